@@ -1,0 +1,177 @@
+#pragma once
+
+#include "app/singleapplication.h"
+#include "kelvracore_export.h"
+
+#include <QFlags>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class QLockFile;
+class QWebEngineDownloadItem;
+class QWebEngineProfile;
+class PiwikTracker;
+
+namespace Kv {
+
+class AutoFill;
+class BrowserWindow;
+class Bookmarks;
+class CookieJar;
+class DownloadManager;
+class History;
+class HTML5PermissionsManager;
+class MaquetteGrid;
+class NetworkManager;
+class PluginProxy;
+class RestoreManager;
+class SideBarInterface;
+
+// The one application object of the browser process. Its constructor runs the
+// whole start-up in a fixed order; afterwards it owns the process-wide services
+// and the list of browser windows, and exposes read-only flags.
+class KELVRA_CORE_EXPORT Application : public SingleApplication
+{
+    Q_OBJECT
+
+public:
+    enum WindowType { FirstWindow = 0, NewWindow = 1, RestoredWindow = 2 };
+
+    enum NewTabType {
+        SelectTab = 1,
+        BackgroundTab = 2,
+        KeepEmptyUrl = 4,
+        AppendAtEnd = 8,
+        EmptyTab = 16,
+    };
+    Q_DECLARE_FLAGS(NewTabTypeFlags, NewTabType)
+
+    enum ObjectName { WebViewObject = 0, TabBarObject = 1, TabWidgetObject = 2, BrowserWindowObject = 3 };
+
+    enum PostLaunchAction { AddNewTab = 0 };
+
+    enum CommandLineAction {
+        OpenUrl = 1,
+        OpenUrlInCurrentTab = 2,
+        OpenUrlInNewWindow = 3,
+        StartWithProfile = 4,
+        NewTab = 5,
+        NewWindowAction = 6,
+        StartPrivateBrowsing = 7,
+        StartNewInstance = 8,
+        ShowAuthors = 9,
+    };
+
+    enum AfterLaunch { OpenBlankPage = 0, OpenHomePage = 1, RestoreLastSession = 2, OpenSavedSession = 3 };
+
+    static const QString currentVersion;
+
+    Application(int &argc, char **argv);
+    ~Application() override;
+
+    static Application *instance();
+
+    bool privateBrowsing() const { return m_privateBrowsing; }
+    bool isClosing() const { return m_isClosing; }
+    bool isRestoring() const { return m_isRestoring; }
+    bool isStartingAfterCrash() const { return m_startingAfterCrash; }
+    int afterCrashLaunch() const { return m_afterCrashLaunch; }
+    bool fullyLoadThemes() const { return m_fullyLoadThemes; }
+    bool useTopToolBar() const { return m_useTopToolBar; }
+    bool hideBookmarksHistoryByDefault() const { return m_hideBookmarksHistoryByDefault; }
+    bool floatingButtonFollowMouse() const { return m_floatingButtonFollowMouse; }
+
+    PluginProxy *plugins() const { return m_plugins; }
+    AutoFill *autoFill() const { return m_autoFill; }
+    NetworkManager *networkManager() const { return m_networkManager; }
+    QList<BrowserWindow *> windows() const { return m_windows; }
+    QHash<QString, SideBarInterface *> sidebars() const { return m_sidebars; }
+    QWebEngineProfile *webProfile() const;
+
+    // The language of the installed translation (empty for none).
+    QString currentLanguage() const { return m_language; }
+
+    BrowserWindow *createWindow(WindowType type, const QUrl &startUrl = QUrl());
+    int windowCount() const { return m_windows.count(); }
+    BrowserWindow *getWindow() const;
+
+    int afterLaunch() const;
+    void startAfterCrash();
+
+    void loadSettings();
+
+    // The exit code the event loop ends with: 0 for a normal quit, 128 + the
+    // signal number after SIGTERM, SIGINT or SIGHUP.
+    int exitCode() const { return m_exitCode; }
+
+    // File helpers shared across the core and with plugins.
+    static QByteArray readAllFileByteContents(const QString &fileName);
+    QString readFile(const QString &fileName) const;
+    static QString getFileNameFromUrl(const QUrl &url);
+    static QString ensureUniqueFilename(const QString &name, const QString &appendFormat = QStringLiteral("(%1)"));
+    static void removeDirectory(const QString &directory);
+
+Q_SIGNALS:
+    void activeWindowChanged(Kv::BrowserWindow *window);
+
+public Q_SLOTS:
+    void addNewTab(const QUrl &url = QUrl());
+    void saveSettings();
+    void quitApplication();
+
+private Q_SLOTS:
+    void postLaunch();
+    void messageReceived(quint32 instanceId, const QByteArray &messageBytes);
+    void windowDestroyed(QObject *window);
+    void onFocusChanged();
+    void downloadRequested(QWebEngineDownloadItem *download);
+    void terminate(int signalNumber);
+
+private:
+    bool lockProfile();
+    void setupWebChannelBootstrap();
+
+    QString m_language;
+    bool m_privateBrowsing = false;
+    bool m_startingAfterCrash = false;
+    bool m_isRestoring = false;
+    bool m_isClosing = false;
+    bool m_fullyLoadThemes = true;
+    bool m_useTopToolBar = false;
+    bool m_hideBookmarksHistoryByDefault = false;
+    bool m_floatingButtonFollowMouse = true;
+    int m_afterCrashLaunch = 1;
+    int m_exitCode = 0;
+
+    PluginProxy *m_plugins = nullptr;
+    AutoFill *m_autoFill = nullptr;
+    CookieJar *m_cookieJar = nullptr;
+    History *m_history = nullptr;
+    Bookmarks *m_bookmarks = nullptr;
+    MaquetteGrid *m_maquetteGrid = nullptr;
+    DownloadManager *m_downloadManager = nullptr;
+    HTML5PermissionsManager *m_permissionsManager = nullptr;
+    NetworkManager *m_networkManager = nullptr;
+    QWebEngineProfile *m_webProfile = nullptr;
+    RestoreManager *m_restoreManager = nullptr;
+
+    QList<BrowserWindow *> m_windows;
+    QPointer<BrowserWindow> m_lastActiveWindow;
+    QList<PostLaunchAction> m_postLaunchActions;
+    QHash<QString, SideBarInterface *> m_sidebars;
+
+    PiwikTracker *m_piwikTracker = nullptr;
+    QFont m_resourceFont;
+    QFont m_normalFont;
+
+    std::unique_ptr<QLockFile> m_profileLock;
+};
+
+} // namespace Kv
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Kv::Application::NewTabTypeFlags)

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QApplication>
+#include <QFlags>
+
+class SingleApplicationPrivate;
+
+// One primary browser process per user and program. A later start of the same
+// program finds the primary through a named shared-memory block and a local
+// server of the same name, and may hand its requests over as instance messages.
+//
+// Signals: SIGTERM, SIGINT and SIGHUP ask for an orderly quit
+// (terminationRequested); crash signals release the primary flag of the block
+// and end the process with 128 + the signal number; SIGPIPE is ignored.
+class KELVRA_CORE_EXPORT SingleApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    enum Mode {
+        PerUserInstance = 1,
+        NotifySecondaryStart = 4,
+        IgnoreAppVersion = 8,
+        IgnoreAppPath = 16,
+    };
+    Q_DECLARE_FLAGS(Options, Mode)
+
+    SingleApplication(int &argc, char **argv, bool allowSecondary = false,
+                      Options options = PerUserInstance, int timeout = 100);
+    ~SingleApplication() override;
+
+    bool isPrimary() const;
+    bool isSecondary() const;
+    quint32 instanceId() const;
+
+    // Sends one message to the primary. Every message travels on its own
+    // connection, so several messages in a row arrive as they were sent.
+    bool sendMessage(const QByteArray &message, int timeout = 100);
+
+    // The web engine resets some signal dispositions when it starts; the
+    // application calls this again once the engine is up.
+    void installSignalHandlers();
+
+    // The name of the block and of the local server (44 characters).
+    QString blockServerName() const;
+
+Q_SIGNALS:
+    void instanceStarted();
+    void receivedMessage(quint32 instanceId, const QByteArray &message);
+    // SIGTERM, SIGINT or SIGHUP arrived; the receiver should quit in order and
+    // end the process with 128 + signalNumber.
+    void terminationRequested(int signalNumber);
+
+private:
+    SingleApplicationPrivate *d_ptr;
+    friend class SingleApplicationPrivate;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(SingleApplication::Options)

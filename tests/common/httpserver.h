@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests. It records every request and
+// answers from a table of routes; unknown paths get a tiny HTML page whose
+// title is the path. Every answer closes the connection.
+class HttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path; // with the query
+        QHash<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QByteArray contentType = "text/html; charset=utf-8";
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    explicit HttpServer(QObject *parent = nullptr);
+
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+    QUrl url(const QString &path = QStringLiteral("/")) const;
+
+    void setRoute(const QByteArray &path, const Response &response);
+    void setRoute(const QByteArray &path, const QByteArray &html);
+
+    QList<Request> requests() const { return m_requests; }
+    bool hasRequest(const QByteArray &path) const;
+    // Waits until a request for the path came in.
+    bool waitForRequest(const QByteArray &path, int timeoutMs = 20000);
+
+Q_SIGNALS:
+    void requestReceived(const QByteArray &path);
+
+private:
+    void handleConnection();
+    void handleData(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Response> m_routes;
+    QList<Request> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};

@@ -1,0 +1,50 @@
+#include "testprofile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+TestProfile::TestProfile()
+    : m_dir(QDir::tempPath() + QStringLiteral("/kelvra-test-XXXXXX"))
+{
+    for (const QString &sub : {home(), dataHome(), configHome(), cacheHome(), tempDir(), runtimeDir()})
+        QDir().mkpath(sub);
+    for (const QString &sub : {tempDir(), runtimeDir()})
+        QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString TestProfile::home() const { return root() + QStringLiteral("/home"); }
+QString TestProfile::dataHome() const { return root() + QStringLiteral("/home/.local/share"); }
+QString TestProfile::configHome() const { return root() + QStringLiteral("/home/.config"); }
+QString TestProfile::cacheHome() const { return root() + QStringLiteral("/home/.cache"); }
+QString TestProfile::tempDir() const { return root() + QStringLiteral("/tmp"); }
+QString TestProfile::runtimeDir() const { return root() + QStringLiteral("/run"); }
+QString TestProfile::processConfigDir() const { return dataHome() + QStringLiteral("/Kelvra"); }
+
+QString TestProfile::configDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Kelvra");
+}
+
+QProcessEnvironment TestProfile::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome());
+    env.insert(QStringLiteral("TMPDIR"), tempDir());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    return env;
+}
+
+void TestProfile::apply() const
+{
+    qputenv("HOME", home().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", cacheHome().toLocal8Bit());
+    qputenv("TMPDIR", tempDir().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtimeDir().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+}
