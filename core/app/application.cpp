@@ -21,11 +21,6 @@ BrowserWindow *Application::getWindow() const { return nullptr; }
 int Application::afterLaunch() const { return OpenHomePage; }
 void Application::startAfterCrash() { }
 void Application::loadSettings() { }
-QByteArray Application::readAllFileByteContents(const QString &) { return QByteArray(); }
-QString Application::readFile(const QString &) const { return QString(); }
-QString Application::getFileNameFromUrl(const QUrl &) { return QString(); }
-QString Application::ensureUniqueFilename(const QString &name, const QString &) { return name; }
-void Application::removeDirectory(const QString &) { }
 void Application::addNewTab(const QUrl &) { }
 void Application::saveSettings() { }
 void Application::quitApplication() { }
