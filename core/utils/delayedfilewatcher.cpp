@@ -22,8 +22,8 @@ DelayedFileWatcher::DelayedFileWatcher(const QStringList &paths, QObject *parent
 
 void DelayedFileWatcher::init()
 {
-    connect(this, &QFileSystemWatcher::directoryChanged, this,
-            &DelayedFileWatcher::onDirectoryChanged);
+    connect(
+        this, &QFileSystemWatcher::directoryChanged, this, &DelayedFileWatcher::onDirectoryChanged);
     connect(this, &QFileSystemWatcher::fileChanged, this, &DelayedFileWatcher::onFileChanged);
 }
 

@@ -30,12 +30,12 @@ struct Timeline
     {
         clock.start();
         QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher,
-                         [this](const QString &) { seen.append(clock.elapsed()); });
+            [this](const QString &) { seen.append(clock.elapsed()); });
         QObject::connect(watcher, &Kv::DelayedFileWatcher::delayedFileChanged, watcher,
-                         [this](const QString &path) {
-                             reported.append(clock.elapsed());
-                             reportedPaths.append(path);
-                         });
+            [this](const QString &path) {
+                reported.append(clock.elapsed());
+                reportedPaths.append(path);
+            });
     }
 
     QElapsedTimer clock;
@@ -79,9 +79,9 @@ void DelayedFileWatcherTest::everyFileChangeReportedAfterDelay()
     QCOMPARE(timeline.reportedPaths, QStringList({ path, path }));
     for (int i = 0; i < 2; ++i)
         QVERIFY2(timeline.reported.at(i) - timeline.seen.at(i) >= Delay - Slack,
-                 qPrintable(QStringLiteral("report %1 came %2 ms after its change")
-                                .arg(i)
-                                .arg(timeline.reported.at(i) - timeline.seen.at(i))));
+            qPrintable(QStringLiteral("report %1 came %2 ms after its change")
+                           .arg(i)
+                           .arg(timeline.reported.at(i) - timeline.seen.at(i))));
     // Not merged into the first report.
     QVERIFY(timeline.reported.at(1) > timeline.reported.at(0));
 }

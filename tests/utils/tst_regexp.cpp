@@ -28,16 +28,16 @@ void RegExpTest::indexIn_data()
     QTest::addColumn<QStringList>("captures");
 
     const QStringList none;
-    QTest::newRow("offset at end, empty match") << "a*" << false << false << "abc" << 3 << 3
-                                               << QStringList({ "" });
+    QTest::newRow("offset at end, empty match")
+        << "a*" << false << false << "abc" << 3 << 3 << QStringList({ "" });
     QTest::newRow("offset beyond end") << "a*" << false << false << "abc" << 4 << -1 << none;
-    QTest::newRow("offset skips earlier match") << "b" << false << false << "abab" << 2 << 3
-                                                << QStringList({ "b" });
-    QTest::newRow("dot matches newline") << "a.b" << false << false << "xa\nb" << 0 << 1
-                                         << QStringList({ "a\nb" });
+    QTest::newRow("offset skips earlier match")
+        << "b" << false << false << "abab" << 2 << 3 << QStringList({ "b" });
+    QTest::newRow("dot matches newline")
+        << "a.b" << false << false << "xa\nb" << 0 << 1 << QStringList({ "a\nb" });
     QTest::newRow("case-sensitive") << "ABC" << false << false << "xabc" << 0 << -1 << none;
-    QTest::newRow("case-insensitive") << "ABC" << true << false << "xabc" << 0 << 1
-                                      << QStringList({ "abc" });
+    QTest::newRow("case-insensitive")
+        << "ABC" << true << false << "xabc" << 0 << 1 << QStringList({ "abc" });
     QTest::newRow("greedy") << "<.+>" << false << false << "<a>\n<b>" << 0 << 0
                             << QStringList({ "<a>\n<b>" });
     QTest::newRow("minimal") << "<.+>" << false << true << "<a>\n<b>" << 0 << 0
@@ -106,8 +106,8 @@ void RegExpTest::failedSearchClearsResult()
 void RegExpTest::setMinimalKeepsOtherOptions()
 {
     Kv::RegExp re(QStringLiteral("A.+C"), Qt::CaseInsensitive);
-    const QRegularExpression::PatternOptions base =
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption;
+    const QRegularExpression::PatternOptions base = QRegularExpression::DotMatchesEverythingOption
+        | QRegularExpression::CaseInsensitiveOption;
     QCOMPARE(re.patternOptions(), base);
 
     re.setMinimal(true);
@@ -126,7 +126,7 @@ void RegExpTest::copyTakesExpressionOnly()
     Kv::RegExp empty;
     QVERIFY(empty.pattern().isEmpty());
     QCOMPARE(empty.patternOptions(),
-             QRegularExpression::PatternOptions(QRegularExpression::DotMatchesEverythingOption));
+        QRegularExpression::PatternOptions(QRegularExpression::DotMatchesEverythingOption));
     QCOMPARE(empty.matchedLength(), -1);
 
     Kv::RegExp re(QStringLiteral("(b)"), Qt::CaseInsensitive);
