@@ -28,10 +28,12 @@ static QString privateTempFolder(const QString &wanted)
     QDir().mkpath(QDir::tempPath());
     const QByteArray native = QFile::encodeName(wanted);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        qCWarning(lcDataPaths) << "Cannot create the temporary folder" << wanted << ":" << strerror(errno);
+        qCWarning(lcDataPaths) << "Cannot create the temporary folder" << wanted << ":"
+                               << strerror(errno);
 
     struct stat info;
-    if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+    if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid()) {
         if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
             ::chmod(native.constData(), S_IRWXU);
         return wanted;
@@ -41,7 +43,8 @@ static QString privateTempFolder(const QString &wanted)
                            << "is not a folder owned by this user; using a private folder instead";
     QTemporaryDir fallback(QDir::tempPath() + QStringLiteral("/kelvra-XXXXXX"));
     if (!fallback.isValid()) {
-        qCWarning(lcDataPaths) << "Cannot create a private temporary folder:" << fallback.errorString();
+        qCWarning(lcDataPaths) << "Cannot create a private temporary folder:"
+                               << fallback.errorString();
         return QString();
     }
     fallback.setAutoRemove(false);
@@ -50,18 +53,19 @@ static QString privateTempFolder(const QString &wanted)
 
 DataPaths::DataPaths()
 {
-    m_paths[Resources].append(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvra"));
+    m_paths[Resources].append(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvra"));
 
     m_paths[Locale].append(m_paths[Resources].at(0) + QStringLiteral("/locale"));
     m_paths[Themes].append(m_paths[Resources].at(0) + QStringLiteral("/themes"));
     m_paths[Plugins].append(m_paths[Resources].at(0) + QStringLiteral("/plugins"));
 
     m_paths[UserData].append(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/Kelvra"));
+        + QStringLiteral("/Kelvra"));
     m_paths[Profiles].append(m_paths[UserData].at(0) + QStringLiteral("/profiles"));
 
-    const QString temp = QStringLiteral("%1/kelvra-%2")
-                             .arg(QDir::tempPath(), QString::fromUtf8(qgetenv("USER")));
+    const QString temp
+        = QStringLiteral("%1/kelvra-%2").arg(QDir::tempPath(), QString::fromUtf8(qgetenv("USER")));
 
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!cache.isEmpty())

@@ -42,8 +42,8 @@ static QString cleanFileName(QString name)
 
 QString Application::getFileNameFromUrl(const QUrl &url)
 {
-    QString fileName = url.toString(QUrl::RemoveScheme | QUrl::RemovePort | QUrl::RemoveQuery
-                                    | QUrl::RemoveFragment);
+    QString fileName = url.toString(
+        QUrl::RemoveScheme | QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment);
     if (fileName.endsWith(QLatin1Char('/')))
         fileName.chop(1);
     const int slash = fileName.lastIndexOf(QLatin1Char('/'));
@@ -76,8 +76,8 @@ QString Application::ensureUniqueFilename(const QString &name, const QString &ap
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     // A format without a place for the number would never give a new name.
     static const QRegularExpression placeholder(QStringLiteral("%L?[1-9]"));
-    const QString format =
-        appendFormat.contains(placeholder) ? appendFormat : QStringLiteral("(%1)");
+    const QString format
+        = appendFormat.contains(placeholder) ? appendFormat : QStringLiteral("(%1)");
 
     for (int n = 1;; ++n) {
         QString candidate = fileName;

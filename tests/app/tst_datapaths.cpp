@@ -32,9 +32,10 @@ private:
 
 void DataPathsTest::folders()
 {
-    const QString resources = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvra");
-    const QString userData =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kelvra");
+    const QString resources
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvra");
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Kelvra");
 
     QCOMPARE(DataPaths::path(DataPaths::Resources), resources);
     QCOMPARE(DataPaths::path(DataPaths::UserData), userData);
@@ -43,15 +44,19 @@ void DataPathsTest::folders()
 
     // The bundle's folders come first, the user's second.
     QCOMPARE(DataPaths::allPaths(DataPaths::Themes),
-             (QStringList{resources + QStringLiteral("/themes"), userData + QStringLiteral("/themes")}));
+        (QStringList {
+            resources + QStringLiteral("/themes"), userData + QStringLiteral("/themes") }));
     QCOMPARE(DataPaths::path(DataPaths::Themes), resources + QStringLiteral("/themes"));
     QCOMPARE(DataPaths::allPaths(DataPaths::Locale),
-             (QStringList{resources + QStringLiteral("/locale"), userData + QStringLiteral("/locale")}));
+        (QStringList {
+            resources + QStringLiteral("/locale"), userData + QStringLiteral("/locale") }));
     QCOMPARE(DataPaths::allPaths(DataPaths::Plugins),
-             (QStringList{resources + QStringLiteral("/plugins"), userData + QStringLiteral("/plugins")}));
+        (QStringList {
+            resources + QStringLiteral("/plugins"), userData + QStringLiteral("/plugins") }));
 
     QCOMPARE(DataPaths::path(DataPaths::Cache),
-             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kelvra"));
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + QStringLiteral("/kelvra"));
 
     // Nothing is known of the profile before it is chosen.
     QVERIFY(DataPaths::currentProfilePath().isEmpty());
@@ -62,7 +67,8 @@ void DataPathsTest::folders()
 void DataPathsTest::tempFolder()
 {
     const QString temp = DataPaths::path(DataPaths::Temp);
-    QCOMPARE(temp, QDir::tempPath() + QStringLiteral("/kelvra-") + QString::fromUtf8(qgetenv("USER")));
+    QCOMPARE(
+        temp, QDir::tempPath() + QStringLiteral("/kelvra-") + QString::fromUtf8(qgetenv("USER")));
 
     struct stat info;
     QCOMPARE(::lstat(QFile::encodeName(temp).constData(), &info), 0);
@@ -87,9 +93,11 @@ void DataPathsTest::profileSelection()
     const QString other = DataPaths::path(DataPaths::Profiles) + QStringLiteral("/other");
     DataPaths::setCurrentProfilePath(other);
     QCOMPARE(DataPaths::currentProfilePath(), m_profilePath);
-    QCOMPARE(DataPaths::allPaths(DataPaths::CurrentProfile), (QStringList{m_profilePath, other}));
-    QCOMPARE(DataPaths::allPaths(DataPaths::Sessions), QStringList{m_profilePath + QStringLiteral("/sessions")});
-    QCOMPARE(DataPaths::allPaths(DataPaths::Cache), QStringList{cache});
+    QCOMPARE(
+        DataPaths::allPaths(DataPaths::CurrentProfile), (QStringList { m_profilePath, other }));
+    QCOMPARE(DataPaths::allPaths(DataPaths::Sessions),
+        QStringList { m_profilePath + QStringLiteral("/sessions") });
+    QCOMPARE(DataPaths::allPaths(DataPaths::Cache), QStringList { cache });
     QVERIFY(!QFileInfo::exists(other));
 }
 

@@ -49,9 +49,9 @@ void FileUtilsTest::getFileNameFromUrl_data()
     QTest::newRow("only slash") << QUrl("http://example.com/") << "example.com";
     QTest::newRow("empty path") << QUrl("http://example.com") << "example.com";
     QTest::newRow("empty last segment") << QUrl("http://example.com//") << "example.com";
-    QTest::newRow("colon dropped") << QUrl("http://example.com/files/report:2024.pdf") << "report2024.pdf";
-    QTest::newRow("forbidden characters")
-        << QUrl("http://example.com/a/x*y:z.txt") << "xyz.txt";
+    QTest::newRow("colon dropped")
+        << QUrl("http://example.com/files/report:2024.pdf") << "report2024.pdf";
+    QTest::newRow("forbidden characters") << QUrl("http://example.com/a/x*y:z.txt") << "xyz.txt";
     QTest::newRow("encoded space") << QUrl("http://example.com/my%20file.txt") << "my file.txt";
 }
 
@@ -70,21 +70,37 @@ void FileUtilsTest::ensureUniqueFilename_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected"); // empty: the name comes back unchanged
 
-    QTest::newRow("free name stays relative") << QStringList() << "list.txt" << "(%1)" << "";
-    QTest::newRow("first number") << QStringList{"list.txt"} << "list.txt" << "(%1)" << "list(1).txt";
-    QTest::newRow("next number") << QStringList{"list.txt", "list(1).txt"} << "list.txt" << "(%1)"
+    QTest::newRow("free name stays relative") << QStringList() << "list.txt"
+                                              << "(%1)"
+                                              << "";
+    QTest::newRow("first number") << QStringList { "list.txt" } << "list.txt"
+                                  << "(%1)"
+                                  << "list(1).txt";
+    QTest::newRow("next number") << QStringList { "list.txt", "list(1).txt" } << "list.txt"
+                                 << "(%1)"
                                  << "list(2).txt";
-    QTest::newRow("before the last dot") << QStringList{"archive.tar.gz"} << "archive.tar.gz" << "(%1)"
+    QTest::newRow("before the last dot") << QStringList { "archive.tar.gz" } << "archive.tar.gz"
+                                         << "(%1)"
                                          << "archive.tar(1).gz";
-    QTest::newRow("no dot") << QStringList{"README"} << "README" << "(%1)" << "README(1)";
-    QTest::newRow("hidden file") << QStringList{".hidden"} << ".hidden" << "(%1)" << "(1).hidden";
-    QTest::newRow("folder") << QStringList{"data/"} << "data" << "(%1)" << "data(1)";
-    QTest::newRow("in a sub-folder") << QStringList{"sessions/backup-1.18.0.dat"}
-                                     << "sessions/backup-1.18.0.dat" << "(%1)"
-                                     << "sessions/backup-1.18.0(1).dat";
-    QTest::newRow("other format") << QStringList{"list.txt"} << "list.txt" << "-%1" << "list-1.txt";
+    QTest::newRow("no dot") << QStringList { "README" } << "README"
+                            << "(%1)"
+                            << "README(1)";
+    QTest::newRow("hidden file") << QStringList { ".hidden" } << ".hidden"
+                                 << "(%1)"
+                                 << "(1).hidden";
+    QTest::newRow("folder") << QStringList { "data/" } << "data"
+                            << "(%1)"
+                            << "data(1)";
+    QTest::newRow("in a sub-folder")
+        << QStringList { "sessions/backup-1.18.0.dat" } << "sessions/backup-1.18.0.dat"
+        << "(%1)"
+        << "sessions/backup-1.18.0(1).dat";
+    QTest::newRow("other format") << QStringList { "list.txt" } << "list.txt"
+                                  << "-%1"
+                                  << "list-1.txt";
     // A format with no place for the number still gives a free name.
-    QTest::newRow("format without number") << QStringList{"list.txt"} << "list.txt" << "-copy"
+    QTest::newRow("format without number") << QStringList { "list.txt" } << "list.txt"
+                                           << "-copy"
                                            << "list(1).txt";
 }
 
@@ -124,7 +140,8 @@ void FileUtilsTest::readAllFileByteContents()
 
     QCOMPARE(Application::readAllFileByteContents(path), data);
     QVERIFY(Application::readAllFileByteContents(QString()).isEmpty());
-    QVERIFY(Application::readAllFileByteContents(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    QVERIFY(
+        Application::readAllFileByteContents(dir.filePath(QStringLiteral("missing"))).isEmpty());
     QVERIFY(Application::readAllFileByteContents(dir.path()).isEmpty());
 }
 

@@ -38,7 +38,7 @@ void SettingsTest::initTestCase()
 void SettingsTest::init()
 {
     Settings settings;
-    for (const QString &group : {QStringLiteral("Web-Settings"), QStringLiteral("Themes")})
+    for (const QString &group : { QStringLiteral("Web-Settings"), QStringLiteral("Themes") })
         settings.remove(group);
     settings.remove(QStringLiteral("topLevel"));
     settings.sync();

@@ -48,10 +48,11 @@ void TempFolderTest::cases()
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("scenario")});
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("scenario") });
     QVERIFY(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(
+        child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
 }
 
 static mode_t modeOf(const QString &path)
@@ -71,8 +72,9 @@ void TempFolderTest::scenario()
     const QString wanted = QDir::tempPath() + QStringLiteral("/kelvra-kvtest");
     const QString elsewhere = QDir::tempPath() + QStringLiteral("/elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
-    QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                         | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(elsewhere,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+            | QFile::ExeOther);
     bool expectFallback = true;
 
     if (scenario == QLatin1String("fresh")) {
@@ -96,7 +98,8 @@ void TempFolderTest::scenario()
     }
 
     if (expectFallback)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a folder owned by this user"));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("is not a folder owned by this user"));
 
     const QString temp = DataPaths::path(DataPaths::Temp);
     if (expectFallback) {

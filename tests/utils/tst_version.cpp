@@ -60,13 +60,20 @@ void VersionTest::compare_data()
     QTest::addColumn<QString>("right");
     QTest::addColumn<int>("order"); // -1 left older, 0 equal, 1 left newer
 
-    QTest::newRow("major first") << "2.0.0" << "1.99.99" << 1;
-    QTest::newRow("numbers not text") << "1.17.9" << "1.17.14" << -1;
-    QTest::newRow("minor") << "1.16.0" << "1.17.14" << -1;
-    QTest::newRow("revision") << "1.17.15" << "1.17.14" << 1;
-    QTest::newRow("equal") << "1.17.14" << "Version 1.17.14" << 0;
-    QTest::newRow("suffix is not newer") << "1.17.14-rc2" << "1.17.14" << 0;
-    QTest::newRow("invalid is oldest") << "garbage" << "0.0.0" << -1;
+    QTest::newRow("major first") << "2.0.0"
+                                 << "1.99.99" << 1;
+    QTest::newRow("numbers not text") << "1.17.9"
+                                      << "1.17.14" << -1;
+    QTest::newRow("minor") << "1.16.0"
+                           << "1.17.14" << -1;
+    QTest::newRow("revision") << "1.17.15"
+                              << "1.17.14" << 1;
+    QTest::newRow("equal") << "1.17.14"
+                           << "Version 1.17.14" << 0;
+    QTest::newRow("suffix is not newer") << "1.17.14-rc2"
+                                         << "1.17.14" << 0;
+    QTest::newRow("invalid is oldest") << "garbage"
+                                       << "0.0.0" << -1;
 }
 
 void VersionTest::compare()
@@ -84,7 +91,7 @@ void VersionTest::compare()
     QCOMPARE(a >= b, order >= 0);
     // The same answers seen from the other side.
     QCOMPARE(b > a, order < 0);
-    QCOMPARE(b < a, order > 0);
+    QCOMPARE(b<a, order> 0);
 }
 
 KV_TEST_CORE_MAIN(VersionTest)
