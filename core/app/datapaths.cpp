@@ -1,0 +1,151 @@
+#include "app/datapaths.h"
+
+#include "app/application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcDataPaths, "kelvra.datapaths")
+
+namespace Kv {
+
+// The temporary folder has a predictable name in the shared temporary folder,
+// so someone else may have made it first or planted a link there. Use it only
+// when it is a real folder of ours, and then only for us; otherwise take a
+// fresh private folder.
+static QString privateTempFolder(const QString &wanted)
+{
+    QDir().mkpath(QDir::tempPath());
+    const QByteArray native = QFile::encodeName(wanted);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        qCWarning(lcDataPaths) << "Cannot create the temporary folder" << wanted << ":"
+                               << strerror(errno);
+
+    struct stat info;
+    if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid()) {
+        if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ::chmod(native.constData(), S_IRWXU);
+        return wanted;
+    }
+
+    qCWarning(lcDataPaths) << "The temporary folder" << wanted
+                           << "is not a folder owned by this user; using a private folder instead";
+    QTemporaryDir fallback(QDir::tempPath() + QStringLiteral("/kelvra-XXXXXX"));
+    if (!fallback.isValid()) {
+        qCWarning(lcDataPaths) << "Cannot create a private temporary folder:"
+                               << fallback.errorString();
+        return QString();
+    }
+    fallback.setAutoRemove(false);
+    return fallback.path();
+}
+
+DataPaths::DataPaths()
+{
+    m_paths[Resources].append(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kelvra"));
+
+    m_paths[Locale].append(m_paths[Resources].at(0) + QStringLiteral("/locale"));
+    m_paths[Themes].append(m_paths[Resources].at(0) + QStringLiteral("/themes"));
+    m_paths[Plugins].append(m_paths[Resources].at(0) + QStringLiteral("/plugins"));
+
+    m_paths[UserData].append(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Kelvra"));
+    m_paths[Profiles].append(m_paths[UserData].at(0) + QStringLiteral("/profiles"));
+
+    const QString temp
+        = QStringLiteral("%1/kelvra-%2").arg(QDir::tempPath(), QString::fromUtf8(qgetenv("USER")));
+
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        m_paths[Cache].append(cache + QStringLiteral("/kelvra"));
+
+    QDir().mkpath(m_paths[UserData].at(0));
+    const QString privateTemp = privateTempFolder(temp);
+    if (!privateTemp.isEmpty())
+        m_paths[Temp].append(privateTemp);
+
+    m_paths[Locale].append(m_paths[UserData].at(0) + QStringLiteral("/locale"));
+    m_paths[Themes].append(m_paths[UserData].at(0) + QStringLiteral("/themes"));
+    m_paths[Plugins].append(m_paths[UserData].at(0) + QStringLiteral("/plugins"));
+}
+
+DataPaths *DataPaths::instance()
+{
+    // Built on first use, from whichever thread comes first.
+    static DataPaths paths;
+    return &paths;
+}
+
+QString DataPaths::path(Path type)
+{
+    return allPaths(type).value(0);
+}
+
+QStringList DataPaths::allPaths(Path type)
+{
+    // Plugins may pass any number.
+    if (type < 0 || type >= PathCount)
+        return QStringList();
+    return instance()->m_paths[type];
+}
+
+QString DataPaths::currentProfilePath()
+{
+    return path(CurrentProfile);
+}
+
+void DataPaths::setCurrentProfilePath(const QString &profilePath)
+{
+    instance()->initCurrentProfile(profilePath);
+}
+
+void DataPaths::setPortableVersion()
+{
+    instance()->makePortable();
+}
+
+void DataPaths::clearTempData()
+{
+    const QString temp = path(Temp);
+    if (!temp.isEmpty())
+        Application::removeDirectory(temp);
+}
+
+void DataPaths::initCurrentProfile(const QString &profilePath)
+{
+    m_paths[CurrentProfile].append(profilePath);
+
+    if (m_paths[Cache].isEmpty())
+        m_paths[Cache].append(profilePath + QStringLiteral("/cache"));
+    if (m_paths[Sessions].isEmpty())
+        m_paths[Sessions].append(profilePath + QStringLiteral("/sessions"));
+
+    QDir().mkpath(m_paths[Cache].at(0));
+    QDir().mkpath(m_paths[Sessions].at(0));
+}
+
+void DataPaths::makePortable()
+{
+    m_paths[UserData] = m_paths[Resources];
+    m_paths[Profiles] = m_paths[UserData];
+    m_paths[Profiles].first().append(QStringLiteral("/profiles"));
+    m_paths[Temp] = m_paths[UserData];
+    m_paths[Temp].first().append(QStringLiteral("/tmp"));
+
+    QDir().mkpath(m_paths[UserData].at(0));
+    QDir().mkpath(m_paths[Temp].at(0));
+}
+
+} // namespace Kv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace Kv {
+
+// The program's folders by kind. Each kind holds an ordered list of folders;
+// the first is the folder of that kind, later ones are where else to look
+// (the bundle's themes first, the user's themes second). The table is built on
+// first use, receives the profile entries once at start-up and is read-only
+// from then on. Plugins use path() too.
+class KELVRA_CORE_EXPORT DataPaths
+{
+public:
+    enum Path {
+        Resources = 0,
+        Locale = 1,
+        Themes = 2,
+        Plugins = 3,
+        UserData = 4,
+        Profiles = 5,
+        CurrentProfile = 6,
+        Temp = 7,
+        Cache = 8,
+        Sessions = 9,
+    };
+
+    // The first folder of the kind; empty while the kind has none yet.
+    static QString path(Path type);
+    static QStringList allPaths(Path type);
+    static QString currentProfilePath();
+
+    // Selects the profile folder; the first folder set stays in use.
+    static void setCurrentProfilePath(const QString &profilePath);
+    // Moves the user folders into the bundle's resources folder.
+    static void setPortableVersion();
+    static void clearTempData();
+
+private:
+    DataPaths();
+    static DataPaths *instance();
+
+    void initCurrentProfile(const QString &profilePath);
+    void makePortable();
+
+    static constexpr int PathCount = Sessions + 1;
+    std::array<QStringList, PathCount> m_paths;
+};
+
+} // namespace Kv

@@ -1,0 +1,315 @@
+#include "app/profilemanager.h"
+
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "app/sqldatabase.h"
+#include "utils/updater.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcProfiles, "kelvra.profiles")
+
+namespace Kv {
+
+namespace {
+
+const QString s_databaseTemplate = QStringLiteral(":/data/browsedata.db");
+const QString s_profilesTemplate = QStringLiteral(":/data/profiles.ini");
+const QString s_bookmarksTemplate = QStringLiteral(":/data/bookmarks.json");
+
+// The version file is a few bytes of text; anything longer is not ours.
+constexpr qint64 s_maxVersionFileSize = 64;
+
+// Copies a template from the resources. The copy of a resource is read-only,
+// and profile data is for the owner alone.
+bool copyTemplate(const QString &resource, const QString &target)
+{
+    if (!QFile::copy(resource, target)) {
+        qCWarning(lcProfiles) << "Cannot copy" << resource << "to" << target;
+        return false;
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+void writeVersionFile(const QString &profileDir)
+{
+    QSaveFile file(profileDir + QStringLiteral("/version"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(Application::currentVersion.toUtf8()) < 0
+        || !file.commit())
+        qCWarning(lcProfiles) << "Cannot write the version file of" << profileDir << ":"
+                              << file.errorString();
+}
+
+// The trimmed text of the profile's version file; empty when it is missing
+// or unreadable.
+QString readVersionFile(const QString &profileDir)
+{
+    QFile file(profileDir + QStringLiteral("/version"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.read(s_maxVersionFileSize)).trimmed();
+}
+
+// Moves a file of the profile aside under a name that is not taken yet.
+QString backUp(const QString &source, const QString &backupName)
+{
+    const QString target = Application::ensureUniqueFilename(backupName);
+    if (!QFile::rename(source, target)) {
+        qCWarning(lcProfiles) << "Cannot back up" << source << "to" << target;
+        return QString();
+    }
+    return target;
+}
+
+} // namespace
+
+void ProfileManager::initConfigDir()
+{
+    const QDir configDir(DataPaths::path(DataPaths::UserData));
+    if (configDir.exists()
+        && QFile::exists(configDir.filePath(QStringLiteral("profiles/profiles.ini"))))
+        return;
+
+    configDir.mkpath(QStringLiteral("profiles"));
+    const QDir profilesDir(configDir.filePath(QStringLiteral("profiles")));
+    const QString profilesFile = profilesDir.filePath(QStringLiteral("profiles.ini"));
+    QFile::remove(profilesFile);
+    copyTemplate(s_profilesTemplate, profilesFile);
+
+    // The profiles file may have been lost while "default" still holds the
+    // user's data: fill in only what is missing.
+    profilesDir.mkdir(QStringLiteral("default"));
+    const QString profileDir = profilesDir.filePath(QStringLiteral("default"));
+    const QString databaseFile = profileDir + QStringLiteral("/browsedata.db");
+    if (!QFile::exists(databaseFile) && copyTemplate(s_databaseTemplate, databaseFile))
+        writeVersionFile(profileDir);
+    const QString bookmarksFile = profileDir + QStringLiteral("/bookmarks.json");
+    if (!QFile::exists(bookmarksFile))
+        copyTemplate(s_bookmarksTemplate, bookmarksFile);
+}
+
+void ProfileManager::initCurrentProfile(const QString &profileName)
+{
+    QString name = profileName;
+    if (!name.isEmpty() && !isValidProfileName(name)) {
+        qCWarning(lcProfiles) << "Ignoring the profile name" << name
+                              << "(not a plain folder name); using the start profile";
+        name.clear();
+    }
+    if (name.isEmpty())
+        name = startingProfile();
+
+    DataPaths::setCurrentProfilePath(
+        DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name);
+
+    updateCurrentProfile();
+    connectDatabase();
+}
+
+void ProfileManager::updateCurrentProfile() const
+{
+    const QString profileDir = DataPaths::currentProfilePath();
+    if (profileDir.isEmpty()) {
+        qCWarning(lcProfiles) << "No profile has been chosen";
+        return;
+    }
+
+    if (!QFileInfo::exists(profileDir))
+        QDir().mkdir(profileDir);
+
+    if (!QFileInfo::exists(profileDir + QStringLiteral("/version")))
+        copyDataToProfile();
+    else
+        updateProfile(Application::currentVersion, readVersionFile(profileDir));
+
+    writeVersionFile(profileDir);
+}
+
+void ProfileManager::updateProfile(const QString &current, const QString &profile) const
+{
+    if (current == profile)
+        return;
+
+    const Updater::Version profileVersion(profile);
+    if (!profileVersion.isValid) {
+        qCWarning(lcProfiles) << "The profile's version file names no version; keeping its data";
+        return;
+    }
+    // Data written by a newer program may not be understood by this one.
+    if (profileVersion > Updater::Version(Application::currentVersion))
+        copyDataToProfile();
+}
+
+void ProfileManager::copyDataToProfile() const
+{
+    const QString profileDir = DataPaths::currentProfilePath();
+    const QString databaseFile = profileDir + QStringLiteral("/browsedata.db");
+
+    if (QFile::exists(databaseFile)) {
+        const QString databaseBackup
+            = backUp(databaseFile, profileDir + QStringLiteral("/browsedata-backup.db"));
+        if (databaseBackup.isEmpty()) {
+            // Without a backup the old data stays in use rather than being lost.
+            qCWarning(lcProfiles) << "Keeping the database of" << profileDir << "unchanged";
+            return;
+        }
+
+        const QString settingsFile = profileDir + QStringLiteral("/settings.ini");
+        if (QFile::exists(settingsFile))
+            backUp(settingsFile, profileDir + QStringLiteral("/settings-backup.ini"));
+
+        const QString sessionFile = profileDir + QStringLiteral("/session.dat");
+        if (QFile::exists(sessionFile)) {
+            // The version file's text becomes part of a file name: only a
+            // well-formed version may go there.
+            const Updater::Version version(readVersionFile(profileDir));
+            const QString versionName
+                = version.isValid ? version.versionString() : QStringLiteral("unknown-version");
+            QDir(profileDir).mkpath(QStringLiteral("sessions"));
+            backUp(sessionFile,
+                profileDir + QStringLiteral("/sessions/backup-%1.dat").arg(versionName));
+        }
+
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QMessageBox::warning(nullptr, QObject::tr("Kelvra: Incompatible profile version"),
+                QObject::tr(
+                    "Incompatible profile version has been detected. To avoid losing your "
+                    "profile data, they were backed up in following file:<br/><br/><b>%1<br/></b>")
+                    .arg(databaseBackup.toHtmlEscaped()));
+        } else {
+            qCWarning(lcProfiles) << "Incompatible profile version; the data was backed up in"
+                                  << databaseBackup;
+        }
+    }
+
+    copyTemplate(s_databaseTemplate, databaseFile);
+}
+
+void ProfileManager::connectDatabase()
+{
+    const QString databaseFile = DataPaths::currentProfilePath() + QStringLiteral("/browsedata.db");
+
+    if (m_databaseConnected)
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    database.setDatabaseName(databaseFile);
+
+    if (!QFile::exists(databaseFile)) {
+        qCWarning(lcProfiles, "Cannot find SQLite database file! Copying and using the defaults!");
+        copyTemplate(s_databaseTemplate, databaseFile);
+        database.setDatabaseName(databaseFile);
+    }
+
+    const Application *app = Application::instance();
+    if (app && app->privateBrowsing())
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+
+    if (!database.open()) {
+        qCWarning(lcProfiles, "Cannot open SQLite database! Continuing without database....");
+    } else {
+        // SQLite opens any file; a damaged one only shows at the first query.
+        QSqlQuery probe(database);
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+            qCWarning(lcProfiles) << "The browsing-data database" << databaseFile
+                                  << "cannot be read:" << probe.lastError().text();
+    }
+
+    SqlDatabase::instance()->setDatabase(database);
+    m_databaseConnected = true;
+}
+
+int ProfileManager::createProfile(const QString &profileName)
+{
+    if (!isValidProfileName(profileName)) {
+        qCWarning(lcProfiles) << "Refusing to create the profile" << profileName
+                              << "(not a plain folder name)";
+        return -2;
+    }
+
+    const QDir profilesDir(DataPaths::path(DataPaths::Profiles));
+    const QString profileDir = profilesDir.filePath(profileName);
+    if (QDir(profileDir).exists())
+        return -1;
+    if (!profilesDir.mkdir(profileName))
+        return -2;
+
+    copyTemplate(s_databaseTemplate, profileDir + QStringLiteral("/browsedata.db"));
+    copyTemplate(s_bookmarksTemplate, profileDir + QStringLiteral("/bookmarks.json"));
+    writeVersionFile(profileDir);
+    return 0;
+}
+
+bool ProfileManager::removeProfile(const QString &profileName)
+{
+    if (!isValidProfileName(profileName)) {
+        qCWarning(lcProfiles) << "Refusing to remove the profile" << profileName
+                              << "(not a plain folder name)";
+        return false;
+    }
+
+    const QString profileDir
+        = DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + profileName;
+    if (!QDir(profileDir).exists())
+        return false;
+    Application::removeDirectory(profileDir);
+    return true;
+}
+
+QString ProfileManager::currentProfile()
+{
+    const QString path = DataPaths::currentProfilePath();
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString ProfileManager::startingProfile()
+{
+    const QSettings settings(DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini"),
+        QSettings::IniFormat);
+    const QString name
+        = settings.value(QStringLiteral("Profiles/startProfile"), QStringLiteral("default"))
+              .toString();
+    if (!isValidProfileName(name)) {
+        qCWarning(lcProfiles) << "The start profile" << name
+                              << "is not a plain folder name; using \"default\"";
+        return QStringLiteral("default");
+    }
+    return name;
+}
+
+void ProfileManager::setStartingProfile(const QString &profileName)
+{
+    if (!isValidProfileName(profileName)) {
+        qCWarning(lcProfiles) << "Refusing to start with the profile" << profileName
+                              << "(not a plain folder name)";
+        return;
+    }
+    QSettings settings(DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini"),
+        QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Profiles/startProfile"), profileName);
+}
+
+QStringList ProfileManager::availableProfiles()
+{
+    return QDir(DataPaths::path(DataPaths::Profiles))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+bool ProfileManager::isValidProfileName(const QString &profileName)
+{
+    return !profileName.isEmpty() && !profileName.startsWith(QLatin1Char('.'))
+        && !profileName.contains(QLatin1Char('/')) && !profileName.contains(QLatin1Char('\\'));
+}
+
+} // namespace Kv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Kv {
+
+// Prepares the configuration folder at the first start, chooses the profile
+// of this process, checks that the profile was not last used by a newer
+// program (backing its data up and starting afresh when it was), and opens
+// the profile's browsing-data database. The static operations serve the
+// profile list of the preferences.
+class KELVRA_CORE_EXPORT ProfileManager
+{
+public:
+    ProfileManager() = default;
+
+    static void initConfigDir();
+
+    // Chooses and prepares the profile; an empty name means the start profile.
+    void initCurrentProfile(const QString &profileName);
+
+    void updateCurrentProfile() const;
+    void copyDataToProfile() const;
+    void connectDatabase();
+
+    void updateProfile(const QString &current, const QString &profile) const;
+
+    // 0 created, -1 the profile exists already, -2 the folder cannot be made.
+    static int createProfile(const QString &profileName);
+    static bool removeProfile(const QString &profileName);
+
+    static QString currentProfile();
+    static QString startingProfile();
+    static void setStartingProfile(const QString &profileName);
+    static QStringList availableProfiles();
+
+    // A profile name is one plain folder name inside the profiles folder.
+    static bool isValidProfileName(const QString &profileName);
+
+private:
+    bool m_databaseConnected = false;
+};
+
+} // namespace Kv

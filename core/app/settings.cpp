@@ -1,0 +1,92 @@
+#include "app/settings.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(lcSettings, "kelvra.settings")
+
+namespace Kv {
+
+QSettings *Settings::s_settings = nullptr;
+
+Settings::Settings()
+{
+    if (s_settings && !s_settings->group().isEmpty()) {
+        m_openedGroup = s_settings->group();
+        s_settings->endGroup();
+    }
+}
+
+Settings::~Settings()
+{
+    if (!s_settings)
+        return;
+    // A group the user of this wrapper left open is closed here (one level).
+    if (!s_settings->group().isEmpty())
+        s_settings->endGroup();
+    if (!m_openedGroup.isEmpty())
+        s_settings->beginGroup(m_openedGroup);
+}
+
+void Settings::createSettings(const QString &fileName)
+{
+    // Normally made once per process; a second call replaces the file in use
+    // (the old object writes its pending changes as it goes).
+    delete s_settings;
+    s_settings = new QSettings(fileName, QSettings::IniFormat);
+}
+
+void Settings::syncSettings()
+{
+    if (s_settings)
+        s_settings->sync();
+}
+
+QVariant Settings::value(const QString &key, const QVariant &defaultValue) const
+{
+    if (!s_settings) {
+        qCWarning(lcSettings) << "Settings read before the settings file was opened:" << key;
+        return defaultValue;
+    }
+    return s_settings->value(key, defaultValue);
+}
+
+void Settings::setValue(const QString &key, const QVariant &value)
+{
+    if (!s_settings) {
+        qCWarning(lcSettings) << "Settings written before the settings file was opened:" << key;
+        return;
+    }
+    s_settings->setValue(key, value);
+}
+
+bool Settings::contains(const QString &key) const
+{
+    return s_settings && s_settings->contains(key);
+}
+
+void Settings::remove(const QString &key)
+{
+    if (s_settings)
+        s_settings->remove(key);
+}
+
+void Settings::beginGroup(const QString &prefix)
+{
+    if (s_settings)
+        s_settings->beginGroup(prefix);
+}
+
+void Settings::endGroup()
+{
+    if (s_settings)
+        s_settings->endGroup();
+}
+
+void Settings::sync()
+{
+    if (s_settings)
+        s_settings->sync();
+}
+
+} // namespace Kv

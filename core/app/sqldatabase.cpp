@@ -1,0 +1,82 @@
+#include "app/sqldatabase.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QThread>
+#include <QThreadStorage>
+
+Q_LOGGING_CATEGORY(lcSqlDatabase, "kelvra.database")
+
+namespace Kv {
+
+namespace {
+
+// The connection of one worker thread; it goes when the thread ends, so idle
+// pool threads that retire leave no open database handle behind.
+class ThreadConnection
+{
+public:
+    ThreadConnection(const QString &databaseName, const QString &connectOptions)
+        : m_name(QStringLiteral("kelvra-browsedata-%1").arg(s_counter.fetchAndAddRelaxed(1)))
+    {
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_database.setDatabaseName(databaseName);
+        m_database.setConnectOptions(connectOptions);
+        if (!m_database.open())
+            qCWarning(lcSqlDatabase)
+                << "Cannot open the database for a worker thread:" << m_database.lastError().text();
+    }
+
+    ~ThreadConnection()
+    {
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QSqlDatabase database() const { return m_database; }
+
+private:
+    static QAtomicInteger<quint64> s_counter;
+
+    QString m_name;
+    QSqlDatabase m_database;
+};
+
+QAtomicInteger<quint64> ThreadConnection::s_counter(1);
+
+} // namespace
+
+Q_GLOBAL_STATIC(QThreadStorage<ThreadConnection *>, s_threadConnections)
+
+SqlDatabase *SqlDatabase::instance()
+{
+    static SqlDatabase database;
+    return &database;
+}
+
+void SqlDatabase::setDatabase(const QSqlDatabase &database)
+{
+    QMutexLocker locker(&m_mutex);
+    m_databaseName = database.databaseName();
+    m_connectOptions = database.connectOptions();
+}
+
+QSqlDatabase SqlDatabase::database() const
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return QSqlDatabase::database();
+
+    if (!s_threadConnections()->hasLocalData()) {
+        QMutexLocker locker(&m_mutex);
+        s_threadConnections()->setLocalData(new ThreadConnection(m_databaseName, m_connectOptions));
+    }
+    return s_threadConnections()->localData()->database();
+}
+
+} // namespace Kv

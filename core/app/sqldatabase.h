@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class QSqlDatabase;
+
+namespace Kv {
+
+// Gives every thread its own connection to the profile's browsing-data
+// database: the GUI thread uses the default connection, every other thread
+// gets a connection of its own on first use, which is closed and removed when
+// that thread ends. Ask for the connection at each use rather than keeping it.
+class KELVRA_CORE_EXPORT SqlDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    static SqlDatabase *instance();
+
+    // Remembers the file and connect options of the opened default connection.
+    void setDatabase(const QSqlDatabase &database);
+    // The calling thread's connection.
+    QSqlDatabase database() const;
+
+private:
+    SqlDatabase() = default;
+
+    mutable QMutex m_mutex;
+    QString m_databaseName;
+    QString m_connectOptions;
+};
+
+} // namespace Kv

@@ -1,0 +1,530 @@
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include "app/datapaths.h"
+#include "app/profilemanager.h"
+#include "app/sqldatabase.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Kv::DataPaths;
+using Kv::ProfileManager;
+
+namespace {
+
+// Closes every modal box that the code under test opens, keeping its texts.
+class BoxWatcher : public QObject
+{
+public:
+    BoxWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxWatcher::check);
+        m_timer.start(20);
+    }
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void check()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        titles << box->windowTitle();
+        texts << box->text();
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->close();
+    }
+
+    QTimer m_timer;
+};
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+// Every file below a folder with its contents.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(
+        folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, readBytes(path));
+    }
+    return files;
+}
+
+// Runs a query on a database file through a connection of the test's own.
+QVariant queryValue(const QString &databaseFile, const QString &sql)
+{
+    QVariant result;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(databaseFile);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                result = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
+int historyRows(const QString &databaseFile)
+{
+    const QVariant count = queryValue(databaseFile, QStringLiteral("SELECT COUNT(*) FROM history"));
+    return count.isValid() ? count.toInt() : -1;
+}
+
+void addHistoryRow(const QString &databaseFile)
+{
+    queryValue(databaseFile,
+        QStringLiteral("INSERT INTO history (title, count, date, url) "
+                       "VALUES ('Example', 1, 0, 'http://example.com/%1')")
+            .arg(historyRows(databaseFile)));
+}
+
+const QString s_resetTitle = QStringLiteral("Kelvra: Incompatible profile version");
+const QString s_resetText = QStringLiteral(
+    "Incompatible profile version has been detected. To avoid losing your profile data, they "
+    "were backed up in following file:<br/><br/><b>%1<br/></b>");
+
+} // namespace
+
+// The profile manager on the profile "default" of a fresh configuration
+// folder. A process chooses its profile once, so the tests run in order on
+// that one profile; the choice among profiles is tested in its own program.
+class ProfileManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void isValidProfileName_data();
+    void isValidProfileName();
+    void firstStart();
+    void secondStart();
+    void lostProfilesFileKeepsData();
+    void versionCheck_data();
+    void versionCheck();
+    void repeatedResetNumbersBackups();
+    void resetWithoutDatabase();
+    void damagedDatabase();
+    void missingDatabase();
+    void createAndListProfiles();
+    void invalidProfileNames_data();
+    void invalidProfileNames();
+    void startingProfile();
+    void perThreadConnections();
+
+private:
+    void prepareProfileData();
+    QString profileFile(const QString &name) const { return m_profile + QLatin1Char('/') + name; }
+
+    ProfileManager m_manager;
+    QString m_config;
+    QString m_profiles;
+    QString m_profile;
+};
+
+void ProfileManagerTest::isValidProfileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "default" << true;
+    QTest::newRow("with space and dot") << "My work.1" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("leading dot") << ".hidden" << false;
+    QTest::newRow("parent path") << "../x" << false;
+    QTest::newRow("sub-folder") << "a/b" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("absolute") << "/tmp" << false;
+}
+
+void ProfileManagerTest::isValidProfileName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(ProfileManager::isValidProfileName(name), valid);
+}
+
+void ProfileManagerTest::firstStart()
+{
+    m_config = DataPaths::path(DataPaths::UserData);
+    m_profiles = m_config + QStringLiteral("/profiles");
+    m_profile = m_profiles + QStringLiteral("/default");
+    QVERIFY(!QFileInfo::exists(m_profiles));
+
+    ProfileManager::initConfigDir();
+
+    const QString profilesFile = m_profiles + QStringLiteral("/profiles.ini");
+    QCOMPARE(readBytes(profilesFile), QByteArray("[Profiles]\nstartProfile=\"default\"\n"));
+    QCOMPARE(modeOf(profilesFile), 0600);
+    QCOMPARE(readBytes(profileFile("browsedata.db")), readBytes(":/data/browsedata.db"));
+    QCOMPARE(modeOf(profileFile("browsedata.db")), 0600);
+    QCOMPARE(readBytes(profileFile("bookmarks.json")), readBytes(":/data/bookmarks.json"));
+    QCOMPARE(modeOf(profileFile("bookmarks.json")), 0600);
+    QCOMPARE(readBytes(profileFile("version")), QByteArray("1.17.14"));
+
+    BoxWatcher boxes;
+    m_manager.initCurrentProfile(QString());
+    QCOMPARE(DataPaths::currentProfilePath(), m_profile);
+    QCOMPARE(ProfileManager::currentProfile(), QStringLiteral("default"));
+    QVERIFY(QFileInfo(profileFile("sessions")).isDir());
+    QVERIFY(boxes.titles.isEmpty());
+
+    QSqlDatabase db = Kv::SqlDatabase::instance()->database();
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.databaseName(), profileFile("browsedata.db"));
+    QVERIFY(db.connectOptions().isEmpty());
+}
+
+void ProfileManagerTest::secondStart()
+{
+    QVERIFY(writeBytes(profileFile("version"), "1.17.14"));
+    const QMap<QString, QByteArray> before = snapshot(m_config);
+    {
+        QFile version(profileFile("version"));
+        QVERIFY(version.open(QIODevice::Append));
+        QVERIFY(version.setFileTime(
+            QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+
+    ProfileManager::initConfigDir();
+    BoxWatcher boxes;
+    m_manager.updateCurrentProfile();
+
+    QCOMPARE(snapshot(m_config), before);
+    // The version file is written again.
+    QVERIFY(QFileInfo(profileFile("version")).lastModified().date().year() > 2020);
+    QVERIFY(boxes.titles.isEmpty());
+}
+
+void ProfileManagerTest::lostProfilesFileKeepsData()
+{
+    addHistoryRow(profileFile("browsedata.db"));
+    QVERIFY(writeBytes(profileFile("bookmarks.json"), "{\"mine\": true}"));
+    QVERIFY(QFile::remove(m_profiles + QStringLiteral("/profiles.ini")));
+
+    ProfileManager::initConfigDir();
+
+    QCOMPARE(
+        readBytes(m_profiles + QStringLiteral("/profiles.ini")), readBytes(":/data/profiles.ini"));
+    QCOMPARE(historyRows(profileFile("browsedata.db")), 1);
+    QCOMPARE(readBytes(profileFile("bookmarks.json")), QByteArray("{\"mine\": true}"));
+}
+
+// Puts data into the profile that a reset has to save, and clears earlier backups.
+void ProfileManagerTest::prepareProfileData()
+{
+    for (const QString &name :
+        QDir(m_profile).entryList({ QStringLiteral("*-backup*") }, QDir::Files))
+        QFile::remove(profileFile(name));
+    QDir(profileFile("sessions")).removeRecursively();
+    QDir(m_profile).mkdir(QStringLiteral("sessions"));
+
+    if (!QFileInfo::exists(profileFile("browsedata.db")))
+        QFile::copy(QStringLiteral(":/data/browsedata.db"), profileFile("browsedata.db"));
+    QFile::setPermissions(profileFile("browsedata.db"), QFile::ReadOwner | QFile::WriteOwner);
+    if (historyRows(profileFile("browsedata.db")) == 0)
+        addHistoryRow(profileFile("browsedata.db"));
+    QVERIFY(writeBytes(profileFile("settings.ini"), "[Web-Settings]\nDoNotTrack=true\n"));
+    QVERIFY(writeBytes(profileFile("session.dat"), "session bytes"));
+}
+
+void ProfileManagerTest::versionCheck_data()
+{
+    QTest::addColumn<QByteArray>("version"); // a null array: no version file
+    QTest::addColumn<QString>("sessionBackup"); // empty: no reset
+    QTest::addColumn<bool>("unparsable");
+
+    QTest::newRow("same version") << QByteArray("1.17.14") << "" << false;
+    QTest::newRow("same version with line break") << QByteArray("1.17.14\n") << "" << false;
+    QTest::newRow("older") << QByteArray("1.16.0") << "" << false;
+    QTest::newRow("newer") << QByteArray("1.18.0") << "backup-1.18.0.dat" << false;
+    QTest::newRow("newer major") << QByteArray("2.0.0") << "backup-2.0.0.dat" << false;
+    QTest::newRow("suffix of this version") << QByteArray("1.17.14-rc2") << "" << false;
+    // The text of the file never becomes a path; only the version read from it.
+    QTest::newRow("newer with a path after it")
+        << QByteArray("9.0.0/../../../evil") << "backup-9.0.0.dat" << false;
+    QTest::newRow("missing") << QByteArray() << "backup-unknown-version.dat" << false;
+    QTest::newRow("empty") << QByteArray("") << "" << true;
+    QTest::newRow("unparsable") << QByteArray("garbage") << "" << true;
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\x13\x37\xfe\x00junk", 12) << "" << true;
+    QTest::newRow("huge") << QByteArray(4 * 1024 * 1024, 'x') << "" << true;
+}
+
+void ProfileManagerTest::versionCheck()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, sessionBackup);
+    QFETCH(bool, unparsable);
+    const bool reset = !sessionBackup.isEmpty();
+
+    prepareProfileData();
+    if (version.isNull())
+        QFile::remove(profileFile("version"));
+    else
+        QVERIFY(writeBytes(profileFile("version"), version));
+    if (unparsable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names no version"));
+
+    BoxWatcher boxes;
+    m_manager.updateCurrentProfile();
+
+    QCOMPARE(readBytes(profileFile("version")), QByteArray("1.17.14"));
+    if (!reset) {
+        QVERIFY(boxes.titles.isEmpty());
+        QCOMPARE(historyRows(profileFile("browsedata.db")), 1);
+        QVERIFY(QFileInfo::exists(profileFile("settings.ini")));
+        QVERIFY(QFileInfo::exists(profileFile("session.dat")));
+        QVERIFY(!QFileInfo::exists(profileFile("browsedata-backup.db")));
+        return;
+    }
+
+    const QString databaseBackup = profileFile("browsedata-backup.db");
+    QCOMPARE(boxes.titles, QStringList { s_resetTitle });
+    QCOMPARE(boxes.texts, QStringList { s_resetText.arg(databaseBackup) });
+    QCOMPARE(historyRows(databaseBackup), 1);
+    QCOMPARE(historyRows(profileFile("browsedata.db")), 0);
+    QCOMPARE(modeOf(profileFile("browsedata.db")), 0600);
+    QVERIFY(!QFileInfo::exists(profileFile("settings.ini")));
+    QCOMPARE(readBytes(profileFile("settings-backup.ini")),
+        QByteArray("[Web-Settings]\nDoNotTrack=true\n"));
+    QVERIFY(!QFileInfo::exists(profileFile("session.dat")));
+    QCOMPARE(QDir(profileFile("sessions")).entryList(QDir::Files), QStringList { sessionBackup });
+    QCOMPARE(readBytes(profileFile("sessions/") + sessionBackup), QByteArray("session bytes"));
+}
+
+void ProfileManagerTest::repeatedResetNumbersBackups()
+{
+    prepareProfileData();
+    BoxWatcher boxes;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            addHistoryRow(profileFile("browsedata.db"));
+            QVERIFY(writeBytes(profileFile("settings.ini"), "round"));
+            QVERIFY(writeBytes(profileFile("session.dat"), "round"));
+        }
+        QVERIFY(writeBytes(profileFile("version"), "1.18.0"));
+        m_manager.updateCurrentProfile();
+    }
+
+    QCOMPARE(boxes.texts,
+        (QStringList { s_resetText.arg(profileFile("browsedata-backup.db")),
+            s_resetText.arg(profileFile("browsedata-backup(1).db")),
+            s_resetText.arg(profileFile("browsedata-backup(2).db")) }));
+    // The first backups are kept.
+    QCOMPARE(readBytes(profileFile("settings-backup.ini")),
+        QByteArray("[Web-Settings]\nDoNotTrack=true\n"));
+    QCOMPARE(readBytes(profileFile("settings-backup(1).ini")), QByteArray("round"));
+    QVERIFY(QFileInfo::exists(profileFile("settings-backup(2).ini")));
+    QCOMPARE(QDir(profileFile("sessions")).entryList(QDir::Files, QDir::Name),
+        (QStringList { "backup-1.18.0(1).dat", "backup-1.18.0(2).dat", "backup-1.18.0.dat" }));
+    QCOMPARE(historyRows(profileFile("browsedata-backup(1).db")), 1);
+}
+
+void ProfileManagerTest::resetWithoutDatabase()
+{
+    prepareProfileData();
+    QVERIFY(QFile::remove(profileFile("browsedata.db")));
+
+    BoxWatcher boxes;
+    m_manager.copyDataToProfile();
+
+    QVERIFY(boxes.titles.isEmpty());
+    QCOMPARE(historyRows(profileFile("browsedata.db")), 0);
+    QCOMPARE(modeOf(profileFile("browsedata.db")), 0600);
+    QVERIFY(QFileInfo::exists(profileFile("settings.ini")));
+    QVERIFY(QFileInfo::exists(profileFile("session.dat")));
+    QVERIFY(QDir(profileFile("sessions")).isEmpty());
+}
+
+void ProfileManagerTest::damagedDatabase()
+{
+    const QByteArray junk(4096, 'j');
+    QVERIFY(writeBytes(profileFile("browsedata.db"), junk));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("browsedata.db.* cannot be read"));
+    m_manager.connectDatabase();
+
+    // The file stays for the user to rescue.
+    QCOMPARE(readBytes(profileFile("browsedata.db")), junk);
+}
+
+void ProfileManagerTest::missingDatabase()
+{
+    QVERIFY(QFile::remove(profileFile("browsedata.db")));
+
+    QTest::ignoreMessage(
+        QtWarningMsg, "Cannot find SQLite database file! Copying and using the defaults!");
+    m_manager.connectDatabase();
+
+    QCOMPARE(modeOf(profileFile("browsedata.db")), 0600);
+    QSqlDatabase db = Kv::SqlDatabase::instance()->database();
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.connectionName(), QString::fromLatin1(QSqlDatabase::defaultConnection));
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM history")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
+}
+
+void ProfileManagerTest::createAndListProfiles()
+{
+    QCOMPARE(ProfileManager::createProfile(QStringLiteral("Work")), 0);
+    const QString work = m_profiles + QStringLiteral("/Work");
+    QCOMPARE(readBytes(work + QStringLiteral("/browsedata.db")), readBytes(":/data/browsedata.db"));
+    QCOMPARE(modeOf(work + QStringLiteral("/browsedata.db")), 0600);
+    QCOMPARE(
+        readBytes(work + QStringLiteral("/bookmarks.json")), readBytes(":/data/bookmarks.json"));
+    QCOMPARE(modeOf(work + QStringLiteral("/bookmarks.json")), 0600);
+    QCOMPARE(readBytes(work + QStringLiteral("/version")), QByteArray("1.17.14"));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("/settings.ini")));
+
+    QVERIFY(writeBytes(work + QStringLiteral("/bookmarks.json"), "mine"));
+    QCOMPARE(ProfileManager::createProfile(QStringLiteral("Work")), -1);
+    QCOMPARE(readBytes(work + QStringLiteral("/bookmarks.json")), QByteArray("mine"));
+
+    QCOMPARE(ProfileManager::createProfile(QStringLiteral("alpha")), 0);
+    QCOMPARE(ProfileManager::availableProfiles(), (QStringList { "alpha", "default", "Work" }));
+
+    QVERIFY(ProfileManager::removeProfile(QStringLiteral("alpha")));
+    QVERIFY(!QFileInfo::exists(m_profiles + QStringLiteral("/alpha")));
+    QVERIFY(!ProfileManager::removeProfile(QStringLiteral("alpha")));
+    QCOMPARE(ProfileManager::availableProfiles(), (QStringList { "default", "Work" }));
+}
+
+void ProfileManagerTest::invalidProfileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent") << "..";
+    QTest::newRow("parent path") << "../outside";
+    QTest::newRow("current") << ".";
+    QTest::newRow("sub-folder") << "default/sessions";
+    QTest::newRow("empty") << "";
+}
+
+void ProfileManagerTest::invalidProfileNames()
+{
+    QFETCH(QString, name);
+    const QMap<QString, QByteArray> before = snapshot(m_config);
+    const QStringList configEntries = QDir(m_config).entryList();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to create the profile"));
+    QCOMPARE(ProfileManager::createProfile(name), -2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to remove the profile"));
+    QVERIFY(!ProfileManager::removeProfile(name));
+
+    QCOMPARE(snapshot(m_config), before);
+    QCOMPARE(QDir(m_config).entryList(), configEntries);
+    QVERIFY(QFileInfo(m_profiles + QStringLiteral("/default/sessions")).isDir());
+}
+
+void ProfileManagerTest::startingProfile()
+{
+    const QString profilesFile = m_profiles + QStringLiteral("/profiles.ini");
+    QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("default"));
+
+    ProfileManager::setStartingProfile(QStringLiteral("Work"));
+    QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("Work"));
+    QCOMPARE(QSettings(profilesFile, QSettings::IniFormat)
+                 .value(QStringLiteral("Profiles/startProfile"))
+                 .toString(),
+        QStringLiteral("Work"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing to start with the profile"));
+    ProfileManager::setStartingProfile(QStringLiteral("../Work"));
+    QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("Work"));
+
+    QVERIFY(writeBytes(profilesFile, "[Profiles]\nstartProfile=\"../../elsewhere\"\n"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a plain folder name"));
+    QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("default"));
+}
+
+void ProfileManagerTest::perThreadConnections()
+{
+    struct Seen
+    {
+        QString first;
+        QString second;
+        bool open = false;
+        int rows = -1;
+    };
+    auto work = [](Seen *seen) {
+        QSqlDatabase db = Kv::SqlDatabase::instance()->database();
+        seen->first = db.connectionName();
+        seen->open = db.isOpen();
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT COUNT(*) FROM history")) && query.next())
+            seen->rows = query.value(0).toInt();
+        seen->second = Kv::SqlDatabase::instance()->database().connectionName();
+    };
+
+    Seen a;
+    Seen b;
+    std::unique_ptr<QThread> threadA(QThread::create(work, &a));
+    std::unique_ptr<QThread> threadB(QThread::create(work, &b));
+    threadA->start();
+    threadB->start();
+    QVERIFY(threadA->wait(10000));
+    QVERIFY(threadB->wait(10000));
+    threadA.reset();
+    threadB.reset();
+
+    // A later thread (often at the address of an ended one) gets a name of its own.
+    Seen c;
+    std::unique_ptr<QThread> threadC(QThread::create(work, &c));
+    threadC->start();
+    QVERIFY(threadC->wait(10000));
+
+    QCOMPARE(Kv::SqlDatabase::instance()->database().connectionName(),
+        QString::fromLatin1(QSqlDatabase::defaultConnection));
+    for (const Seen *seen : { &a, &b, &c }) {
+        QVERIFY(!seen->first.isEmpty());
+        QCOMPARE(seen->second, seen->first);
+        QVERIFY(seen->first != QLatin1String(QSqlDatabase::defaultConnection));
+        QVERIFY(seen->open);
+        QCOMPARE(seen->rows, 0);
+        // The connection went with its thread.
+        QVERIFY(!QSqlDatabase::contains(seen->first));
+    }
+    QCOMPARE(QSet<QString>({ a.first, b.first, c.first }).size(), 3);
+}
+
+KV_TEST_MAIN(ProfileManagerTest)
+#include "tst_profilemanager.moc"
