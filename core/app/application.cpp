@@ -1,36 +1,432 @@
 #include "app/application.h"
 
+#include "app/commandlineoption.h"
+#include "app/datapaths.h"
+#include "app/profilemanager.h"
+#include "app/settings.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLockFile>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+Q_LOGGING_CATEGORY(lcApp, "kelvra.app")
 
 namespace Kv {
 
 const QString Application::currentVersion = QStringLiteral("1.17.14");
 
+namespace {
+
+// Runs in the main world of every page and frame before any page script: it
+// opens the web channel and publishes the browser's page object as
+// window.external. Sub-frames share the top frame's object.
+const char webChannelBootstrap[] = R"JS((function() {
+%1
+function registerExternal(e) {
+    window.external = e;
+    if (window.external) {
+        var event = document.createEvent('Event');
+        event.initEvent('_kelvra_external_created', true, true);
+        document.dispatchEvent(event);
+    }
+}
+if (self !== top) {
+    if (top.external)
+        registerExternal(top.external);
+    else
+        top.document.addEventListener('_kelvra_external_created', function() { registerExternal(top.external); });
+    return;
+}
+var attempts = 0;
+function registerWebChannel() {
+    try {
+        new QWebChannel(qt.webChannelTransport, function(channel) {
+            registerExternal(channel.objects.kelvra_object);
+        });
+    } catch (e) {
+        // The transport comes a little later on some pages; give up after five seconds.
+        if (++attempts < 50)
+            setTimeout(registerWebChannel, 100);
+    }
+}
+registerWebChannel();
+})())JS";
+
+} // namespace
+
 Application::Application(int &argc, char **argv)
     : SingleApplication(argc, argv, true, PerUserInstance, 100)
 {
+    setApplicationName(QStringLiteral("Kelvra"));
+    setApplicationVersion(currentVersion);
+    setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+
+    m_normalFont = QApplication::font();
+    m_resourceFont = m_normalFont;
+    const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/redoviro.ttf"));
+    const QStringList families = fontId >= 0 ? QFontDatabase::applicationFontFamilies(fontId) : QStringList();
+    if (!families.isEmpty())
+        m_resourceFont = QFont(families.first(), -1, -1, false);
+
+    // Command line.
+    QUrl startUrl;
+    QString profileName;
+    QStringList messages;
+    bool noRemote = false;
+    if (argc >= 2) {
+        const CommandLineOption options;
+        for (const CommandLineOption::ActionPair &pair : options.actions()) {
+            switch (pair.action) {
+            case OpenUrl:
+                startUrl = QUrl::fromUserInput(pair.text);
+                messages.append(QStringLiteral("URL:") + pair.text);
+                break;
+            case OpenUrlInCurrentTab:
+                startUrl = QUrl::fromUserInput(pair.text);
+                messages.append(QStringLiteral("ACTION:OpenUrlInCurrentTab") + pair.text);
+                break;
+            case OpenUrlInNewWindow:
+                startUrl = QUrl::fromUserInput(pair.text);
+                messages.append(QStringLiteral("ACTION:OpenUrlInNewWindow") + pair.text);
+                break;
+            case StartWithProfile:
+                profileName = pair.text;
+                break;
+            case NewTab:
+                messages.append(QStringLiteral("ACTION:NewTab"));
+                m_postLaunchActions.append(AddNewTab);
+                break;
+            case NewWindowAction:
+                messages.append(QStringLiteral("ACTION:NewWindow"));
+                break;
+            case StartPrivateBrowsing:
+                m_privateBrowsing = true;
+                break;
+            case StartNewInstance:
+                noRemote = true;
+                break;
+            case ShowAuthors:
+                // The author line is printed; nothing else of the start-up runs,
+                // so no profile, session or window is touched.
+                m_isClosing = true;
+                return;
+            default:
+                break;
+            }
+        }
+    }
+
+    if (messages.isEmpty())
+        messages.append(QStringLiteral(" "));
+
+    // Hand the requests to the running instance and end.
+    if (isSecondary() && !noRemote && !m_privateBrowsing) {
+        m_isClosing = true;
+        for (const QString &message : qAsConst(messages))
+            sendMessage(message.toUtf8(), 1000);
+        return;
+    }
+
+    connect(this, &SingleApplication::terminationRequested, this, &Application::terminate);
+
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "addNewTab");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "addNewTab");
+    QDesktopServices::setUrlHandler(QStringLiteral("ftp"), this, "addNewTab");
+
+    // Profile: one running process per profile, except private windows,
+    // which only read it.
+    ProfileManager::initConfigDir();
+    if (!m_privateBrowsing && !lockProfile(profileName)) {
+        m_isClosing = true;
+        m_exitCode = 1;
+        return;
+    }
+    ProfileManager profileManager;
+    profileManager.initCurrentProfile(profileName);
+
+    openSettings();
+
+    // The web engine profile: an off-the-record one in private browsing.
+    m_webProfile = m_privateBrowsing ? new QWebEngineProfile(this) : QWebEngineProfile::defaultProfile();
+    connect(m_webProfile, &QWebEngineProfile::downloadRequested, this, &Application::downloadRequested);
+
+    loadSettings();
+    setupWebChannelBootstrap();
+
+    // A crash flag left from the last run means it did not end in order.
+    if (!m_privateBrowsing) {
+        Settings settings;
+        m_startingAfterCrash = settings.value(QStringLiteral("isRunning"), false).toBool();
+        settings.setValue(QStringLiteral("isRunning"), true);
+        Settings::syncSettings();
+        if (m_startingAfterCrash)
+            startAfterCrash();
+    }
+
+    createWindow(FirstWindow, startUrl);
+    connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
+
+    QTimer::singleShot(0, this, &Application::postLaunch);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // Wait for the worker jobs, but never hang the exit on a stuck one.
+    QThreadPool::globalInstance()->waitForDone(5000);
+}
 
-Application *Application::instance() { return qobject_cast<Application *>(QCoreApplication::instance()); }
-QWebEngineProfile *Application::webProfile() const { return m_webProfile; }
-BrowserWindow *Application::createWindow(WindowType, const QUrl &) { return nullptr; }
-BrowserWindow *Application::getWindow() const { return nullptr; }
-int Application::afterLaunch() const { return OpenHomePage; }
-void Application::startAfterCrash() { }
-void Application::loadSettings() { }
-void Application::addNewTab(const QUrl &) { }
-void Application::saveSettings() { }
-void Application::quitApplication() { }
-void Application::postLaunch() { }
-void Application::messageReceived(quint32, const QByteArray &) { }
-void Application::windowDestroyed(QObject *) { }
-void Application::onFocusChanged() { }
-void Application::downloadRequested(QWebEngineDownloadItem *) { }
-void Application::terminate(int) { }
-bool Application::lockProfile() { return true; }
-void Application::setupWebChannelBootstrap() { }
+Application *Application::instance()
+{
+    return qobject_cast<Application *>(QCoreApplication::instance());
+}
+
+QWebEngineProfile *Application::webProfile() const
+{
+    return m_webProfile;
+}
+
+bool Application::lockProfile(const QString &requestedName)
+{
+    QString name = requestedName.isEmpty() ? ProfileManager::startingProfile() : requestedName;
+    if (!ProfileManager::isValidProfileName(name))
+        name = ProfileManager::startingProfile();
+    if (!ProfileManager::isValidProfileName(name))
+        name = QStringLiteral("default");
+    const QString folder = DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+
+    m_profileLock = std::make_unique<QLockFile>(folder + QStringLiteral("/lock"));
+    m_profileLock->setStaleLockTime(0);
+    if (m_profileLock->tryLock(0))
+        return true;
+
+    qint64 pid = 0;
+    QString host;
+    QString appName;
+    m_profileLock->getLockInfo(&pid, &host, &appName);
+    const QString text = tr("The profile \"%1\" is already in use by another Kelvra process (%2). "
+                            "Close that process, or start with another profile (--profile NAME).")
+                             .arg(name)
+                             .arg(pid);
+    qCWarning(lcApp).noquote() << text;
+    QMessageBox box(QMessageBox::Warning, tr("Kelvra: Profile in use"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    m_profileLock.reset();
+    return false;
+}
+
+void Application::openSettings()
+{
+    const QString path = DataPaths::currentProfilePath() + QStringLiteral("/settings.ini");
+
+    // The file may hold secrets later on: only its owner may read it.
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    // A settings file that is not an INI file is kept aside, not overwritten.
+    {
+        QSettings probe(path, QSettings::IniFormat);
+        probe.allKeys();
+        if (probe.status() == QSettings::FormatError) {
+            const QString backup = ensureUniqueFilename(DataPaths::currentProfilePath() + QStringLiteral("/settings-corrupt.ini"));
+            qCWarning(lcApp) << "The settings file" << path << "is unreadable; it was moved to" << backup
+                             << "and the defaults are used";
+            QFile::rename(path, backup);
+        }
+    }
+    Settings::createSettings(path);
+}
+
+int Application::afterLaunch() const
+{
+    Settings settings;
+    return settings.value(QStringLiteral("Settings/afterLaunch"), OpenHomePage).toInt();
+}
+
+void Application::startAfterCrash()
+{
+    QMessageBox box;
+    box.setWindowTitle(QApplication::translate("QApplication", "Start after crash"));
+    box.setText(QApplication::translate("QApplication", "You are starting Kelvra after a crash. What would you like to do?"));
+    box.addButton(QApplication::translate("QApplication", "Start New Session"), QMessageBox::NoRole);
+    QPushButton *restore = box.addButton(QApplication::translate("QApplication", "Restore Session"), QMessageBox::YesRole);
+    box.exec();
+    m_afterCrashLaunch = box.clickedButton() == restore ? 2 : 1;
+}
+
+void Application::loadSettings()
+{
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Settings"));
+    m_fullyLoadThemes = settings.value(QStringLiteral("fullyLoadThemes"), true).toBool();
+    m_useTopToolBar = settings.value(QStringLiteral("useTopToolBar"), false).toBool();
+    m_hideBookmarksHistoryByDefault = settings.value(QStringLiteral("hideBookmarksHistoryByDefault"), false).toBool();
+    m_floatingButtonFollowMouse = settings.value(QStringLiteral("floatingButtonFoloweMouse"), true).toBool();
+    settings.endGroup();
+
+    for (BrowserWindow *window : qAsConst(m_windows))
+        window->loadSettings();
+}
+
+void Application::setupWebChannelBootstrap()
+{
+    const QString library = readFile(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("_kelvra_webchannel"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QString::fromLatin1(webChannelBootstrap).arg(library));
+    m_webProfile->scripts()->insert(script);
+}
+
+BrowserWindow *Application::createWindow(WindowType type, const QUrl &startUrl)
+{
+    if (m_windows.isEmpty())
+        type = FirstWindow;
+
+    auto *window = new BrowserWindow(type, startUrl);
+    connect(window, &QObject::destroyed, this, &Application::windowDestroyed);
+    m_windows.prepend(window);
+    window->show();
+    return window;
+}
+
+BrowserWindow *Application::getWindow() const
+{
+    if (m_lastActiveWindow)
+        return m_lastActiveWindow.data();
+    return m_windows.isEmpty() ? nullptr : m_windows.first();
+}
+
+void Application::windowDestroyed(QObject *window)
+{
+    for (int i = 0; i < m_windows.size(); ++i) {
+        if (static_cast<QObject *>(m_windows.at(i)) == window) {
+            m_windows.removeAt(i);
+            return;
+        }
+    }
+}
+
+void Application::onFocusChanged()
+{
+    auto *window = qobject_cast<BrowserWindow *>(QApplication::activeWindow());
+    if (!window)
+        return;
+    m_lastActiveWindow = window;
+    emit activeWindowChanged(window);
+}
+
+void Application::postLaunch()
+{
+    if (m_postLaunchActions.contains(AddNewTab)) {
+        if (BrowserWindow *window = getWindow())
+            window->tabWidget()->addView(LoadRequest(QUrl()), SelectTab | AppendAtEnd | EmptyTab);
+    }
+
+    connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
+    connect(this, &QCoreApplication::aboutToQuit, this, &Application::saveSettings);
+
+    // The web engine may have replaced the signal dispositions while starting.
+    installSignalHandlers();
+}
+
+void Application::addNewTab(const QUrl &url)
+{
+    BrowserWindow *window = getWindow();
+    if (!window)
+        return;
+    const NewTabTypeFlags flags = url.isEmpty() ? (SelectTab | AppendAtEnd | EmptyTab) : (SelectTab | AppendAtEnd);
+    window->tabWidget()->addView(LoadRequest(url), flags);
+}
+
+void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
+{
+    Q_UNUSED(instanceId)
+
+    QWidget *targetWindow = getWindow();
+    QUrl targetUrl;
+    const int nul = messageBytes.indexOf('\0');
+    const QString text = QString::fromUtf8(nul < 0 ? messageBytes : messageBytes.left(nul));
+
+    if (text.startsWith(QLatin1String("URL:"))) {
+        addNewTab(QUrl::fromUserInput(text.mid(4)));
+        targetWindow = getWindow();
+    } else if (text.startsWith(QLatin1String("ACTION:"))) {
+        const QString action = text.mid(7);
+        if (action == QLatin1String("NewTab")) {
+            addNewTab();
+        } else if (action == QLatin1String("NewWindow")) {
+            targetWindow = createWindow(NewWindow);
+        } else if (action.startsWith(QLatin1String("OpenUrlInCurrentTab"))) {
+            targetUrl = QUrl::fromUserInput(action.mid(19));
+        } else if (action.startsWith(QLatin1String("OpenUrlInNewWindow"))) {
+            createWindow(NewWindow, QUrl::fromUserInput(action.mid(18)));
+            return;
+        }
+    } else {
+        targetWindow = createWindow(NewWindow);
+    }
+
+    if (targetWindow) {
+        targetWindow->setWindowState(targetWindow->windowState() & ~Qt::WindowMinimized);
+        targetWindow->raise();
+        targetWindow->activateWindow();
+        targetWindow->setFocus(Qt::OtherFocusReason);
+        if (auto *window = qobject_cast<BrowserWindow *>(targetWindow); window && !targetUrl.isEmpty())
+            window->loadUrl(targetUrl);
+    } else if (!m_isClosing) {
+        createWindow(NewWindow, targetUrl);
+    }
+}
+
+void Application::downloadRequested(QWebEngineDownloadItem *download)
+{
+    // The downloads window arrives with the download manager; until then the
+    // engine's own choice of file is taken.
+    download->accept();
+}
+
+void Application::saveSettings()
+{
+    if (m_privateBrowsing)
+        return;
+    Settings settings;
+    settings.setValue(QStringLiteral("isRunning"), false);
+    Settings::syncSettings();
+}
+
+void Application::quitApplication()
+{
+    m_isClosing = true;
+    QCoreApplication::quit();
+}
+
+void Application::terminate(int signalNumber)
+{
+    m_exitCode = 128 + signalNumber;
+    m_isClosing = true;
+    QCoreApplication::exit(m_exitCode);
+}
 
 } // namespace Kv

@@ -133,7 +133,8 @@ private Q_SLOTS:
     void terminate(int signalNumber);
 
 private:
-    bool lockProfile();
+    bool lockProfile(const QString &requestedName);
+    void openSettings();
     void setupWebChannelBootstrap();
 
     QString m_language;

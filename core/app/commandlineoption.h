@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QString>
+#include <QVector>
+
+namespace Kv {
+
+// Turns the program's arguments into an ordered list of action pairs
+// (Kv::Application::CommandLineAction codes with their texts). Parsing happens
+// in the constructor; the help option prints the help and ends the process.
+class KELVRA_CORE_EXPORT CommandLineOption
+{
+public:
+    struct ActionPair
+    {
+        int action = 0;
+        QString text;
+    };
+
+    CommandLineOption();
+    explicit CommandLineOption(const QStringList &arguments);
+
+    QVector<ActionPair> actions() const { return m_actions; }
+
+    static QString authorLine();
+
+private:
+    void parseActions(const QStringList &arguments);
+
+    QVector<ActionPair> m_actions;
+};
+
+} // namespace Kv

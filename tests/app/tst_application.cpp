@@ -1,0 +1,148 @@
+#include "app/application.h"
+#include "app/settings.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QWebEngineView>
+#include <QtTest>
+
+// The application object in this process: start-up with the new-tab option,
+// instance messages, the window list and the crash flag.
+class ApplicationTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ApplicationTest(HttpServer *server)
+        : m_server(server)
+    {
+    }
+
+private Q_SLOTS:
+    void startUp();
+    void messages_data();
+    void messages();
+    void windowList();
+
+private:
+    static Kv::Application *app() { return Kv::Application::instance(); }
+    static void send(const QByteArray &message)
+    {
+        QVERIFY(QMetaObject::invokeMethod(app(), "messageReceived", Q_ARG(quint32, 1), Q_ARG(QByteArray, message)));
+    }
+
+    HttpServer *m_server;
+};
+
+void ApplicationTest::startUp()
+{
+    QVERIFY(!app()->isClosing());
+    QVERIFY(!app()->privateBrowsing());
+    QVERIFY(!app()->isStartingAfterCrash());
+    QCOMPARE(app()->windowCount(), 1);
+
+    // The home page's tab plus one empty tab from the new-tab option.
+    Kv::TabWidget *tabs = app()->getWindow()->tabWidget();
+    QVERIFY(waitFor([tabs] { return tabs->count() == 2; }));
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    Kv::Settings settings;
+    QCOMPARE(settings.value(QStringLiteral("isRunning")).toBool(), true);
+    QCOMPARE(app()->afterLaunch(), int(Kv::Application::OpenHomePage));
+}
+
+void ApplicationTest::messages_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("newWindows");
+    QTest::addColumn<int>("newTabs"); // in the window that was active before
+    QTest::addColumn<QByteArray>("requested");
+
+    QTest::newRow("url") << QByteArray("URL:%1/m-url") << 0 << 1 << QByteArray("/m-url");
+    QTest::newRow("new-tab") << QByteArray("ACTION:NewTab") << 0 << 1 << QByteArray();
+    QTest::newRow("new-window") << QByteArray("ACTION:NewWindow") << 1 << 0 << QByteArray();
+    QTest::newRow("current-tab") << QByteArray("ACTION:OpenUrlInCurrentTab%1/m-current") << 0 << 0 << QByteArray("/m-current");
+    QTest::newRow("open-window") << QByteArray("ACTION:OpenUrlInNewWindow%1/m-window") << 1 << 0 << QByteArray("/m-window");
+    QTest::newRow("unknown-action") << QByteArray("ACTION:Whatever") << 0 << 0 << QByteArray();
+    QTest::newRow("blank") << QByteArray(" ") << 1 << 0 << QByteArray();
+    QTest::newRow("case-sensitive") << QByteArray("url:%1/m-lower") << 1 << 0 << QByteArray();
+    QTest::newRow("up-to-nul") << (QByteArray("URL:%1/m-nul") + QByteArray("\0junk", 5)) << 0 << 1 << QByteArray("/m-nul");
+}
+
+void ApplicationTest::messages()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, newWindows);
+    QFETCH(int, newTabs);
+    QFETCH(QByteArray, requested);
+
+    message.replace("%1", m_server->url(QString()).toString().toUtf8());
+
+    Kv::BrowserWindow *window = app()->getWindow();
+    QVERIFY(window);
+    const int windows = app()->windowCount();
+    const int tabs = window->tabWidget()->count();
+
+    send(message);
+
+    QCOMPARE(app()->windowCount(), windows + newWindows);
+    QCOMPARE(window->tabWidget()->count(), tabs + newTabs);
+    if (newTabs)
+        QCOMPARE(window->tabWidget()->currentIndex(), window->tabWidget()->count() - 1);
+    if (!requested.isEmpty())
+        QVERIFY(m_server->waitForRequest(requested, 30000));
+}
+
+void ApplicationTest::windowList()
+{
+    // Newest first, and a closed window leaves the list.
+    Kv::BrowserWindow *newest = app()->createWindow(Kv::Application::NewWindow);
+    QCOMPARE(app()->windows().first(), newest);
+    QCOMPARE(newest->windowType(), Kv::Application::NewWindow);
+
+    QSignalSpy destroyed(newest, &QObject::destroyed);
+    newest->close();
+    QVERIFY(waitForSignalCount(destroyed, 1));
+    QVERIFY(!app()->windows().contains(newest));
+    QVERIFY(app()->getWindow());
+
+    // Closing every window empties the list; the next window is a first window.
+    const auto windows = app()->windows();
+    for (Kv::BrowserWindow *window : windows) {
+        QSignalSpy spy(window, &QObject::destroyed);
+        window->close();
+        QVERIFY(waitForSignalCount(spy, 1));
+    }
+    QCOMPARE(app()->windowCount(), 0);
+    QVERIFY(!app()->getWindow());
+    Kv::BrowserWindow *first = app()->createWindow(Kv::Application::NewWindow);
+    QCOMPARE(first->windowType(), Kv::Application::FirstWindow);
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // Started as "browser -t": the first window opens its home page, and the
+    // new-tab option adds one empty tab once the event loop runs.
+    int appArgc = 2;
+    char program[] = "kelvra";
+    char newTab[] = "-t";
+    char *appArgv[] = {program, newTab, nullptr};
+    Kv::Application app(appArgc, appArgv);
+
+    HttpServer server;
+    if (!server.listen())
+        return 1;
+    ApplicationTest test(&server);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"
