@@ -48,9 +48,11 @@ public:
 
 Q_SIGNALS:
     void instanceStarted();
+    // One message of a secondary, handed on when its connection closes.
     void receivedMessage(quint32 instanceId, const QByteArray &message);
     // SIGTERM, SIGINT or SIGHUP arrived; the receiver should quit in order and
-    // end the process with 128 + signalNumber.
+    // end the process with 128 + signalNumber. With no receiver connected the
+    // event loop ends with that code.
     void terminationRequested(int signalNumber);
 
 private:

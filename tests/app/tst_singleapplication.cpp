@@ -1,0 +1,493 @@
+#include "app/singleapplication.h"
+#include "app/singleapplication_p.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+#include <signal.h>
+
+// The test process is the primary. Secondaries are this executable started
+// again with the child switch; see childMain() at the end.
+namespace {
+
+const char ChildSwitch[] = "--singleapp-child";
+
+SingleApplication *app()
+{
+    return static_cast<SingleApplication *>(QCoreApplication::instance());
+}
+
+struct BlockState
+{
+    int primaryRunning = -1;
+    quint32 secondaryCount = 0;
+};
+
+BlockState readBlock()
+{
+    BlockState state;
+    QSharedMemory memory(app()->blockServerName());
+    if (!memory.attach(QSharedMemory::ReadOnly) || memory.size() < 8)
+        return state;
+    memory.lock();
+    const auto *bytes = static_cast<const uchar *>(memory.constData());
+    state.primaryRunning = bytes[0];
+    memcpy(&state.secondaryCount, bytes + 4, sizeof(state.secondaryCount));
+    memory.unlock();
+    return state;
+}
+
+// Ends a child that is still running the way the tests end them, so that
+// it releases its share of the instance block even when a test fails early.
+struct ChildEnder
+{
+    void operator()(QProcess *process) const
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            process->waitForFinished();
+        }
+        delete process;
+    }
+};
+using Child = std::unique_ptr<QProcess, ChildEnder>;
+
+} // namespace
+
+class SingleApplicationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartIsPrimary();
+    void checksumText_data();
+    void checksumText();
+    void checksumAndHeader();
+    void secondaryStart_data();
+    void secondaryStart();
+    void messagesArriveInOrder();
+    void neitherPrimaryNorSecondary();
+    void sendMessageInPrimaryFails();
+    void rawConnection_data();
+    void rawConnection();
+    void signalHandling_data();
+    void signalHandling();
+
+private:
+    // Starts a copy of this executable as a secondary (or, with another
+    // temporary folder, as an instance of a block of its own).
+    Child startChild(const QString &mode, const QString &flags, const QStringList &messages = {},
+        const QString &tempDir = QString());
+    static QString readLine(QProcess *process);
+    static bool waitForEnd(QProcess *process);
+};
+
+Child SingleApplicationTest::startChild(
+    const QString &mode, const QString &flags, const QStringList &messages, const QString &tempDir)
+{
+    Child process(new QProcess);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!tempDir.isEmpty())
+        env.insert(QStringLiteral("TMPDIR"), tempDir);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QCoreApplication::applicationFilePath(),
+        QStringList { QString::fromLatin1(ChildSwitch), mode, flags } + messages);
+    return process;
+}
+
+QString SingleApplicationTest::readLine(QProcess *process)
+{
+    waitFor(
+        [process] { return process->canReadLine() || process->state() == QProcess::NotRunning; },
+        20000);
+    return QString::fromUtf8(process->readLine()).trimmed();
+}
+
+bool SingleApplicationTest::waitForEnd(QProcess *process)
+{
+    return waitFor([process] { return process->state() == QProcess::NotRunning; }, 20000);
+}
+
+void SingleApplicationTest::firstStartIsPrimary()
+{
+    QVERIFY(app()->isPrimary());
+    QVERIFY(!app()->isSecondary());
+    QCOMPARE(app()->instanceId(), 0u);
+
+    const BlockState block = readBlock();
+    QCOMPARE(block.primaryRunning, 1);
+    QCOMPARE(block.secondaryCount, 0u);
+
+    // The user part of the name is what "whoami" prints, line break included.
+    QProcess whoami;
+    whoami.start(QStringLiteral("whoami"), QStringList());
+    QVERIFY(whoami.waitForFinished(10000));
+    const QByteArray output = whoami.readAllStandardOutput();
+    const QByteArray userLine = output.left(output.indexOf('\n') + 1);
+    QVERIFY(userLine.size() > 1);
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayLiteral("SingleApplication"));
+    hash.addData(QCoreApplication::applicationName().toUtf8());
+    hash.addData(QCoreApplication::organizationName().toUtf8());
+    hash.addData(QCoreApplication::organizationDomain().toUtf8());
+    hash.addData(QCoreApplication::applicationVersion().toUtf8());
+    hash.addData(QCoreApplication::applicationFilePath().toUtf8());
+    hash.addData(userLine);
+    const QString expected = QString::fromLatin1(hash.result().toBase64().replace('/', '_'));
+    QCOMPARE(app()->blockServerName(), expected);
+    QCOMPARE(expected.size(), 44);
+
+    // Only this user may connect.
+    const QFileInfo socketFile(QDir(QDir::tempPath()).filePath(expected));
+    QVERIFY(socketFile.exists());
+    QCOMPARE(socketFile.permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
+}
+
+void SingleApplicationTest::checksumText_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("one digit") << 5 << QByteArray("\x35");
+    QTest::newRow("zero") << 0 << QByteArray("\x30");
+    QTest::newRow("highest one-byte value") << 0xFF << QByteArray("\x56");
+    QTest::newRow("lowest two-byte value") << 0x100 << QByteArray("\x31\x30");
+    QTest::newRow("letter then zero") << 0xA00 << QByteArray("\x61\x30");
+    QTest::newRow("digit then letter") << 0x123 << QByteArray("\x31\x7A");
+    QTest::newRow("all bits set") << 0xFFFF << QByteArray("\x56\x56");
+}
+
+void SingleApplicationTest::checksumText()
+{
+    QFETCH(int, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(SingleApplicationPrivate::checksumText(quint16(value)), text);
+}
+
+void SingleApplicationTest::checksumAndHeader()
+{
+    QCOMPARE(SingleApplicationPrivate::checksum("123456789"), quint16(0x906E));
+
+    const QString name(44, QLatin1Char('A'));
+    const quint32 number = 0x01020304;
+    QByteArray expected = name.toLatin1() + 'S';
+    expected.append(reinterpret_cast<const char *>(&number), 4); // host byte order
+    // The same CRC as Qt's ISO 3309 checksum.
+    QCOMPARE(SingleApplicationPrivate::checksum(expected),
+        qChecksum(expected.constData(), uint(expected.size())));
+    expected += SingleApplicationPrivate::checksumText(
+        qChecksum(expected.constData(), uint(expected.size())));
+    QCOMPARE(SingleApplicationPrivate::connectionHeader(name, 'S', number), expected);
+}
+
+void SingleApplicationTest::secondaryStart_data()
+{
+    QTest::addColumn<bool>("notify");
+    QTest::newRow("announces its start") << true;
+    QTest::newRow("starts quietly") << false;
+}
+
+void SingleApplicationTest::secondaryStart()
+{
+    QFETCH(bool, notify);
+    const quint32 before = readBlock().secondaryCount;
+    QSignalSpy started(app(), &SingleApplication::instanceStarted);
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+
+    auto child = startChild(QStringLiteral("send"),
+        notify ? QStringLiteral("notify") : QStringLiteral("-"),
+        { QStringLiteral("URL:after start") });
+    QCOMPARE(readLine(child.get()), QStringLiteral("secondary %1").arg(before + 1));
+    QCOMPARE(readLine(child.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(child.get()));
+    QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child->exitCode(), 0);
+
+    // The start notice's connection closes before the message's opens.
+    QVERIFY(waitForSignalCount(received, 1));
+    QCOMPARE(received.at(0).at(0).value<quint32>(), before + 1);
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("URL:after start"));
+    QTest::qWait(100);
+    QCOMPARE(started.count(), notify ? 1 : 0);
+    QCOMPARE(received.count(), 1);
+
+    const BlockState block = readBlock();
+    QCOMPARE(block.primaryRunning, 1);
+    QCOMPARE(block.secondaryCount, before + 1);
+}
+
+void SingleApplicationTest::messagesArriveInOrder()
+{
+    QStringList messages { QStringLiteral("ACTION:NewTab"),
+        QStringLiteral("URL:http://example.test/a b"), QStringLiteral(" "),
+        QStringLiteral("ACTION:OpenUrlInCurrentTabexample.test") };
+    // Larger than one read of the socket.
+    QString large;
+    for (int i = 0; large.size() < 100000; ++i)
+        large += QString::number(i) + QLatin1Char(',');
+    messages << QStringLiteral("URL:") + large;
+    for (int i = 0; i < 15; ++i)
+        messages << QStringLiteral("URL:example.test/%1").arg(i);
+
+    // Two senders at once, and a receiver that takes its time over each
+    // message, as opening a window does.
+    QHash<quint32, QList<QByteArray>> received;
+    int count = 0;
+    QObject context;
+    connect(app(), &SingleApplication::receivedMessage, &context,
+        [&](quint32 id, const QByteArray &message) {
+            received[id] << message;
+            ++count;
+            QThread::msleep(5);
+        });
+    auto first = startChild(QStringLiteral("send"), QStringLiteral("-"), messages);
+    auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), messages);
+
+    QList<quint32> ids;
+    for (QProcess *child : { first.get(), second.get() }) {
+        const QString role = readLine(child);
+        QVERIFY2(role.startsWith(QLatin1String("secondary ")), qPrintable(role));
+        ids << role.mid(10).toUInt();
+        for (int i = 0; i < messages.size(); ++i)
+            QCOMPARE(readLine(child), QStringLiteral("sent 1"));
+        QVERIFY(waitForEnd(child));
+        QCOMPARE(child->exitCode(), 0);
+    }
+    QVERIFY(ids.at(0) != ids.at(1));
+
+    QVERIFY(waitFor([&count, &messages] { return count >= 2 * messages.size(); }));
+    QTest::qWait(50);
+    QCOMPARE(count, 2 * messages.size());
+    for (quint32 id : ids) {
+        const QList<QByteArray> got = received.value(id);
+        QCOMPARE(got.size(), messages.size());
+        for (int i = 0; i < messages.size(); ++i)
+            QCOMPARE(got.at(i), messages.at(i).toUtf8());
+    }
+}
+
+void SingleApplicationTest::neitherPrimaryNorSecondary()
+{
+    const quint32 before = readBlock().secondaryCount;
+    QSignalSpy started(app(), &SingleApplication::instanceStarted);
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+
+    auto child
+        = startChild(QStringLiteral("alone"), QStringLiteral("-"), { QStringLiteral("URL:x") });
+    QVERIFY(waitForEnd(child.get()));
+    QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(child->readAllStandardOutput(), QByteArray()); // ended inside the constructor
+
+    QVERIFY(waitForSignalCount(started, 1));
+    QTest::qWait(50);
+    QCOMPARE(received.count(), 0);
+    QCOMPARE(readBlock().secondaryCount, before);
+}
+
+void SingleApplicationTest::sendMessageInPrimaryFails()
+{
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+    QSignalSpy started(app(), &SingleApplication::instanceStarted);
+    QVERIFY(!app()->sendMessage("URL:example.test", 1000));
+    QTest::qWait(100);
+    QCOMPARE(received.count(), 0);
+    QCOMPARE(started.count(), 0);
+}
+
+void SingleApplicationTest::rawConnection_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<QByteArray>("message");
+
+    const QString name = app()->blockServerName();
+    const auto header
+        = [&name](char type) { return SingleApplicationPrivate::connectionHeader(name, type, 7); };
+    QByteArray badChecksum = header('R');
+    badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) + 1);
+    QString otherName = name;
+    otherName[0] = otherName.at(0) == QLatin1Char('x') ? QLatin1Char('y') : QLatin1Char('x');
+
+    QTest::newRow("message") << header('R') + "URL:a" << true << 0 << QByteArray("URL:a");
+    QTest::newRow("start notice") << header('N') << true << 1 << QByteArray();
+    QTest::newRow("secondary start") << header('S') << true << 1 << QByteArray();
+    QTest::newRow("message after a start notice")
+        << header('S') + "ACTION:NewTab" << true << 1 << QByteArray("ACTION:NewTab");
+    QTest::newRow("wrong checksum") << badChecksum + "URL:a" << false << 0 << QByteArray();
+    QTest::newRow("wrong name") << SingleApplicationPrivate::connectionHeader(otherName, 'R', 7)
+            + "URL:a" << false << 0
+                                << QByteArray();
+    QTest::newRow("wrong type") << header('X') + "URL:a" << false << 0 << QByteArray();
+    QTest::newRow("type in lower case") << header('r') + "URL:a" << false << 0 << QByteArray();
+    QTest::newRow("header cut short") << header('R').left(30) << false << 0 << QByteArray();
+    QTest::newRow("silent") << QByteArray() << false << 0 << QByteArray();
+}
+
+void SingleApplicationTest::rawConnection()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(bool, accepted);
+    QFETCH(int, starts);
+    QFETCH(QByteArray, message);
+
+    QSignalSpy started(app(), &SingleApplication::instanceStarted);
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+    QLocalSocket socket;
+    socket.connectToServer(app()->blockServerName());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(written);
+    socket.flush();
+
+    if (!accepted) {
+        // The primary hangs up on it.
+        QVERIFY(
+            waitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(received.count(), 0);
+        return;
+    }
+
+    QTest::qWait(50);
+    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+    // Nothing is handed on while the connection is open.
+    QCOMPARE(received.count(), 0);
+    socket.disconnectFromServer();
+    if (!message.isEmpty()) {
+        QVERIFY(waitForSignalCount(received, 1));
+        QCOMPARE(received.at(0).at(0).value<quint32>(), 7u);
+        QCOMPARE(received.at(0).at(1).toByteArray(), message);
+    }
+    QTest::qWait(50);
+    QCOMPARE(started.count(), starts);
+    QCOMPARE(received.count(), message.isEmpty() ? 0 : 1);
+}
+
+void SingleApplicationTest::signalHandling_data()
+{
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<int>("exitCode");
+
+    const QString quit = QStringLiteral("quit");
+    QTest::newRow("SIGTERM") << quit << QList<int> { SIGTERM } << 143;
+    QTest::newRow("SIGINT") << quit << QList<int> { SIGINT } << 130;
+    QTest::newRow("SIGHUP") << quit << QList<int> { SIGHUP } << 129;
+    QTest::newRow("SIGTERM with nobody listening")
+        << QStringLiteral("-") << QList<int> { SIGTERM } << 143;
+    QTest::newRow("SIGTERM after the handlers were reset")
+        << QStringLiteral("quit,reinstall") << QList<int> { SIGTERM } << 143;
+    QTest::newRow("SIGPIPE is ignored") << quit << QList<int> { SIGPIPE, SIGTERM } << 143;
+    QTest::newRow("SIGSEGV") << quit << QList<int> { SIGSEGV } << 128 + SIGSEGV;
+    QTest::newRow("SIGABRT") << quit << QList<int> { SIGABRT } << 128 + SIGABRT;
+    QTest::newRow("SIGBUS") << quit << QList<int> { SIGBUS } << 128 + SIGBUS;
+}
+
+void SingleApplicationTest::signalHandling()
+{
+    QFETCH(QString, flags);
+    QFETCH(QList<int>, sent);
+    QFETCH(int, exitCode);
+
+    // A block of their own: this process holds the primary of its own block.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/sig-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+
+    auto primary = startChild(QStringLiteral("wait"), flags, {}, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    // A secondary keeps the block alive, primary flag and all.
+    auto secondary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(secondary.get()), QStringLiteral("secondary 1"));
+
+    for (int signalNumber : sent)
+        QCOMPARE(::kill(pid_t(primary->processId()), signalNumber), 0);
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(primary->exitCode(), exitCode);
+
+    // The flag was released: the next start is the primary.
+    auto next = startChild(QStringLiteral("send"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(next.get()), QStringLiteral("primary 0"));
+    QVERIFY(waitForEnd(next.get()));
+    QCOMPARE(next->exitCode(), 0);
+
+    QCOMPARE(::kill(pid_t(secondary->processId()), SIGTERM), 0);
+    QVERIFY(waitForEnd(secondary.get()));
+    QCOMPARE(secondary->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(secondary->exitCode(), 143);
+}
+
+// A secondary (or another primary) for the tests above.
+//   argv: <program> --singleapp-child <mode> <flags> [messages...]
+//   mode "send": report the role, send each message, end.
+//   mode "wait": report the role and run until a signal ends the process.
+//   mode "alone": no secondaries allowed.
+//   flags (comma-separated, "-" for none): notify, quit, reinstall.
+static int childMain(int argc, char **argv)
+{
+    const QByteArray mode = argv[2];
+    const QList<QByteArray> flags = QByteArray(argc > 3 ? argv[3] : "").split(',');
+    SingleApplication::Options options = SingleApplication::PerUserInstance;
+    if (flags.contains("notify"))
+        options |= SingleApplication::NotifySecondaryStart;
+
+    SingleApplication child(argc, argv, mode != "alone", options, 1000);
+    if (flags.contains("quit")) {
+        QObject::connect(&child, &SingleApplication::terminationRequested, &child,
+            [](int signalNumber) { QCoreApplication::exit(128 + signalNumber); });
+    }
+    if (flags.contains("reinstall")) {
+        // As the web engine does when it starts.
+        for (int signalNumber : { SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGPIPE })
+            ::signal(signalNumber, SIG_DFL);
+        child.installSignalHandlers();
+    }
+    std::printf("%s %u\n", child.isPrimary() ? "primary" : "secondary", child.instanceId());
+    std::fflush(stdout);
+
+    if (mode == "wait")
+        return child.exec();
+    for (int i = 4; i < argc; ++i) {
+        std::printf("sent %d\n", child.sendMessage(QByteArray(argv[i]), 1000) ? 1 : 0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return childMain(argc, argv);
+
+    TestProfile profile;
+    profile.apply();
+    SingleApplication primary(argc, argv, true,
+        SingleApplication::PerUserInstance | SingleApplication::NotifySecondaryStart, 1000);
+    primary.setAttribute(Qt::AA_Use96Dpi, true);
+    SingleApplicationTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_singleapplication.moc"
