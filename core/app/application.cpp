@@ -165,6 +165,7 @@ Application::Application(int &argc, char **argv)
     connect(m_webProfile, &QWebEngineProfile::downloadRequested, this, &Application::downloadRequested);
 
     loadSettings();
+    translateApplication();
     setupWebChannelBootstrap();
 
     // A crash flag left from the last run means it did not end in order.
@@ -271,20 +272,6 @@ void Application::startAfterCrash()
     QPushButton *restore = box.addButton(QApplication::translate("QApplication", "Restore Session"), QMessageBox::YesRole);
     box.exec();
     m_afterCrashLaunch = box.clickedButton() == restore ? 2 : 1;
-}
-
-void Application::loadSettings()
-{
-    Settings settings;
-    settings.beginGroup(QStringLiteral("Settings"));
-    m_fullyLoadThemes = settings.value(QStringLiteral("fullyLoadThemes"), true).toBool();
-    m_useTopToolBar = settings.value(QStringLiteral("useTopToolBar"), false).toBool();
-    m_hideBookmarksHistoryByDefault = settings.value(QStringLiteral("hideBookmarksHistoryByDefault"), false).toBool();
-    m_floatingButtonFollowMouse = settings.value(QStringLiteral("floatingButtonFoloweMouse"), true).toBool();
-    settings.endGroup();
-
-    for (BrowserWindow *window : qAsConst(m_windows))
-        window->loadSettings();
 }
 
 void Application::setupWebChannelBootstrap()
