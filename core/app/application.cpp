@@ -188,6 +188,10 @@ Application::~Application()
 {
     // Wait for the worker jobs, but never hang the exit on a stuck one.
     QThreadPool::globalInstance()->waitForDone(5000);
+
+    // Pages go before the web engine profile they belong to.
+    const QList<BrowserWindow *> windows = m_windows;
+    qDeleteAll(windows);
 }
 
 Application *Application::instance()
