@@ -1,9 +1,11 @@
 #include "app/application.h"
 
+#include "adblock/manager.h"
 #include "app/commandlineoption.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
 #include "app/settings.h"
+#include "network/networkmanager.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
@@ -164,8 +166,14 @@ Application::Application(int &argc, char **argv)
     m_webProfile = m_privateBrowsing ? new QWebEngineProfile(this) : QWebEngineProfile::defaultProfile();
     connect(m_webProfile, &QWebEngineProfile::downloadRequested, this, &Application::downloadRequested);
 
+    m_networkManager = new NetworkManager(this);
+
     loadSettings();
     translateApplication();
+
+    // The ad blocker loads its lists before the first window, so that the
+    // first page of a run is filtered too.
+    ADB::Manager::instance();
     setupWebChannelBootstrap();
 
     // A crash flag left from the last run means it did not end in order.
@@ -402,6 +410,9 @@ void Application::saveSettings()
 {
     if (m_privateBrowsing)
         return;
+    if (ADB::Manager *adBlock = ADB::Manager::instance())
+        adBlock->save();
+
     Settings settings;
     settings.setValue(QStringLiteral("isRunning"), false);
     Settings::syncSettings();

@@ -4,6 +4,7 @@
 
 #include "app/datapaths.h"
 #include "app/settings.h"
+#include "network/networkmanager.h"
 #include "utils/regexp.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
@@ -61,8 +62,8 @@ void Application::loadSettings()
         m_floatingButtonFollowMouse
             = settings.value(QStringLiteral("floatingButtonFoloweMouse"), true).toBool();
 
-        // The network manager's proxy and Do-Not-Track settings are applied
-        // here once it exists.
+        if (m_networkManager)
+            m_networkManager->loadSettings();
 
         // Switching the font off again takes effect at the next start.
         if (settings.value(QStringLiteral("useRedoviroFont"), false).toBool()) {
