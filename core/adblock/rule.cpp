@@ -355,16 +355,17 @@ void Rule::parseFilter()
         return;
     }
 
-    QString parsedLine = m_filter;
+    // The line is read through views; only what the rule keeps is copied.
+    QStringView parsedLine(m_filter);
 
     // Element hiding: no exception prefix and no options.
-    if (parsedLine.contains(QLatin1String("##")) || parsedLine.contains(QLatin1String("#@#"))) {
+    if (m_filter.contains(QLatin1String("##")) || m_filter.contains(QLatin1String("#@#"))) {
         m_type = CssRule;
-        const int pos = parsedLine.indexOf(QLatin1Char('#'));
-        if (!parsedLine.startsWith(QLatin1String("##")))
+        const int pos = m_filter.indexOf(QLatin1Char('#'));
+        if (!m_filter.startsWith(QLatin1String("##")))
             parseDomains(parsedLine.left(pos), QLatin1Char(','));
-        m_isException = parsedLine.at(pos + 1) == QLatin1Char('@');
-        m_matchText = parsedLine.mid(m_isException ? pos + 3 : pos + 2);
+        m_isException = m_filter.at(pos + 1) == QLatin1Char('@');
+        m_matchText = m_filter.mid(m_isException ? pos + 3 : pos + 2);
         if (!isSelfContainedSelector(m_matchText)) {
             m_type = Invalid;
             m_isInternalDisabled = true;
@@ -374,15 +375,22 @@ void Rule::parseFilter()
 
     if (parsedLine.startsWith(QLatin1String("@@"))) {
         m_isException = true;
-        parsedLine.remove(0, 2);
+        parsedLine = parsedLine.mid(2);
     }
 
-    const int optionsIndex = parsedLine.indexOf(QLatin1Char('$'));
+    const int optionsIndex = int(parsedLine.indexOf(QLatin1Char('$')));
     if (optionsIndex >= 0) {
-        const QStringList options =
-            parsedLine.mid(optionsIndex + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringView options = parsedLine.mid(optionsIndex + 1);
         bool unrecognised = false;
-        for (const QString &option : options) {
+        int start = 0;
+        while (start <= options.size()) {
+            int end = int(options.indexOf(QLatin1Char(','), start));
+            if (end < 0)
+                end = int(options.size());
+            const QStringView option = options.mid(start, end - start);
+            start = end + 1;
+            if (option.isEmpty())
+                continue;
             if (option.startsWith(QLatin1String("domain="))) {
                 parseDomains(option.mid(7), QLatin1Char('|'));
                 continue;
@@ -415,13 +423,13 @@ void Rule::parseFilter()
             m_type = Invalid;
             return;
         }
-        parsedLine.truncate(optionsIndex);
+        parsedLine = parsedLine.left(optionsIndex);
     }
 
     // A regular expression written between slashes.
     if (parsedLine.startsWith(QLatin1Char('/')) && parsedLine.endsWith(QLatin1Char('/'))) {
-        QString pattern = parsedLine.mid(1);
-        pattern.chop(1);
+        const QString pattern = parsedLine.size() > 1 ? parsedLine.mid(1, parsedLine.size() - 2).toString()
+                                                      : QString();
         m_type = RegExpMatchRule;
         m_regExp = std::make_unique<Expression>(RegExp(pattern, m_caseSensitivity),
                                                 QVector<QStringMatcher>());
@@ -429,24 +437,31 @@ void Rule::parseFilter()
     }
 
     if (parsedLine.startsWith(QLatin1Char('*')))
-        parsedLine.remove(0, 1);
+        parsedLine = parsedLine.mid(1);
     if (parsedLine.endsWith(QLatin1Char('*')))
         parsedLine.chop(1);
 
+    // The whole line is often the text itself, which then is shared.
+    const auto text = [this](QStringView view) {
+        if (view.size() == m_filter.size())
+            return m_filter;
+        return view.toString();
+    };
+
     if (filterIsOnlyDomain(parsedLine)) {
         m_type = DomainMatchRule;
-        m_matchText = parsedLine.mid(2, parsedLine.size() - 3);
+        m_matchText = parsedLine.mid(2, parsedLine.size() - 3).toString();
         return;
     }
 
     if (filterIsOnlyEndsMatch(parsedLine)) {
         m_type = StringEndsMatchRule;
-        m_matchText = parsedLine.left(parsedLine.size() - 1);
+        m_matchText = parsedLine.left(parsedLine.size() - 1).toString();
         return;
     }
 
     bool wildcard = false;
-    for (const QChar c : qAsConst(parsedLine)) {
+    for (const QChar c : parsedLine) {
         if (c == QLatin1Char('*') || c == QLatin1Char('^') || c == QLatin1Char('|')) {
             wildcard = true;
             break;
@@ -454,7 +469,7 @@ void Rule::parseFilter()
     }
     if (!wildcard) {
         m_type = StringContainsMatchRule;
-        m_matchText = parsedLine;
+        m_matchText = text(parsedLine);
         return;
     }
 
@@ -464,20 +479,27 @@ void Rule::parseFilter()
         createStringMatchers(parseRegExpFilter(parsedLine)));
 }
 
-void Rule::parseDomains(const QString &domains, const QChar &separator)
+void Rule::parseDomains(QStringView domains, const QChar &separator)
 {
-    const QStringList entries = domains.split(separator, Qt::SkipEmptyParts);
-    for (const QString &entry : entries) {
+    int start = 0;
+    while (start <= domains.size()) {
+        int end = int(domains.indexOf(separator, start));
+        if (end < 0)
+            end = int(domains.size());
+        const QStringView entry = domains.mid(start, end - start);
+        start = end + 1;
+        if (entry.isEmpty())
+            continue;
         if (entry.startsWith(QLatin1Char('~')))
-            m_blockedDomains.append(entry.mid(1));
+            m_blockedDomains.append(entry.mid(1).toString());
         else
-            m_allowedDomains.append(entry);
+            m_allowedDomains.append(entry.toString());
     }
     if (!m_allowedDomains.isEmpty() || !m_blockedDomains.isEmpty())
         m_options |= DomainRestrictedOption;
 }
 
-bool Rule::filterIsOnlyDomain(const QString &filter) const
+bool Rule::filterIsOnlyDomain(QStringView filter) const
 {
     if (!filter.endsWith(QLatin1Char('^')) || !filter.startsWith(QLatin1String("||")))
         return false;
@@ -497,7 +519,7 @@ bool Rule::filterIsOnlyDomain(const QString &filter) const
     return true;
 }
 
-bool Rule::filterIsOnlyEndsMatch(const QString &filter) const
+bool Rule::filterIsOnlyEndsMatch(QStringView filter) const
 {
     for (int i = 0; i < filter.size(); ++i) {
         switch (filter.at(i).unicode()) {
@@ -513,7 +535,7 @@ bool Rule::filterIsOnlyEndsMatch(const QString &filter) const
     return false;
 }
 
-QString Rule::createRegExpFromFilter(const QString &filter) const
+QString Rule::createRegExpFromFilter(QStringView filter) const
 {
     QString parsed;
     parsed.reserve(filter.size() * 2);
@@ -569,7 +591,7 @@ QString Rule::createRegExpFromFilter(const QString &filter) const
     return parsed;
 }
 
-QStringList Rule::parseRegExpFilter(const QString &filter) const
+QStringList Rule::parseRegExpFilter(QStringView filter) const
 {
     QStringList pieces;
     int start = 0;
@@ -581,7 +603,7 @@ QStringList Rule::parseRegExpFilter(const QString &filter) const
                 continue;
         }
         if (i - start >= 2) {
-            const QString piece = filter.mid(start, i - start);
+            const QString piece = filter.mid(start, i - start).toString();
             if (!pieces.contains(piece))
                 pieces.append(piece);
         }

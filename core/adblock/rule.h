@@ -120,11 +120,11 @@ private:
     struct Expression;
 
     void parseFilter();
-    void parseDomains(const QString &domains, const QChar &separator);
-    bool filterIsOnlyDomain(const QString &filter) const;
-    bool filterIsOnlyEndsMatch(const QString &filter) const;
-    QString createRegExpFromFilter(const QString &filter) const;
-    QStringList parseRegExpFilter(const QString &filter) const;
+    void parseDomains(QStringView domains, const QChar &separator);
+    bool filterIsOnlyDomain(QStringView filter) const;
+    bool filterIsOnlyEndsMatch(QStringView filter) const;
+    QString createRegExpFromFilter(QStringView filter) const;
+    QStringList parseRegExpFilter(QStringView filter) const;
     QVector<QStringMatcher> createStringMatchers(const QStringList &filters) const;
     bool matchResourceType(const Request &request) const;
 

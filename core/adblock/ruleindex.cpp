@@ -183,6 +183,7 @@ class RuleIndex::DomainTable
 {
 public:
     void add(QStringView key, quint32 value) { m_items.push_back(Item { key, value }); }
+    void reserve(size_t count) { m_items.reserve(count); }
 
     bool isEmpty() const { return m_items.empty(); }
 
@@ -420,6 +421,12 @@ RuleIndex::RuleIndex(const QVector<List> &lists)
 {
     std::vector<const Rule *> hiding;
     std::vector<const Rule *> hidingExceptions;
+    size_t total = 0;
+    for (const List &list : m_lists)
+        total += size_t(list.rules.size());
+    // Unused room costs no memory until written.
+    m_blocking->domains.reserve(total);
+    hiding.reserve(total);
 
     for (int l = 0; l < m_lists.size(); ++l) {
         for (const std::shared_ptr<Rule> &r : m_lists.at(l).rules) {
@@ -529,19 +536,30 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     {
         const Rule *rule;
         Rule *copy; // set once an exception made the index's own copy
-        int order;
+        int next; // the next entry of the same selector, or -1
     };
-    QHash<QString, int> groupOf;
-    std::vector<std::vector<Entry>> groups;
+    struct Group
+    {
+        int first;
+        int last;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(hiding.size());
+    std::vector<Group> groups;
+    QHash<QStringView, int> groupOf;
     groupOf.reserve(int(hiding.size()));
-    for (size_t i = 0; i < hiding.size(); ++i) {
-        const Rule *rule = hiding[i];
+    for (const Rule *rule : hiding) {
+        const int index = int(entries.size());
+        entries.push_back(Entry { rule, nullptr, -1 });
         auto it = groupOf.find(rule->CSSSelector());
         if (it == groupOf.end()) {
-            it = groupOf.insert(rule->CSSSelector(), int(groups.size()));
-            groups.emplace_back();
+            groupOf.insert(rule->CSSSelector(), int(groups.size()));
+            groups.push_back(Group { index, index });
+        } else {
+            Group &group = groups[size_t(it.value())];
+            entries[size_t(group.last)].next = index;
+            group.last = index;
         }
-        groups[size_t(it.value())].push_back(Entry { rule, nullptr, int(i) });
     }
 
     // An exception turns each hiding rule of its selector into a copy that
@@ -551,7 +569,8 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
         const int group = groupOf.value(exception->CSSSelector(), -1);
         if (group < 0)
             continue;
-        for (Entry &entry : groups[size_t(group)]) {
+        for (int i = groups[size_t(group)].first; i >= 0; i = entries[size_t(i)].next) {
+            Entry &entry = entries[size_t(i)];
             if (!entry.copy) {
                 entry.copy = entry.rule->copy();
                 m_createdRules.emplace_back(entry.copy);
@@ -565,18 +584,18 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     std::vector<std::pair<int, const Rule *>> domainRules;
     int globalSize = 0;
     std::vector<const QString *> globalSelectors;
-    for (const std::vector<Entry> &group : groups) {
-        const bool everywhere = std::any_of(group.begin(), group.end(), [](const Entry &e) {
-            return !e.rule->isDomainRestricted();
-        });
+    for (const Group &group : groups) {
+        bool everywhere = false;
+        for (int i = group.first; i >= 0 && !everywhere; i = entries[size_t(i)].next)
+            everywhere = !entries[size_t(i)].rule->isDomainRestricted();
         if (everywhere) {
             // A rule for every page makes the selector's other rules redundant.
-            globalSelectors.push_back(&group.front().rule->CSSSelector());
+            globalSelectors.push_back(&entries[size_t(group.first)].rule->CSSSelector());
             globalSize += globalSelectors.back()->size() + s_globalDeclaration.size();
             continue;
         }
-        for (const Entry &entry : group)
-            domainRules.emplace_back(entry.order, entry.rule);
+        for (int i = group.first; i >= 0; i = entries[size_t(i)].next)
+            domainRules.emplace_back(i, entries[size_t(i)].rule);
     }
 
     m_globalCss.reserve(globalSize);

@@ -4,6 +4,7 @@
 #include "adblock/rule.h"
 
 #include <QLoggingCategory>
+#include <QtAlgorithms>
 
 #include <algorithm>
 
@@ -51,6 +52,7 @@ void SearchTree::clear()
     m_pending.clear();
     m_literalCount = 0;
     m_nodes.assign(1, Node());
+    m_nodeOutputs.assign(1, NodeOutput());
     m_edges.clear();
     m_outputs.clear();
     std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
@@ -92,35 +94,35 @@ quint32 SearchTree::child(quint32 node, quint8 character) const
     if (node == 0)
         return m_rootNext[character];
     const Node &n = m_nodes[node];
-    const Edge *begin = m_edges.data() + n.firstEdge;
-    const Edge *end = begin + n.edgeCount;
-    if (n.edgeCount <= 8) {
-        for (const Edge *e = begin; e != end; ++e) {
-            if (e->character == character)
-                return e->target;
-        }
+    const uint bit = character & 63u;
+    const quint64 word = character < 64 ? n.low : n.high;
+    if (!((word >> bit) & 1u))
         return NoNode;
-    }
-    const Edge *e = std::lower_bound(begin, end, character, [](const Edge &edge, quint8 c) {
-        return edge.character < c;
-    });
-    return (e != end && e->character == character) ? e->target : NoNode;
+    quint32 rank = quint32(qPopulationCount(word & ((quint64(1) << bit) - 1)));
+    if (character >= 64)
+        rank += quint32(qPopulationCount(n.low));
+    return m_edges[n.firstEdge + rank];
 }
 
 void SearchTree::finish()
 {
-    m_nodes.assign(1, Node());
-    m_edges.clear();
     m_outputs.clear();
-    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
 
     // Sorted texts give every node its children in character order, and equal
     // texts next to each other give their values one run in the output list.
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 
+    // The trie in the order the texts come, then renumbered breadth first.
+    size_t characterCount = 1;
+    for (const auto &pending : m_pending)
+        characterCount += size_t(pending.first.size());
     std::vector<quint32> parents(1, NoNode);
     std::vector<quint8> characters(1, 0);
+    std::vector<NodeOutput> outputs(1);
+    parents.reserve(characterCount);
+    characters.reserve(characterCount);
+    outputs.reserve(characterCount);
     std::vector<quint32> path(1, 0); // the nodes of the previous text, root first
     const QByteArray *previous = nullptr;
     for (const auto &[text, value] : m_pending) {
@@ -132,15 +134,15 @@ void SearchTree::finish()
         }
         path.resize(size_t(common) + 1);
         for (int i = common; i < text.size(); ++i) {
-            const quint32 node = quint32(m_nodes.size());
-            Node n;
-            n.depth = quint32(i + 1);
-            m_nodes.push_back(n);
+            const quint32 node = quint32(parents.size());
+            NodeOutput output;
+            output.depth = quint32(i + 1);
+            outputs.push_back(output);
             parents.push_back(path.back());
             characters.push_back(quint8(text.at(i)));
             path.push_back(node);
         }
-        Node &end = m_nodes[path.back()];
+        NodeOutput &end = outputs[path.back()];
         if (end.outputCount == 0)
             end.firstOutput = quint32(m_outputs.size());
         ++end.outputCount;
@@ -148,54 +150,80 @@ void SearchTree::finish()
         previous = &text;
     }
 
-    // Children of each node, in one block per node.
-    const quint32 count = quint32(m_nodes.size());
+    // Children of each node in character order (creation order is sorted).
+    const quint32 count = quint32(parents.size());
+    std::vector<quint32> childStart(count + 1, 0);
     for (quint32 node = 1; node < count; ++node)
-        ++m_nodes[parents[node]].edgeCount;
-    quint32 offset = 0;
-    for (Node &n : m_nodes) {
-        n.firstEdge = offset;
-        offset += n.edgeCount;
-        n.edgeCount = 0;
-    }
-    m_edges.resize(offset);
-    for (quint32 node = 1; node < count; ++node) {
-        Node &parent = m_nodes[parents[node]];
-        m_edges[parent.firstEdge + parent.edgeCount++] = Edge { node, characters[node] };
-        if (parents[node] == 0)
-            m_rootNext[characters[node]] = node;
+        ++childStart[parents[node] + 1];
+    for (quint32 node = 0; node < count; ++node)
+        childStart[node + 1] += childStart[node];
+    std::vector<quint32> children(count > 0 ? count - 1 : 0);
+    {
+        std::vector<quint32> fill(childStart.begin(), childStart.end() - 1);
+        for (quint32 node = 1; node < count; ++node)
+            children[fill[parents[node]]++] = node;
     }
 
-    // Fall-back links in breadth-first order: a node's link is shorter than
-    // the node, so it is always done before.
     std::vector<quint32> order;
     order.reserve(count);
     order.push_back(0);
     for (size_t i = 0; i < order.size(); ++i) {
-        const Node &n = m_nodes[order[i]];
-        for (quint32 e = n.firstEdge; e < n.firstEdge + n.edgeCount; ++e)
-            order.push_back(m_edges[e].target);
-    }
-    for (size_t i = 1; i < order.size(); ++i) {
         const quint32 node = order[i];
-        const quint32 parent = parents[node];
+        for (quint32 c = childStart[node]; c < childStart[node + 1]; ++c)
+            order.push_back(children[c]);
+    }
+    std::vector<quint32> renumbered(count);
+    for (quint32 i = 0; i < count; ++i)
+        renumbered[order[i]] = i;
+
+    m_nodes.assign(count, Node());
+    m_nodeOutputs.assign(count, NodeOutput());
+    m_edges.clear();
+    m_edges.reserve(count);
+    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 old = order[i];
+        Node &n = m_nodes[i];
+        n.firstEdge = quint32(m_edges.size());
+        for (quint32 c = childStart[old]; c < childStart[old + 1]; ++c) {
+            const quint32 child = children[c];
+            const quint8 character = characters[child];
+            m_edges.push_back(renumbered[child]);
+            if (character < 64)
+                n.low |= quint64(1) << character;
+            else
+                n.high |= quint64(1) << (character - 64);
+            if (i == 0)
+                m_rootNext[character] = renumbered[child];
+        }
+        m_nodeOutputs[i] = outputs[old];
+    }
+
+    // Fall-back links in breadth-first order: a node's link is shorter than
+    // the node, so it is always done before.
+    for (quint32 i = 1; i < count; ++i) {
+        const quint32 old = order[i];
+        const quint32 parent = renumbered[parents[old]];
+        const quint8 character = characters[old];
         quint32 fail = 0;
         if (parent != 0) {
-            quint32 f = m_nodes[parent].fail;
+            quint32 f = m_nodes[parent].fail & ~ReportBit;
             for (;;) {
-                const quint32 next = child(f, characters[node]);
+                const quint32 next = child(f, character);
                 if (next != NoNode) {
                     fail = next;
                     break;
                 }
                 if (f == 0)
                     break;
-                f = m_nodes[f].fail;
+                f = m_nodes[f].fail & ~ReportBit;
             }
         }
-        Node &n = m_nodes[node];
-        n.fail = fail;
-        n.dict = m_nodes[fail].outputCount ? fail : m_nodes[fail].dict;
+        NodeOutput &output = m_nodeOutputs[i];
+        output.dict = m_nodeOutputs[fail].outputCount ? fail : m_nodeOutputs[fail].dict;
+        m_nodes[i].fail = fail;
+        if (output.outputCount || output.dict)
+            m_nodes[i].fail |= ReportBit;
     }
 
     m_pending.clear();
@@ -251,12 +279,14 @@ const Rule *SearchTree::find(const Request &request, const QString &domain, cons
             }
             if (state == 0)
                 break;
-            state = m_nodes[state].fail;
+            state = m_nodes[state].fail & ~ReportBit;
         }
 
-        quint32 out = m_nodes[state].outputCount ? state : m_nodes[state].dict;
+        if (!(m_nodes[state].fail & ReportBit))
+            continue;
+        quint32 out = m_nodeOutputs[state].outputCount ? state : m_nodeOutputs[state].dict;
         while (out) {
-            const Node &n = m_nodes[out];
+            const NodeOutput &n = m_nodeOutputs[out];
             const int start = i + 1 - int(n.depth);
             for (quint32 k = n.firstOutput; k < n.firstOutput + n.outputCount; ++k) {
                 const quint32 value = m_outputs[k];

@@ -62,21 +62,26 @@ public:
     bool isEmpty() const { return m_rules.empty() && m_literalCount == 0; }
 
 private:
+    // The part of a node every character of a search reads. Nodes are
+    // numbered breadth first, so the short texts near the root, where most
+    // of a search stays, sit together in memory.
     struct Node
     {
+        // Which of the 128 characters have a child: the child's place among
+        // the node's edges is the number of set bits below its character.
+        quint64 low = 0;
+        quint64 high = 0;
         quint32 firstEdge = 0;
-        quint32 edgeCount = 0;
-        quint32 fail = 0;
+        quint32 fail = 0; // with ReportBit when the node or its fall-backs end a text
+    };
+
+    // The part read only where a text ends.
+    struct NodeOutput
+    {
         quint32 dict = 0; // the nearest node on the fall-back path that ends a text
         quint32 firstOutput = 0;
         quint32 outputCount = 0;
         quint32 depth = 0;
-    };
-
-    struct Edge
-    {
-        quint32 target;
-        quint8 character;
     };
 
     struct Occurrence
@@ -89,6 +94,7 @@ private:
 
     static constexpr quint32 RuleBit = 0x80000000u;
     static constexpr quint32 NoNode = 0xffffffffu;
+    static constexpr quint32 ReportBit = 0x80000000u;
 
     quint32 child(quint32 node, quint8 character) const;
     void addOccurrencesOf(quint32 rule, const QString &text, Occurrences *occurrences) const;
@@ -102,7 +108,8 @@ private:
     quint32 m_literalCount = 0;
 
     std::vector<Node> m_nodes;
-    std::vector<Edge> m_edges;
+    std::vector<NodeOutput> m_nodeOutputs;
+    std::vector<quint32> m_edges; // child nodes, in character order per node
     std::vector<quint32> m_outputs;
     quint32 m_rootNext[128];
     bool m_finished = false;

@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <cstring>
+
 namespace Kv::ADB {
 
 namespace {
@@ -89,11 +91,21 @@ void Subscription::loadSubscription(const QStringList &disabledRules)
         return;
     }
 
-    const QString text = QString::fromUtf8(file.readAll());
+    const QByteArray data = file.readAll();
+    // The three header lines are read from their own text; when none was cut
+    // at the length limit, the filters start right behind their line feeds.
+    int headerBytes = -1;
+    for (int i = 0, newlines = 0; i < data.size() && i < 3 * 4 * s_headerLineLimit; ++i) {
+        if (data.at(i) == '\n' && ++newlines == 3) {
+            headerBytes = i + 1;
+            break;
+        }
+    }
+    const QString head = QString::fromUtf8(headerBytes < 0 ? data : data.left(headerBytes));
     int position = 0;
-    readLine(text, &position, s_headerLineLimit); // title, read by the folder scan
-    readLine(text, &position, s_headerLineLimit); // address, read by the folder scan
-    const QString header = readLine(text, &position, s_headerLineLimit);
+    readLine(head, &position, s_headerLineLimit); // title, read by the folder scan
+    readLine(head, &position, s_headerLineLimit); // address, read by the folder scan
+    const QString header = readLine(head, &position, s_headerLineLimit);
 
     if (!header.startsWith(QLatin1String("[Adblock")) || m_title.isEmpty()) {
         qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "loadSubscription"
@@ -107,7 +119,10 @@ void Subscription::loadSubscription(const QStringList &disabledRules)
 
     const QSet<QString> disabled(disabledRules.cbegin(), disabledRules.cend());
     const QVector<std::shared_ptr<Rule>> previous = m_rules;
-    m_rules = createRules(text, position, this, disabled);
+    if (headerBytes >= 0 && position == head.size())
+        m_rules = createRules(data, headerBytes, this, disabled);
+    else
+        m_rules = createRules(QString::fromUtf8(data).mid(position).toUtf8(), 0, this, disabled);
     for (const std::shared_ptr<Rule> &rule : previous)
         rule->setSubscription(nullptr);
 
@@ -115,18 +130,37 @@ void Subscription::loadSubscription(const QStringList &disabledRules)
         scheduleUpdate();
 }
 
-QVector<std::shared_ptr<Rule>> Subscription::createRules(const QString &text, int position,
+QVector<std::shared_ptr<Rule>> Subscription::createRules(const QByteArray &data, int position,
                                                          Subscription *owner,
                                                          const QSet<QString> &disabledFilters)
 {
+    QVector<QString> lines;
+    lines.reserve(data.count('\n') + 1);
+    const char *bytes = data.constData();
+    const int size = data.size();
+    while (position < size) {
+        const char *end = static_cast<const char *>(memchr(bytes + position, '\n', size_t(size - position)));
+        const int lineEnd = end ? int(end - bytes) : size;
+        int length = lineEnd - position;
+        if (length > 0 && bytes[lineEnd - 1] == '\r')
+            --length;
+        lines.append(QString::fromUtf8(bytes + position, length));
+        position = lineEnd + 1;
+    }
+
+    // One allocation for all rules of the list; each rule's pointer shares
+    // the block, which lives while any of its rules is held.
+    const std::shared_ptr<Rule[]> block(new Rule[size_t(lines.size())]);
     QVector<std::shared_ptr<Rule>> rules;
-    rules.reserve(text.count(QLatin1Char('\n')) + 1);
-    while (position < text.size()) {
-        const QString line = readLine(text, &position, 0);
-        auto rule = std::make_shared<Rule>(line, owner);
-        if (!disabledFilters.isEmpty() && disabledFilters.contains(line))
-            rule->setEnabled(false);
-        rules.append(std::move(rule));
+    rules.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        Rule &rule = block[size_t(i)];
+        rule.setSubscription(owner);
+        rule.setEnabled(true);
+        rule.setFilter(lines.at(i));
+        if (!disabledFilters.isEmpty() && disabledFilters.contains(lines.at(i)))
+            rule.setEnabled(false);
+        rules.append(std::shared_ptr<Rule>(block, &rule));
     }
     rules.squeeze();
     return rules;
@@ -136,11 +170,12 @@ QVector<std::shared_ptr<Rule>> Subscription::readFilterList(const QByteArray &da
                                                             Subscription *owner,
                                                             const QSet<QString> &disabledFilters)
 {
-    const QString text = QString::fromUtf8(data);
     int position = 0;
-    if (text.startsWith(QLatin1String("[Adblock")))
-        readLine(text, &position, 0);
-    return createRules(text, position, owner, disabledFilters);
+    if (data.startsWith("[Adblock")) {
+        position = data.indexOf('\n');
+        position = position < 0 ? data.size() : position + 1;
+    }
+    return createRules(data, position, owner, disabledFilters);
 }
 
 void Subscription::saveSubscription()

@@ -77,8 +77,8 @@ protected Q_SLOTS:
 protected:
     virtual bool saveDownloadedData(const QByteArray &data);
 
-    // One rule for each line of text from position on.
-    static QVector<std::shared_ptr<Rule>> createRules(const QString &text, int position,
+    // One rule for each line of UTF-8 text from the byte position on.
+    static QVector<std::shared_ptr<Rule>> createRules(const QByteArray &data, int position,
                                                       Subscription *owner,
                                                       const QSet<QString> &disabledFilters);
     void scheduleUpdate();
