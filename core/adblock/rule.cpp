@@ -391,6 +391,12 @@ void Rule::parseFilter()
             start = end + 1;
             if (option.isEmpty())
                 continue;
+            // Only the first "$" starts the options; a part holding another
+            // one is no option ("a$b$image").
+            if (option.contains(QLatin1Char('$'))) {
+                unrecognised = true;
+                continue;
+            }
             if (option.startsWith(QLatin1String("domain="))) {
                 parseDomains(option.mid(7), QLatin1Char('|'));
                 continue;
