@@ -154,10 +154,14 @@ void Manager::load()
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString title = QString::fromUtf8(file.readLine(1024 * 4)).left(1024).trimmed()
-                                  .remove(QLatin1String("Title: "));
-        const QString address = QString::fromUtf8(file.readLine(1024 * 4)).left(1024).trimmed()
-                                    .remove(QLatin1String("Url: "));
+        const auto headerLine = [&file] {
+            QString line = QString::fromUtf8(file.readLine(1024 * 4)).left(1024);
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            return line;
+        };
+        const QString title = headerLine().remove(QLatin1String("Title: "));
+        const QString address = headerLine().remove(QLatin1String("Url: "));
         const QUrl url(address, QUrl::TolerantMode);
         if (title.isEmpty() || !url.isValid() || address.isEmpty()) {
             qCWarning(lcAdBlock).noquote()
