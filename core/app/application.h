@@ -6,6 +6,7 @@
 #include <QFlags>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
@@ -136,6 +137,12 @@ public:
     static QString getFileNameFromUrl(const QUrl &url);
     static QString ensureUniqueFilename(const QString &name, const QString &appendFormat = QStringLiteral("(%1)"));
     static void removeDirectory(const QString &directory);
+
+    // Services for the rest of the browser and for plugins
+    // (applicationservices.cpp).
+    // The themed icon of that name, else the compiled-in icon
+    // ":icons/<group>/<name><format>".
+    static QIcon getAppIcon(const QString &name, const QString &group, const QString &format = QStringLiteral(".png"));
 
 Q_SIGNALS:
     void activeWindowChanged(Kv::BrowserWindow *window);

@@ -1,10 +1,12 @@
 #include "window/browserwindow.h"
 
 #include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
 #include "window/tabwidget.h"
 
 #include <QTimer>
-#include <QWebEngineView>
 
 namespace Kv {
 
@@ -22,7 +24,8 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
     m_tabWidget = new TabWidget(this);
     setCentralWidget(m_tabWidget);
-    connect(m_tabWidget, &TabWidget::currentTitleChanged, this, &BrowserWindow::setWindowTitle);
+    connect(m_tabWidget, &TabWidget::currentTitleChanged, this,
+            [this](const QString &title) { setWindowTitle(tr("%1 - Kelvra").arg(title)); });
 
     loadSettings();
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);
@@ -39,6 +42,14 @@ void BrowserWindow::postLaunch()
 {
     if (m_windowType == Application::RestoredWindow)
         return;
+
+    if (m_startPage) {
+        const int index = m_tabWidget->addView(LoadRequest(), Application::SelectTab | Application::KeepEmptyUrl
+                                                                  | Application::AppendAtEnd);
+        if (WebTab *tab = m_tabWidget->webTab(index))
+            tab->webView()->setPage(m_startPage);
+        return;
+    }
 
     QUrl url = m_startUrl;
     if (url.isEmpty()) {
@@ -57,7 +68,15 @@ void BrowserWindow::loadUrl(const QUrl &url)
 
 void BrowserWindow::setWindowTitle(const QString &title)
 {
-    QMainWindow::setWindowTitle(title.isEmpty() ? QStringLiteral("Kelvra") : tr("%1 - Kelvra").arg(title));
+    QMainWindow::setWindowTitle(title.isEmpty() ? QStringLiteral("Kelvra") : title);
+}
+
+void BrowserWindow::setStartPage(WebPage *page)
+{
+    // The window holds the page until its first tab's view takes it.
+    m_startPage = page;
+    if (page)
+        page->setParent(this);
 }
 
 } // namespace Kv

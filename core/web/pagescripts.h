@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QUrl;
+
+namespace Kv {
+
+// The scripts the browser writes for pages to run. Every piece of text that
+// ends up inside one of them (style sheets from filter lists, form fields and
+// addresses from plugins) goes in as an encoded JavaScript string literal, so
+// no text can end the literal and add code of its own.
+class KELVRA_CORE_EXPORT PageScripts
+{
+public:
+    // A double-quoted JavaScript string literal holding exactly `text`.
+    static QString stringLiteral(const QString &text);
+
+    // A script that posts the URL-encoded name=value pairs of `data` (up to
+    // its first zero byte) to `url` through a generated hidden form.
+    static QString postForm(const QUrl &url, const QByteArray &data);
+
+    // A script that appends one style element holding `css` to the first head
+    // element of the document; a document without head is left alone.
+    static QString styleInjection(const QString &css);
+
+    // Relative and absolute scrolling of the window.
+    static QString scrollBy(int x, int y);
+    static QString scrollTo(qreal x, qreal y);
+};
+
+} // namespace Kv

@@ -1,0 +1,116 @@
+// The record of one tab (WebTab::SavedTab) and its stream form. The stream
+// form is part of the session, session-backup and window-template files.
+#include "web/webtab.h"
+
+#include "app/application.h"
+#include "web/webview.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSavedTab, "kelvra.web.savedtab")
+
+namespace Kv {
+
+namespace {
+
+const qint32 savedTabVersion = 2;
+
+} // namespace
+
+WebTab::SavedTab::SavedTab()
+    : zoomLevel(WebView::defaultZoomLevel())
+{
+}
+
+WebTab::SavedTab::SavedTab(WebTab *tab)
+    : title(tab->title())
+    , url(tab->url())
+    , icon(tab->icon(false))
+    , history(tab->historyData())
+    , isPinned(tab->isPinned())
+    , zoomLevel(tab->zoomLevel())
+    , parentTab(tab->parentTab() ? tab->parentTab()->tabIndex() : -1)
+    , sessionData(tab->sessionData())
+{
+    const QVector<WebTab *> children = tab->childTabs();
+    for (WebTab *child : children)
+        childTabs.append(child->tabIndex());
+}
+
+bool WebTab::SavedTab::isValide() const
+{
+    return !url.isEmpty() || !history.isEmpty();
+}
+
+void WebTab::SavedTab::clear()
+{
+    title.clear();
+    url.clear();
+    icon = QIcon();
+    history.clear();
+    isPinned = false;
+    zoomLevel = WebView::defaultZoomLevel();
+    parentTab = -1;
+    childTabs.clear();
+    sessionData.clear();
+}
+
+QDataStream &operator<<(QDataStream &stream, const WebTab::SavedTab &tab)
+{
+    stream << savedTabVersion << tab.title << tab.url << tab.history << tab.isPinned
+           << qint32(tab.zoomLevel) << qint32(tab.parentTab) << tab.childTabs << tab.sessionData;
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, WebTab::SavedTab &tab)
+{
+    qint32 version = 0;
+    stream >> version;
+    if (version <= 0)
+        return stream;
+
+    // Read into a copy: fields a version-1 record lacks keep their values, and
+    // a damaged record does not leave half of itself behind.
+    WebTab::SavedTab read = tab;
+    qint32 zoomLevel = 0;
+    stream >> read.title >> read.url >> read.history >> read.isPinned >> zoomLevel;
+    read.zoomLevel = WebView::boundedZoomLevel(zoomLevel);
+
+    if (version >= 2) {
+        qint32 parentTab = -1;
+        quint32 count = 0;
+        stream >> parentTab >> count;
+        read.parentTab = parentTab;
+
+        // A count the stream cannot hold marks a damaged record; it is not
+        // taken as a size to make room for.
+        read.childTabs.clear();
+        const QIODevice *device = stream.device();
+        if (device && !device->isSequential() && qint64(count) * 4 > device->size() - device->pos())
+            stream.setStatus(QDataStream::ReadCorruptData);
+        for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+            qint32 child = -1;
+            stream >> child;
+            if (stream.status() == QDataStream::Ok)
+                read.childTabs.append(child);
+        }
+
+        read.sessionData.clear();
+        if (stream.status() == QDataStream::Ok)
+            stream >> read.sessionData;
+    }
+
+    if (stream.status() != QDataStream::Ok) {
+        qCWarning(lcSavedTab) << "A saved tab record is damaged; the tab is left out";
+        tab.clear();
+        return stream;
+    }
+
+    read.icon = Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));
+    tab = read;
+    return stream;
+}
+
+} // namespace Kv

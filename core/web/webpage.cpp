@@ -1,0 +1,362 @@
+#include "web/webpage.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "utils/delayedfilewatcher.h"
+#include "utils/externaljsobject.h"
+#include "web/pagescripts.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+namespace Kv {
+
+namespace {
+
+const QString pageObjectName = QStringLiteral("kelvra_object");
+
+QWebEngineProfile *pageProfile()
+{
+    Application *app = Application::instance();
+    if (app && app->webProfile())
+        return app->webProfile();
+    return QWebEngineProfile::defaultProfile();
+}
+
+} // namespace
+
+WebPage::WebPage(QObject *parent)
+    : QWebEnginePage(pageProfile(), parent)
+{
+    setupWebChannel();
+
+    connect(this, &QWebEnginePage::loadProgress, this, &WebPage::progress);
+    // The after-load work runs after every load, failed ones included.
+    connect(this, &QWebEnginePage::loadFinished, this, &WebPage::finished);
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+        &WebPage::featurePermissionRequested);
+    connect(this, &QWebEnginePage::windowCloseRequested, this, &WebPage::windowCloseRequested);
+    // HTTP and proxy log-ins go to the network manager's dialogs here, once it
+    // exists; until then the engine cancels them.
+}
+
+WebPage::~WebPage()
+{
+    // The plugin hub hears here that the page goes away, once it exists.
+}
+
+WebView *WebPage::view() const
+{
+    return qobject_cast<WebView *>(QWebEnginePage::view());
+}
+
+void WebPage::setupWebChannel()
+{
+    QWebChannel *oldChannel = webChannel();
+    ExternalJsObject *oldObject = m_pageObject.data();
+
+    auto *channel = new QWebChannel(this);
+    m_pageObject = new ExternalJsObject(this);
+    channel->registerObject(pageObjectName, m_pageObject.data());
+    setWebChannel(channel);
+
+    delete oldObject;
+    delete oldChannel;
+}
+
+QString WebPage::setCSS(const QString &css)
+{
+    return PageScripts::styleInjection(css);
+}
+
+void WebPage::progress(int progression)
+{
+    m_loadProgress = progression;
+    const bool secure = url().scheme() == QLatin1String("https");
+    if (secure != m_secure) {
+        m_secure = secure;
+        emit privacyChanged(secure);
+    }
+}
+
+void WebPage::finished()
+{
+    progress(100);
+
+    const QUrl pageUrl = url();
+    if (pageUrl.scheme() == QLatin1String("file")) {
+        const QString path = pageUrl.toLocalFile();
+        if (QFileInfo(path).isFile()) {
+            if (!m_fileWatcher) {
+                m_fileWatcher = new DelayedFileWatcher(this);
+                connect(m_fileWatcher, &DelayedFileWatcher::delayedFileChanged, this,
+                    &WebPage::watchedFileChanged);
+            }
+            if (!m_fileWatcher->files().contains(path))
+                m_fileWatcher->addPath(path);
+        } else if (m_fileWatcher && !m_fileWatcher->files().isEmpty()) {
+            m_fileWatcher->removePaths(m_fileWatcher->files());
+        }
+    }
+
+    cleanBlockedObject();
+    // A saved login of the site is filled into the page's form here, once the
+    // form-filling service exists.
+    emit pageRendering();
+}
+
+void WebPage::cleanBlockedObject()
+{
+    // The ad blocker's element-hiding style sheets for the page (the general
+    // one, then the one of the page's domain) are run through setCSS() in the
+    // application world here, once the ad blocker exists.
+}
+
+void WebPage::urlChanged(const QUrl &)
+{
+    // Silenced alerts stay silent only until the page navigates.
+    if (isLoading())
+        m_blockAlerts = false;
+}
+
+void WebPage::watchedFileChanged(const QString &file)
+{
+    if (file == url().toLocalFile())
+        triggerAction(QWebEnginePage::Reload);
+}
+
+void WebPage::windowCloseRequested()
+{
+    if (WebView *webView = view())
+        webView->closeView();
+}
+
+void WebPage::featurePermissionRequested(const QUrl &origine, QWebEnginePage::Feature feature)
+{
+    WebView *webView = view();
+    if (feature == QWebEnginePage::MouseLock && webView && webView->isFullScreen()) {
+        setFeaturePermission(origine, feature, QWebEnginePage::PermissionGrantedByUser);
+        return;
+    }
+    // The site-permission store answers here from its lists or asks the
+    // user, once it exists. Until then nothing is granted without the
+    // user's word, and the page is not left waiting.
+    setFeaturePermission(origine, feature, QWebEnginePage::PermissionDeniedByUser);
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    Application *app = Application::instance();
+    if (app && app->isClosing())
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+
+    // Plugins may refuse the navigation here first, once the plugin hub exists.
+
+    if (url.scheme() == QLatin1String("abp")) {
+        // A filter-list subscription link goes to the ad blocker here, once it
+        // exists: a link with both a location and a title is offered as a
+        // subscription and never loaded.
+    }
+
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+QWebEnginePage *WebPage::createWindow(WebWindowType type)
+{
+    Application *app = Application::instance();
+    if (!app)
+        return nullptr;
+
+    // The window of this page's tab; a tab in no tab space at the moment (one
+    // being moved) sends its pop-ups to the last active window.
+    BrowserWindow *window = nullptr;
+    if (auto *tabbedView = qobject_cast<TabbedWebView *>(view())) {
+        if (TabWidget *tabWidget = tabbedView->webTab()->tabWidget())
+            window = qobject_cast<BrowserWindow *>(tabWidget->window());
+    }
+    if (!window)
+        window = app->getWindow();
+
+    Application::NewTabTypeFlags flags;
+    switch (type) {
+    case QWebEnginePage::WebBrowserTab:
+    case QWebEnginePage::WebDialog:
+        flags = Application::SelectTab | Application::KeepEmptyUrl;
+        break;
+    case QWebEnginePage::WebBrowserBackgroundTab:
+        flags = Application::BackgroundTab | Application::KeepEmptyUrl;
+        break;
+    case QWebEnginePage::WebBrowserWindow: {
+        auto *page = new WebPage(nullptr);
+        app->createWindow(Application::NewWindow, QUrl())->setStartPage(page);
+        return page;
+    }
+    default:
+        return nullptr;
+    }
+
+    if (!window)
+        return nullptr;
+    TabWidget *tabWidget = window->tabWidget();
+    WebTab *tab = tabWidget->webTab(tabWidget->addView(LoadRequest(QUrl()), flags, false, false));
+    if (!tab)
+        return nullptr;
+    tab->webView()->setPage(new WebPage(nullptr));
+    return tab->webView()->page();
+}
+
+void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
+{
+    if (m_blockAlerts)
+        return;
+
+    QString title = tr("JavaScript Alert");
+    const QString host = url().host(QUrl::FullyDecoded);
+    if (!host.isEmpty())
+        title += QStringLiteral(" - %1").arg(host);
+
+    // The box runs its own event loop: the page, its view or the box itself
+    // may be gone when it returns.
+    QPointer<WebPage> self(this);
+    QPointer<QMessageBox> box
+        = new QMessageBox(QMessageBox::Information, title, msg, QMessageBox::Ok, view());
+    // The page's text is shown as it is, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setCheckBox(
+        new QCheckBox(tr("Prevent this page from creating additional dialogues box.")));
+    box->exec();
+    if (!box)
+        return;
+    const bool block = box->checkBox()->isChecked();
+    delete box;
+    if (self)
+        m_blockAlerts = block;
+}
+
+void WebPage::handleUnknowProtocol(const QUrl &url)
+{
+    const QString protocol = url.scheme();
+    QStringList autoOpen;
+    QStringList blocked;
+    {
+        Settings settings;
+        autoOpen
+            = settings
+                  .value(QStringLiteral("Web-Settings/AutomaticallyOpenProtocols"), QStringList())
+                  .toStringList();
+        blocked = settings.value(QStringLiteral("Web-Settings/BlockedProtocols"), QStringList())
+                      .toStringList();
+    }
+
+    if (protocol == QLatin1String("mailto")) {
+        desktopServiceOpen(url);
+        return;
+    }
+    if (blocked.contains(protocol))
+        return;
+    if (autoOpen.contains(protocol)) {
+        desktopServiceOpen(url);
+        return;
+    }
+
+    // The text is markup; the protocol and the address come from the page
+    // and are inserted as plain text.
+    const QString text
+        = tr("Kelvra is unable to process the <b>%1</b> protocol. Do you want Kelvra to try to "
+             "open the llink b>%2%</b> with an external application?")
+              .arg(protocol.toHtmlEscaped(), url.toString().toHtmlEscaped());
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question,
+        tr("Request of an external protocol"), text, QMessageBox::Yes | QMessageBox::No, view());
+    box->setTextFormat(Qt::RichText);
+    box->setCheckBox(new QCheckBox(tr("Remember my action for this protocol")));
+    const int answer = box->exec();
+    if (!box)
+        return;
+    const bool remember = box->checkBox()->isChecked();
+    delete box;
+
+    if (answer == QMessageBox::Yes) {
+        if (remember) {
+            autoOpen.append(protocol);
+            Settings settings;
+            settings.setValue(QStringLiteral("Web-Settings/AutomaticallyOpenProtocols"), autoOpen);
+        }
+        desktopServiceOpen(url);
+    } else if (remember) {
+        blocked.append(protocol);
+        Settings settings;
+        settings.setValue(QStringLiteral("Web-Settings/BlockedProtocols"), blocked);
+    }
+}
+
+void WebPage::desktopServiceOpen(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+QVariant WebPage::executeJavaScript(const QString &scriptSource, quint32 worldId, int timeout)
+{
+    // Only the loop and the shared result are touched after the wait: the
+    // page may have been deleted meanwhile.
+    QPointer<QEventLoop> loop = new QEventLoop;
+    auto result = std::make_shared<QVariant>();
+    QTimer::singleShot(timeout, loop.data(), &QEventLoop::quit);
+    runJavaScript(scriptSource, worldId, [loop, result](const QVariant &value) {
+        if (loop && loop->isRunning()) {
+            *result = value;
+            loop->quit();
+        }
+    });
+    loop->exec(QEventLoop::AllEvents);
+    delete loop.data();
+    return *result;
+}
+
+bool WebPage::execPrintPage(QPrinter *printer, int timeout)
+{
+    QPointer<QEventLoop> loop = new QEventLoop;
+    auto result = std::make_shared<bool>(false);
+    QTimer::singleShot(timeout, loop.data(), &QEventLoop::quit);
+    print(printer, [loop, result](bool success) {
+        if (loop && loop->isRunning()) {
+            *result = success;
+            loop->quit();
+        }
+    });
+    loop->exec(QEventLoop::AllEvents);
+    delete loop.data();
+    return *result;
+}
+
+QPointF WebPage::mapToViewport(const QPointF &pos) const
+{
+    return QPointF(pos.x() / zoomFactor(), pos.y() / zoomFactor());
+}
+
+void WebPage::scroll(int x, int y)
+{
+    runJavaScript(PageScripts::scrollBy(x, y), QWebEngineScript::ApplicationWorld);
+}
+
+void WebPage::setScrollPosition(const QPointF &pos)
+{
+    const qreal zoom = zoomFactor();
+    runJavaScript(PageScripts::scrollTo(qRound(pos.x()) / zoom, qRound(pos.y()) / zoom),
+        QWebEngineScript::MainWorld);
+}
+
+} // namespace Kv

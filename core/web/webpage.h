@@ -1,0 +1,101 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+class QPrinter;
+
+namespace Kv {
+
+class DelayedFileWatcher;
+class ExternalJsObject;
+class WebView;
+
+// The browser's page: a QWebEnginePage on the application's web engine
+// profile, one per web view. It runs the navigation check, publishes the
+// page object on its own web channel, opens pop-ups as tabs or windows,
+// shows alerts, and does the after-load work of every load (watching a
+// local file, element hiding, form filling).
+//
+// Pages are made without parent; the view that shows one owns it.
+class KELVRA_CORE_EXPORT WebPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    explicit WebPage(QObject *parent = nullptr);
+    ~WebPage() override;
+
+    WebView *view() const;
+
+    // Gives the page a fresh web channel with a new page object.
+    void setupWebChannel();
+
+    // The script that adds a style sheet to the document.
+    static QString setCSS(const QString &css);
+
+    // Runs a script and waits at most `timeout` ms for its value; an invalid
+    // value when none came in time. Other events, user input included, are
+    // handled meanwhile: callers must expect objects to go away.
+    QVariant executeJavaScript(const QString &scriptSource,
+        quint32 worldId = QWebEngineScript::MainWorld, int timeout = 500);
+    // Prints the page and waits at most `timeout` ms for the outcome.
+    bool execPrintPage(QPrinter *printer, int timeout = 1000);
+
+    QPointF mapToViewport(const QPointF &pos) const;
+    void scroll(int x, int y);
+    void setScrollPosition(const QPointF &pos);
+
+    bool isLoading() const { return m_loadProgress < 100; }
+    int loadingProgress() const { return m_loadProgress; }
+    // A load reported progress and has not finished. A page that never
+    // started one (progress still -1) is not running a load.
+    bool hasLoadRunning() const { return m_loadProgress >= 0 && m_loadProgress < 100; }
+    bool isRunningLoop() { return false; }
+
+    // The external-protocol decision, with its question box.
+    void handleUnknowProtocol(const QUrl &url);
+    void desktopServiceOpen(const QUrl &url);
+
+    // The navigation check. Public: the view asks it before a typed load.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+Q_SIGNALS:
+    void privacyChanged(bool status);
+    void pageRendering();
+    void navigationRequestAccepted(
+        const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+
+protected Q_SLOTS:
+    void progress(int progression);
+    void finished();
+
+private Q_SLOTS:
+    // These three carry the names of the engine's signals they answer; being
+    // private, they cannot be mistaken for those signals outside the class.
+    void urlChanged(const QUrl &url);
+    void windowCloseRequested();
+    void featurePermissionRequested(const QUrl &origine, QWebEnginePage::Feature feature);
+    void cleanBlockedObject();
+    void watchedFileChanged(const QString &file);
+
+private:
+    DelayedFileWatcher *m_fileWatcher = nullptr;
+    // Page script can delete its own page object (every published object
+    // offers deleteLater), so it is held by a guarded pointer.
+    QPointer<ExternalJsObject> m_pageObject;
+    int m_loadProgress = -1;
+    bool m_blockAlerts = false;
+    bool m_secure = false;
+};
+
+} // namespace Kv

@@ -1,0 +1,630 @@
+#include "web/webtab.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webinspector.h"
+#include "web/webpage.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include <QDataStream>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+
+namespace Kv {
+
+WebTab::AddChildBehavior WebTab::s_addChildBehavior = WebTab::AddChildAtEnd;
+
+WebTab::WebTab(TabWidget *tabWidget)
+    : QWidget(nullptr)
+    , m_tabWidget(tabWidget)
+{
+    setObjectName(QStringLiteral("webtab"));
+
+    m_webView = new TabbedWebView(this);
+    m_webView->setTabWidget(tabWidget);
+    m_webView->setWebPage(new WebPage(nullptr));
+    m_webView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // The tab's icon button for the tab strip and its address bar are made
+    // and bound to the view here, once those widgets exist.
+
+    auto *inner = new QWidget(this);
+    m_layout = new QVBoxLayout(inner);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_webView);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("webtab-container"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(inner);
+
+    connect(m_webView, &WebView::showNotification, this, &WebTab::showNotification);
+    connect(m_webView, &QWebEngineView::loadStarted, this, &WebTab::loadStarted);
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { emit loadingChanged(true); });
+    connect(m_webView, &QWebEngineView::loadFinished, this, &WebTab::loadFinished);
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this] { emit loadingChanged(false); });
+    connect(m_webView, &QWebEngineView::titleChanged, this, &WebTab::titleWasChanged);
+    connect(m_webView, &QWebEngineView::titleChanged, this, &WebTab::titleChanged);
+    connect(m_webView, &QWebEngineView::iconChanged, this, &WebTab::iconChanged);
+    connect(
+        m_webView, &WebView::backgroundActivityChanged, this, &WebTab::backgroundActivityChanged);
+    connect(m_webView, &WebView::pageChanged, this, &WebTab::connectPage);
+    connectPage();
+
+    // Question bars sit over the top of the tab, outside every layout.
+    m_notificationArea = new QWidget(this);
+    m_notificationArea->setAutoFillBackground(true);
+    QPalette palette = m_notificationArea->palette();
+    palette.setBrush(QPalette::All, QPalette::Window, palette.window().color().darker(110));
+    m_notificationArea->setPalette(palette);
+    auto *notificationLayout = new QVBoxLayout(m_notificationArea);
+    notificationLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    notificationLayout->setContentsMargins(0, 0, 0, 0);
+    notificationLayout->setSpacing(1);
+    m_notificationArea->move(0, 0);
+    m_notificationArea->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+    m_notificationArea->raise();
+
+    setFocusProxy(m_webView);
+    // The plugin hub hears of the new tab here, once it exists.
+}
+
+WebTab::~WebTab()
+{
+    // The plugin hub hears here that the tab goes away, once it exists.
+
+    // No tab of the tree may keep pointing to this one.
+    removeFromTabTree();
+    if (m_application) {
+        disconnect(m_application, nullptr, this, nullptr);
+        delete m_application.data();
+    }
+}
+
+void WebTab::connectPage()
+{
+    WebPage *page = m_webView->page();
+    if (!page)
+        return;
+    connect(page, &QWebEnginePage::audioMutedChanged, this, &WebTab::mutedChanged,
+        Qt::UniqueConnection);
+    connect(page, &QWebEnginePage::recentlyAudibleChanged, this, &WebTab::playingChanged,
+        Qt::UniqueConnection);
+}
+
+QWebEngineHistory *WebTab::history() const
+{
+    return m_webView->history();
+}
+
+QString WebTab::title() const
+{
+    if (m_application)
+        return m_application->windowTitle();
+    if (!isRestored())
+        return m_savedTab.title;
+    return m_webView->title();
+}
+
+QUrl WebTab::url() const
+{
+    if (!isRestored())
+        return m_savedTab.url;
+    QUrl url = m_webView->url();
+    if (url.isEmpty() && m_webView->isLoading() && m_webView->page())
+        url = m_webView->page()->requestedUrl();
+    return url;
+}
+
+QIcon WebTab::icon(bool allowNull) const
+{
+    if (m_application)
+        return m_application->windowIcon();
+    if (isRestored())
+        return m_webView->icon(allowNull);
+    if (allowNull || !m_savedTab.icon.isNull())
+        return m_savedTab.icon;
+    return Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));
+}
+
+QByteArray WebTab::historyData() const
+{
+    if (m_savedTab.isValide())
+        return m_savedTab.history;
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << *m_webView->history();
+    return data;
+}
+
+bool WebTab::isRestored() const
+{
+    return !m_savedTab.isValide();
+}
+
+bool WebTab::isLoading() const
+{
+    return m_webView->isLoading();
+}
+
+int WebTab::zoomLevel() const
+{
+    // A tab waiting for its page keeps the zoom of its record: its view has
+    // not been given it yet.
+    if (!isRestored())
+        return m_savedTab.zoomLevel;
+    return m_webView->zoomLevel();
+}
+
+bool WebTab::isMuted() const
+{
+    return m_webView->page() && m_webView->page()->isAudioMuted();
+}
+
+bool WebTab::backgroundActivity() const
+{
+    return m_webView->backgroundActivity();
+}
+
+int WebTab::tabIndex() const
+{
+    return m_tabWidget ? m_tabWidget->indexOf(const_cast<WebTab *>(this)) : -1;
+}
+
+BrowserWindow *WebTab::browserWindow() const
+{
+    return m_tabWidget ? qobject_cast<BrowserWindow *>(m_tabWidget->window()) : nullptr;
+}
+
+// Loading and restoring.
+
+void WebTab::load(const LoadRequest &request)
+{
+    if (m_application) {
+        // The view comes back (with the history of the page behind the
+        // widget) and loads at once; waiting for the widget to give way
+        // would never end.
+        showViewAgain();
+        m_webView->load(request);
+        return;
+    }
+    if (isRestored()) {
+        m_webView->load(request);
+        return;
+    }
+    QTimer::singleShot(0, this, &WebTab::restorePending);
+    QTimer::singleShot(0, this, [this, request] { load(request); });
+}
+
+void WebTab::stop()
+{
+    m_webView->stop();
+}
+
+void WebTab::reload()
+{
+    m_webView->reload();
+}
+
+void WebTab::restoreTab(const SavedTab &tab)
+{
+    m_isPinned = tab.isPinned;
+    m_sessionData = tab.sessionData;
+
+    Settings settings;
+    if (!m_isPinned
+        && settings.value(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true).toBool()) {
+        m_savedTab = tab;
+        emit restoredChanged(isRestored());
+        setTabText(tab.title);
+        // The address bar shows the record's address and the tab icon updates
+        // itself here, once tabs have them.
+        if (!tab.url.isEmpty())
+            greyTabText();
+        return;
+    }
+
+    const SavedTab copy = tab;
+    QTimer::singleShot(1000, this, [this, copy] { p_restoreTab(copy); });
+}
+
+void WebTab::p_restoreTab(const SavedTab &tab)
+{
+    p_restoreTab(tab.url, tab.history, tab.zoomLevel);
+}
+
+void WebTab::p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLevel)
+{
+    // The history holds the page as its current entry: restoring it loads
+    // the page, so the address is loaded only when the history cannot be
+    // used or points elsewhere.
+    const QString scheme = url.scheme();
+    const bool withHistory
+        = scheme != QLatin1String("view-source") && scheme != QLatin1String("chrome");
+    if (!withHistory || !m_webView->restoreHistory(history))
+        m_webView->load(url);
+    else if (!url.isEmpty() && m_webView->history()->currentItem().url() != url)
+        m_webView->load(url);
+    m_webView->setZoomLevel(zoomLevel);
+    m_webView->setFocus(Qt::OtherFocusReason);
+}
+
+void WebTab::restorePending()
+{
+    if (isRestored())
+        return;
+    const SavedTab tab = m_savedTab;
+    p_restoreTab(tab.url, tab.history, tab.zoomLevel);
+    m_savedTab.clear();
+    // The loaded tab loses the grey of a tab waiting for its page.
+    if (m_tabWidget && tabIndex() >= 0)
+        m_tabWidget->restoreTabTextColor(tabIndex());
+    emit restoredChanged(isRestored());
+}
+
+void WebTab::tabActivated()
+{
+    if (m_application || isRestored())
+        return;
+    QTimer::singleShot(0, this, &WebTab::restorePending);
+}
+
+void WebTab::unload()
+{
+    m_savedTab = SavedTab(this);
+    emit restoredChanged(isRestored());
+    m_webView->setPage(new WebPage(nullptr));
+    m_webView->setFocus();
+}
+
+void WebTab::loadApplication(QWidget *widget)
+{
+    if (!widget)
+        return;
+    m_savedTab = SavedTab(this);
+    emit restoredChanged(isRestored());
+    m_webView->setPage(new WebPage(nullptr));
+
+    m_application = widget;
+    widget->setParent(nullptr);
+    m_layout->removeWidget(m_webView);
+    m_webView->hide();
+    m_layout->addWidget(widget);
+    widget->show();
+    connect(widget, &QObject::destroyed, this, [this] { closeTab(); });
+    connect(widget, &QWidget::windowTitleChanged, this, &WebTab::titleWasChanged);
+    titleWasChanged(widget->windowTitle());
+}
+
+void WebTab::showViewAgain()
+{
+    QWidget *widget = m_application.data();
+    if (!widget)
+        return;
+    // Its deletion below must not close the tab.
+    disconnect(widget, nullptr, this, nullptr);
+    m_layout->removeWidget(widget);
+    m_layout->addWidget(m_webView);
+    m_webView->show();
+
+    const SavedTab tab = m_savedTab;
+    m_application = nullptr;
+    m_savedTab.clear();
+    m_webView->restoreHistory(tab.history);
+    m_webView->setZoomLevel(tab.zoomLevel);
+    m_webView->setFocus();
+    delete widget;
+}
+
+void WebTab::setHistoryData(const QByteArray &data)
+{
+    m_webView->restoreHistory(data);
+}
+
+void WebTab::setZoomLevel(int level)
+{
+    m_webView->setZoomLevel(level);
+}
+
+void WebTab::loadStarted()
+{
+    if (m_application) {
+        showViewAgain();
+        return;
+    }
+    if (m_tabWidget && m_webView->isTitleEmpty())
+        setTabText(tr("Loading..."));
+}
+
+void WebTab::loadFinished()
+{
+    emit titleChanged(m_webView->title());
+}
+
+void WebTab::titleWasChanged(const QString &title)
+{
+    if (!m_tabWidget || title.isEmpty())
+        return;
+    if (m_isCurrentTab) {
+        if (BrowserWindow *window = browserWindow())
+            window->setWindowTitle(tr("%1 - Kelvra").arg(title));
+    }
+    setTabText(title);
+}
+
+void WebTab::setTabText(const QString &text)
+{
+    const int index = tabIndex();
+    if (index >= 0)
+        m_tabWidget->setTabText(index, text);
+}
+
+void WebTab::greyTabText()
+{
+    const int index = tabIndex();
+    if (index < 0)
+        return;
+    const QColor text = m_tabWidget->tabBar()->palette().color(QPalette::Text);
+    const QColor grey = (text == QColor(Qt::black) || text == QColor(Qt::white))
+        ? QColor(Qt::gray)
+        : text.lighter(250);
+    m_tabWidget->overrideTabTextColor(index, grey);
+}
+
+// Membership in a tab space.
+
+void WebTab::attach(TabWidget *tabWidget)
+{
+    m_tabWidget = tabWidget;
+    m_webView->setTabWidget(tabWidget);
+    // The address bar learns the tab space and the tab icon goes onto the
+    // strip's tab here, once tabs have them.
+    setTabText(title());
+    currentIndexChanged(m_tabWidget->currentIndex());
+    connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);
+}
+
+void WebTab::detach()
+{
+    removeFromTabTree();
+    if (m_tabWidget) {
+        // The tab icon leaves the strip here, once tabs have one.
+        m_tabWidget->removeTab(tabIndex());
+        disconnect(m_tabWidget, nullptr, this, nullptr);
+    }
+    setParent(nullptr);
+    // The address bar comes back to the tab here (it may have lived in the
+    // navigation tool bar), once tabs have one.
+    m_webView->setTabWidget(nullptr);
+    if (m_isCurrentTab) {
+        m_isCurrentTab = false;
+        emit currentTabChanged(false);
+    }
+    m_tabWidget = nullptr;
+}
+
+void WebTab::currentIndexChanged(int index)
+{
+    const bool current = index >= 0 && index == tabIndex();
+    if (current == m_isCurrentTab)
+        return;
+    m_isCurrentTab = current;
+    emit currentTabChanged(current);
+}
+
+void WebTab::makeCurrentTab() const
+{
+    if (m_tabWidget)
+        m_tabWidget->setCurrentIndex(tabIndex());
+}
+
+void WebTab::moveTab(int to) const
+{
+    if (m_tabWidget)
+        m_tabWidget->moveTab(tabIndex(), to);
+}
+
+void WebTab::closeTab() const
+{
+    const int index = tabIndex();
+    if (index >= 0)
+        m_tabWidget->closeTab(index);
+}
+
+// The tab tree. Pinned tabs take no part in it.
+
+void WebTab::setParentTab(WebTab *tab)
+{
+    if (m_isPinned || m_parentTab == tab || (tab && tab->isPinned()))
+        return;
+
+    if (m_parentTab) {
+        const int position = m_parentTab->m_childTabs.indexOf(this);
+        if (position >= 0) {
+            m_parentTab->m_childTabs.remove(position);
+            emit m_parentTab->childTabRemoved(this, position);
+        }
+    }
+
+    if (!tab) {
+        m_parentTab = nullptr;
+        emit parentTabChanged(nullptr);
+        return;
+    }
+    tab->addChildTab(this);
+}
+
+void WebTab::addChildTab(WebTab *tab, int index)
+{
+    if (!tab || m_isPinned || tab->isPinned())
+        return;
+
+    if (WebTab *oldParent = tab->m_parentTab) {
+        const int position = oldParent->m_childTabs.indexOf(tab);
+        if (position >= 0) {
+            oldParent->m_childTabs.remove(position);
+            emit oldParent->childTabRemoved(tab, position);
+        }
+    }
+
+    tab->m_parentTab = this;
+    if (index < 0 || index > m_childTabs.size())
+        index = s_addChildBehavior != AddChildAtEnd ? 0 : m_childTabs.size();
+    m_childTabs.insert(index, tab);
+    emit childTabAdded(tab, index);
+    emit tab->parentTabChanged(this);
+}
+
+void WebTab::removeFromTabTree()
+{
+    if (WebTab *parent = m_parentTab) {
+        int position = parent->m_childTabs.indexOf(this);
+        setParentTab(nullptr);
+        while (!m_childTabs.isEmpty()) {
+            WebTab *child = m_childTabs.first();
+            child->setParentTab(nullptr);
+            parent->addChildTab(child, position);
+            if (position >= 0)
+                ++position;
+        }
+    } else {
+        while (!m_childTabs.isEmpty())
+            m_childTabs.first()->setParentTab(nullptr);
+    }
+}
+
+WebTab::AddChildBehavior WebTab::addChildBehavior()
+{
+    return s_addChildBehavior;
+}
+
+void WebTab::setAddChildBehavior(AddChildBehavior behavior)
+{
+    s_addChildBehavior = behavior;
+}
+
+// Pinning, sound and session data.
+
+void WebTab::setPinned(bool pinned)
+{
+    if (pinned == m_isPinned)
+        return;
+    if (pinned)
+        removeFromTabTree();
+    m_isPinned = pinned;
+    emit pinnedChanged(pinned);
+}
+
+void WebTab::togglePinned()
+{
+    setPinned(!m_isPinned);
+    if (m_tabWidget && tabIndex() >= 0)
+        m_tabWidget->pinUnPinTab(tabIndex(), title());
+}
+
+void WebTab::setMuted(bool muted)
+{
+    if (m_webView->page())
+        m_webView->page()->setAudioMuted(muted);
+}
+
+void WebTab::toggleMuted()
+{
+    setMuted(!isMuted());
+}
+
+void WebTab::setSessionData(const QString &key, const QVariant &value)
+{
+    m_sessionData.insert(key, value);
+}
+
+// Panes and bars.
+
+void WebTab::showWebInspector(bool inspectElement)
+{
+    if (m_inspector)
+        return;
+    m_inspector = new WebInspector(this);
+    m_inspector->setView(m_webView, inspectElement);
+    m_splitter->addWidget(m_inspector);
+    const int third = m_splitter->height() / 3;
+    m_splitter->setSizes({ 2 * third, third });
+}
+
+void WebTab::toggleWebInspector()
+{
+    if (m_inspector)
+        m_inspector->close();
+    else
+        showWebInspector(false);
+}
+
+void WebTab::showSearchToolBar()
+{
+    // The find bar is created directly below the view (or the one already
+    // there is reused) and its search line focused here, once it exists.
+}
+
+void WebTab::addToolBar(QToolBar *toolBar)
+{
+    m_layout->insertWidget(0, toolBar);
+}
+
+void WebTab::removeToolBar(QToolBar *toolBar)
+{
+    m_layout->removeWidget(toolBar);
+}
+
+void WebTab::showNotification(QWidget *notif)
+{
+    if (m_notificationArea->parentWidget() != this)
+        m_notificationArea->setParent(this);
+    m_notificationArea->raise();
+    m_notificationArea->resize(width(), m_notificationArea->height());
+    m_notificationArea->layout()->addWidget(notif);
+    m_notificationArea->show();
+    notif->show();
+}
+
+void WebTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_notificationArea->resize(width(), m_notificationArea->height());
+}
+
+// Slots for the tab space's menus.
+
+void WebTab::sNewWindow()
+{
+    Application *app = Application::instance();
+    if (app && m_tabWidget)
+        app->createWindow(Application::NewWindow, m_tabWidget->homeUrl());
+}
+
+void WebTab::sNewTab()
+{
+    if (!m_tabWidget)
+        return;
+    const int flags = Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd;
+    m_webView->loadInNewTab(LoadRequest(m_tabWidget->newTabUrl()), Application::NewTabType(flags));
+}
+
+void WebTab::sGoHome()
+{
+    if (m_tabWidget)
+        m_webView->load(m_tabWidget->homeUrl());
+}
+
+} // namespace Kv

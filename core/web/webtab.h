@@ -1,0 +1,185 @@
+#pragma once
+
+#include "kelvracore_export.h"
+#include "web/loadrequest.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+class QDataStream;
+class QSplitter;
+class QToolBar;
+class QVBoxLayout;
+class QWebEngineHistory;
+
+namespace Kv {
+
+class BrowserWindow;
+class TabWidget;
+class TabbedWebView;
+class WebInspector;
+
+// The content of one browser tab: its web view (with the view's page), a
+// notification area for question bars, and on demand the developer-tools
+// pane. Besides the widgets it carries what makes a tab more than a view:
+// a saved record it can show before its page is loaded (lazy restore) or
+// after dropping the page (unload), a hosted application widget in place of
+// the page, the tab tree of parent and child tabs, the pinned state, the
+// page's audio mute and free session data for plugins.
+//
+// The tab space creates, attaches, detaches and deletes tabs.
+class KELVRA_CORE_EXPORT WebTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The record of one tab: what shows the tab without its page and what
+    // recreates the page later. Its stream form is part of the session file.
+    struct KELVRA_CORE_EXPORT SavedTab
+    {
+        SavedTab();
+        explicit SavedTab(WebTab *tab);
+
+        // The record has an address or a page history.
+        bool isValide() const;
+        void clear();
+
+        QString title;
+        QUrl url;
+        QIcon icon; // in memory only
+        QByteArray history;
+        bool isPinned = false;
+        int zoomLevel;
+        int parentTab = -1;
+        QVector<int> childTabs;
+        QHash<QString, QVariant> sessionData;
+    };
+
+    enum AddChildBehavior { AddChildAtEnd = 0, AddChildAtStart = 1 };
+
+    explicit WebTab(TabWidget *tabWidget = nullptr);
+    ~WebTab() override;
+
+    TabbedWebView *webView() const { return m_webView; }
+    TabWidget *tabWidget() const { return m_tabWidget; }
+    WebTab *parentTab() const { return m_parentTab; }
+    QVector<WebTab *> childTabs() const { return m_childTabs; }
+    QHash<QString, QVariant> sessionData() const { return m_sessionData; }
+    bool isCurrentTab() const { return m_isCurrentTab; }
+    QWebEngineHistory *history() const;
+
+    QString title() const;
+    QUrl url() const;
+    QIcon icon(bool allowNull = false) const;
+    QByteArray historyData() const;
+
+    bool isRestored() const;
+    bool isPinned() const { return m_isPinned; }
+    bool isLoading() const;
+    int zoomLevel() const;
+    bool isMuted() const;
+    bool backgroundActivity() const;
+    bool haveInspector() const { return !m_inspector.isNull(); }
+    int tabIndex() const;
+
+    void load(const LoadRequest &request);
+    void stop();
+    void reload();
+    void restoreTab(const SavedTab &tab);
+    void p_restoreTab(const SavedTab &tab);
+    void p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLevel);
+    void tabActivated();
+    void unload();
+    void loadApplication(QWidget *widget);
+    void setHistoryData(const QByteArray &data);
+    void setZoomLevel(int level);
+
+    void attach(TabWidget *tabWidget);
+    void detach();
+    void makeCurrentTab() const;
+    void moveTab(int to) const;
+    void closeTab() const;
+
+    void setParentTab(WebTab *tab);
+    void addChildTab(WebTab *tab, int index = -1);
+    void removeFromTabTree();
+
+    void setPinned(bool pinned);
+    void togglePinned();
+    void setMuted(bool muted);
+    void toggleMuted();
+
+    void setSessionData(const QString &key, const QVariant &value);
+
+    void showWebInspector(bool inspectElement = false);
+    void toggleWebInspector();
+    void showSearchToolBar();
+    void addToolBar(QToolBar *toolBar);
+    void removeToolBar(QToolBar *toolBar);
+
+    static AddChildBehavior addChildBehavior();
+    static void setAddChildBehavior(AddChildBehavior behavior);
+
+Q_SIGNALS:
+    void titleChanged(const QString &title);
+    void iconChanged(const QIcon &icon);
+    void pinnedChanged(bool pinned);
+    void restoredChanged(bool restored);
+    void currentTabChanged(bool current);
+    void loadingChanged(bool loading);
+    void mutedChanged(bool muted);
+    void playingChanged(bool playing);
+    void backgroundActivityChanged(bool activity);
+    void parentTabChanged(Kv::WebTab *tab);
+    void childTabAdded(Kv::WebTab *tab, int index);
+    void childTabRemoved(Kv::WebTab *tab, int index);
+
+public Q_SLOTS:
+    void sNewWindow();
+    void sNewTab();
+    void sGoHome();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private Q_SLOTS:
+    void showNotification(QWidget *notif);
+    void loadStarted();
+    void loadFinished();
+
+private:
+    void connectPage();
+    void titleWasChanged(const QString &title);
+    void currentIndexChanged(int index);
+    void restorePending();
+    void showViewAgain();
+    void setTabText(const QString &text);
+    void greyTabText();
+    BrowserWindow *browserWindow() const;
+
+    static AddChildBehavior s_addChildBehavior;
+
+    QVBoxLayout *m_layout = nullptr;
+    QSplitter *m_splitter = nullptr;
+    TabWidget *m_tabWidget = nullptr;
+    QPointer<WebInspector> m_inspector;
+    TabbedWebView *m_webView = nullptr;
+    QPointer<QWidget> m_application;
+    QWidget *m_notificationArea = nullptr;
+    WebTab *m_parentTab = nullptr;
+    QVector<WebTab *> m_childTabs;
+    QHash<QString, QVariant> m_sessionData;
+    SavedTab m_savedTab;
+    bool m_isPinned = false;
+    bool m_isCurrentTab = false;
+};
+
+KELVRA_CORE_EXPORT QDataStream &operator<<(QDataStream &stream, const WebTab::SavedTab &tab);
+KELVRA_CORE_EXPORT QDataStream &operator>>(QDataStream &stream, WebTab::SavedTab &tab);
+
+} // namespace Kv

@@ -1,0 +1,821 @@
+#include "web/webview.h"
+
+#include "app/settings.h"
+#include "web/pagescripts.h"
+#include "web/webpage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDataStream>
+#include <QHostInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebEngineHistory>
+#include <QWheelEvent>
+
+Q_LOGGING_CATEGORY(lcWebView, "kelvra.web.view")
+
+namespace Kv {
+
+namespace {
+
+// The engine's own history stream starts with its format version, the entry
+// count and the current index. Stored bytes are checked against that before
+// the engine sees them, so a damaged session cannot make it allocate or
+// index without bound.
+bool historyHeaderIsSound(const QByteArray &data)
+{
+    QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_5_12);
+    qint32 version = 0;
+    qint32 count = 0;
+    qint32 current = 0;
+    stream >> version >> count >> current;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    // Every entry takes far more than 16 bytes of the stream.
+    const qint64 left = data.size() - 12;
+    return count > 0 && qint64(count) * 16 <= left && current >= 0 && current < count;
+}
+
+} // namespace
+
+WebView::WebView(QWidget *parent)
+    : QWebEngineView(parent)
+    , m_zoomLevel(defaultZoomLevel())
+{
+    connect(this, &QWebEngineView::loadStarted, this, &WebView::sLoadStarted);
+    connect(this, &QWebEngineView::loadProgress, this, &WebView::sLoadProgress);
+    connect(this, &QWebEngineView::loadFinished, this, &WebView::sLoadFinished);
+    connect(this, &QWebEngineView::urlChanged, this, &WebView::sUrlChanged);
+    connect(this, &QWebEngineView::titleChanged, this, &WebView::sTitleChanged);
+    connect(this, &QWebEngineView::iconChanged, this, &WebView::sIconChanged);
+
+    setAcceptDrops(true);
+    installEventFilter(this);
+    if (QWidget *parent = parentWidget())
+        parent->installEventFilter(this);
+
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->setWindowFlags(m_zoomLabel->windowFlags() | Qt::WindowStaysOnTopHint);
+    m_zoomLabel->hide();
+    m_zoomLabelTimer = new QTimer(this);
+}
+
+WebView::~WebView()
+{
+    // The plugin hub hears here that the view's page goes away, once it exists.
+}
+
+WebPage *WebView::page() const
+{
+    return m_page;
+}
+
+void WebView::setPage(WebPage *page)
+{
+    if (!page || page == m_page)
+        return;
+
+    if (m_page) {
+        // A load cut off by the page change did not succeed: listeners must
+        // not count it as a loaded page.
+        if (m_page->hasLoadRunning()) {
+            emit m_page->loadProgress(100);
+            emit m_page->loadFinished(false);
+        }
+        // The plugin hub hears here that the old page goes away, once it exists.
+        m_page->setView(nullptr);
+        m_page->deleteLater();
+    }
+
+    m_page = page;
+    page->setParent(this);
+    QWebEngineView::setPage(page);
+
+    if (page->hasLoadRunning()) {
+        emit loadStarted();
+        emit loadProgress(page->loadingProgress());
+    }
+
+    connect(page, &WebPage::privacyChanged, this, &WebView::privacyChanged);
+    connect(page, &WebPage::pageRendering, this, &WebView::pageRendering);
+
+    // A new engine page starts at 100 per cent; it gets the default zoom
+    // whatever index the previous page had, so index and factor agree.
+    m_zoomLevel = defaultZoomLevel();
+    applyZoom();
+    initActions();
+    emit pageChanged(page);
+    // The plugin hub hears here of the new page, once it exists.
+}
+
+void WebView::load(const QUrl &url)
+{
+    ++m_loadGeneration;
+    loadUrl(url);
+}
+
+void WebView::loadUrl(const QUrl &url)
+{
+    if (m_page && !m_page->acceptNavigationRequest(url, QWebEnginePage::NavigationTypeTyped, true))
+        return;
+    QWebEngineView::load(url);
+}
+
+void WebView::load(const LoadRequest &request)
+{
+    QUrl url = request.url();
+    if (url.isEmpty())
+        return;
+    ++m_loadGeneration;
+
+    if (url.scheme() == QLatin1String("javascript")) {
+        QString script = url.toString().mid(11);
+        if (script.contains(QLatin1Char('%')))
+            script = QUrl::fromPercentEncoding(script.toUtf8());
+        if (m_page)
+            m_page->runJavaScript(script);
+        return;
+    }
+
+    if (isUrlValide(url)) {
+        if (url.host(QUrl::FullyDecoded) == QLatin1String("localhost"))
+            url.setScheme(QStringLiteral("http"));
+        loadRequest(LoadRequest(url));
+        return;
+    }
+
+    if (url == QUrl(QStringLiteral("localhost"), QUrl::TolerantMode)) {
+        loadRequest(LoadRequest(QUrl(QStringLiteral("http://localhost/"))));
+        return;
+    }
+
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (url.scheme().isEmpty() && !path.contains(QLatin1Char(' '))
+        && !path.contains(QLatin1Char('.'))) {
+        const QUrl candidate(QStringLiteral("https://") + path, QUrl::TolerantMode);
+        if (candidate.isValid()) {
+            resolveSingleWord(request, candidate);
+            return;
+        }
+    }
+
+    loadRequest(LoadRequest(searchUrl(request.url().toString())));
+}
+
+void WebView::resolveSingleWord(const LoadRequest &request, const QUrl &candidate)
+{
+    // The lookup runs without blocking the window. Its answer still decides
+    // between the word as a host and a search, unless a later load of this
+    // view came first.
+    const quint64 generation = m_loadGeneration;
+    QHostInfo::lookupHost(
+        candidate.host(), this, [this, generation, request, candidate](const QHostInfo &info) {
+            if (generation != m_loadGeneration)
+                return;
+            if (info.error() == QHostInfo::NoError) {
+                LoadRequest resolved(request);
+                resolved.setUrl(candidate);
+                loadRequest(resolved);
+            } else {
+                loadRequest(LoadRequest(searchUrl(request.url().toString())));
+            }
+        });
+}
+
+void WebView::loadRequest(const LoadRequest &request)
+{
+    if (request.operation() != LoadRequest::Get) {
+        // The engine asks the navigation check itself when the form submits.
+        if (m_page)
+            m_page->runJavaScript(PageScripts::postForm(request.url(), request.data()),
+                QWebEngineScript::ApplicationWorld);
+        return;
+    }
+    loadUrl(request.url());
+}
+
+bool WebView::isUrlValide(const QUrl &url)
+{
+    return url.isValid() && !url.scheme().isEmpty()
+        && (!url.host(QUrl::FullyDecoded).isEmpty() || !url.path(QUrl::FullyDecoded).isEmpty()
+            || url.hasQuery());
+}
+
+QUrl WebView::searchUrl(const QString &text)
+{
+    Settings settings;
+    QUrl url(settings
+                 .value(QStringLiteral("Web-Settings/searchServiceUrl"),
+                     QStringLiteral("https://search.kelvra.org"))
+                 .toString());
+    url.setPath(QStringLiteral("/direct-search.php"));
+    QUrlQuery query;
+    query.addQueryItem(
+        QStringLiteral("search"), QString(text).replace(QLatin1Char('%'), QLatin1String("%25")));
+    url.setQuery(query);
+    return url;
+}
+
+QString WebView::title() const
+{
+    QString title = QWebEngineView::title();
+    if (title.isEmpty())
+        title = url().toString(QUrl::RemoveFragment);
+    if (title.isEmpty() || title == QLatin1String("about:blank"))
+        return tr("Empty page");
+    return title;
+}
+
+bool WebView::isTitleEmpty() const
+{
+    return QWebEngineView::title().isEmpty();
+}
+
+QIcon WebView::icon(bool allowNull) const
+{
+    const QIcon icon = QWebEngineView::icon();
+    if (!icon.isNull())
+        return icon;
+    if (allowNull)
+        return QIcon();
+    return Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));
+}
+
+QList<int> WebView::zoomLevels()
+{
+    // Stored zoom values are indexes into this table: it is part of the
+    // format of the settings and of saved tabs. There is no 70.
+    return { 10, 20, 30, 40, 50, 60, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190,
+        200 };
+}
+
+int WebView::hundredPercentLevel()
+{
+    return zoomLevels().indexOf(100);
+}
+
+int WebView::boundedZoomLevel(int level)
+{
+    return qBound(0, level, zoomLevels().size() - 1);
+}
+
+int WebView::defaultZoomLevel()
+{
+    Settings settings;
+    bool ok = false;
+    const int level
+        = settings.value(QStringLiteral("Web-Settings/defaultZoomLevel"), hundredPercentLevel())
+              .toInt(&ok);
+    if (!ok) {
+        qCWarning(lcWebView)
+            << "Web-Settings/defaultZoomLevel is not a number; 100 per cent is used";
+        return hundredPercentLevel();
+    }
+    return boundedZoomLevel(level);
+}
+
+void WebView::setZoomLevel(int level)
+{
+    m_zoomLevel = boundedZoomLevel(level);
+    applyZoom();
+}
+
+void WebView::applyZoom()
+{
+    // The engine shows nothing below a quarter of the size and ignores such
+    // a factor; the two smallest entries of the table show at that size.
+    setZoomFactor(qMax(zoomLevels().at(m_zoomLevel) / 100.0, 0.25));
+    emit zoomLevelChanged(m_zoomLevel);
+}
+
+void WebView::zoomIn()
+{
+    if (m_zoomLevel < zoomLevels().size() - 1) {
+        ++m_zoomLevel;
+        applyZoom();
+    }
+    updateLabel(QString::number(zoomLevels().at(m_zoomLevel)) + QLatin1Char('%'));
+}
+
+void WebView::zoomOut()
+{
+    if (m_zoomLevel > 0) {
+        --m_zoomLevel;
+        applyZoom();
+    }
+    updateLabel(QString::number(zoomLevels().at(m_zoomLevel)) + QLatin1Char('%'));
+}
+
+void WebView::zoomReset()
+{
+    const int level = defaultZoomLevel();
+    if (level != m_zoomLevel) {
+        m_zoomLevel = level;
+        applyZoom();
+    }
+}
+
+void WebView::updateLabel(const QString &text)
+{
+    m_zoomLabelTimer->stop();
+    disconnect(m_zoomLabelTimer, &QTimer::timeout, m_zoomLabel, &QWidget::hide);
+
+    QPalette palette;
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setBrush(
+            group, QPalette::WindowText, QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern));
+        palette.setBrush(
+            group, QPalette::Window, QBrush(QColor(255, 255, 255, 255), Qt::SolidPattern));
+    }
+    m_zoomLabel->setPalette(palette);
+    QFont font;
+    font.setPointSize(24);
+    font.setWeight(QFont::Normal);
+    m_zoomLabel->setFont(font);
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomLabel->setAutoFillBackground(true);
+    m_zoomLabel->setFocusPolicy(Qt::NoFocus);
+    m_zoomLabel->setText(text);
+    // Sized to its text, so the large figures are not cut.
+    m_zoomLabel->adjustSize();
+
+    m_zoomLabel->move(
+        width() / 2 - m_zoomLabel->width() / 2, height() / 2 - m_zoomLabel->height() / 2);
+    m_zoomLabel->raise();
+    m_zoomLabel->show();
+    m_zoomLabelTimer->start(3000);
+    connect(m_zoomLabelTimer, &QTimer::timeout, m_zoomLabel, &QWidget::hide);
+}
+
+bool WebView::restoreHistory(const QByteArray &data)
+{
+    if (!m_page)
+        return false;
+    if (!historyHeaderIsSound(data)) {
+        if (!data.isEmpty())
+            qCWarning(lcWebView) << "A stored page history is damaged and was not restored";
+        return false;
+    }
+    QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream >> *history();
+    m_page->setupWebChannel();
+    return true;
+}
+
+void WebView::addNotification(QWidget *notification)
+{
+    emit showNotification(notification);
+}
+
+QWidget *WebView::inputWidget() const
+{
+    if (m_renderWidget)
+        return m_renderWidget.data();
+    return const_cast<WebView *>(this);
+}
+
+bool WebView::isTransparent() const
+{
+    return m_page && m_page->backgroundColor() == QColor(Qt::transparent);
+}
+
+QPointF WebView::mapToViewport(const QPointF &pos) const
+{
+    return m_page ? m_page->mapToViewport(pos) : pos;
+}
+
+void WebView::back()
+{
+    QWebEngineHistory *history = QWebEngineView::history();
+    if (!history->canGoBack())
+        return;
+    history->back();
+    emit urlChanged(url());
+}
+
+void WebView::forward()
+{
+    QWebEngineHistory *history = QWebEngineView::history();
+    if (!history->canGoForward())
+        return;
+    history->forward();
+    emit urlChanged(url());
+}
+
+void WebView::showSource()
+{
+    const QString scheme = url().scheme();
+    if (scheme == QLatin1String("view-source") || scheme == QLatin1String("kelvra")
+        || scheme == QLatin1String("qrc"))
+        return;
+    triggerPageAction(QWebEnginePage::ViewSource);
+}
+
+void WebView::openUrlInNewTab(const QUrl &url, Application::NewTabType position)
+{
+    loadInNewTab(LoadRequest(url), position);
+}
+
+void WebView::openUrlInNewWindow()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    if (Application *app = Application::instance())
+        app->createWindow(Application::NewWindow, action->data().toUrl());
+}
+
+void WebView::sLoadStarted()
+{
+    m_progress = 0;
+}
+
+void WebView::sLoadProgress(int progress)
+{
+    m_progress = progress;
+}
+
+void WebView::sLoadFinished(bool ok)
+{
+    m_progress = 100;
+    if (!ok)
+        return;
+    // A loaded page is recorded in the history and reported to the analytics
+    // server here, once those services exist.
+}
+
+void WebView::sUrlChanged(const QUrl &url)
+{
+    if (url.isEmpty() || !isTitleEmpty())
+        return;
+    // The fallback title follows the address; this is no activity of the page.
+    const bool activity = m_backgroundActivity;
+    m_backgroundActivity = true;
+    emit titleChanged(title());
+    m_backgroundActivity = activity;
+}
+
+void WebView::sTitleChanged(const QString &)
+{
+    if (isVisible() || m_progress != 100 || m_backgroundActivity)
+        return;
+    m_backgroundActivity = true;
+    emit backgroundActivityChanged(true);
+}
+
+void WebView::showEvent(QShowEvent *event)
+{
+    QWebEngineView::showEvent(event);
+    if (m_backgroundActivity) {
+        m_backgroundActivity = false;
+        emit backgroundActivityChanged(false);
+    }
+}
+
+void WebView::sIconChanged()
+{
+    // The site-icon store keeps the view's icon under its address here, once it exists.
+}
+
+// Input. The engine hands mouse, wheel and focus events to a child widget of
+// its own, and page-unhandled keys to the view's parent; the view watches
+// both and offers the events to its handlers first. An event a handler took
+// does not go on to the page, so nothing happens twice.
+
+bool WebView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        // Only the engine's render widget carries the page's input: children
+        // of the view itself (the zoom label, a drop highlight) must not take
+        // its place. A child is known by its class once it is polished.
+        if (child && child != m_renderWidget && child->isWidgetType()
+            && child->inherits("QtWebEngineCore::RenderWidgetHostViewQtDelegateWidget")) {
+            m_renderWidget = static_cast<QWidget *>(child);
+            child->installEventFilter(this);
+        }
+    } else if (event->type() == QEvent::ParentChange) {
+        if (QWidget *parent = parentWidget())
+            parent->installEventFilter(this);
+    }
+    return QWebEngineView::event(event);
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool fromRenderWidget = m_renderWidget && watched == m_renderWidget;
+    if (fromRenderWidget) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            if (dispatchInput(event))
+                return true;
+            break;
+        case QEvent::FocusIn:
+            emit focusChanged(true);
+            break;
+        case QEvent::FocusOut:
+            emit focusChanged(false);
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (watched == parentWidget()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        if (dispatchInput(event))
+            return true;
+    }
+
+    if (watched == this) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::Hide:
+            if (isFullScreen())
+                triggerPageAction(QWebEnginePage::ExitFullScreen);
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (fromRenderWidget && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        emit focusChanged(hasFocus());
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+bool WebView::dispatchInput(QEvent *event)
+{
+    // The handlers accept what they handle; the receiver decides on the rest
+    // as if the view had not looked.
+    const bool accepted = event->isAccepted();
+    event->setAccepted(false);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        newMousePressEvent(static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        newMouseReleaseEvent(static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::MouseMove:
+        newMouseMoveEvent(static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::Wheel:
+        newWheelEvent(static_cast<QWheelEvent *>(event));
+        break;
+    case QEvent::KeyPress:
+        newKeyPressEvent(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::KeyRelease:
+        newKeyReleaseEvent(static_cast<QKeyEvent *>(event));
+        break;
+    default:
+        break;
+    }
+    if (event->isAccepted())
+        return true;
+    event->setAccepted(accepted);
+    return false;
+}
+
+void WebView::resizeEvent(QResizeEvent *event)
+{
+    QWebEngineView::resizeEvent(event);
+    emit viewportResized(size());
+}
+
+void WebView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu is built one turn later, when the engine's data of this
+    // request are in place.
+    const QContextMenuEvent::Reason reason = event->reason();
+    const QPoint pos = event->pos();
+    QTimer::singleShot(0, this, [this, reason, pos] {
+        QContextMenuEvent menuEvent(reason, pos, QCursor::pos());
+        newContextMenuEvent(&menuEvent);
+    });
+}
+
+void WebView::newWheelEvent(QWheelEvent *event)
+{
+    // Plugins are offered the event here first, once the plugin hub exists.
+    const QPoint angle = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = qAbs(angle.x()) > qAbs(angle.y()) ? angle.x() : angle.y();
+        if (delta > 0)
+            zoomIn();
+        else
+            zoomOut();
+        event->accept();
+        return;
+    }
+
+    if (!event->spontaneous())
+        return;
+    const double factor = QApplication::wheelScrollLines() / 3.0;
+    if (factor == 1.0 || !m_renderWidget)
+        return;
+
+    // The engine scrolls three lines a step; the user's own line count is
+    // applied by sending it a scaled copy of the step in its place.
+    QWheelEvent scaled(QPointF(event->position().toPoint()),
+        QPointF(event->globalPosition().toPoint()), event->pixelDelta(),
+        QPoint(qRound(angle.x() * factor), qRound(angle.y() * factor)), event->buttons(),
+        event->modifiers(), event->phase(), event->inverted(), event->source());
+    QCoreApplication::sendEvent(m_renderWidget, &scaled);
+    event->accept();
+}
+
+void WebView::newMousePressEvent(QMouseEvent *event)
+{
+    m_clickedLink.clear();
+    // Plugins are offered the event here first, once the plugin hub exists.
+    switch (event->button()) {
+    case Qt::BackButton:
+        back();
+        event->accept();
+        break;
+    case Qt::ForwardButton:
+        forward();
+        event->accept();
+        break;
+    default:
+        // Left and middle presses remember the link under the pointer here,
+        // from the page's hit test, once the view has one; until then the
+        // engine opens middle- and Ctrl-clicked links itself.
+        break;
+    }
+}
+
+void WebView::newMouseReleaseEvent(QMouseEvent *)
+{
+    // Plugins are offered the event here first, once the plugin hub exists. A
+    // release on the link of the press opens it in a new tab once presses
+    // remember links (see newMousePressEvent).
+}
+
+void WebView::newMouseMoveEvent(QMouseEvent *)
+{
+    // Plugins are offered the event here, once the plugin hub exists.
+}
+
+void WebView::newKeyPressEvent(QKeyEvent *event)
+{
+    // Plugins are offered the event here first, once the plugin hub exists.
+    switch (event->key()) {
+    case Qt::Key_ZoomOut:
+        zoomOut();
+        event->accept();
+        return;
+    case Qt::Key_ZoomIn:
+        zoomIn();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+        zoomIn();
+        event->accept();
+        break;
+    case Qt::Key_Minus:
+        zoomOut();
+        event->accept();
+        break;
+    case Qt::Key_0:
+        zoomReset();
+        event->accept();
+        break;
+    case Qt::Key_M:
+        if (m_page) {
+            m_page->setAudioMuted(!m_page->isAudioMuted());
+            event->accept();
+        }
+        break;
+    case Qt::Key_Up:
+        if (m_page)
+            m_page->scroll(0, -height());
+        break;
+    case Qt::Key_Down:
+        if (m_page)
+            m_page->scroll(0, height());
+        break;
+    default:
+        break;
+    }
+}
+
+void WebView::newKeyReleaseEvent(QKeyEvent *event)
+{
+    // Plugins are offered the event here first, once the plugin hub exists.
+    if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        triggerPageAction(QWebEnginePage::ExitFullScreen);
+        event->accept();
+    }
+}
+
+void WebView::newContextMenuEvent(QContextMenuEvent *) { }
+
+void WebView::initActions()
+{
+    struct ActionText
+    {
+        QWebEnginePage::WebAction action;
+        const char *text;
+        const char *shortcut;
+        const char *icon;
+        const char *group;
+        bool addToView;
+    };
+    static const ActionText actions[] = {
+        { QWebEnginePage::Undo, QT_TR_NOOP("&Undo"), "Ctrl+Z", "edit-undo", "edit", true },
+        { QWebEnginePage::Redo, QT_TR_NOOP("&Redo"), "Ctrl+Shift+Z", "edit-redo", "edit", true },
+        { QWebEnginePage::Cut, QT_TR_NOOP("&Cut"), "Ctrl+X", "edit-cut", "edit", true },
+        { QWebEnginePage::Copy, QT_TR_NOOP("&Copy"), "Ctrl+C", "edit-copy", "edit", true },
+        { QWebEnginePage::Paste, QT_TR_NOOP("&Paste"), "Ctrl+V", "edit-past", "edit", true },
+        { QWebEnginePage::SelectAll, QT_TR_NOOP("Select All"), "Ctrl+A", "edit-select-all", "edit",
+            true },
+        { QWebEnginePage::Reload, QT_TR_NOOP("&Reload"), "", "reload", "other", false },
+        { QWebEnginePage::Stop, QT_TR_NOOP("S&top"), "", "stop", "other", false },
+    };
+
+    for (const ActionText &entry : actions) {
+        QAction *action = pageAction(entry.action);
+        if (!action)
+            continue;
+        action->setText(tr(entry.text));
+        action->setShortcut(
+            QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::NativeText));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setIcon(Application::getAppIcon(
+            QString::fromLatin1(entry.icon), QString::fromLatin1(entry.group)));
+        if (entry.addToView)
+            addAction(action);
+    }
+}
+
+void WebView::editUndo()
+{
+    triggerPageAction(QWebEnginePage::Undo);
+}
+
+void WebView::editRedo()
+{
+    triggerPageAction(QWebEnginePage::Redo);
+}
+
+void WebView::editCut()
+{
+    triggerPageAction(QWebEnginePage::Cut);
+}
+
+void WebView::editCopy()
+{
+    triggerPageAction(QWebEnginePage::Copy);
+}
+
+void WebView::editPast()
+{
+    triggerPageAction(QWebEnginePage::Paste);
+}
+
+void WebView::editSelectAll()
+{
+    triggerPageAction(QWebEnginePage::SelectAll);
+}
+
+void WebView::reloadBypassCache()
+{
+    triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+void WebView::editDelet()
+{
+    // The view consumes key presses addressed to itself; the render widget
+    // passes the key to the focused element of the page.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(inputWidget(), &press);
+}
+
+} // namespace Kv

@@ -1,0 +1,89 @@
+#include "web/pagescripts.h"
+
+#include "testprofile.h"
+
+#include <QUrl>
+#include <QtTest>
+
+// The scripts written for pages: text from outside goes in as an encoded
+// string literal and can never end it.
+class PageScriptsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stringLiteral_data();
+    void stringLiteral();
+    void postFormEncodesEveryField();
+    void postFormStopsAtNul();
+    void styleInjectionEncodesTheCss();
+    void scrolling();
+};
+
+void PageScriptsTest::stringLiteral_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("literal");
+
+    QTest::newRow("plain") << QStringLiteral("abc") << QStringLiteral("\"abc\"");
+    QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
+    QTest::newRow("quotes") << QStringLiteral("it's \"x\"") << QStringLiteral("\"it's \\\"x\\\"\"");
+    QTest::newRow("backslash before quote") << QStringLiteral("\\'") << QStringLiteral("\"\\\\'\"");
+    QTest::newRow("line ends") << QStringLiteral("a\nb\rc\td")
+                               << QStringLiteral("\"a\\nb\\rc\\td\"");
+    QTest::newRow("line separators")
+        << QString(QChar(0x2028)) + QChar(0x2029) << QStringLiteral("\"\\u2028\\u2029\"");
+    QTest::newRow("control") << QString(QChar(0x01)) + QChar(0x7f)
+                             << QStringLiteral("\"\\u0001\\u007f\"");
+    QTest::newRow("non-ascii") << QStringLiteral("é€") << QStringLiteral("\"é€\"");
+}
+
+void PageScriptsTest::stringLiteral()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, literal);
+    QCOMPARE(Kv::PageScripts::stringLiteral(text), literal);
+}
+
+void PageScriptsTest::postFormEncodesEveryField()
+{
+    const QString script = Kv::PageScripts::postForm(
+        QUrl(QStringLiteral("http://h/a'b")), "n%27=it%27s&x=%22%29%3B");
+    QVERIFY(script.contains(QStringLiteral("form.setAttribute('action', \"http://h/a'b\");")));
+    QVERIFY(script.contains(
+        QStringLiteral("val.setAttribute('name', \"n'\");val.setAttribute('value', \"it's\");")));
+    QVERIFY(script.contains(
+        QStringLiteral("val.setAttribute('name', \"x\");val.setAttribute('value', \"\\\");\");")));
+    // Two inputs, in the order of the data.
+    QCOMPARE(script.count(QStringLiteral("document.createElement('input')")), 2);
+    QVERIFY(script.indexOf(QStringLiteral("\"n'\"")) < script.indexOf(QStringLiteral("\"x\"")));
+}
+
+void PageScriptsTest::postFormStopsAtNul()
+{
+    const QString script
+        = Kv::PageScripts::postForm(QUrl(QStringLiteral("http://h/")), QByteArray("a=1\0b=2", 7));
+    QCOMPARE(script.count(QStringLiteral("document.createElement('input')")), 1);
+    QVERIFY(!script.contains(QStringLiteral("\"b\"")));
+}
+
+void PageScriptsTest::styleInjectionEncodesTheCss()
+{
+    const QString css = QStringLiteral("a{}'); alert(1); ('\\\n");
+    const QString script = Kv::PageScripts::styleInjection(css);
+    QVERIFY(script.contains(QStringLiteral("document.createTextNode(")
+        + Kv::PageScripts::stringLiteral(css) + QLatin1Char(')')));
+    QVERIFY(script.startsWith(QStringLiteral(
+        "(function() {var head = document.getElementsByTagName('head')[0];if (!head) return;")));
+}
+
+void PageScriptsTest::scrolling()
+{
+    QCOMPARE(Kv::PageScripts::scrollBy(0, -480),
+        QStringLiteral("window.scrollTo(window.scrollX + 0, window.scrollY + -480)"));
+    QCOMPARE(Kv::PageScripts::scrollTo(12.5, 1234567),
+        QStringLiteral("window.scrollTo(12.5, 1.23457e+06)"));
+}
+
+KV_TEST_CORE_MAIN(PageScriptsTest)
+#include "tst_pagescripts.moc"
