@@ -34,7 +34,8 @@ public:
         m_steps.enqueue({ QByteArray(className), std::move(action) });
     }
 
-    bool done() const { return m_steps.isEmpty(); }
+    // Every expected step came and its action has returned.
+    bool done() const { return m_steps.isEmpty() && m_running == 0; }
     void clear()
     {
         m_steps.clear();
@@ -100,11 +101,13 @@ private:
             // Acted on from the event loop, so that a dialog the action opens
             // is seen by the next check.
             m_busy = true;
+            ++m_running;
             QPointer<QWidget> target(widget);
             QTimer::singleShot(0, this, [this, target, step] {
                 m_busy = false;
                 if (target)
                     step.action(target);
+                --m_running;
             });
         } else {
             log << QStringLiteral("unexpected ") + entry;
@@ -125,4 +128,5 @@ private:
     QTimer m_timer;
     QQueue<Step> m_steps;
     bool m_busy = false;
+    int m_running = 0;
 };
