@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -110,6 +111,16 @@ private:
                 --m_running;
             });
         } else {
+            // The dialog under a box that just closed is the active modal
+            // widget for a moment, until the next one comes up.
+            if (m_stray != widget) {
+                m_stray = widget;
+                m_straySince.start();
+                return;
+            }
+            if (m_straySince.elapsed() < 1000)
+                return;
+            m_stray = nullptr;
             log << QStringLiteral("unexpected ") + entry;
             if (auto *box = qobject_cast<QMessageBox *>(widget)) {
                 QAbstractButton *escape = box->escapeButton();
@@ -129,4 +140,6 @@ private:
     QQueue<Step> m_steps;
     bool m_busy = false;
     int m_running = 0;
+    QPointer<QWidget> m_stray;
+    QElapsedTimer m_straySince;
 };

@@ -263,7 +263,7 @@ void MasterPasswordDialogTest::clearingKeepsLoginsThatCannotMove()
     m_encrypted->showSettings(nullptr);
     finish(user);
 
-    QCOMPARE(user.log, (QStringList { s_master, s_sureToClear, s_ask, s_notCleared }));
+    QCOMPARE(user.log.join("\n"), (QStringList { s_master, s_sureToClear, s_ask, s_notCleared }).join("\n"));
     QCOMPARE(m_manager->activeBackend(), m_manager->availableBackends().value("database"));
     QCOMPARE(logins(m_manager->getAllEntries()),
         (QStringList { "a.example alice:other", "h.example http:hp", "m.example form:fp" }));
