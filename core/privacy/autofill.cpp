@@ -3,11 +3,16 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "privacy/autofillnotification.h"
 #include "privacy/passwordmanager.h"
+#include "web/webpage.h"
+#include "web/webview.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -232,6 +237,65 @@ void AutoFill::removeEntry(const PasswordEntry &entry)
 void AutoFill::removeAllEntries()
 {
     m_manager->removeAllEntries();
+}
+
+void AutoFill::saveForm(WebPage *page, const QUrl &frameUrl, const PageFormData &formData)
+{
+    Application *app = Application::instance();
+    if (!page || (app && app->privateBrowsing()) || !isStoringEnabled(frameUrl))
+        return;
+
+    // Reading the logins may ask for the master password; the page can be
+    // closed meanwhile.
+    QPointer<WebPage> guard(page);
+
+    PasswordEntry updateData;
+    if (isStored(frameUrl)) {
+        const QVector<PasswordEntry> list = getFormData(frameUrl);
+        for (const PasswordEntry &stored : list) {
+            if (stored.username != formData.username)
+                continue;
+            updateData = stored;
+            updateLastUsed(updateData);
+            if (stored.password == formData.password)
+                return;
+            updateData.username = formData.username;
+            updateData.password = formData.password;
+            updateData.data = formData.postData;
+            break;
+        }
+    }
+
+    if (!guard || !guard->view())
+        return;
+    guard->view()->addNotification(new AutoFillNotification(frameUrl, formData, updateData));
+}
+
+QVector<PasswordEntry> AutoFill::completePage(WebPage *page, const QUrl &url)
+{
+    if (!page || !isStoringEnabled(url))
+        return {};
+
+    QPointer<WebPage> guard(page);
+    const QVector<PasswordEntry> list = getFormData(url);
+    if (list.isEmpty() || !guard)
+        return list;
+
+    // Elsewhere the logins are only offered, through the key icon.
+    if (isFilledAutomatically(url))
+        guard->runJavaScript(fillScript(list.first().data), QWebEngineScript::ApplicationWorld);
+    return list;
+}
+
+bool AutoFill::isFilledAutomatically(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
+        return true;
+    return QHostAddress(host).isLoopback();
 }
 
 QByteArray AutoFill::exportPasswords()

@@ -47,6 +47,12 @@ public:
     void removeEntry(const PasswordEntry &entry);
     void removeAllEntries();
 
+    // Offers to remember or update a login submitted on the page.
+    void saveForm(WebPage *page, const QUrl &frameUrl, const PageFormData &formData);
+    // Fills the site's most recently used login into the page after a load
+    // and answers the site's logins.
+    QVector<PasswordEntry> completePage(WebPage *page, const QUrl &url);
+
     QByteArray exportPasswords();
     bool importPasswords(const QByteArray &data);
 
@@ -57,6 +63,9 @@ public:
     // The key of the exceptions table: the host without port, or the whole
     // URL when it has no host.
     static QString exceptionKey(const QUrl &url);
+    // Whether a stored login goes into the page without the user asking:
+    // only where nobody on the way can read or change the page.
+    static bool isFilledAutomatically(const QUrl &url);
 
 private:
     PasswordManager *m_manager;
