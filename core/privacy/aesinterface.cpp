@@ -175,7 +175,8 @@ QByteArray AesInterface::decrypt(const QByteArray &cipherData, const QByteArray 
         return QByteArray();
     }
     // A damaged ciphertext: fails like a wrong passphrase.
-    if (cipher.isEmpty() || cipher.size() % s_blockLength != 0 || cipher.size() > INT_MAX - 2 * s_blockLength)
+    if (cipher.isEmpty() || cipher.size() % s_blockLength != 0
+        || cipher.size() > INT_MAX - 2 * s_blockLength)
         return QByteArray();
     if (!init(DecryptMode, password, iv))
         return QByteArray();

@@ -22,7 +22,8 @@ AskMasterPasswordDialog::AskMasterPasswordDialog(
     setWindowIcon(windowIcon());
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Permission is required, please enter Master Password:"), this));
+    layout->addWidget(
+        new QLabel(tr("Permission is required, please enter Master Password:"), this));
 
     m_lineEdit = new QLineEdit(this);
     m_lineEdit->setEchoMode(QLineEdit::Password);

@@ -17,8 +17,8 @@ AutoFillJsObject::AutoFillJsObject(ExternalJsObject *parent)
 {
 }
 
-void AutoFillJsObject::formSubmitted(
-    const QString &frameUrl, const QString &username, const QString &password, const QByteArray &data)
+void AutoFillJsObject::formSubmitted(const QString &frameUrl, const QString &username,
+    const QString &password, const QByteArray &data)
 {
     // Any script of the page, or of a frame in it, can make this call and
     // name any address: a login is taken only for the page's own origin.

@@ -167,7 +167,8 @@ bool DatabaseEncryptedPasswordBackend::hasHttpLoginConflict(const PasswordEntry 
     if (!entry.data.isEmpty())
         return false;
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT username_encrypted FROM autofill_encrypted WHERE server=?"));
+    query.prepare(
+        QStringLiteral("SELECT username_encrypted FROM autofill_encrypted WHERE server=?"));
     query.addBindValue(entry.host);
     query.exec();
     return query.next();
@@ -550,9 +551,9 @@ bool DatabaseEncryptedPasswordBackend::encryptDatabaseTableOnFly(
         while (query.next()) {
             if (query.value(4).toString() == s_masterPasswordServer)
                 continue;
-            rows.append({ query.value(0), query.value(4).toString(),
-                query.value(3).toString().toUtf8(), query.value(2).toString().toUtf8(),
-                query.value(1).toString().toUtf8() });
+            rows.append(
+                { query.value(0), query.value(4).toString(), query.value(3).toString().toUtf8(),
+                    query.value(2).toString().toUtf8(), query.value(1).toString().toUtf8() });
         }
     }
 
@@ -600,8 +601,9 @@ bool DatabaseEncryptedPasswordBackend::encryptDatabaseTableOnFly(
     SqlTransaction transaction;
     for (const StoredRow &row : qAsConst(rows)) {
         QSqlQuery query = newQuery();
-        query.prepare(QStringLiteral("UPDATE autofill_encrypted SET data_encrypted = ?, "
-                                     "password_encrypted = ?, username_encrypted = ? WHERE id = ?"));
+        query.prepare(
+            QStringLiteral("UPDATE autofill_encrypted SET data_encrypted = ?, "
+                           "password_encrypted = ?, username_encrypted = ? WHERE id = ?"));
         query.addBindValue(row.data);
         query.addBindValue(row.password);
         query.addBindValue(row.username);

@@ -33,8 +33,8 @@ QVector<PasswordEntry> DatabasePasswordBackend::getEntries(const QUrl &url)
     const QString host = PasswordManager::createHost(url);
 
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
-        "SELECT id, username, password, data FROM autofill WHERE server=? ORDER BY last_used DESC"));
+    query.prepare(QStringLiteral("SELECT id, username, password, data FROM autofill WHERE server=? "
+                                 "ORDER BY last_used DESC"));
     query.addBindValue(host);
     query.exec();
 
@@ -87,8 +87,9 @@ QVariant DatabasePasswordBackend::storeEntry(const PasswordEntry &entry)
     }
 
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO autofill (server, data, username, password, last_used) "
-                                 "VALUES (?,?,?,?,strftime('%s', 'now'))"));
+    query.prepare(
+        QStringLiteral("INSERT INTO autofill (server, data, username, password, last_used) "
+                       "VALUES (?,?,?,?,strftime('%s', 'now'))"));
     query.addBindValue(entry.host);
     query.addBindValue(entry.data);
     query.addBindValue(entry.username);
@@ -104,7 +105,8 @@ bool DatabasePasswordBackend::updateEntry(const PasswordEntry &entry)
 {
     QSqlQuery query = newQuery();
     if (!entry.data.isEmpty()) {
-        query.prepare(QStringLiteral("UPDATE autofill SET data=?, username=?, password=? WHERE id=?"));
+        query.prepare(
+            QStringLiteral("UPDATE autofill SET data=?, username=?, password=? WHERE id=?"));
         query.addBindValue(entry.data);
         query.addBindValue(entry.username);
         query.addBindValue(entry.password);

@@ -9,8 +9,8 @@
 
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
-#include <QIcon>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -281,7 +281,8 @@ void MasterPasswordDialog::clearMasterPasswordAddConvert(bool forcedAskPass)
     reject();
 }
 
-bool MasterPasswordDialog::samePasswordEntry(const PasswordEntry &entry1, const PasswordEntry &entry2)
+bool MasterPasswordDialog::samePasswordEntry(
+    const PasswordEntry &entry1, const PasswordEntry &entry2)
 {
     if (entry1.data.isEmpty() || entry2.data.isEmpty())
         return entry1.host == entry2.host;

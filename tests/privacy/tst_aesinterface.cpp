@@ -138,20 +138,20 @@ void AesInterfaceTest::readsAndWritesWithTheOpensslCommand()
     const QByteArray value = "user name \xe2\x82\xac with 20+ bytes";
     const QList<QByteArray> parts = aes.encrypt(value, passphrase).split('$');
     bool ok = false;
-    const QByteArray plain = openssl({ QStringLiteral("enc"), QStringLiteral("-d"),
-                                         QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"), key,
-                                         QStringLiteral("-iv"),
-                                         QString::fromLatin1(QByteArray::fromBase64(parts.at(1)).toHex()) },
-        QByteArray::fromBase64(parts.at(2)), &ok);
+    const QByteArray plain
+        = openssl({ QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"),
+                      QStringLiteral("-K"), key, QStringLiteral("-iv"),
+                      QString::fromLatin1(QByteArray::fromBase64(parts.at(1)).toHex()) },
+            QByteArray::fromBase64(parts.at(2)), &ok);
     QVERIFY(ok);
     QCOMPARE(plain, value);
 
     // The tool's, read by us.
     const QByteArray iv = AesInterface::createRandomData(16);
-    const QByteArray cipher = openssl({ QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"),
-                                          QStringLiteral("-K"), key, QStringLiteral("-iv"),
-                                          QString::fromLatin1(iv.toHex()) },
-        value, &ok);
+    const QByteArray cipher
+        = openssl({ QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
+                      key, QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()) },
+            value, &ok);
     QVERIFY(ok);
     const QByteArray record = "1$" + iv.toBase64() + '$' + cipher.toBase64();
     QCOMPARE(aes.decrypt(record, passphrase), value);
@@ -176,9 +176,10 @@ void AesInterfaceTest::unreadableRecords_data()
     QTest::newRow("short iv") << QByteArray("1$AAECAwQFBgcICQoL$" + cipher) << corrupt;
     QTest::newRow("long iv") << QByteArray("1$AAECAwQFBgcICQoLDA0ODxA=$" + cipher) << corrupt;
     QTest::newRow("iv not base64") << QByteArray("1$AAECAwQF*gcICQoLDA0ODw==$" + cipher) << corrupt;
-    QTest::newRow("ciphertext cut short") << QByteArray("1$" + iv + "$uMwmGussoxUKSHEp") << QByteArray();
-    QTest::newRow("ciphertext changed") << QByteArray("1$" + iv + "$vMwmGussoxUKSHEpUuzMcw==")
-                                        << QByteArray();
+    QTest::newRow("ciphertext cut short")
+        << QByteArray("1$" + iv + "$uMwmGussoxUKSHEp") << QByteArray();
+    QTest::newRow("ciphertext changed")
+        << QByteArray("1$" + iv + "$vMwmGussoxUKSHEpUuzMcw==") << QByteArray();
 }
 
 void AesInterfaceTest::unreadableRecords()
@@ -207,7 +208,8 @@ void AesInterfaceTest::newerVersionAsksToUpdate()
     ModalDriver user;
     user.expect("QMessageBox", ModalDriver::press(QMessageBox::Ok));
     AesInterface aes;
-    QVERIFY(aes.decrypt("2$AAECAwQFBgcICQoLDA0ODw==$uMwmGussoxUKSHEpUuzMcw==", s_secretHash).isNull());
+    QVERIFY(
+        aes.decrypt("2$AAECAwQFBgcICQoLDA0ODw==$uMwmGussoxUKSHEpUuzMcw==", s_secretHash).isNull());
     QVERIFY(!aes.isOk());
     QCOMPARE(user.log,
         QStringList { "box:Warning!:Datas have been encrypted with a newer version of Kelvra. "

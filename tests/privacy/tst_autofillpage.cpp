@@ -14,10 +14,10 @@
 #include "web/webtab.h"
 
 #include <QLabel>
-#include <QSqlRecord>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpSocket>
 
 using Kv::PasswordEntry;
@@ -100,7 +100,8 @@ private:
     void submit(const QString &user, const QString &password);
     QString fieldValue(const QString &name)
     {
-        return evaluate(view(), QStringLiteral("document.querySelector('[name=%1]').value").arg(name))
+        return evaluate(
+            view(), QStringLiteral("document.querySelector('[name=%1]').value").arg(name))
             .toString();
     }
     bool waitForExternal()
@@ -164,10 +165,11 @@ void AutoFillPageTest::cleanupTestCase()
 void AutoFillPageTest::submit(const QString &user, const QString &password)
 {
     QSignalSpy finished(view(), &QWebEngineView::loadFinished);
-    evaluate(view(), QStringLiteral("document.querySelector('[name=user]').value = %1;"
-                                    "document.querySelector('[name=pass]').value = %2;"
-                                    "document.getElementById('go').click();")
-                         .arg(QStringLiteral("'%1'").arg(user), QStringLiteral("'%1'").arg(password)));
+    evaluate(view(),
+        QStringLiteral("document.querySelector('[name=user]').value = %1;"
+                       "document.querySelector('[name=pass]').value = %2;"
+                       "document.getElementById('go').click();")
+            .arg(QStringLiteral("'%1'").arg(user), QStringLiteral("'%1'").arg(password)));
     QVERIFY(waitForSignalCount(finished, 1));
 }
 
@@ -208,7 +210,8 @@ void AutoFillPageTest::rememberAndFill()
     QVERIFY(waitFor([this] { return visibleBars().size() == 1; }));
     Kv::AutoFillNotification *bar = visibleBars().first();
     QCOMPARE(textOf(bar),
-        QStringLiteral("Do you want Kelvra to remember the password for <b>alice</b> on 127.0.0.1?"));
+        QStringLiteral(
+            "Do you want Kelvra to remember the password for <b>alice</b> on 127.0.0.1?"));
     QVERIFY(!button(bar, "Update")->isVisible());
     QVERIFY(button(bar, "Never For This Site")->isVisible());
     QVERIFY(button(bar, "Not Now")->isVisible());
@@ -244,7 +247,8 @@ void AutoFillPageTest::updateOfferForANewPassword()
 
     QVERIFY(waitFor([this] { return visibleBars().size() == 1; }));
     Kv::AutoFillNotification *bar = visibleBars().first();
-    QCOMPARE(textOf(bar), QStringLiteral("Do you want Kelvra to update saved password for <b>bob</b>?"));
+    QCOMPARE(
+        textOf(bar), QStringLiteral("Do you want Kelvra to update saved password for <b>bob</b>?"));
     QVERIFY(!button(bar, "Remember")->isVisible());
     QVERIFY(!button(bar, "Never For This Site")->isVisible());
     button(bar, "Update")->click();
@@ -290,12 +294,14 @@ void AutoFillPageTest::captureRules()
     QVERIFY(waitForExternal());
 
     // No password typed: nothing is reported.
-    evaluate(view(), "document.querySelector('#nopass [name=user]').value = 'x';"
-                     "document.getElementById('gonopass').click();");
+    evaluate(view(),
+        "document.querySelector('#nopass [name=user]').value = 'x';"
+        "document.getElementById('gonopass').click();");
     // Old and new password: the first one given is the password, both are data.
-    evaluate(view(), "document.querySelector('#change [name=user]').value = 'gina';"
-                     "document.querySelector('#change [name=new]').value = 'n&w=1';"
-                     "document.getElementById('gochange').click();");
+    evaluate(view(),
+        "document.querySelector('#change [name=user]').value = 'gina';"
+        "document.querySelector('#change [name=new]').value = 'n&w=1';"
+        "document.getElementById('gochange').click();");
     QVERIFY(waitFor([this] { return visibleBars().size() == 1; }));
     button(visibleBars().first(), "Remember")->click();
     QCOMPARE(rows("SELECT username, password, CAST(data AS TEXT) FROM autofill"),
@@ -305,17 +311,19 @@ void AutoFillPageTest::captureRules()
     // e-mail field names the user when there is no text field.
     // The page's observer hears of the form once the adding script is done.
     evaluate(view(), "addForm(false);");
-    evaluate(view(), "document.querySelector('#late [name=mail]').value = 'h@x';"
-                     "document.querySelector('#late [name=pw]').value = 'hp';"
-                     "document.getElementById('golate').click();");
+    evaluate(view(),
+        "document.querySelector('#late [name=mail]').value = 'h@x';"
+        "document.querySelector('#late [name=pw]').value = 'hp';"
+        "document.getElementById('golate').click();");
     QVERIFY(waitFor([this] { return visibleBars().size() == 1; }));
     QVERIFY(textOf(visibleBars().first()).contains("for <b>h@x</b>"));
     button(visibleBars().first(), "Not Now")->click();
 
     // One added deeper in the document is not.
     evaluate(view(), "document.getElementById('late').remove(); addForm(true);");
-    evaluate(view(), "document.querySelector('#late [name=pw]').value = 'ip';"
-                     "document.getElementById('golate').click();");
+    evaluate(view(),
+        "document.querySelector('#late [name=pw]').value = 'ip';"
+        "document.getElementById('golate').click();");
     QTest::qWait(500);
     QVERIFY(visibleBars().isEmpty());
 }
@@ -326,21 +334,27 @@ void AutoFillPageTest::onlyThePagesOwnSiteIsTaken()
     QVERIFY(waitForExternal());
 
     // Page script speaking for another site, or another port, is not heard.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("was ignored: it is not the page's site"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("was ignored: it is not the page's site"));
-    evaluate(view(), QStringLiteral(
-        "external.autoFill.formSubmitted('https://bank.example/', 'mallory', 'x', 'user=mallory');"
-        "external.autoFill.formSubmitted('http://127.0.0.1:%1/', 'mallory', 'x', 'user=mallory');")
-                         .arg(m_server.port() + 1));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("was ignored: it is not the page's site"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("was ignored: it is not the page's site"));
+    evaluate(view(),
+        QStringLiteral("external.autoFill.formSubmitted('https://bank.example/', 'mallory', 'x', "
+                       "'user=mallory');"
+                       "external.autoFill.formSubmitted('http://127.0.0.1:%1/', 'mallory', 'x', "
+                       "'user=mallory');")
+            .arg(m_server.port() + 1));
     // Its own site is.
-    evaluate(view(), QStringLiteral(
-        "external.autoFill.formSubmitted(location.href, 'own', 'o', 'user=own&pass=o');"));
+    evaluate(view(),
+        QStringLiteral(
+            "external.autoFill.formSubmitted(location.href, 'own', 'o', 'user=own&pass=o');"));
     QVERIFY(waitFor([this] { return visibleBars().size() == 1; }));
     QVERIFY(textOf(visibleBars().first()).contains("<b>own</b>"));
 
     // The user name of a page is shown as text, never as markup.
-    evaluate(view(), QStringLiteral(
-        "external.autoFill.formSubmitted(location.href, '<i>x</i>', 'o', 'user=x');"));
+    evaluate(view(),
+        QStringLiteral(
+            "external.autoFill.formSubmitted(location.href, '<i>x</i>', 'o', 'user=x');"));
     QVERIFY(waitFor([this] { return visibleBars().size() == 2; }));
     QVERIFY(textOf(visibleBars().last()).contains("for <b>&lt;i&gt;x&lt;/i&gt;</b>"));
     QCOMPARE(count("autofill"), 0);
@@ -357,7 +371,8 @@ void AutoFillPageTest::storedDataNeverBecomesScript()
     QVERIFY(waitFor([this] { return fieldValue("user") == QLatin1String("it's"); }));
     // A password field drops line breaks from its value.
     QCOMPARE(fieldValue("pass"), QStringLiteral("a\\'+(window.hacked++)+''+(window.hacked++)+'"));
-    QCOMPARE(evaluate(view(), "typeof window.hacked", QWebEngineScript::ApplicationWorld).toString(),
+    QCOMPARE(
+        evaluate(view(), "typeof window.hacked", QWebEngineScript::ApplicationWorld).toString(),
         QStringLiteral("undefined"));
 }
 
@@ -501,8 +516,11 @@ void AutoFillPageTest::masterPasswordKeepsEveryLogin()
     user.expect(ask, ModalDriver::type({ "other" }));
     encrypted->showSettings(nullptr);
     QVERIFY(waitFor([&user] { return user.done(); }));
-    QCOMPARE(user.log, (QStringList { master, master, ask, master, "box:Warning!:Are you sure you "
-        "want to clear master password ? All data will be decrypt!", ask }));
+    QCOMPARE(user.log,
+        (QStringList { master, master, ask, master,
+            "box:Warning!:Are you sure you "
+            "want to clear master password ? All data will be decrypt!",
+            ask }));
     QCOMPARE(count("autofill_encrypted"), 0);
     QCOMPARE(manager->activeBackend(), manager->availableBackends().value("database"));
     QCOMPARE(usernames(), (QStringList { "http", "kim", "lee" }));

@@ -70,8 +70,8 @@ QByteArray decrypted(const QByteArray &record, const QString &password, bool *ok
     return value;
 }
 
-PasswordEntry entry(const QString &host, const QString &user, const QString &password,
-    const QByteArray &data)
+PasswordEntry entry(
+    const QString &host, const QString &user, const QString &password, const QByteArray &data)
 {
     PasswordEntry e;
     e.host = host;
@@ -134,7 +134,8 @@ void EncryptedBackendTest::initTestCase()
 {
     Kv::ProfileManager::initConfigDir();
     m_profiles.initCurrentProfile(QString());
-    Kv::Settings::createSettings(Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
+    Kv::Settings::createSettings(
+        Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
 }
 
 void EncryptedBackendTest::init()
@@ -142,7 +143,8 @@ void EncryptedBackendTest::init()
     run(QStringLiteral("DELETE FROM autofill_encrypted"));
 }
 
-void EncryptedBackendTest::setUpStore(const QString &password, const QVector<PasswordEntry> &entries)
+void EncryptedBackendTest::setUpStore(
+    const QString &password, const QVector<PasswordEntry> &entries)
 {
     DatabaseEncryptedPasswordBackend setup;
     QVERIFY(!setup.isMasterPasswordSetted());
@@ -161,8 +163,9 @@ std::unique_ptr<DatabaseEncryptedPasswordBackend> EncryptedBackendTest::activeBa
 
 void EncryptedBackendTest::storedRecords()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw"),
-                          entry("b.example:8080", "bob", "pw2", QByteArray()) });
+    setUpStore("one",
+        { entry("a.example", "alice", "pw", "u=alice&p=pw"),
+            entry("b.example:8080", "bob", "pw2", QByteArray()) });
 
     QSqlQuery query = run(QStringLiteral(
         "SELECT server, username_encrypted, password_encrypted, data_encrypted, last_used "
@@ -275,9 +278,10 @@ void EncryptedBackendTest::wrongPasswordIsNeverTakenWithoutCheckRow()
 
 void EncryptedBackendTest::changeReencryptsEveryLogin()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw"),
-                          entry("a.example", "bob", "pw2", "u=bob&p=pw2"),
-                          entry("c.example", "carol", "pw3", QByteArray()) });
+    setUpStore("one",
+        { entry("a.example", "alice", "pw", "u=alice&p=pw"),
+            entry("a.example", "bob", "pw2", "u=bob&p=pw2"),
+            entry("c.example", "carol", "pw3", QByteArray()) });
     const QStringList before = rawTable();
 
     ModalDriver user;
@@ -313,7 +317,8 @@ void EncryptedBackendTest::changeStopsAtAnUnreadableLogin()
 
     DatabaseEncryptedPasswordBackend backend;
     QVERIFY(backend.isPasswordVerified(hashOf("one")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read with the current master password"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("does not read with the current master password"));
     QVERIFY(!backend.tryToChangeMasterPassword(hashOf("two")));
     QCOMPARE(rawTable(), before);
 
@@ -328,9 +333,11 @@ void EncryptedBackendTest::noPlainValuesInTheEncryptedTable()
 
     DatabaseEncryptedPasswordBackend backend;
     QVERIFY(backend.isPasswordVerified(hashOf("one")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("logins are left in the encrypted store"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("logins are left in the encrypted store"));
     QVERIFY(!backend.removeMasterPassword());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("logins are left in the encrypted store"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("logins are left in the encrypted store"));
     QVERIFY(!backend.tryToChangeMasterPassword(QByteArray()));
     QCOMPARE(rawTable(), before);
     QVERIFY(backend.isMasterPasswordSetted());
@@ -384,8 +391,9 @@ void EncryptedBackendTest::removeEntryKeepsTheCheck()
 
 void EncryptedBackendTest::httpLogins()
 {
-    setUpStore("one", { entry("a.example", "form", "f", "u=form&p=f"),
-                          entry("h.example", "http", "old", QByteArray()) });
+    setUpStore("one",
+        { entry("a.example", "form", "f", "u=form&p=f"),
+            entry("h.example", "http", "old", QByteArray()) });
 
     ModalDriver user;
     auto backend = activeBackend();
@@ -410,8 +418,9 @@ void EncryptedBackendTest::updateLastUsedNeverAsks()
     PasswordEntry login;
     login.id = scalar(QStringLiteral("SELECT id FROM autofill_encrypted WHERE server='a.example'"));
     backend->updateLastUsed(login);
-    QVERIFY(scalar(QStringLiteral("SELECT last_used FROM autofill_encrypted WHERE server='a.example'"))
-                .toLongLong()
+    QVERIFY(
+        scalar(QStringLiteral("SELECT last_used FROM autofill_encrypted WHERE server='a.example'"))
+            .toLongLong()
         > 1);
     QVERIFY(user.log.isEmpty());
 }

@@ -46,8 +46,8 @@ int count(const QString &table)
     return query.next() ? query.value(0).toInt() : -1;
 }
 
-PasswordEntry entry(const QString &host, const QString &user, const QString &password,
-    const QByteArray &data)
+PasswordEntry entry(
+    const QString &host, const QString &user, const QString &password, const QByteArray &data)
 {
     PasswordEntry e;
     e.host = host;
@@ -155,14 +155,16 @@ void MasterPasswordDialogTest::settingTheFirstPasswordMovesTheLogins()
     finish(user);
 
     QCOMPARE(user.log,
-        (QStringList { s_master, "box:Error:New/Confirm password fields do not match!", s_master }));
+        (QStringList {
+            s_master, "box:Error:New/Confirm password fields do not match!", s_master }));
     QCOMPARE(m_manager->activeBackend(), m_encrypted);
     QVERIFY(m_encrypted->isMasterPasswordSetted());
     QCOMPARE(count("autofill"), 0);
     QCOMPARE(count("autofill_encrypted"), 3);
 
     // The password was just given: no further ask.
-    QCOMPARE(logins(m_manager->getAllEntries()), (QStringList { "a.example alice:pw", "h.example http:hp" }));
+    QCOMPARE(logins(m_manager->getAllEntries()),
+        (QStringList { "a.example alice:pw", "h.example http:hp" }));
     QCOMPARE(user.log.size(), 3);
 }
 
@@ -180,7 +182,8 @@ void MasterPasswordDialogTest::changeNeedsTheCurrentPassword()
     m_encrypted->showSettings(nullptr);
     finish(user);
 
-    QCOMPARE(user.log, (QStringList { s_master, s_master, "box:Error:You entered a wrong password!", s_master }));
+    QCOMPARE(user.log,
+        (QStringList { s_master, s_master, "box:Error:You entered a wrong password!", s_master }));
     QSqlQuery after = run(QStringLiteral("SELECT group_concat(CAST(username_encrypted AS TEXT)) "
                                          "FROM autofill_encrypted"));
     QVERIFY(after.next());
@@ -203,7 +206,8 @@ void MasterPasswordDialogTest::changeReencrypts()
     user.clear();
     user.expect(s_ask, ModalDriver::type({ "one" }));
     user.expect(s_ask, ModalDriver::type({ "two" }));
-    QCOMPARE(logins(m_manager->getAllEntries()), (QStringList { "a.example alice:pw", "h.example http:hp" }));
+    QCOMPARE(logins(m_manager->getAllEntries()),
+        (QStringList { "a.example alice:pw", "h.example http:hp" }));
     QCOMPARE(user.log, (QStringList { s_ask, s_ask }));
 }
 
@@ -235,7 +239,8 @@ void MasterPasswordDialogTest::clearingMovesEveryLoginBack()
     QCOMPARE(user.log, (QStringList { s_master, s_sureToClear, s_ask }));
     QCOMPARE(count("autofill_encrypted"), 0);
     QCOMPARE(m_manager->activeBackend(), m_manager->availableBackends().value("database"));
-    QCOMPARE(logins(m_manager->getAllEntries()), (QStringList { "a.example alice:pw", "h.example http:hp" }));
+    QCOMPARE(logins(m_manager->getAllEntries()),
+        (QStringList { "a.example alice:pw", "h.example http:hp" }));
     QVERIFY(!m_encrypted->isMasterPasswordSetted());
 }
 
@@ -252,8 +257,9 @@ void MasterPasswordDialogTest::clearingKeepsLoginsThatCannotMove()
     m_manager->addEntry(entry("m.example", "mh", "mp", QByteArray()));
     m_manager->addEntry(entry("m.example", "form", "fp", "u=form&p=fp"));
     run(QStringLiteral("UPDATE autofill_encrypted SET id = -id WHERE server = 'm.example'"));
-    m_manager->availableBackends().value("database")->addEntry(
-        entry("a.example", "alice", "other", "u=alice&p=other"));
+    m_manager->availableBackends()
+        .value("database")
+        ->addEntry(entry("a.example", "alice", "other", "u=alice&p=other"));
 
     user.clear();
     user.expect(s_master, click(QStringLiteral("Clear Master Password...")));
@@ -263,7 +269,8 @@ void MasterPasswordDialogTest::clearingKeepsLoginsThatCannotMove()
     m_encrypted->showSettings(nullptr);
     finish(user);
 
-    QCOMPARE(user.log.join("\n"), (QStringList { s_master, s_sureToClear, s_ask, s_notCleared }).join("\n"));
+    QCOMPARE(user.log.join("\n"),
+        (QStringList { s_master, s_sureToClear, s_ask, s_notCleared }).join("\n"));
     QCOMPARE(m_manager->activeBackend(), m_manager->availableBackends().value("database"));
     QCOMPARE(logins(m_manager->getAllEntries()),
         (QStringList { "a.example alice:other", "h.example http:hp", "m.example form:fp" }));
@@ -272,7 +279,8 @@ void MasterPasswordDialogTest::clearingKeepsLoginsThatCannotMove()
     user.clear();
     user.expect(s_ask, ModalDriver::type({ "three" }));
     m_manager->switchBackend(QStringLiteral("database-encrypted"));
-    QCOMPARE(logins(m_manager->getAllEntries()), (QStringList { "a.example alice:pw", "m.example mh:mp" }));
+    QCOMPARE(logins(m_manager->getAllEntries()),
+        (QStringList { "a.example alice:pw", "m.example mh:mp" }));
     QVERIFY(m_encrypted->isMasterPasswordSetted());
     QCOMPARE(user.log, QStringList { s_ask });
 }

@@ -34,8 +34,8 @@ QVariant scalar(const QString &sql, const QVariantList &values = {})
     return query.next() ? query.value(0) : QVariant();
 }
 
-PasswordEntry entry(const QString &host, const QString &user, const QString &password,
-    const QByteArray &data)
+PasswordEntry entry(
+    const QString &host, const QString &user, const QString &password, const QByteArray &data)
 {
     PasswordEntry e;
     e.host = host;
@@ -93,7 +93,8 @@ void PasswordManagerTest::initTestCase()
 {
     Kv::ProfileManager::initConfigDir();
     m_profiles.initCurrentProfile(QString());
-    Kv::Settings::createSettings(Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
+    Kv::Settings::createSettings(
+        Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
 }
 
 void PasswordManagerTest::init()
@@ -236,10 +237,12 @@ void PasswordManagerTest::plainUpdateOfHttpLoginKeepsFormLogins()
     QVERIFY(backend.updateEntry(entry("a.example", "http2", "new", QByteArray())));
 
     QCOMPARE(scalar(QStringLiteral("SELECT username || ':' || password FROM autofill WHERE "
-                                   "length(data) = 0")).toString(),
+                                   "length(data) = 0"))
+                 .toString(),
         QStringLiteral("http2:new"));
     QCOMPARE(scalar(QStringLiteral("SELECT username || ':' || password || ':' || data FROM "
-                                   "autofill WHERE length(data) > 0")).toString(),
+                                   "autofill WHERE length(data) > 0"))
+                 .toString(),
         QStringLiteral("form:f:u=form&p=f"));
     QCOMPARE(scalar(QStringLiteral("SELECT sum(last_used) FROM autofill")).toInt(), 11);
 }
@@ -257,14 +260,17 @@ void PasswordManagerTest::plainUpdateOfFormLoginById()
     alice.data = "u=alice&p=new";
     QVERIFY(backend.updateEntry(alice));
 
-    QCOMPARE(scalar(QStringLiteral("SELECT password FROM autofill WHERE username='alice'")).toString(),
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT password FROM autofill WHERE username='alice'")).toString(),
         QStringLiteral("new"));
-    QCOMPARE(scalar(QStringLiteral("SELECT password FROM autofill WHERE username='bob'")).toString(),
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT password FROM autofill WHERE username='bob'")).toString(),
         QStringLiteral("2"));
 
     // No id: nothing matches, and the statement still ran.
     QVERIFY(backend.updateEntry(entry("a.example", "bob", "x", "u=bob&p=x")));
-    QCOMPARE(scalar(QStringLiteral("SELECT password FROM autofill WHERE username='bob'")).toString(),
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT password FROM autofill WHERE username='bob'")).toString(),
         QStringLiteral("2"));
 }
 
@@ -287,7 +293,8 @@ void PasswordManagerTest::plainEntriesByHostKeyNewestFirst()
     // Using a login makes it the newest.
     PasswordEntry older = list.last();
     backend.updateLastUsed(older);
-    QCOMPARE(usernames(backend.getEntries(QUrl("https://a.example/"))), (QStringList { "older", "newer" }));
+    QCOMPARE(usernames(backend.getEntries(QUrl("https://a.example/"))),
+        (QStringList { "older", "newer" }));
 
     backend.removeEntry(older);
     QCOMPARE(usernames(backend.getEntries(QUrl("https://a.example/"))), QStringList { "newer" });
@@ -363,8 +370,9 @@ void PasswordManagerTest::encryptedTableIsCreatedWhenMissing()
 
     PasswordManager manager;
     QVERIFY(Kv::SqlDatabase::instance()->database().tables().contains("autofill_encrypted"));
-    QCOMPARE(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='autofillEncryptedServer'"))
-                 .toString(),
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='autofillEncryptedServer'"))
+            .toString(),
         QStringLiteral("CREATE INDEX autofillEncryptedServer ON autofill_encrypted(server ASC)"));
 }
 
