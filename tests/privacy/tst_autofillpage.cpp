@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpSocket>
 
 using Kv::PasswordEntry;
 
@@ -75,7 +74,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void rememberAndFill();
     void updateOfferForANewPassword();
@@ -152,14 +150,6 @@ void AutoFillPageTest::cleanup()
 {
     delete m_tab;
     m_tab = nullptr;
-}
-
-void AutoFillPageTest::cleanupTestCase()
-{
-    // Connections the engine keeps open must not call into a server that is
-    // being destroyed.
-    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
-        socket->disconnect();
 }
 
 void AutoFillPageTest::submit(const QString &user, const QString &password)
