@@ -220,9 +220,8 @@ void AutoFillPageTest::rememberAndFill()
     run(QStringLiteral("UPDATE autofill SET last_used = 1"));
     QVERIFY(waitForExternal());
     submit("alice", "s3cret");
-    QTest::qWait(300);
+    QVERIFY(waitFor([&] { return rows("SELECT last_used FROM autofill").first().toLongLong() > 1; }));
     QVERIFY(visibleBars().isEmpty());
-    QVERIFY(rows("SELECT last_used FROM autofill").first().toLongLong() > 1);
 }
 
 void AutoFillPageTest::updateOfferForANewPassword()
