@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "network/networkmanager.h"
 #include "privacy/autofill.h"
 #include "privacy/autofillicon.h"
 #include "privacy/autofillnotification.h"
@@ -13,6 +14,8 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 
+#include <QAuthenticator>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -84,6 +87,7 @@ private Q_SLOTS:
     void notFilledIntoPagesOthersCanRead();
     void keyIconFillsTheChosenLogin();
     void masterPasswordKeepsEveryLogin();
+    void siteLoginDialogUsesStoredLogins();
 
 private:
     QUrl url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const
@@ -515,6 +519,49 @@ void AutoFillPageTest::masterPasswordKeepsEveryLogin()
     QCOMPARE(usernames(), (QStringList { "http", "kim", "lee" }));
     QVERIFY(loadAndWait(view(), url("/login")));
     QVERIFY(waitFor([this] { return !fieldValue("pass").isEmpty(); }));
+}
+
+void AutoFillPageTest::siteLoginDialogUsesStoredLogins()
+{
+    Kv::NetworkManager *network = Kv::Application::instance()->networkManager();
+    const QUrl site = url("/protected");
+    auto ask = [&](const QStringList &typed, QString *shownUser) {
+        ModalDriver user;
+        user.expect("QDialog", [&](QWidget *dialog) {
+            const auto edits = dialog->findChildren<QLineEdit *>();
+            *shownUser = edits.isEmpty() ? QString() : edits.first()->text();
+            ModalDriver::type(typed)(dialog);
+        });
+        QAuthenticator auth;
+        network->authentication(site, &auth, nullptr);
+        QVERIFY(user.done());
+        QCOMPARE(auth.user(), typed.value(0));
+    };
+
+    // Nothing stored yet: the fields start empty; ticking the box stores the login.
+    QString shown;
+    {
+        ModalDriver user;
+        user.expect("QDialog", [](QWidget *dialog) {
+            dialog->findChild<QCheckBox *>()->setChecked(true);
+            ModalDriver::type({ "gina", "g1" })(dialog);
+        });
+        QAuthenticator auth;
+        network->authentication(site, &auth, nullptr);
+        QVERIFY(user.done());
+    }
+    QCOMPARE(autoFill()->getFormData(site).size(), 1);
+    QCOMPARE(autoFill()->getFormData(site).first().username, QStringLiteral("gina"));
+
+    // Stored: the dialog is pre-filled; accepting it unchanged writes nothing.
+    ask({ "gina", "g1" }, &shown);
+    QCOMPARE(shown, QStringLiteral("gina"));
+    QCOMPARE(autoFill()->getFormData(site).first().password, QStringLiteral("g1"));
+
+    // A changed password updates the stored login.
+    ask({ "gina", "g2" }, &shown);
+    QCOMPARE(autoFill()->getFormData(site).size(), 1);
+    QCOMPARE(autoFill()->getFormData(site).first().password, QStringLiteral("g2"));
 }
 
 KV_WEB_TEST_MAIN(AutoFillPageTest)
