@@ -1,9 +1,11 @@
 #include "app/application.h"
 
+#include "adblock/manager.h"
 #include "app/commandlineoption.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
 #include "app/settings.h"
+#include "network/networkmanager.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
@@ -164,7 +166,14 @@ Application::Application(int &argc, char **argv)
     m_webProfile = m_privateBrowsing ? new QWebEngineProfile(this) : QWebEngineProfile::defaultProfile();
     connect(m_webProfile, &QWebEngineProfile::downloadRequested, this, &Application::downloadRequested);
 
+    m_networkManager = new NetworkManager(this);
+
     loadSettings();
+    translateApplication();
+
+    // The ad blocker loads its lists before the first window, so that the
+    // first page of a run is filtered too.
+    ADB::Manager::instance();
     setupWebChannelBootstrap();
 
     // A crash flag left from the last run means it did not end in order.
@@ -187,6 +196,10 @@ Application::~Application()
 {
     // Wait for the worker jobs, but never hang the exit on a stuck one.
     QThreadPool::globalInstance()->waitForDone(5000);
+
+    // Pages go before the web engine profile they belong to.
+    const QList<BrowserWindow *> windows = m_windows;
+    qDeleteAll(windows);
 }
 
 Application *Application::instance()
@@ -271,20 +284,6 @@ void Application::startAfterCrash()
     QPushButton *restore = box.addButton(QApplication::translate("QApplication", "Restore Session"), QMessageBox::YesRole);
     box.exec();
     m_afterCrashLaunch = box.clickedButton() == restore ? 2 : 1;
-}
-
-void Application::loadSettings()
-{
-    Settings settings;
-    settings.beginGroup(QStringLiteral("Settings"));
-    m_fullyLoadThemes = settings.value(QStringLiteral("fullyLoadThemes"), true).toBool();
-    m_useTopToolBar = settings.value(QStringLiteral("useTopToolBar"), false).toBool();
-    m_hideBookmarksHistoryByDefault = settings.value(QStringLiteral("hideBookmarksHistoryByDefault"), false).toBool();
-    m_floatingButtonFollowMouse = settings.value(QStringLiteral("floatingButtonFoloweMouse"), true).toBool();
-    settings.endGroup();
-
-    for (BrowserWindow *window : qAsConst(m_windows))
-        window->loadSettings();
 }
 
 void Application::setupWebChannelBootstrap()
@@ -411,6 +410,9 @@ void Application::saveSettings()
 {
     if (m_privateBrowsing)
         return;
+    if (ADB::Manager *adBlock = ADB::Manager::instance())
+        adBlock->save();
+
     Settings settings;
     settings.setValue(QStringLiteral("isRunning"), false);
     Settings::syncSettings();

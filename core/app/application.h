@@ -13,7 +13,9 @@
 
 #include <memory>
 
+class QImage;
 class QLockFile;
+class QRect;
 class QWebEngineDownloadItem;
 class QWebEngineProfile;
 class PiwikTracker;
@@ -94,8 +96,8 @@ public:
     QHash<QString, SideBarInterface *> sidebars() const { return m_sidebars; }
     QWebEngineProfile *webProfile() const;
 
-    // The language of the installed translation (empty for none).
-    QString currentLanguage() const { return m_language; }
+    // The installed translation's name without ".qm", or "en_US" for none.
+    QString currentLanguage() const;
 
     BrowserWindow *createWindow(WindowType type, const QUrl &startUrl = QUrl());
     int windowCount() const { return m_windows.count(); }
@@ -104,7 +106,26 @@ public:
     int afterLaunch() const;
     void startAfterCrash();
 
+    // Applies the whole configuration of the profile; safe to run again
+    // whenever the preferences were saved.
     void loadSettings();
+    // Installs the chosen translation; once, after the first loadSettings().
+    void translateApplication();
+
+    // Themes: installing the built-in ones and applying one.
+    void loadThemesSettings();
+    void loadThemeFromResources(const QString &name, bool apply);
+    void loadTheme(const QString &name, const QString &lightness);
+    // Copies the folder tree source into target, every file readable and
+    // writable by its owner only; false at the first entry that fails.
+    static bool copyPath(const QString &source, const QString &target, bool overwrite);
+
+    // The theme style-sheet dialect (see Kv::StyleSheetDialect).
+    QString parseKSS(QString &sheet, const QString &themePath, const QString &lightness);
+    QString parseKSSBackground(QString &sheet);
+    QString parseKSSColor(QString &sheet, const QString &lightness);
+    QString getBlurredBackgroundPath(const QString &defaultPath);
+    static QImage blurImage(const QImage &image, const QRect &rect, int radius, bool alphaOnly);
 
     // The exit code the event loop ends with: 0 for a normal quit, 128 + the
     // signal number after SIGTERM, SIGINT or SIGHUP.
@@ -143,6 +164,12 @@ private:
     bool lockProfile(const QString &requestedName);
     void openSettings();
     void setupWebChannelBootstrap();
+
+    void loadWebSettings();
+    void loadApplicationSettings();
+    void updateToProfiles();
+    void loadPluginsSettings();
+    void loadTranslationSettings();
 
     QString m_language;
     bool m_privateBrowsing = false;

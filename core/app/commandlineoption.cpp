@@ -80,12 +80,15 @@ void CommandLineOption::parseActions(const QStringList &arguments)
         m_actions.append({Application::NewTab, QString()});
     if (parser.isSet(newWindowOption))
         m_actions.append({Application::NewWindowAction, QString()});
-    if (parser.isSet(profileOption))
-        m_actions.append({Application::StartWithProfile, parser.value(profileOption)});
-    if (parser.isSet(currentTabOption))
-        m_actions.append({Application::OpenUrlInCurrentTab, parser.value(currentTabOption)});
-    if (parser.isSet(openWindowOption))
-        m_actions.append({Application::OpenUrlInNewWindow, parser.value(openWindowOption)});
+    // A value option given without its value counts as not given.
+    const auto addValue = [&](const QCommandLineOption &option, int action) {
+        const QString value = parser.value(option);
+        if (parser.isSet(option) && !value.isEmpty())
+            m_actions.append({action, value});
+    };
+    addValue(profileOption, Application::StartWithProfile);
+    addValue(currentTabOption, Application::OpenUrlInCurrentTab);
+    addValue(openWindowOption, Application::OpenUrlInNewWindow);
 
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty()) {

@@ -84,6 +84,8 @@ void ApplicationTest::messages()
 
     Kv::BrowserWindow *window = app()->getWindow();
     QVERIFY(window);
+    // A window opens its first tab shortly after it is made.
+    QVERIFY(waitFor([window] { return window->tabWidget()->count() > 0; }));
     const int windows = app()->windowCount();
     const int tabs = window->tabWidget()->count();
 

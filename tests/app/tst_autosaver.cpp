@@ -137,10 +137,15 @@ void AutoSaverTest::burstMergesIntoOneSave()
 void AutoSaverTest::changePastLongestWaitSavesAtOnce()
 {
     Owner owner;
+    const qint64 firstChange = owner.now();
     owner.saver->changeOccurred();
     QTest::qSleep(MaxWait / 2);
     owner.saver->changeOccurred();
-    QVERIFY(owner.saveTimes.isEmpty());
+    // A busy machine may oversleep; then the save at once is right too.
+    if (owner.now() - firstChange <= MaxWait)
+        QVERIFY(owner.saveTimes.isEmpty());
+    else
+        QSKIP("the machine slept past the longest wait");
 
     QTest::qSleep(MaxWait / 2 + 20);
     owner.saver->changeOccurred();

@@ -10,6 +10,16 @@ HttpServer::HttpServer(QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::handleConnection);
 }
 
+HttpServer::~HttpServer()
+{
+    // The connections go first, while the tables their handlers use still exist.
+    const QList<QTcpSocket *> sockets = m_server.findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 bool HttpServer::listen()
 {
     return m_server.listen(QHostAddress::LocalHost, 0);

@@ -32,6 +32,7 @@ public:
     };
 
     explicit HttpServer(QObject *parent = nullptr);
+    ~HttpServer() override;
 
     bool listen();
     quint16 port() const { return m_server.serverPort(); }

@@ -1,0 +1,630 @@
+#include "adblock/rule.h"
+
+#include "adblock/request.h"
+#include "utils/regexp.h"
+
+#include <QStringMatcher>
+#include <QUrl>
+#include <QVarLengthArray>
+#include <QWebEngineUrlRequestInfo>
+
+namespace Kv::ADB {
+
+// The compiled form of a wildcard or regular-expression rule. Searches go
+// through QRegularExpression::match(), which keeps no state in the object, so
+// one rule can be asked on several threads at once.
+struct Rule::Expression
+{
+    Expression(const RegExp &expression, const QVector<QStringMatcher> &literals)
+        : regExp(expression)
+        , matchers(literals)
+    {
+    }
+
+    bool matches(const QString &text) const
+    {
+        // Compiling happens on first use; an expression that does not compile
+        // never matches, and asking once keeps the toolkit's warning about
+        // invalid expressions out of every later request.
+        int state = validity.load(std::memory_order_relaxed);
+        if (state == 0) {
+            state = regExp.isValid() ? 1 : -1;
+            validity.store(state, std::memory_order_relaxed);
+        }
+        return state > 0 && regExp.match(text).hasMatch();
+    }
+
+    RegExp regExp;
+    QVector<QStringMatcher> matchers;
+    mutable std::atomic<int> validity { 0 };
+};
+
+namespace {
+
+// The resource options in the order requests test them, with the engine's
+// classification each one stands for.
+struct ResourceOption
+{
+    RuleOption option;
+    QWebEngineUrlRequestInfo::ResourceType type;
+};
+
+constexpr ResourceOption s_resourceOptions[] = {
+    { ObjectOption, QWebEngineUrlRequestInfo::ResourceTypeObject },
+    { SubdocumentOption, QWebEngineUrlRequestInfo::ResourceTypeSubFrame },
+    { XMLHttpRequestOption, QWebEngineUrlRequestInfo::ResourceTypeXhr },
+    { ImageOption, QWebEngineUrlRequestInfo::ResourceTypeImage },
+    { ScriptOption, QWebEngineUrlRequestInfo::ResourceTypeScript },
+    { StyleSheetOption, QWebEngineUrlRequestInfo::ResourceTypeStylesheet },
+    { ObjectSubrequestOption, QWebEngineUrlRequestInfo::ResourceTypePluginResource },
+};
+
+constexpr int s_resourceMask = ObjectOption | SubdocumentOption | XMLHttpRequestOption
+    | ImageOption | ScriptOption | StyleSheetOption | ObjectSubrequestOption;
+
+// Option texts recognised by their ending, tried in this order.
+const struct
+{
+    QLatin1String text;
+    RuleOption option;
+} s_endingOptions[] = {
+    { QLatin1String("third-party"), ThirdPartyOption },
+    { QLatin1String("object"), ObjectOption },
+    { QLatin1String("subdocument"), SubdocumentOption },
+    { QLatin1String("xmlhttprequest"), XMLHttpRequestOption },
+    { QLatin1String("image"), ImageOption },
+    { QLatin1String("script"), ScriptOption },
+    { QLatin1String("stylesheet"), StyleSheetOption },
+    { QLatin1String("object-subrequest"), ObjectSubrequestOption },
+};
+
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiLetterOrDigit(ushort c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Characters a wildcard pattern copies into its expression as they are.
+bool isPlainPatternCharacter(uint c)
+{
+    if (c < 128)
+        return isAsciiLetterOrDigit(ushort(c)) || c == '-';
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// A selector from a filter list becomes one style rule of a sheet that every
+// page gets. It must not be able to reach beyond its own rule: no braces, no
+// comment, no statement end, no at-rule, and every string, bracket and escape
+// closed, so that a broken or hostile selector invalidates only itself.
+bool isSelfContainedSelector(const QString &selector)
+{
+    const int size = selector.size();
+    int first = 0;
+    while (first < size && selector.at(first).isSpace())
+        ++first;
+    if (first < size && selector.at(first) == QLatin1Char('@'))
+        return false;
+
+    QVarLengthArray<ushort, 16> brackets;
+    ushort quote = 0;
+    for (int i = first; i < size; ++i) {
+        const ushort c = selector.at(i).unicode();
+        if (c == '\\') {
+            if (++i >= size)
+                return false;
+            continue;
+        }
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        switch (c) {
+        case '"':
+        case '\'':
+            quote = c;
+            break;
+        case '{':
+        case '}':
+        case ';':
+            return false;
+        case '/':
+            if (i + 1 < size && selector.at(i + 1) == QLatin1Char('*'))
+                return false;
+            break;
+        case '(':
+        case '[':
+            brackets.append(c);
+            break;
+        case ')':
+        case ']':
+            if (brackets.isEmpty() || brackets.last() != (c == ')' ? '(' : '['))
+                return false;
+            brackets.removeLast();
+            break;
+        default:
+            break;
+        }
+    }
+    return quote == 0 && brackets.isEmpty();
+}
+
+} // namespace
+
+Rule::Rule(const QString &filter, Subscription *subscription)
+    : m_subscription(subscription)
+    , m_filter(filter)
+{
+    parseFilter();
+}
+
+Rule::~Rule() = default;
+
+Rule *Rule::copy() const
+{
+    auto *rule = new Rule();
+    rule->m_subscription = m_subscription;
+    if (m_regExp)
+        rule->m_regExp = std::make_unique<Expression>(m_regExp->regExp, m_regExp->matchers);
+    rule->m_type = m_type;
+    rule->m_options = m_options;
+    rule->m_negatedOptions = m_negatedOptions;
+    rule->m_filter = m_filter;
+    rule->m_matchText = m_matchText;
+    rule->m_caseSensitivity = m_caseSensitivity;
+    rule->m_allowedDomains = m_allowedDomains;
+    rule->m_blockedDomains = m_blockedDomains;
+    rule->setEnabled(isEnabled());
+    rule->m_isException = m_isException;
+    rule->m_isInternalDisabled = m_isInternalDisabled;
+    return rule;
+}
+
+void Rule::setFilter(const QString &filter)
+{
+    m_filter = filter;
+    parseFilter();
+}
+
+QString Rule::regExpPattern() const
+{
+    return m_regExp ? m_regExp->regExp.pattern() : QString();
+}
+
+QStringList Rule::literalPieces() const
+{
+    QStringList pieces;
+    if (m_regExp) {
+        for (const QStringMatcher &matcher : qAsConst(m_regExp->matchers))
+            pieces.append(matcher.pattern());
+    }
+    return pieces;
+}
+
+bool Rule::networkMatch(const QWebEngineUrlRequestInfo &request, const QString &domain,
+                        const QString &encodedUrl) const
+{
+    return networkMatch(Request(request), domain, encodedUrl);
+}
+
+bool Rule::networkMatch(const Request &request, const QString &domain,
+                        const QString &encodedUrl) const
+{
+    if (m_type == CssRule || !isEnabled() || m_isInternalDisabled)
+        return false;
+    // All tests must pass, so the cheap type test goes first.
+    if (!matchResourceType(request))
+        return false;
+    if (!stringMatch(domain, encodedUrl))
+        return false;
+    if (hasOption(DomainRestrictedOption) && !matchDomain(request.firstPartyHost()))
+        return false;
+    if (hasOption(ThirdPartyOption) && !matchThirdParty(request))
+        return false;
+    return true;
+}
+
+bool Rule::matchResourceType(const Request &request) const
+{
+    if (!(m_options & s_resourceMask))
+        return true;
+    const auto type = request.resourceType();
+    for (const ResourceOption &entry : s_resourceOptions) {
+        if (!(m_options & entry.option))
+            continue;
+        const bool sameType = type == entry.type;
+        if ((m_negatedOptions & entry.option) ? sameType : !sameType)
+            return false;
+    }
+    return true;
+}
+
+bool Rule::urlMatch(const QUrl &url) const
+{
+    if (!hasOption(DocumentOption) && !hasOption(ElementHideOption))
+        return false;
+    // A document exception the user switched off no longer applies.
+    if (!isEnabled())
+        return false;
+    return stringMatch(url.host(QUrl::FullyDecoded), url.toString(QUrl::FullyEncoded));
+}
+
+bool Rule::matchDomain(const QString &host) const
+{
+    if (!isEnabled())
+        return false;
+    if (!hasOption(DomainRestrictedOption))
+        return true;
+
+    if (m_blockedDomains.isEmpty()) {
+        for (const QString &domain : m_allowedDomains) {
+            if (isMatchingDomain(host, domain))
+                return true;
+        }
+        return false;
+    }
+
+    for (const QString &domain : m_blockedDomains) {
+        if (isMatchingDomain(host, domain))
+            return false;
+    }
+    if (m_allowedDomains.isEmpty())
+        return true;
+    for (const QString &domain : m_allowedDomains) {
+        if (isMatchingDomain(host, domain))
+            return true;
+    }
+    return false;
+}
+
+bool Rule::stringMatch(const QString &domain, const QString &encodedUrl) const
+{
+    switch (m_type) {
+    case DomainMatchRule:
+        return isMatchingDomain(domain, m_matchText);
+    case RegExpMatchRule:
+        return isMatchingRegExpString(encodedUrl) && m_regExp->matches(encodedUrl);
+    case StringEndsMatchRule:
+        return encodedUrl.endsWith(m_matchText, m_caseSensitivity);
+    case StringContainsMatchRule:
+        return encodedUrl.contains(m_matchText, m_caseSensitivity);
+    case CssRule:
+    case Invalid:
+        break;
+    }
+    return false;
+}
+
+bool Rule::matchThirdParty(const QWebEngineUrlRequestInfo &request) const
+{
+    return matchThirdParty(Request(request));
+}
+
+bool Rule::matchThirdParty(const Request &request) const
+{
+    const bool thirdParty = request.isThirdParty();
+    return (m_negatedOptions & ThirdPartyOption) ? !thirdParty : thirdParty;
+}
+
+bool Rule::isMatchingDomain(const QString &host, const QString &domain) const
+{
+    if (host.size() == domain.size())
+        return host == domain;
+    if (host.size() < domain.size() || !host.endsWith(domain))
+        return false;
+    return host.at(host.size() - domain.size() - 1) == QLatin1Char('.');
+}
+
+bool Rule::isMatchingRegExpString(const QString &text) const
+{
+    if (!m_regExp)
+        return true;
+    for (const QStringMatcher &matcher : qAsConst(m_regExp->matchers)) {
+        if (matcher.indexIn(text) < 0)
+            return false;
+    }
+    return true;
+}
+
+void Rule::parseFilter()
+{
+    m_regExp.reset();
+    m_type = StringContainsMatchRule;
+    m_options = 0;
+    m_negatedOptions = 0;
+    m_matchText.clear();
+    m_caseSensitivity = Qt::CaseInsensitive;
+    m_allowedDomains.clear();
+    m_blockedDomains.clear();
+    m_isException = false;
+    m_isInternalDisabled = false;
+
+    // Empty lines and comments.
+    if (isBlank(m_filter) || m_filter.startsWith(QLatin1Char('!'))) {
+        setEnabled(false);
+        m_isInternalDisabled = true;
+        m_type = Invalid;
+        return;
+    }
+
+    // The line is read through views; only what the rule keeps is copied.
+    QStringView parsedLine(m_filter);
+
+    // Element hiding: no exception prefix and no options.
+    if (m_filter.contains(QLatin1String("##")) || m_filter.contains(QLatin1String("#@#"))) {
+        m_type = CssRule;
+        const int pos = m_filter.indexOf(QLatin1Char('#'));
+        if (!m_filter.startsWith(QLatin1String("##")))
+            parseDomains(parsedLine.left(pos), QLatin1Char(','));
+        m_isException = m_filter.at(pos + 1) == QLatin1Char('@');
+        m_matchText = m_filter.mid(m_isException ? pos + 3 : pos + 2);
+        if (!isSelfContainedSelector(m_matchText)) {
+            m_type = Invalid;
+            m_isInternalDisabled = true;
+        }
+        return;
+    }
+
+    if (parsedLine.startsWith(QLatin1String("@@"))) {
+        m_isException = true;
+        parsedLine = parsedLine.mid(2);
+    }
+
+    const int optionsIndex = int(parsedLine.indexOf(QLatin1Char('$')));
+    if (optionsIndex >= 0) {
+        const QStringView options = parsedLine.mid(optionsIndex + 1);
+        bool unrecognised = false;
+        int start = 0;
+        while (start <= options.size()) {
+            int end = int(options.indexOf(QLatin1Char(','), start));
+            if (end < 0)
+                end = int(options.size());
+            const QStringView option = options.mid(start, end - start);
+            start = end + 1;
+            if (option.isEmpty())
+                continue;
+            // Only the first "$" starts the options; a part holding another
+            // one is no option ("a$b$image").
+            if (option.contains(QLatin1Char('$'))) {
+                unrecognised = true;
+                continue;
+            }
+            if (option.startsWith(QLatin1String("domain="))) {
+                parseDomains(option.mid(7), QLatin1Char('|'));
+                continue;
+            }
+            if (option == QLatin1String("match-case")) {
+                m_caseSensitivity = Qt::CaseSensitive;
+                continue;
+            }
+            bool known = false;
+            for (const auto &ending : s_endingOptions) {
+                if (option.endsWith(ending.text)) {
+                    m_options |= ending.option;
+                    if (option.startsWith(QLatin1Char('~')))
+                        m_negatedOptions |= ending.option;
+                    known = true;
+                    break;
+                }
+            }
+            if (known)
+                continue;
+            if (option == QLatin1String("document") && m_isException)
+                m_options |= DocumentOption;
+            else if (option == QLatin1String("elemhide") && m_isException)
+                m_options |= ElementHideOption;
+            else if (option != QLatin1String("collapse"))
+                unrecognised = true;
+        }
+        if (unrecognised) {
+            m_isInternalDisabled = true;
+            m_type = Invalid;
+            return;
+        }
+        parsedLine = parsedLine.left(optionsIndex);
+    }
+
+    // A regular expression written between slashes.
+    if (parsedLine.startsWith(QLatin1Char('/')) && parsedLine.endsWith(QLatin1Char('/'))) {
+        const QString pattern = parsedLine.size() > 1 ? parsedLine.mid(1, parsedLine.size() - 2).toString()
+                                                      : QString();
+        m_type = RegExpMatchRule;
+        m_regExp = std::make_unique<Expression>(RegExp(pattern, m_caseSensitivity),
+                                                QVector<QStringMatcher>());
+        return;
+    }
+
+    if (parsedLine.startsWith(QLatin1Char('*')))
+        parsedLine = parsedLine.mid(1);
+    if (parsedLine.endsWith(QLatin1Char('*')))
+        parsedLine.chop(1);
+
+    // The whole line is often the text itself, which then is shared.
+    const auto text = [this](QStringView view) {
+        if (view.size() == m_filter.size())
+            return m_filter;
+        return view.toString();
+    };
+
+    if (filterIsOnlyDomain(parsedLine)) {
+        m_type = DomainMatchRule;
+        m_matchText = parsedLine.mid(2, parsedLine.size() - 3).toString();
+        return;
+    }
+
+    if (filterIsOnlyEndsMatch(parsedLine)) {
+        m_type = StringEndsMatchRule;
+        m_matchText = parsedLine.left(parsedLine.size() - 1).toString();
+        return;
+    }
+
+    bool wildcard = false;
+    for (const QChar c : parsedLine) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('^') || c == QLatin1Char('|')) {
+            wildcard = true;
+            break;
+        }
+    }
+    if (!wildcard) {
+        m_type = StringContainsMatchRule;
+        m_matchText = text(parsedLine);
+        return;
+    }
+
+    m_type = RegExpMatchRule;
+    m_regExp = std::make_unique<Expression>(
+        RegExp(createRegExpFromFilter(parsedLine), m_caseSensitivity),
+        createStringMatchers(parseRegExpFilter(parsedLine)));
+}
+
+void Rule::parseDomains(QStringView domains, const QChar &separator)
+{
+    int start = 0;
+    while (start <= domains.size()) {
+        int end = int(domains.indexOf(separator, start));
+        if (end < 0)
+            end = int(domains.size());
+        const QStringView entry = domains.mid(start, end - start);
+        start = end + 1;
+        if (entry.isEmpty())
+            continue;
+        if (entry.startsWith(QLatin1Char('~')))
+            m_blockedDomains.append(entry.mid(1).toString());
+        else
+            m_allowedDomains.append(entry.toString());
+    }
+    if (!m_allowedDomains.isEmpty() || !m_blockedDomains.isEmpty())
+        m_options |= DomainRestrictedOption;
+}
+
+bool Rule::filterIsOnlyDomain(QStringView filter) const
+{
+    if (!filter.endsWith(QLatin1Char('^')) || !filter.startsWith(QLatin1String("||")))
+        return false;
+    for (const QChar c : filter) {
+        switch (c.unicode()) {
+        case '&':
+        case '*':
+        case '/':
+        case ':':
+        case '=':
+        case '?':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool Rule::filterIsOnlyEndsMatch(QStringView filter) const
+{
+    for (int i = 0; i < filter.size(); ++i) {
+        switch (filter.at(i).unicode()) {
+        case '*':
+        case '^':
+            return false;
+        case '|':
+            return i == filter.size() - 1;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString Rule::createRegExpFromFilter(QStringView filter) const
+{
+    QString parsed;
+    parsed.reserve(filter.size() * 2);
+
+    const int size = filter.size();
+    bool afterWildcard = false;
+    for (int i = 0; i < size; ++i) {
+        const QChar c = filter.at(i);
+        const bool wildcard = c == QLatin1Char('*');
+        switch (c.unicode()) {
+        case '^':
+            parsed += QLatin1String("(?:[^\\w\\d\\-.%]|$)");
+            break;
+        case '*':
+            if (!afterWildcard)
+                parsed += QLatin1String(".*");
+            break;
+        case '|':
+            if (i == 0) {
+                if (size > 1 && filter.at(1) == QLatin1Char('|')) {
+                    parsed += QLatin1String("^[\\w\\-]+:\\/+(?!\\/)(?:[^\\/]+\\.)?");
+                    ++i;
+                } else {
+                    parsed += QLatin1Char('^');
+                }
+                break;
+            }
+            if (i == size - 1) {
+                parsed += QLatin1Char('$');
+                break;
+            }
+            parsed += QLatin1String("\\|");
+            break;
+        default:
+            // A character outside the basic plane stays one character: its
+            // two halves are escaped together.
+            if (c.isHighSurrogate() && i + 1 < size && filter.at(i + 1).isLowSurrogate()) {
+                const QChar low = filter.at(i + 1);
+                if (!isPlainPatternCharacter(QChar::surrogateToUcs4(c, low)))
+                    parsed += QLatin1Char('\\');
+                parsed += c;
+                parsed += low;
+                ++i;
+                break;
+            }
+            if (!isPlainPatternCharacter(c.unicode()))
+                parsed += QLatin1Char('\\');
+            parsed += c;
+            break;
+        }
+        afterWildcard = wildcard;
+    }
+    return parsed;
+}
+
+QStringList Rule::parseRegExpFilter(QStringView filter) const
+{
+    QStringList pieces;
+    int start = 0;
+    const int size = filter.size();
+    for (int i = 0; i <= size; ++i) {
+        if (i < size) {
+            const QChar c = filter.at(i);
+            if (c != QLatin1Char('*') && c != QLatin1Char('^') && c != QLatin1Char('|'))
+                continue;
+        }
+        if (i - start >= 2) {
+            const QString piece = filter.mid(start, i - start).toString();
+            if (!pieces.contains(piece))
+                pieces.append(piece);
+        }
+        start = i + 1;
+    }
+    return pieces;
+}
+
+QVector<QStringMatcher> Rule::createStringMatchers(const QStringList &filters) const
+{
+    QVector<QStringMatcher> matchers;
+    matchers.reserve(filters.size());
+    for (const QString &filter : filters)
+        matchers.append(QStringMatcher(filter, m_caseSensitivity));
+    return matchers;
+}
+
+} // namespace Kv::ADB

@@ -1,0 +1,625 @@
+#include "adblock/ruleindex.h"
+
+#include "adblock/request.h"
+#include "adblock/rule.h"
+#include "adblock/searchtree.h"
+
+#include <QHash>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace Kv::ADB {
+
+namespace {
+
+using Candidates = QVarLengthArray<quint32, 64>;
+
+const QLatin1String s_globalDeclaration("{display:none !important;} ");
+const QLatin1String s_domainDeclaration("{display:none !important;}\n");
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return false;
+    }
+    return true;
+}
+
+ushort asciiLower(ushort c)
+{
+    return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
+}
+
+// Calls f with the host and every parent domain of it: exactly the domain
+// texts that Rule::isMatchingDomain() accepts for the host.
+template<typename F>
+void forEachDomainOf(QStringView host, F f)
+{
+    f(host);
+    for (int i = 0; i < host.size(); ++i) {
+        if (host.at(i) == QLatin1Char('.'))
+            f(host.mid(i + 1));
+    }
+}
+
+// The runs of ASCII characters of a text that must occur in an address, in
+// lower case. A character outside ASCII may match an ASCII one when case is
+// ignored, so only the ASCII runs can be looked for.
+void appendAsciiRuns(const QString &text, QStringList *runs)
+{
+    int start = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i).unicode() < 128)
+            continue;
+        if (i - start >= 2) {
+            QString run = text.mid(start, i - start);
+            for (QChar &c : run)
+                c = QChar(asciiLower(c.unicode()));
+            runs->append(run);
+        }
+        start = i + 1;
+    }
+}
+
+bool isAsciiLetterOrDigit(ushort c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Literal runs every match of a regular expression must contain. Only what
+// certainly belongs to every match is taken: text outside groups and
+// classes, not under a quantifier that allows zero repeats, in an expression
+// without top-level alternatives. Anything unusual gives no literals.
+QStringList regExpLiterals(const QString &pattern)
+{
+    QStringList literals;
+    QString current;
+    const auto flush = [&] {
+        if (!current.isEmpty())
+            literals.append(current);
+        current.clear();
+    };
+    // Skips a class that starts at i ("[") and returns the position of its "]".
+    const auto skipClass = [&](int i) {
+        ++i;
+        if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
+            ++i;
+        if (i < pattern.size() && pattern.at(i) == QLatin1Char(']'))
+            ++i;
+        for (; i < pattern.size(); ++i) {
+            if (pattern.at(i) == QLatin1Char('\\'))
+                ++i;
+            else if (pattern.at(i) == QLatin1Char(']'))
+                return i;
+        }
+        return int(pattern.size());
+    };
+
+    const int size = pattern.size();
+    int depth = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort c = pattern.at(i).unicode();
+        if (c == '(' && i + 1 < size && pattern.at(i + 1) == QLatin1Char('?') && i + 2 < size) {
+            // Inline options can change how the rest reads.
+            const QChar next = pattern.at(i + 2);
+            if (next.isLetter() || next == QLatin1Char('-') || next == QLatin1Char('^'))
+                return QStringList();
+        }
+        if (depth > 0) {
+            if (c == '\\')
+                ++i;
+            else if (c == '[')
+                i = skipClass(i);
+            else if (c == '(')
+                ++depth;
+            else if (c == ')')
+                --depth;
+            continue;
+        }
+        switch (c) {
+        case '\\': {
+            if (i + 1 >= size)
+                return QStringList();
+            const ushort next = pattern.at(i + 1).unicode();
+            ++i;
+            if (next < 128 && isAsciiLetterOrDigit(next)) {
+                // Only escapes that stand for a class or a position, never
+                // for a character.
+                if (!QByteArray("dDwWsSbBhHvVAzZG").contains(char(next)))
+                    return QStringList();
+                flush();
+                continue;
+            }
+            current += QChar(next);
+            break;
+        }
+        case '|':
+            return QStringList();
+        case '(':
+            flush();
+            depth = 1;
+            continue;
+        case '[':
+            flush();
+            i = skipClass(i);
+            continue;
+        case '.':
+        case '^':
+        case '$':
+            flush();
+            continue;
+        case '*':
+        case '?':
+        case '{':
+            // The atom before may be absent.
+            if (!current.isEmpty())
+                current.chop(1);
+            flush();
+            if (c == '{') {
+                while (i < size && pattern.at(i) != QLatin1Char('}'))
+                    ++i;
+            }
+            continue;
+        case '+':
+            flush();
+            continue;
+        default:
+            current += QChar(c);
+            break;
+        }
+        // A quantifier right after a literal character is handled by the
+        // next round; nothing else to do here.
+    }
+    flush();
+    return literals;
+}
+
+} // namespace
+
+// Values by domain text, found for a host and all its parent domains.
+class RuleIndex::DomainTable
+{
+public:
+    void add(QStringView key, quint32 value) { m_items.push_back(Item { key, value }); }
+    void reserve(size_t count) { m_items.reserve(count); }
+
+    bool isEmpty() const { return m_items.empty(); }
+
+    void finish()
+    {
+        std::sort(m_items.begin(), m_items.end(), [](const Item &a, const Item &b) {
+            const int c = a.key.compare(b.key);
+            return c < 0 || (c == 0 && a.value < b.value);
+        });
+        quint32 groups = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (i == 0 || m_items[i].key != m_items[i - 1].key)
+                ++groups;
+        }
+        quint32 capacity = 8;
+        while (capacity < groups * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot());
+        m_mask = capacity - 1;
+        for (size_t begin = 0; begin < m_items.size();) {
+            size_t end = begin + 1;
+            while (end < m_items.size() && m_items[end].key == m_items[begin].key)
+                ++end;
+            const uint hash = qHash(m_items[begin].key);
+            quint32 slot = hash & m_mask;
+            while (m_slots[slot].count)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = Slot { hash, quint32(begin), quint32(end - begin) };
+            begin = end;
+        }
+    }
+
+    void collect(QStringView key, Candidates *out) const
+    {
+        if (m_slots.empty())
+            return;
+        const uint hash = qHash(key);
+        for (quint32 slot = hash & m_mask; m_slots[slot].count; slot = (slot + 1) & m_mask) {
+            const Slot &s = m_slots[slot];
+            if (s.hash == hash && m_items[s.begin].key == key) {
+                for (quint32 i = s.begin; i < s.begin + s.count; ++i)
+                    out->append(m_items[i].value);
+                return;
+            }
+        }
+    }
+
+    void collectDomainsOf(QStringView host, Candidates *out) const
+    {
+        if (m_slots.empty())
+            return;
+        forEachDomainOf(host, [&](QStringView domain) { collect(domain, out); });
+    }
+
+private:
+    struct Item
+    {
+        QStringView key; // points into a rule, which the index keeps alive
+        quint32 value;
+    };
+    struct Slot
+    {
+        uint hash = 0;
+        quint32 begin = 0;
+        quint32 count = 0;
+    };
+
+    std::vector<Item> m_items;
+    std::vector<Slot> m_slots;
+    quint32 m_mask = 0;
+};
+
+// The request rules of one kind (blocking rules or exceptions).
+struct RuleIndex::RuleSet
+{
+    struct Entry
+    {
+        const Rule *rule;
+        quint32 list;
+    };
+
+    // Rules waiting for the choice of their literal.
+    struct Keyed
+    {
+        quint32 entry;
+        QStringList literals;
+    };
+
+    SearchTree tree; // plain-text rules, and the literals of the entries
+    QHash<const Rule *, quint32> treeLists;
+    std::vector<Entry> entries; // every other rule, in list order
+    DomainTable domains; // domain rules by their domain
+    DomainTable pageDomains; // rules without a literal, by the pages they are limited to
+    std::vector<quint32> everywhere; // rules asked for every request
+    std::vector<Keyed> keyed;
+
+    void add(const Rule *rule, quint32 list)
+    {
+        if (rule->type() == StringContainsMatchRule && tree.add(rule)) {
+            treeLists.insert(rule, list);
+            return;
+        }
+
+        const quint32 entry = quint32(entries.size());
+        entries.push_back(Entry { rule, list });
+
+        QStringList literals;
+        switch (rule->type()) {
+        case DomainMatchRule:
+            domains.add(rule->matchText(), entry);
+            return;
+        case StringEndsMatchRule:
+            appendAsciiRuns(rule->matchText(), &literals);
+            break;
+        case RegExpMatchRule: {
+            const QStringList pieces = rule->literalPieces();
+            const QStringList texts =
+                pieces.isEmpty() ? regExpLiterals(rule->regExpPattern()) : pieces;
+            for (const QString &text : texts)
+                appendAsciiRuns(text, &literals);
+            break;
+        }
+        default:
+            break;
+        }
+
+        if (!literals.isEmpty()) {
+            keyed.push_back(Keyed { entry, literals });
+            return;
+        }
+        if (rule->isDomainRestricted() && !rule->allowedDomains().isEmpty()) {
+            for (const QString &domain : rule->allowedDomains())
+                pageDomains.add(domain, entry);
+            return;
+        }
+        everywhere.push_back(entry);
+    }
+
+    void finish()
+    {
+        // Each rule is found by one of its literals: the one fewest other
+        // rules share, since texts many rules need (a scheme, a common path
+        // part) tend to occur in many addresses too; then the longest.
+        QHash<QString, int> sharing;
+        for (const Keyed &k : keyed) {
+            for (const QString &literal : k.literals)
+                ++sharing[literal];
+        }
+        for (const Keyed &k : keyed) {
+            const QString *best = nullptr;
+            for (const QString &literal : k.literals) {
+                if (!best) {
+                    best = &literal;
+                    continue;
+                }
+                const bool shortLiteral = literal.size() < 4;
+                const bool shortBest = best->size() < 4;
+                if (shortLiteral != shortBest) {
+                    if (!shortLiteral)
+                        best = &literal;
+                    continue;
+                }
+                const int shared = sharing.value(literal);
+                const int sharedBest = sharing.value(*best);
+                if (shared < sharedBest || (shared == sharedBest && literal.size() > best->size()))
+                    best = &literal;
+            }
+            tree.addLiteral(*best, k.entry);
+        }
+        keyed.clear();
+        keyed.shrink_to_fit();
+
+        tree.finish();
+        domains.finish();
+        pageDomains.finish();
+    }
+
+    const Rule *find(const Request &request, const QString &domain, const QString &urlText,
+                     bool ascii, quint32 *list) const
+    {
+        SearchTree::Hits hits;
+        if (const Rule *rule = tree.find(request, domain, urlText, ascii ? &hits : nullptr)) {
+            if (list)
+                *list = treeLists.value(rule);
+            return rule;
+        }
+
+        if (!ascii) {
+            for (const Entry &entry : entries) {
+                if (entry.rule->networkMatch(request, domain, urlText)) {
+                    if (list)
+                        *list = entry.list;
+                    return entry.rule;
+                }
+            }
+            return nullptr;
+        }
+
+        Candidates candidates;
+        candidates.append(hits.constData(), hits.size());
+        domains.collectDomainsOf(domain, &candidates);
+        if (!pageDomains.isEmpty())
+            pageDomains.collectDomainsOf(request.firstPartyHost(), &candidates);
+        if (!everywhere.empty())
+            candidates.append(everywhere.data(), int(everywhere.size()));
+
+        std::sort(candidates.begin(), candidates.end());
+        const quint32 *end = std::unique(candidates.begin(), candidates.end());
+        for (const quint32 *c = candidates.begin(); c != end; ++c) {
+            const Entry &entry = entries[*c];
+            if (entry.rule->networkMatch(request, domain, urlText)) {
+                if (list)
+                    *list = entry.list;
+                return entry.rule;
+            }
+        }
+        return nullptr;
+    }
+};
+
+RuleIndex::RuleIndex()
+    : m_blocking(std::make_unique<RuleSet>())
+    , m_exceptions(std::make_unique<RuleSet>())
+    , m_domainCssByDomain(std::make_unique<DomainTable>())
+{
+    m_blocking->finish();
+    m_exceptions->finish();
+}
+
+RuleIndex::RuleIndex(const QVector<List> &lists)
+    : m_lists(lists)
+    , m_blocking(std::make_unique<RuleSet>())
+    , m_exceptions(std::make_unique<RuleSet>())
+    , m_domainCssByDomain(std::make_unique<DomainTable>())
+{
+    std::vector<const Rule *> hiding;
+    std::vector<const Rule *> hidingExceptions;
+    size_t total = 0;
+    for (const List &list : m_lists)
+        total += size_t(list.rules.size());
+    // Unused room costs no memory until written.
+    m_blocking->domains.reserve(total);
+    hiding.reserve(total);
+
+    for (int l = 0; l < m_lists.size(); ++l) {
+        for (const std::shared_ptr<Rule> &r : m_lists.at(l).rules) {
+            const Rule *rule = r.get();
+            if (!rule || rule->isInternalDisabled())
+                continue;
+            if (rule->isCSSRule()) {
+                if (!rule->isEnabled())
+                    continue;
+                (rule->isException() ? hidingExceptions : hiding).push_back(rule);
+                ++m_ruleCount;
+                continue;
+            }
+            ++m_ruleCount;
+            if (rule->isDocument()) {
+                m_documentExceptions.push_back(rule);
+                continue;
+            }
+            // Such an exception takes no part in requests or element hiding.
+            if (rule->isElementHide())
+                continue;
+            // Switched-off rules stay: they answer no, and only when asked.
+            (rule->isException() ? m_exceptions : m_blocking)->add(rule, quint32(l));
+        }
+    }
+
+    m_blocking->finish();
+    m_exceptions->finish();
+    buildCss(hiding, hidingExceptions);
+}
+
+RuleIndex::~RuleIndex() = default;
+
+const Rule *RuleIndex::match(const Request &request, const QString &domain,
+                             const QString &urlText, QString *listTitle) const
+{
+    const bool ascii = isAscii(urlText);
+    quint32 list = 0;
+    const Rule *rule = m_blocking->find(request, domain, urlText, ascii, &list);
+    if (!rule)
+        return nullptr;
+    // Exceptions win whatever the order of the lists. Asking them only after
+    // a blocking rule matched gives the same answer and spares most requests.
+    if (m_exceptions->find(request, domain, urlText, ascii, nullptr))
+        return nullptr;
+    if (listTitle)
+        *listTitle = m_lists.at(int(list)).title;
+    return rule;
+}
+
+const Rule *RuleIndex::matchRequest(const Request &request, QString *listTitle) const
+{
+    const QUrl &url = request.url();
+    if (!canRunOnScheme(url.scheme().toLower()))
+        return nullptr;
+
+    const QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
+    QString urlText(encoded.size(), Qt::Uninitialized);
+    QChar *out = urlText.data();
+    for (int i = 0; i < encoded.size(); ++i)
+        out[i] = QChar(asciiLower(uchar(encoded.at(i))));
+    const QString host = url.host(QUrl::FullyDecoded).toLower();
+    return match(request, host, urlText, listTitle);
+}
+
+bool RuleIndex::canRunOnScheme(const QString &scheme)
+{
+    return scheme != QLatin1String("file") && scheme != QLatin1String("qrc")
+        && scheme != QLatin1String("kelvra") && scheme != QLatin1String("data")
+        && scheme != QLatin1String("adb");
+}
+
+bool RuleIndex::adBlockDisabledForUrl(const QUrl &url) const
+{
+    for (const Rule *rule : m_documentExceptions) {
+        if (rule->urlMatch(url))
+            return true;
+    }
+    return false;
+}
+
+QString RuleIndex::elementHidingRulesForDomain(const QString &host) const
+{
+    Candidates candidates;
+    m_domainCssByDomain->collectDomainsOf(host, &candidates);
+    candidates.append(m_domainCssEverywhere.data(), int(m_domainCssEverywhere.size()));
+    std::sort(candidates.begin(), candidates.end());
+    const quint32 *end = std::unique(candidates.begin(), candidates.end());
+
+    QString css;
+    for (const quint32 *c = candidates.begin(); c != end; ++c) {
+        const Rule *rule = m_domainCss[*c];
+        if (rule->matchDomain(host)) {
+            css += rule->CSSSelector();
+            css += s_domainDeclaration;
+        }
+    }
+    return css;
+}
+
+void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
+                         const std::vector<const Rule *> &exceptions)
+{
+    // All hiding rules of a selector are kept: one rule limited to some
+    // domains must not switch off another rule of the same selector.
+    struct Entry
+    {
+        const Rule *rule;
+        Rule *copy; // set once an exception made the index's own copy
+        int next; // the next entry of the same selector, or -1
+    };
+    struct Group
+    {
+        int first;
+        int last;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(hiding.size());
+    std::vector<Group> groups;
+    QHash<QStringView, int> groupOf;
+    groupOf.reserve(int(hiding.size()));
+    for (const Rule *rule : hiding) {
+        const int index = int(entries.size());
+        entries.push_back(Entry { rule, nullptr, -1 });
+        auto it = groupOf.find(rule->CSSSelector());
+        if (it == groupOf.end()) {
+            groupOf.insert(rule->CSSSelector(), int(groups.size()));
+            groups.push_back(Group { index, index });
+        } else {
+            Group &group = groups[size_t(it.value())];
+            entries[size_t(group.last)].next = index;
+            group.last = index;
+        }
+    }
+
+    // An exception turns each hiding rule of its selector into a copy that
+    // is limited to other domains than the exception's; exceptions for one
+    // selector add up.
+    for (const Rule *exception : exceptions) {
+        const int group = groupOf.value(exception->CSSSelector(), -1);
+        if (group < 0)
+            continue;
+        for (int i = groups[size_t(group)].first; i >= 0; i = entries[size_t(i)].next) {
+            Entry &entry = entries[size_t(i)];
+            if (!entry.copy) {
+                entry.copy = entry.rule->copy();
+                m_createdRules.emplace_back(entry.copy);
+                entry.rule = entry.copy;
+            }
+            entry.copy->m_options |= DomainRestrictedOption;
+            entry.copy->m_blockedDomains += exception->allowedDomains();
+        }
+    }
+
+    std::vector<std::pair<int, const Rule *>> domainRules;
+    int globalSize = 0;
+    std::vector<const QString *> globalSelectors;
+    for (const Group &group : groups) {
+        bool everywhere = false;
+        for (int i = group.first; i >= 0 && !everywhere; i = entries[size_t(i)].next)
+            everywhere = !entries[size_t(i)].rule->isDomainRestricted();
+        if (everywhere) {
+            // A rule for every page makes the selector's other rules redundant.
+            globalSelectors.push_back(&entries[size_t(group.first)].rule->CSSSelector());
+            globalSize += globalSelectors.back()->size() + s_globalDeclaration.size();
+            continue;
+        }
+        for (int i = group.first; i >= 0; i = entries[size_t(i)].next)
+            domainRules.emplace_back(i, entries[size_t(i)].rule);
+    }
+
+    m_globalCss.reserve(globalSize);
+    for (const QString *selector : globalSelectors) {
+        m_globalCss += *selector;
+        m_globalCss += s_globalDeclaration;
+    }
+
+    std::sort(domainRules.begin(), domainRules.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_domainCss.reserve(domainRules.size());
+    for (const auto &[order, rule] : domainRules) {
+        Q_UNUSED(order)
+        const quint32 index = quint32(m_domainCss.size());
+        m_domainCss.push_back(rule);
+        if (!rule->allowedDomains().isEmpty()) {
+            for (const QString &domain : rule->allowedDomains())
+                m_domainCssByDomain->add(domain, index);
+        } else if (!rule->blockedDomains().isEmpty()) {
+            m_domainCssEverywhere.push_back(index);
+        }
+        // With neither list the rule suits no host.
+    }
+    m_domainCssByDomain->finish();
+}
+
+} // namespace Kv::ADB

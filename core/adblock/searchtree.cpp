@@ -1,0 +1,336 @@
+#include "adblock/searchtree.h"
+
+#include "adblock/request.h"
+#include "adblock/rule.h"
+
+#include <QLoggingCategory>
+#include <QtAlgorithms>
+
+#include <algorithm>
+
+namespace Kv::ADB {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return false;
+    }
+    return true;
+}
+
+quint8 asciiLower(ushort c)
+{
+    return quint8(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+QByteArray foldedAscii(const QString &text)
+{
+    QByteArray folded(text.size(), Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i)
+        folded[i] = char(asciiLower(text.at(i).unicode()));
+    return folded;
+}
+
+} // namespace
+
+SearchTree::SearchTree()
+{
+    clear();
+}
+
+SearchTree::~SearchTree() = default;
+
+void SearchTree::clear()
+{
+    m_rules.clear();
+    m_oddRules.clear();
+    m_pending.clear();
+    m_literalCount = 0;
+    m_nodes.assign(1, Node());
+    m_nodeOutputs.assign(1, NodeOutput());
+    m_edges.clear();
+    m_outputs.clear();
+    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
+    m_finished = false;
+}
+
+bool SearchTree::add(const Rule *rule)
+{
+    if (!rule || rule->type() != StringContainsMatchRule)
+        return false;
+    const QString text = rule->matchText();
+    if (text.isEmpty()) {
+        qCDebug(lcAdBlock) << "ADB::SearchTree: Inserting rule with filter length <= 0!";
+        return false;
+    }
+
+    const quint32 index = quint32(m_rules.size());
+    m_rules.push_back(rule);
+    if (isAscii(text))
+        m_pending.emplace_back(foldedAscii(text), index | RuleBit);
+    else
+        m_oddRules.push_back(index);
+    m_finished = false;
+    return true;
+}
+
+bool SearchTree::addLiteral(const QString &literal, quint32 value)
+{
+    if (literal.isEmpty() || !isAscii(literal) || (value & RuleBit))
+        return false;
+    m_pending.emplace_back(foldedAscii(literal), value);
+    ++m_literalCount;
+    m_finished = false;
+    return true;
+}
+
+quint32 SearchTree::child(quint32 node, quint8 character) const
+{
+    if (node == 0)
+        return m_rootNext[character];
+    const Node &n = m_nodes[node];
+    const uint bit = character & 63u;
+    const quint64 word = character < 64 ? n.low : n.high;
+    if (!((word >> bit) & 1u))
+        return NoNode;
+    quint32 rank = quint32(qPopulationCount(word & ((quint64(1) << bit) - 1)));
+    if (character >= 64)
+        rank += quint32(qPopulationCount(n.low));
+    return m_edges[n.firstEdge + rank];
+}
+
+void SearchTree::finish()
+{
+    m_outputs.clear();
+
+    // Sorted texts give every node its children in character order, and equal
+    // texts next to each other give their values one run in the output list.
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    // The trie in the order the texts come, then renumbered breadth first.
+    size_t characterCount = 1;
+    for (const auto &pending : m_pending)
+        characterCount += size_t(pending.first.size());
+    std::vector<quint32> parents(1, NoNode);
+    std::vector<quint8> characters(1, 0);
+    std::vector<NodeOutput> outputs(1);
+    parents.reserve(characterCount);
+    characters.reserve(characterCount);
+    outputs.reserve(characterCount);
+    std::vector<quint32> path(1, 0); // the nodes of the previous text, root first
+    const QByteArray *previous = nullptr;
+    for (const auto &[text, value] : m_pending) {
+        int common = 0;
+        if (previous) {
+            const int limit = qMin(previous->size(), text.size());
+            while (common < limit && previous->at(common) == text.at(common))
+                ++common;
+        }
+        path.resize(size_t(common) + 1);
+        for (int i = common; i < text.size(); ++i) {
+            const quint32 node = quint32(parents.size());
+            NodeOutput output;
+            output.depth = quint32(i + 1);
+            outputs.push_back(output);
+            parents.push_back(path.back());
+            characters.push_back(quint8(text.at(i)));
+            path.push_back(node);
+        }
+        NodeOutput &end = outputs[path.back()];
+        if (end.outputCount == 0)
+            end.firstOutput = quint32(m_outputs.size());
+        ++end.outputCount;
+        m_outputs.push_back(value);
+        previous = &text;
+    }
+
+    // Children of each node in character order (creation order is sorted).
+    const quint32 count = quint32(parents.size());
+    std::vector<quint32> childStart(count + 1, 0);
+    for (quint32 node = 1; node < count; ++node)
+        ++childStart[parents[node] + 1];
+    for (quint32 node = 0; node < count; ++node)
+        childStart[node + 1] += childStart[node];
+    std::vector<quint32> children(count > 0 ? count - 1 : 0);
+    {
+        std::vector<quint32> fill(childStart.begin(), childStart.end() - 1);
+        for (quint32 node = 1; node < count; ++node)
+            children[fill[parents[node]]++] = node;
+    }
+
+    std::vector<quint32> order;
+    order.reserve(count);
+    order.push_back(0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const quint32 node = order[i];
+        for (quint32 c = childStart[node]; c < childStart[node + 1]; ++c)
+            order.push_back(children[c]);
+    }
+    std::vector<quint32> renumbered(count);
+    for (quint32 i = 0; i < count; ++i)
+        renumbered[order[i]] = i;
+
+    m_nodes.assign(count, Node());
+    m_nodeOutputs.assign(count, NodeOutput());
+    m_edges.clear();
+    m_edges.reserve(count);
+    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 old = order[i];
+        Node &n = m_nodes[i];
+        n.firstEdge = quint32(m_edges.size());
+        for (quint32 c = childStart[old]; c < childStart[old + 1]; ++c) {
+            const quint32 child = children[c];
+            const quint8 character = characters[child];
+            m_edges.push_back(renumbered[child]);
+            if (character < 64)
+                n.low |= quint64(1) << character;
+            else
+                n.high |= quint64(1) << (character - 64);
+            if (i == 0)
+                m_rootNext[character] = renumbered[child];
+        }
+        m_nodeOutputs[i] = outputs[old];
+    }
+
+    // Fall-back links in breadth-first order: a node's link is shorter than
+    // the node, so it is always done before.
+    for (quint32 i = 1; i < count; ++i) {
+        const quint32 old = order[i];
+        const quint32 parent = renumbered[parents[old]];
+        const quint8 character = characters[old];
+        quint32 fail = 0;
+        if (parent != 0) {
+            quint32 f = m_nodes[parent].fail & ~ReportBit;
+            for (;;) {
+                const quint32 next = child(f, character);
+                if (next != NoNode) {
+                    fail = next;
+                    break;
+                }
+                if (f == 0)
+                    break;
+                f = m_nodes[f].fail & ~ReportBit;
+            }
+        }
+        NodeOutput &output = m_nodeOutputs[i];
+        output.dict = m_nodeOutputs[fail].outputCount ? fail : m_nodeOutputs[fail].dict;
+        m_nodes[i].fail = fail;
+        if (output.outputCount || output.dict)
+            m_nodes[i].fail |= ReportBit;
+    }
+
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+    m_finished = true;
+}
+
+const Rule *SearchTree::find(const QWebEngineUrlRequestInfo &request, const QString &domain,
+                             const QString &urlText) const
+{
+    return find(Request(request), domain, urlText);
+}
+
+void SearchTree::addOccurrencesOf(quint32 rule, const QString &text,
+                                  Occurrences *occurrences) const
+{
+    const Rule *r = m_rules[rule];
+    const QString needle = r->matchText();
+    for (int from = 0;; ++from) {
+        from = text.indexOf(needle, from, r->caseSensitivity());
+        if (from < 0)
+            break;
+        occurrences->append(Occurrence { from, int(needle.size()), rule });
+    }
+}
+
+const Rule *SearchTree::find(const Request &request, const QString &domain, const QString &urlText,
+                             Hits *literalHits) const
+{
+    if (urlText.isEmpty())
+        return nullptr;
+
+    Occurrences occurrences;
+
+    if (!m_finished || !isAscii(urlText)) {
+        // Texts outside ASCII and trees still being filled take the slow road:
+        // every rule looks for its own text. No literals are reported.
+        for (quint32 rule = 0; rule < m_rules.size(); ++rule)
+            addOccurrencesOf(rule, urlText, &occurrences);
+        return firstMatch(occurrences, request, domain, urlText);
+    }
+
+    const QChar *text = urlText.constData();
+    const int size = urlText.size();
+    quint32 state = 0;
+    for (int i = 0; i < size; ++i) {
+        const quint8 c = asciiLower(text[i].unicode());
+        for (;;) {
+            const quint32 next = child(state, c);
+            if (next != NoNode) {
+                state = next;
+                break;
+            }
+            if (state == 0)
+                break;
+            state = m_nodes[state].fail & ~ReportBit;
+        }
+
+        if (!(m_nodes[state].fail & ReportBit))
+            continue;
+        quint32 out = m_nodeOutputs[state].outputCount ? state : m_nodeOutputs[state].dict;
+        while (out) {
+            const NodeOutput &n = m_nodeOutputs[out];
+            const int start = i + 1 - int(n.depth);
+            for (quint32 k = n.firstOutput; k < n.firstOutput + n.outputCount; ++k) {
+                const quint32 value = m_outputs[k];
+                if (!(value & RuleBit)) {
+                    if (literalHits)
+                        literalHits->append(value);
+                    continue;
+                }
+                const quint32 rule = value & ~RuleBit;
+                const Rule *r = m_rules[rule];
+                // The automaton ignores case; a rule that does not must find
+                // its text exactly.
+                if (r->caseSensitivity() == Qt::CaseSensitive
+                    && urlText.midRef(start, int(n.depth)) != r->matchText()) {
+                    continue;
+                }
+                occurrences.append(Occurrence { start, int(n.depth), rule });
+            }
+            out = n.dict;
+        }
+    }
+
+    for (const quint32 rule : m_oddRules)
+        addOccurrencesOf(rule, urlText, &occurrences);
+
+    return firstMatch(occurrences, request, domain, urlText);
+}
+
+const Rule *SearchTree::firstMatch(Occurrences &occurrences, const Request &request,
+                                   const QString &domain, const QString &urlText) const
+{
+    std::sort(occurrences.begin(), occurrences.end(), [](const Occurrence &a, const Occurrence &b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return a.rule < b.rule;
+    });
+    for (const Occurrence &occurrence : qAsConst(occurrences)) {
+        const Rule *rule = m_rules[occurrence.rule];
+        if (rule->networkMatch(request, domain, urlText))
+            return rule;
+    }
+    return nullptr;
+}
+
+} // namespace Kv::ADB

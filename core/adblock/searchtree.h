@@ -1,0 +1,118 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QString>
+#include <QVarLengthArray>
+
+#include <vector>
+
+class QWebEngineUrlRequestInfo;
+
+namespace Kv::ADB {
+
+class Request;
+class Rule;
+
+// Finds the plain-text rules whose text occurs in an address without asking
+// every rule. The texts form a character trie with fall-back links (an
+// Aho-Corasick automaton), so one pass over the address finds every place
+// where some text occurs, whatever the number of rules.
+//
+// The answer is the rule found leftmost in the address, then the shortest,
+// then the one added first, among those whose own test (networkMatch)
+// accepts the request. A rule that ignores case is found in either case.
+//
+// The same pass also reports "literals": texts that other rules need to
+// occur before they can match, so the matcher learns in one walk which of
+// its remaining rules are worth asking.
+//
+// Fill the tree with add() and addLiteral(), then call finish(); afterwards
+// it is only read and may be searched on several threads at once.
+class KELVRA_CORE_EXPORT SearchTree
+{
+public:
+    using Hits = QVarLengthArray<quint32, 64>;
+
+    SearchTree();
+    ~SearchTree();
+
+    SearchTree(const SearchTree &) = delete;
+    SearchTree &operator=(const SearchTree &) = delete;
+
+    // Empties the tree.
+    void clear();
+
+    // Takes a plain-text rule with a non-empty text; false for any other rule.
+    bool add(const Rule *rule);
+    // Takes a non-empty literal of ASCII characters, matched in either case,
+    // with a value below 2^31 that find() reports where the literal occurs.
+    bool addLiteral(const QString &literal, quint32 value);
+    // Builds the links; call once after the last add and before searching.
+    void finish();
+
+    const Rule *find(const QWebEngineUrlRequestInfo &request, const QString &domain,
+                     const QString &urlText) const;
+    // With literalHits, also appends the value of every literal occurrence.
+    // Literals are reported for ASCII texts only (every encoded address is
+    // one) and only once the tree is finished.
+    const Rule *find(const Request &request, const QString &domain, const QString &urlText,
+                     Hits *literalHits = nullptr) const;
+
+    bool isEmpty() const { return m_rules.empty() && m_literalCount == 0; }
+
+private:
+    // The part of a node every character of a search reads. Nodes are
+    // numbered breadth first, so the short texts near the root, where most
+    // of a search stays, sit together in memory.
+    struct Node
+    {
+        // Which of the 128 characters have a child: the child's place among
+        // the node's edges is the number of set bits below its character.
+        quint64 low = 0;
+        quint64 high = 0;
+        quint32 firstEdge = 0;
+        quint32 fail = 0; // with ReportBit when the node or its fall-backs end a text
+    };
+
+    // The part read only where a text ends.
+    struct NodeOutput
+    {
+        quint32 dict = 0; // the nearest node on the fall-back path that ends a text
+        quint32 firstOutput = 0;
+        quint32 outputCount = 0;
+        quint32 depth = 0;
+    };
+
+    struct Occurrence
+    {
+        int start;
+        int length;
+        quint32 rule;
+    };
+    using Occurrences = QVarLengthArray<Occurrence, 32>;
+
+    static constexpr quint32 RuleBit = 0x80000000u;
+    static constexpr quint32 NoNode = 0xffffffffu;
+    static constexpr quint32 ReportBit = 0x80000000u;
+
+    quint32 child(quint32 node, quint8 character) const;
+    void addOccurrencesOf(quint32 rule, const QString &text, Occurrences *occurrences) const;
+    const Rule *firstMatch(Occurrences &occurrences, const Request &request,
+                           const QString &domain, const QString &urlText) const;
+
+    std::vector<const Rule *> m_rules;
+    // Rules whose text is not plain ASCII: searched one by one.
+    std::vector<quint32> m_oddRules;
+    std::vector<std::pair<QByteArray, quint32>> m_pending;
+    quint32 m_literalCount = 0;
+
+    std::vector<Node> m_nodes;
+    std::vector<NodeOutput> m_nodeOutputs;
+    std::vector<quint32> m_edges; // child nodes, in character order per node
+    std::vector<quint32> m_outputs;
+    quint32 m_rootNext[128];
+    bool m_finished = false;
+};
+
+} // namespace Kv::ADB

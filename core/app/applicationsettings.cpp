@@ -1,0 +1,311 @@
+// Applying the profile's configuration to the running browser, with the
+// one-time upgrades of older installations and profiles, and the translations.
+#include "app/application.h"
+
+#include "app/datapaths.h"
+#include "app/settings.h"
+#include "network/networkmanager.h"
+#include "utils/regexp.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+Q_LOGGING_CATEGORY(lcUpgrade, "kelvra.upgrade")
+
+namespace Kv {
+
+namespace {
+
+// Written by the upgrade of installations older than profiles as home and
+// new-tab page.
+const char searchHomePage[] = "https://search.kelvra.org/";
+
+// Resource version keys: an upgrade runs while the stored key is behind.
+const int installationVersion = 15;
+const int profileVersion = 16;
+const int pluginsVersion = 6;
+const int translationsVersion = 18;
+const int themesVersionOfProfileUpgrade = 44;
+
+QString pluginsResourceFolder()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral(":/plugins/data/plugins/") + QStringLiteral("/macos");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral(":/plugins/data/plugins/") + QStringLiteral("/windows");
+#else
+    return QStringLiteral(":/plugins/data/plugins/") + QStringLiteral("/linux");
+#endif
+}
+
+} // namespace
+
+void Application::loadSettings()
+{
+    {
+        Settings settings;
+        settings.beginGroup(QStringLiteral("Settings"));
+        m_fullyLoadThemes = settings.value(QStringLiteral("fullyLoadThemes"), true).toBool();
+        m_useTopToolBar = settings.value(QStringLiteral("useTopToolBar"), false).toBool();
+        m_hideBookmarksHistoryByDefault
+            = settings.value(QStringLiteral("hideBookmarksHistoryByDefault"), false).toBool();
+        m_floatingButtonFollowMouse
+            = settings.value(QStringLiteral("floatingButtonFoloweMouse"), true).toBool();
+
+        if (m_networkManager)
+            m_networkManager->loadSettings();
+
+        // Switching the font off again takes effect at the next start.
+        if (settings.value(QStringLiteral("useRedoviroFont"), false).toBool()) {
+            QApplication::setFont(m_resourceFont);
+            QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
+            const QString family = QStringLiteral("Z003");
+            for (QWebEngineSettings::FontFamily which :
+                { QWebEngineSettings::StandardFont, QWebEngineSettings::CursiveFont,
+                    QWebEngineSettings::FantasyFont, QWebEngineSettings::FixedFont,
+                    QWebEngineSettings::SansSerifFont, QWebEngineSettings::SerifFont }) {
+                web->setFontFamily(which, family);
+            }
+        }
+    }
+
+    const QList<BrowserWindow *> windows = m_windows;
+    for (BrowserWindow *window : windows)
+        window->loadSettings();
+
+    // The form-filling service reloads its settings here once it exists.
+
+    loadWebSettings();
+    loadApplicationSettings();
+    loadThemesSettings();
+    loadPluginsSettings();
+    loadTranslationSettings();
+}
+
+void Application::loadWebSettings()
+{
+    QWebEngineProfile *profile = m_webProfile ? m_webProfile : QWebEngineProfile::defaultProfile();
+    QWebEngineSettings *web = profile->settings();
+
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Web-Settings"));
+
+    web->setAttribute(QWebEngineSettings::PluginsEnabled,
+        settings.value(QStringLiteral("allowPlugins"), true).toBool());
+    web->setAttribute(QWebEngineSettings::JavascriptEnabled,
+        settings.value(QStringLiteral("allowJavaScript"), true).toBool());
+    web->setAttribute(QWebEngineSettings::LinksIncludedInFocusChain,
+        settings.value(QStringLiteral("includeLinkInFocusChain"), false).toBool());
+    web->setAttribute(QWebEngineSettings::XSSAuditingEnabled,
+        settings.value(QStringLiteral("XSSAuditing"), false).toBool());
+    web->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled,
+        settings.value(QStringLiteral("animateScrolling"), true).toBool());
+    web->setAttribute(QWebEngineSettings::SpatialNavigationEnabled,
+        settings.value(QStringLiteral("spatialNavigation"), false).toBool());
+    web->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+
+    QApplication::setWheelScrollLines(
+        settings.value(QStringLiteral("wheelScrollLines"), QApplication::wheelScrollLines())
+            .toInt());
+
+    // User agent, cache and storage always belong to the default profile,
+    // also in private browsing.
+    QWebEngineProfile *defaultProfile = QWebEngineProfile::defaultProfile();
+    QString userAgent = defaultProfile->httpUserAgent();
+    userAgent.replace(RegExp(QStringLiteral("QtWebEngine/[^\\s]+"), Qt::CaseSensitive),
+        QStringLiteral("Kelvra/%1").arg(currentVersion));
+    defaultProfile->setHttpUserAgent(userAgent);
+
+    defaultProfile->setHttpCacheType(
+        settings.value(QStringLiteral("allowLocalCache"), true).toBool()
+            ? QWebEngineProfile::DiskHttpCache
+            : QWebEngineProfile::MemoryHttpCache);
+    defaultProfile->setCachePath(
+        settings.value(QStringLiteral("cachePath"), defaultProfile->cachePath()).toString());
+    defaultProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    defaultProfile->setPersistentStoragePath(DataPaths::currentProfilePath());
+    settings.endGroup();
+
+    if (m_privateBrowsing) {
+        web->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+        // The history store stops recording here once it exists.
+    }
+}
+
+void Application::loadApplicationSettings()
+{
+    const QString profile = DataPaths::currentProfilePath();
+
+    QSettings global(QStringLiteral("Trennick"), QStringLiteral("Kelvra"));
+    const int globalVersion = global.value(QStringLiteral("versionNumber"), 14).toInt();
+    if (globalVersion < installationVersion) {
+        if (globalVersion < 14)
+            global.setValue(QStringLiteral("installed"), false);
+
+        if (globalVersion < 11) {
+            // No bookmarks.xbel ships any more, so this only drops the old file.
+            const QString xbel = profile + QStringLiteral("/bookmarks.xbel");
+            QFile::remove(xbel);
+            if (QFile::copy(QStringLiteral(":data/bookmarks.xbel"), xbel))
+                QFile::setPermissions(xbel, QFile::ReadOwner | QFile::WriteOwner);
+        }
+
+        if (globalVersion <= 11) {
+            const QString home = QString::fromLatin1(searchHomePage);
+            global.setValue(QStringLiteral("Web-Settings/homePage"), home);
+            global.setValue(QStringLiteral("Web-Settings/urlOnNewTab"), home);
+            const QList<BrowserWindow *> windows = m_windows;
+            for (BrowserWindow *window : windows) {
+                window->loadSettings();
+                if (window->tabWidget())
+                    window->tabWidget()->setHomeUrl(home.left(home.size() - 1));
+            }
+        }
+
+        global.setValue(QStringLiteral("versionNumber"), installationVersion);
+        global.sync();
+        updateToProfiles();
+    }
+
+    Settings settings;
+    if (settings.value(QStringLiteral("versionNumber"), 0).toInt() < profileVersion) {
+        const QString folder = profile + QStringLiteral("/maquette-grid");
+        QDir().mkdir(folder);
+        const QString target = folder + QStringLiteral("/default.dat");
+        if (QFile::copy(QStringLiteral(":data/default-maquettegrid.dat"), target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        settings.setValue(QStringLiteral("versionNumber"), profileVersion);
+    }
+}
+
+void Application::updateToProfiles()
+{
+    const QString profile = DataPaths::currentProfilePath();
+
+    {
+        QSettings global(QStringLiteral("Trennick"), QStringLiteral("Kelvra"));
+        Settings settings;
+        const QStringList keys = global.allKeys();
+        for (const QString &key : keys)
+            settings.setValue(key, global.value(key));
+    }
+
+    // The data of the layout before profiles: the application data folder
+    // with the organisation in front of the program's name.
+    QString oldData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString tail = QLatin1Char('/') + QCoreApplication::applicationName();
+    if (oldData.endsWith(tail))
+        oldData.insert(oldData.size() - tail.size(), QStringLiteral("/Trennick"));
+
+    copyPath(oldData + QStringLiteral("/themes"), profile + QStringLiteral("/themes"), true);
+    copyPath(oldData + QStringLiteral("/maquette-grid"), profile + QStringLiteral("/maquette-grid"),
+        true);
+
+    // The profile's own files give way only to old files that exist: a
+    // missing old layout (a new installation, or a settings store that was
+    // lost) must not cost the user the bookmarks of the profile.
+    for (const QString &name :
+        { QStringLiteral("/bookmarks.json"), QStringLiteral("/fbutton.dat") }) {
+        const QString old = oldData + name;
+        if (!QFile::exists(old))
+            continue;
+        QFile::remove(profile + name);
+        if (QFile::copy(old, profile + name))
+            QFile::setPermissions(profile + name, QFile::ReadOwner | QFile::WriteOwner);
+        else
+            qCWarning(lcUpgrade) << "Cannot copy" << old << "into the profile";
+    }
+
+    for (const QString &theme :
+        { QStringLiteral("dornix-like-light"), QStringLiteral("dornix-like-dark"),
+            QStringLiteral("kelvra-flat"), QStringLiteral("tumbra-theme"),
+            QStringLiteral("Tintara"), QStringLiteral("kelvra-default") }) {
+        loadThemeFromResources(theme, false);
+    }
+
+    Settings().setValue(
+        QStringLiteral("Themes/defaultThemeVersion"), themesVersionOfProfileUpgrade);
+}
+
+void Application::loadPluginsSettings()
+{
+    Settings settings;
+    if (settings.value(QStringLiteral("Plugin-Settings/pluginsVersion"), 0).toInt()
+        >= pluginsVersion) {
+        return;
+    }
+    copyPath(QDir(pluginsResourceFolder()).absolutePath(),
+        DataPaths::currentProfilePath() + QStringLiteral("/plugins"), true);
+    settings.setValue(QStringLiteral("Plugin-Settings/pluginsVersion"), pluginsVersion);
+}
+
+void Application::loadTranslationSettings()
+{
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Language"));
+    if (settings.value(QStringLiteral("version"), 0).toInt() >= translationsVersion)
+        return;
+    const QString locale = DataPaths::currentProfilePath() + QStringLiteral("/locale");
+    QDir(locale).removeRecursively();
+    copyPath(QDir(QStringLiteral(":data/locale")).absolutePath(), locale, true);
+    settings.setValue(QStringLiteral("version"), translationsVersion);
+}
+
+void Application::translateApplication()
+{
+    QString file;
+    {
+        Settings settings;
+        file = settings.value(QStringLiteral("Language/language"), QLocale::system().name())
+                   .toString();
+    }
+    if (file.size() < 2)
+        file.clear();
+    if (!file.isEmpty() && !file.endsWith(QLatin1String(".qm")))
+        file.append(QLatin1String(".qm"));
+
+    const QString folder = DataPaths::currentProfilePath() + QStringLiteral("/locale");
+
+    // "fr" finds fr_FR.qm: the first file of the language, by name.
+    if (!file.isEmpty() && !QFile::exists(folder + QLatin1Char('/') + file)) {
+        const QStringList candidates
+            = QDir(folder).entryList({ file.left(2) + QStringLiteral("*.qm") },
+                QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        file = candidates.isEmpty() ? QString() : candidates.first();
+    }
+
+    auto *translator = new QTranslator(this);
+    auto *qtTranslator = new QTranslator(this);
+    if (!file.isEmpty()) {
+        translator->load(file, folder);
+        qtTranslator->load(
+            QStringLiteral("qt_") + file, QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+        if (qtTranslator->isEmpty())
+            qtTranslator->load(QStringLiteral("qt_") + file, folder);
+    }
+
+    m_language = file;
+    installTranslator(translator);
+    installTranslator(qtTranslator);
+}
+
+QString Application::currentLanguage() const
+{
+    if (m_language.isEmpty())
+        return QStringLiteral("en_US");
+    return m_language.left(m_language.size() - 3);
+}
+
+} // namespace Kv

@@ -1,0 +1,196 @@
+// Themes: installing the built-in themes from the resources into the profile,
+// keeping them current, and applying a theme's icons and style sheet.
+#include "app/application.h"
+
+#include "app/datapaths.h"
+#include "app/settings.h"
+#include "preferences/appearancepage.h"
+#include "themes/stylesheetdialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcThemeInstall, "kelvra.themes.install")
+
+namespace Kv {
+
+namespace {
+
+// Version of the built-in themes; a profile that stored less gets them anew.
+const int builtInThemesVersion = 53;
+
+const char *const builtInThemes[] = { "dornix-like-light", "dornix-like-dark", "kelvra-flat",
+    "tumbra-theme", "Tintara", "kelvra-default" };
+
+// What versions up to 10 installed: the default theme and ten one-colour
+// flat themes, all removed when such a profile is upgraded.
+const char *const oldThemes[] = { "kelvra-default", "kelvra-flat-black", "kelvra-flat-blue",
+    "kelvra-flat-brown", "kelvra-flat-green", "kelvra-flat-grey", "kelvra-flat-orange",
+    "kelvra-flat-pink", "kelvra-flat-purple", "kelvra-flat-red", "kelvra-flat-white" };
+
+QString themesFolder()
+{
+    return DataPaths::currentProfilePath() + QStringLiteral("/themes");
+}
+
+} // namespace
+
+void Application::loadThemesSettings()
+{
+    Settings settings;
+    const QString current
+        = settings.value(QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"))
+              .toString();
+
+    if (!QFile::exists(themesFolder() + QLatin1Char('/') + current + QStringLiteral("/main.kss"))) {
+        // A first start, or the current theme is gone: install everything and
+        // show the default theme, leaving the user's choice as it was.
+        for (const char *theme : builtInThemes)
+            loadThemeFromResources(
+                QString::fromLatin1(theme), qstrcmp(theme, "kelvra-default") == 0);
+        settings.setValue(QStringLiteral("Themes/defaultThemeVersion"), builtInThemesVersion);
+        return;
+    }
+
+    const int version = settings.value(QStringLiteral("Themes/defaultThemeVersion"), 1).toInt();
+    if (version < builtInThemesVersion) {
+        if (version <= 10) {
+            for (const char *theme : oldThemes)
+                QDir(themesFolder() + QLatin1Char('/') + QString::fromLatin1(theme))
+                    .removeRecursively();
+            loadThemeFromResources(QStringLiteral("kelvra-default"), false);
+            settings.setValue(
+                QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"));
+        }
+        for (const char *theme : builtInThemes)
+            loadThemeFromResources(QString::fromLatin1(theme), false);
+        settings.setValue(QStringLiteral("Themes/defaultThemeVersion"), builtInThemesVersion);
+    }
+
+    loadTheme(
+        settings.value(QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"))
+            .toString(),
+        settings.value(QStringLiteral("Themes/lightness"), QStringLiteral("dark")).toString());
+}
+
+void Application::loadThemeFromResources(const QString &name, bool apply)
+{
+    const QString target = themesFolder() + QLatin1Char('/') + name;
+    const QString source = QLatin1Char(':') + name + QStringLiteral("/data/themes/") + name;
+
+    // The new copy is made beside the installed theme (under a hidden name,
+    // which no theme list shows) and takes its place only once it is whole,
+    // so a failed copy leaves the old theme in use.
+    const QString staging = themesFolder() + QStringLiteral("/.") + name + QStringLiteral(".new");
+    QDir(staging).removeRecursively();
+    QDir().mkpath(staging + QStringLiteral("/images"));
+    if (!copyPath(source, staging, true)) {
+        qCWarning(lcThemeInstall) << "Cannot install the theme" << name << "into the profile";
+        QDir(staging).removeRecursively();
+    } else {
+        QDir(target).removeRecursively();
+        if (!QDir().rename(staging, target))
+            qCWarning(lcThemeInstall)
+                << "Cannot put the new copy of the theme" << name << "in place";
+    }
+
+    if (apply)
+        loadTheme(name, QStringLiteral("dark"));
+}
+
+void Application::loadTheme(const QString &name, const QString &lightness)
+{
+    const QString themePath = themesFolder() + QLatin1Char('/') + name;
+    QString sheet = readFile(themePath + QStringLiteral("/main.kss"));
+
+    if (QFileInfo(themePath + QStringLiteral("/dark")).isDir()
+        && QFileInfo(themePath + QStringLiteral("/light")).isDir()) {
+        QIcon::setThemeSearchPaths({ themePath });
+        QIcon::setThemeName(lightness);
+    } else {
+        QIcon::setThemeSearchPaths({ themesFolder() });
+        QIcon::setThemeName(name);
+    }
+
+    if (m_fullyLoadThemes) {
+        sheet += readFile(themePath + QStringLiteral("/mac.kss"));
+        const QString relativePath = QDir(QDir::currentPath()).relativeFilePath(themePath);
+        setStyleSheet(parseKSS(sheet, relativePath, lightness));
+    } else {
+        setStyleSheet(QString());
+    }
+
+    // Plugins hear of the change (dark or not) once the plugin hub exists.
+}
+
+bool Application::copyPath(const QString &source, const QString &target, bool overwrite)
+{
+    const QDir targetDir(target);
+    if (!targetDir.exists() && !QDir().mkdir(targetDir.absolutePath()))
+        return false;
+
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries) {
+        const QString destination = target + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyPath(entry.filePath(), destination, overwrite))
+                return false;
+            continue;
+        }
+        if (overwrite && QFileInfo::exists(destination))
+            QFile::remove(destination);
+        if (!QFile::copy(entry.filePath(), destination))
+            return false;
+        if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner))
+            return false;
+    }
+    return true;
+}
+
+QString Application::parseKSS(QString &sheet, const QString &themePath, const QString &lightness)
+{
+    sheet = StyleSheetDialect::rewritePaths(sheet, themePath);
+    sheet.replace(QLatin1String("kproperty"), QLatin1String("qproperty"));
+    sheet.replace(QLatin1String("klineargradient"), QLatin1String("qlineargradient"));
+    parseKSSBackground(sheet);
+    return parseKSSColor(sheet, lightness);
+}
+
+QString Application::parseKSSBackground(QString &sheet)
+{
+    sheet = StyleSheetDialect::rewriteBackground(
+        sheet, getBlurredBackgroundPath(QStringLiteral("images/background.png")));
+    return sheet;
+}
+
+QString Application::parseKSSColor(QString &sheet, const QString &lightness)
+{
+    StyleSheetDialect::Colors colors;
+    for (const QString &name : StyleSheetDialect::colorNames())
+        colors.insert(name, AppearancePage::colorString(name));
+    sheet = StyleSheetDialect::rewriteColors(sheet, colors, lightness);
+    return sheet;
+}
+
+QString Application::getBlurredBackgroundPath(const QString &defaultPath)
+{
+    const QString picture
+        = Settings().value(QStringLiteral("Settings/backgroundPath"), defaultPath).toString();
+    if (!QFileInfo(picture).isFile())
+        return QString();
+    const QString target = themesFolder() + QStringLiteral("/bluredBackground.png");
+    StyleSheetDialect::writeBlurredBackground(picture, target);
+    return target;
+}
+
+QImage Application::blurImage(const QImage &image, const QRect &rect, int radius, bool alphaOnly)
+{
+    return StyleSheetDialect::blurImage(image, rect, radius, alphaOnly);
+}
+
+} // namespace Kv

@@ -1,0 +1,10 @@
+#include "network/baseurlinterceptor.h"
+
+namespace Kv {
+
+BaseUrlInterceptor::BaseUrlInterceptor(QObject *parent)
+    : QObject(parent)
+{
+}
+
+} // namespace Kv

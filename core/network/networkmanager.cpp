@@ -1,0 +1,183 @@
+#include "network/networkmanager.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "network/networkurlinterceptor.h"
+
+#include <QAuthenticator>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QWebEngineProfile>
+
+namespace Kv {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNetwork, "kelvra.network")
+
+// The frame both login dialogs share: title, a form, OK and Cancel.
+struct LoginDialog
+{
+    LoginDialog(QWidget *parent, const QString &title, const QString &message)
+        : dialog(new QDialog(parent))
+        , layout(new QFormLayout(dialog))
+        , user(new QLineEdit(dialog))
+        , password(new QLineEdit(dialog))
+        , buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog))
+    {
+        dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        dialog->setWindowTitle(title);
+        // Host, realm and proxy name come from outside: shown as plain text.
+        auto *label = new QLabel(message, dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        layout->addRow(label);
+        layout->addRow(NetworkManager::tr("Username: "), user);
+        password->setEchoMode(QLineEdit::Password);
+        layout->addRow(NetworkManager::tr("Password: "), password);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    }
+
+    ~LoginDialog() { delete dialog.data(); }
+
+    // Runs the dialog; the dialog may be gone afterwards (its parent closed).
+    bool exec()
+    {
+        layout->addRow(buttons);
+        return dialog->exec() == QDialog::Accepted && dialog;
+    }
+
+    QPointer<QDialog> dialog;
+    QFormLayout *layout;
+    QLineEdit *user;
+    QLineEdit *password;
+    QDialogButtonBox *buttons;
+};
+
+} // namespace
+
+NetworkManager::NetworkManager(QObject *parent)
+    : QNetworkAccessManager(parent)
+    , m_urlInterceptor(new NetworkUrlInterceptor(this))
+{
+    // Requests of pages are seen on the GUI thread through this API; the
+    // chain and the ad blocker's index are built so that a move to the
+    // engine's IO thread would stay safe.
+    Application *app = Application::instance();
+    QWebEngineProfile *profile = app && app->webProfile() ? app->webProfile()
+                                                          : QWebEngineProfile::defaultProfile();
+    profile->setUrlRequestInterceptor(m_urlInterceptor);
+
+    connect(this, &QNetworkAccessManager::authenticationRequired, this,
+            [this](QNetworkReply *reply, QAuthenticator *auth) {
+                authentication(reply->url(), auth, nullptr);
+            });
+    connect(this, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            [this](const QNetworkProxy &proxy, QAuthenticator *auth) {
+                proxyAuthentication(proxy.hostName(), auth, nullptr);
+            });
+}
+
+void NetworkManager::loadSettings()
+{
+    m_urlInterceptor->loadSettings();
+
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Proxy-Settings"));
+    bool typeOk = false;
+    int type = settings.value(QStringLiteral("proxyType"), 2).toInt(&typeOk);
+    const QString host = settings.value(QStringLiteral("hostName"), QString()).toString();
+    const int port = settings.value(QStringLiteral("port"), 8080).toInt();
+    const QString user = settings.value(QStringLiteral("username"), QString()).toString();
+    const QString password = settings.value(QStringLiteral("password"), QString()).toString();
+    settings.endGroup();
+
+    if (!typeOk || type < QNetworkProxy::DefaultProxy || type > QNetworkProxy::FtpCachingProxy) {
+        qCWarning(lcNetwork) << "Unknown proxy type" << settings.value(QStringLiteral("Proxy-Settings/proxyType"))
+                             << "in the settings; the system's proxy configuration is used";
+        type = QNetworkProxy::NoProxy;
+    }
+
+    // The preferences store 2 for their "System proxy configuration" choice.
+    if (type == QNetworkProxy::NoProxy) {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return;
+    }
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::ProxyType(type), host, quint16(port), user, password));
+}
+
+void NetworkManager::installUrlInterceptor(BaseUrlInterceptor *interceptor)
+{
+    m_urlInterceptor->installUrlInterceptor(interceptor);
+}
+
+void NetworkManager::removeUrlInterceptor(BaseUrlInterceptor *interceptor)
+{
+    m_urlInterceptor->removeUrlInterceptor(interceptor);
+}
+
+QNetworkReply *NetworkManager::createRequest(Operation op, const QNetworkRequest &request,
+                                             QIODevice *outgoingData)
+{
+    QNetworkRequest req = request;
+    req.setAttribute(QNetworkRequest::SpdyAllowedAttribute, true);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::NoLessSafeRedirectPolicy);
+    return QNetworkAccessManager::createRequest(op, req, outgoingData);
+}
+
+void NetworkManager::authentication(const QUrl &url, QAuthenticator *auth, QWidget *parent)
+{
+    LoginDialog login(parent, tr("Authorisation required"),
+                      tr("A username and password are being requested by %1. The site says: \"%2\"")
+                          .arg(url.host(QUrl::FullyDecoded), auth->realm()));
+    // Logins stored for the site are offered and saved by the form-filling
+    // service; the box is shown where that service can keep them.
+    auto *save = new QCheckBox(tr("Save username and password for this site"), login.dialog);
+    login.layout->addRow(save);
+    if (Application *app = Application::instance(); app && app->privateBrowsing())
+        save->setVisible(false);
+
+    if (!login.exec()) {
+        *auth = QAuthenticator();
+        return;
+    }
+    auth->setUser(login.user->text());
+    auth->setPassword(login.password->text());
+}
+
+void NetworkManager::proxyAuthentication(const QString &proxyHost, QAuthenticator *auth,
+                                         QWidget *parent)
+{
+    // The stored login answers only the proxy it was stored for.
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    if (!proxy.user().isEmpty() && !proxy.password().isEmpty() && proxy.hostName() == proxyHost) {
+        auth->setUser(proxy.user());
+        auth->setPassword(proxy.password());
+        return;
+    }
+
+    LoginDialog login(parent, tr("Proxy authorisation required"),
+                      tr("A username and password are being requested by proxy %1. ")
+                          .arg(proxyHost));
+    if (!login.exec()) {
+        *auth = QAuthenticator();
+        return;
+    }
+    auth->setUser(login.user->text());
+    auth->setPassword(login.password->text());
+}
+
+} // namespace Kv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QNetworkAccessManager>
+
+class QAuthenticator;
+class QWidget;
+
+namespace Kv {
+
+class BaseUrlInterceptor;
+class NetworkUrlInterceptor;
+
+// The application's one network access manager. The core's own downloads go
+// through it; it applies the proxy settings to the whole process, asks the
+// user for site and proxy logins, and owns the web engine profile's
+// request-interceptor chain.
+class KELVRA_CORE_EXPORT NetworkManager : public QNetworkAccessManager
+{
+    Q_OBJECT
+
+public:
+    explicit NetworkManager(QObject *parent = nullptr);
+
+    // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings".
+    void loadSettings();
+
+    void installUrlInterceptor(BaseUrlInterceptor *interceptor);
+    void removeUrlInterceptor(BaseUrlInterceptor *interceptor);
+
+    // Fill in the authenticator from a modal login dialog; a cancelled
+    // dialog leaves it empty.
+    void authentication(const QUrl &url, QAuthenticator *auth, QWidget *parent = nullptr);
+    void proxyAuthentication(const QString &proxyHost, QAuthenticator *auth,
+                             QWidget *parent = nullptr);
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override;
+
+private:
+    NetworkUrlInterceptor *m_urlInterceptor;
+};
+
+} // namespace Kv

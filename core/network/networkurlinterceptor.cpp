@@ -1,0 +1,48 @@
+#include "network/networkurlinterceptor.h"
+
+#include "app/settings.h"
+#include "network/baseurlinterceptor.h"
+
+#include <QWebEngineUrlRequestInfo>
+
+namespace Kv {
+
+NetworkUrlInterceptor::NetworkUrlInterceptor(QObject *parent)
+    : QWebEngineUrlRequestInterceptor(parent)
+{
+}
+
+void NetworkUrlInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    if (m_sendDoNotTrack.load(std::memory_order_relaxed))
+        info.setHttpHeader(QByteArrayLiteral("DNT"), QByteArrayLiteral("1"));
+
+    QList<BaseUrlInterceptor *> chain;
+    {
+        QMutexLocker locker(&m_mutex);
+        chain = m_interceptors;
+    }
+    for (BaseUrlInterceptor *interceptor : qAsConst(chain))
+        interceptor->interceptRequest(info);
+}
+
+void NetworkUrlInterceptor::installUrlInterceptor(BaseUrlInterceptor *interceptor)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_interceptors.contains(interceptor))
+        m_interceptors.append(interceptor);
+}
+
+void NetworkUrlInterceptor::removeUrlInterceptor(BaseUrlInterceptor *interceptor)
+{
+    QMutexLocker locker(&m_mutex);
+    m_interceptors.removeOne(interceptor);
+}
+
+void NetworkUrlInterceptor::loadSettings()
+{
+    Settings settings;
+    m_sendDoNotTrack = settings.value(QStringLiteral("Web-Settings/DoNotTrack"), false).toBool();
+}
+
+} // namespace Kv

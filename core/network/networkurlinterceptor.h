@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QList>
+#include <QMutex>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <atomic>
+
+namespace Kv {
+
+class BaseUrlInterceptor;
+
+// The request interceptor of the web engine profile. It adds the
+// Do-Not-Track header when the user asks for it, then hands every request to
+// each installed interceptor in the order they were installed.
+//
+// The chain is changed on the GUI thread and walked wherever the engine
+// calls in; the walk copies the chain under the lock and calls the members
+// outside it, so a slow member never holds up a change.
+class KELVRA_CORE_EXPORT NetworkUrlInterceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit NetworkUrlInterceptor(QObject *parent = nullptr);
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+    void installUrlInterceptor(BaseUrlInterceptor *interceptor);
+    void removeUrlInterceptor(BaseUrlInterceptor *interceptor);
+
+    void loadSettings();
+
+private:
+    QMutex m_mutex;
+    QList<BaseUrlInterceptor *> m_interceptors;
+    std::atomic<bool> m_sendDoNotTrack { false };
+};
+
+} // namespace Kv

@@ -1,0 +1,376 @@
+#include "adblock/customlist.h"
+#include "adblock/manager.h"
+#include "adblock/matcher.h"
+#include "adblock/rule.h"
+#include "adblock/subscription.h"
+#include "app/datapaths.h"
+#include "app/settings.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Kv::ADB;
+
+// Subscription files, downloads, the custom list and the manager's folder,
+// settings and "abp" links, in a profile of their own (no application).
+class ManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loadFile_data();
+    void loadFile();
+    void download();
+    void limitedEasyList_data();
+    void limitedEasyList();
+    void customListSavesEachEdit();
+    void disabledRulesKeptAtOnce();
+    void loadKeepsEachListOnce();
+    void fileNames_data();
+    void fileNames();
+    void subscriptionLink_data();
+    void subscriptionLink();
+
+private:
+    QString adblockFolder() const { return m_profile + QStringLiteral("/adblock"); }
+    static bool writeFile(const QString &path, const QByteArray &content);
+    static QByteArray readFile(const QString &path);
+    void enableInSettings();
+
+    QString m_profile;
+    HttpServer m_server;
+};
+
+bool ManagerTest::writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray ManagerTest::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ManagerTest::initTestCase()
+{
+    m_profile = QDir::homePath() + QStringLiteral("/profile");
+    QDir().mkpath(m_profile);
+    Kv::DataPaths::setCurrentProfilePath(m_profile);
+    Kv::Settings::createSettings(m_profile + QStringLiteral("/settings.ini"));
+    QVERIFY(m_server.listen());
+}
+
+void ManagerTest::init()
+{
+    QDir(adblockFolder()).removeRecursively();
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("AdBlock-Settings"));
+}
+
+void ManagerTest::cleanup()
+{
+    // A question box left open by a failed test would block the next.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox *>(widget))
+            widget->close();
+    }
+}
+
+void ManagerTest::enableInSettings()
+{
+    // A list of its own keeps the manager from adding (and downloading) the
+    // built-in default list.
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/local.txt"),
+                      "Title: Local\nUrl: http://127.0.0.1:9/local.txt\n[Adblock Plus 2.0]\nlocal-rule\n"));
+    Kv::Settings settings;
+    settings.setValue(QStringLiteral("AdBlock-Settings/enabled"), true);
+    settings.setValue(QStringLiteral("AdBlock-Settings/lastUpdate"), QDateTime::currentDateTime());
+}
+
+void ManagerTest::loadFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("asksForDownload");
+
+    QTest::newRow("rules in file order")
+        << QByteArray("Title: A\nUrl: http://x/\n[Adblock Plus 2.0]\n! c\r\n||a.example^\n\nb\n")
+        << QStringList { "! c", "||a.example^", "", "b" } << true << false;
+    QTest::newRow("header in another case")
+        << QByteArray("Title: A\nUrl: http://x/\n[AdBlock Plus 2.0]\nb\n") << QStringList() << false << true;
+    QTest::newRow("long header spills into the rules")
+        << QByteArray("Title: A\nUrl: x\n[Adblock" + QByteArray(1020, 'x') + "tail\nrule\n")
+        << QStringList { "xxxxtail", "rule" } << true << false;
+    QTest::newRow("no rules") << QByteArray("Title: A\nUrl: http://x/\n[Adblock Plus 2.0]\n") << QStringList()
+                              << true << true;
+}
+
+void ManagerTest::loadFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, filters);
+    QFETCH(bool, valid);
+    QFETCH(bool, asksForDownload);
+
+    const QString path = adblockFolder() + QStringLiteral("/a.txt");
+    QVERIFY(writeFile(path, content));
+    Subscription subscription(QStringLiteral("A"));
+    subscription.setFilePath(path);
+    const QByteArray route = "/none-" + QByteArray(QTest::currentDataTag()).replace(' ', '-') + ".txt";
+    subscription.setUrl(m_server.url(QString::fromLatin1(route)));
+    if (!valid)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("invalid format of adblock file")));
+    subscription.loadSubscription({ QStringLiteral("b") });
+
+    QStringList loaded;
+    for (const Rule *rule : subscription.allRulles())
+        loaded.append(rule->filter());
+    QCOMPARE(loaded, filters);
+    if (loaded.contains(QStringLiteral("b")))
+        QVERIFY(!subscription.rule(loaded.indexOf(QStringLiteral("b")))->isEnabled());
+    QVERIFY(!subscription.rule(-1));
+    QVERIFY(!subscription.rule(loaded.size()));
+
+    QTest::qWait(200);
+    QCOMPARE(m_server.hasRequest(route), asksForDownload);
+}
+
+void ManagerTest::download()
+{
+    const QString path = adblockFolder() + QStringLiteral("/d.txt");
+    QVERIFY(writeFile(path, "Title: D\nUrl: x\n[Adblock Plus 2.0]\nold\n"));
+    Subscription subscription(QStringLiteral("D"));
+    subscription.setFilePath(path);
+    subscription.loadSubscription({});
+
+    // An HTML answer leaves the list as it was.
+    m_server.setRoute("/html.txt", QByteArray("<html>not a list</html>"));
+    subscription.setUrl(m_server.url(QStringLiteral("/html.txt")));
+    QSignalSpy error(&subscription, &Subscription::subscriptionError);
+    subscription.updateSubscription();
+    QVERIFY(waitForSignalCount(error, 1));
+    QCOMPARE(error.first().first().toString(), QStringLiteral("Cannot load subscription!"));
+    QCOMPARE(subscription.rule(0)->filter(), QStringLiteral("old"));
+
+    // A good one replaces file and rules, then tells so in this order.
+    m_server.setRoute("/good.txt", QByteArray("[Adblock Plus 2.0]\nnew\0ignored", 29));
+    subscription.setUrl(m_server.url(QStringLiteral("/good.txt")));
+    QStringList order;
+    connect(&subscription, &Subscription::subscriptionUpdated, this, [&] {
+        order << QStringLiteral("updated:") + subscription.rule(0)->filter();
+    });
+    connect(&subscription, &Subscription::subscriptionChanged, this, [&] { order << QStringLiteral("changed"); });
+    subscription.updateSubscription();
+    subscription.updateSubscription(); // ignored while one is pending
+    QVERIFY(waitFor([&] { return order.size() == 2; }));
+    QCOMPARE(order, QStringList({ "updated:new", "changed" }));
+    QCOMPARE(readFile(path), QByteArray("Title: D\nUrl: ") + m_server.url(QStringLiteral("/good.txt")).toString().toUtf8()
+                                 + "\n[Adblock Plus 2.0]\nnew");
+}
+
+void ManagerTest::limitedEasyList_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray adverts = "!-----------------------------Third-party adverts-----------------------------!\n";
+    const QByteArray white = "!---------------------------------Whitelists----------------------------------!\n";
+    const QByteArray next = "!----------------------Specific advert blocking filters-----------------------!\n";
+    QTest::newRow("both markers") << "[Adblock Plus 2.0]\na\n" + adverts + "b\n" + next + "c\n" + white + "d\n"
+                                  << "[Adblock Plus 2.0]\na\n" + white + "d\n";
+    QTest::newRow("first marker only") << "[Adblock Plus 2.0]\na\n" + adverts + "b\n" + next + "c\n"
+                                       << "[Adblock Plus 2.0]\na\n" + next + "c\n";
+    QTest::newRow("no marker") << QByteArray("[Adblock Plus 2.0]\na\n") << QByteArray("[Adblock Plus 2.0]\na\n");
+}
+
+void ManagerTest::limitedEasyList()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, saved);
+
+    struct EasyList : Subscription
+    {
+        using Subscription::Subscription;
+        using Subscription::saveDownloadedData;
+    };
+
+    Manager manager; // disabled: loads nothing
+    QVERIFY(manager.useLimitedEasyList());
+    EasyList easyList(QStringLiteral("EasyList"), &manager);
+    const QString path = adblockFolder() + QStringLiteral("/easylist.txt");
+    QDir().mkpath(adblockFolder());
+    easyList.setFilePath(path);
+    easyList.setUrl(Subscription::easyListUrl());
+    QVERIFY(easyList.saveDownloadedData(body));
+    const QByteArray header = "Title: EasyList\nUrl: " + Subscription::easyListUrl().toString().toUtf8() + "\n";
+    QCOMPARE(readFile(path), header + saved);
+
+    // Another address keeps the whole list.
+    easyList.setUrl(QUrl(QStringLiteral("https://lists.example.org/easylist.txt")));
+    QVERIFY(easyList.saveDownloadedData(body));
+    QVERIFY(readFile(path).endsWith(body));
+}
+
+void ManagerTest::customListSavesEachEdit()
+{
+    enableInSettings();
+    Manager manager;
+    CustomList *custom = manager.customList();
+    QVERIFY(custom);
+    const QString path = adblockFolder() + QStringLiteral("/customlist.txt");
+    QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n"));
+
+    QCOMPARE(custom->addRule(new Rule(QStringLiteral("||a.example^"), custom)), 0);
+    QCOMPARE(custom->addRule(new Rule(QStringLiteral("b"), custom)), 1);
+    // Written when made, not only at quit.
+    QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n||a.example^\nb\n"));
+
+    custom->disableRule(1);
+    QCOMPARE(manager.disabledRules(), QStringList { "b" });
+    QVERIFY(custom->removeRule(1));
+    QVERIFY(manager.disabledRules().isEmpty());
+    QVERIFY(!custom->removeRule(1));
+    QVERIFY(custom->replaceRule(new Rule(QStringLiteral("c"), custom), 0));
+    QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\nc\n"));
+    QVERIFY(!manager.removeSubscription(custom));
+    QVERIFY(QFile::exists(path));
+}
+
+void ManagerTest::disabledRulesKeptAtOnce()
+{
+    enableInSettings();
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/l.txt"),
+                      "Title: L\nUrl: http://127.0.0.1:9/l.txt\n[Adblock Plus 2.0]\nads\nads\n"));
+    {
+        Manager manager;
+        Subscription *list = manager.subscriptionByName(QStringLiteral("L"));
+        QVERIFY(list);
+        list->disableRule(0);
+        Kv::Settings settings;
+        QCOMPARE(settings.value(QStringLiteral("AdBlock-Settings/disabledRules")).toStringList(),
+                 QStringList { "ads" });
+    }
+    // The next run loads every rule of that text switched off.
+    Manager manager;
+    Subscription *list = manager.subscriptionByName(QStringLiteral("L"));
+    QVERIFY(!list->rule(0)->isEnabled());
+    QVERIFY(!list->rule(1)->isEnabled());
+}
+
+void ManagerTest::loadKeepsEachListOnce()
+{
+    enableInSettings();
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/b.txt"), "Title: B\nUrl: http://127.0.0.1:9/b\n[Adblock Plus 2.0]\nx\n"));
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/a.txt"), "Title: A\nUrl: http://127.0.0.1:9/a\n[Adblock Plus 2.0]\ny\n"));
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/bad.txt"), "Title: Bad\nUrl: \n[Adblock Plus 2.0]\n"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid subscription file .*bad.txt")));
+    Manager manager;
+    const auto titles = [&] {
+        QStringList list;
+        for (const Subscription *s : manager.subscriptions())
+            list << s->title();
+        return list;
+    };
+    QCOMPARE(titles(), QStringList({ "A", "B", "Local", "Custom Rules" }));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid subscription file .*bad.txt")));
+    manager.setEnabled(false);
+    manager.setEnabled(true);
+    QCOMPARE(titles(), QStringList({ "A", "B", "Local", "Custom Rules" }));
+    QVERIFY(manager.matcher()->elementHidingRules().isEmpty());
+}
+
+void ManagerTest::fileNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("spaces") << "Some List" << "some list.txt";
+    QTest::newRow("separators") << "a/b:c" << "a-bc.txt";
+    QTest::newRow("dots") << ".." << "subscription.txt";
+    QTest::newRow("hidden") << ".hidden" << "hidden.txt";
+    QTest::newRow("only removed characters") << "???" << "subscription.txt";
+    QTest::newRow("control characters") << QStringLiteral("a\tb\x01") << "ab.txt";
+    QTest::newRow("custom list name") << "CustomList" << "subscription.txt";
+    QTest::newRow("long") << QString(300, QLatin1Char('x')) << QString(200, QLatin1Char('x')) + ".txt";
+}
+
+void ManagerTest::fileNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, fileName);
+    QCOMPARE(Manager::subscriptionFileName(title), fileName);
+}
+
+void ManagerTest::subscriptionLink_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("good") << "abp:subscribe?location=%1&title=Some%20%3Cb%3EList%3C/b%3E" << true << true;
+    QTest::newRow("no location") << "abp:subscribe?title=Some%20List" << false << false;
+    QTest::newRow("no title") << "abp:subscribe?location=%1" << false << false;
+    QTest::newRow("file address") << "abp:subscribe?location=file:///etc/passwd&title=x" << true << false;
+    QTest::newRow("data address") << "abp:subscribe?location=data:text/plain,x&title=x" << true << false;
+    QTest::newRow("line break in title") << "abp:subscribe?location=%1&title=a%0Ab" << true << false;
+}
+
+void ManagerTest::subscriptionLink()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, handled);
+    QFETCH(bool, asks);
+
+    enableInSettings();
+    Manager manager;
+    const QString location = QString::fromUtf8(QUrl::toPercentEncoding(m_server.url(QStringLiteral("/sub.txt")).toString()));
+    m_server.setRoute("/sub.txt", QByteArray("[Adblock Plus 2.0]\n||sub.example^\n"));
+    if (handled && !asks)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused subscription link")));
+    QCOMPARE(manager.addSubscriptionFromUrl(QUrl(link.contains(QLatin1String("%1")) ? link.arg(location) : link)), handled);
+
+    QMessageBox *box = nullptr;
+    waitFor([&] {
+        box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        return box != nullptr;
+    }, asks ? 5000 : 200);
+    QCOMPARE(box != nullptr, asks);
+    if (!box)
+        return;
+
+    // The title shows as text, with the address the list comes from.
+    QCOMPARE(box->windowTitle(), QStringLiteral("AdBlock Subscription"));
+    QVERIFY(box->text().contains(QStringLiteral("&lt;b&gt;List&lt;/b&gt;")));
+    QVERIFY(box->text().contains(m_server.url(QStringLiteral("/sub.txt")).toString()));
+    box->button(QMessageBox::Yes)->click();
+
+    Subscription *added = nullptr;
+    QVERIFY(waitFor([&] {
+        added = manager.subscriptionByName(QStringLiteral("Some <b>List</b>"));
+        return added && added->rule(0);
+    }));
+    QCOMPARE(added->filePath(), adblockFolder() + QStringLiteral("/some blist-b.txt"));
+    QCOMPARE(manager.subscriptions().last(), static_cast<Subscription *>(manager.customList()));
+    QCOMPARE(added->rule(0)->filter(), QStringLiteral("||sub.example^"));
+}
+
+KV_TEST_MAIN(ManagerTest)
+
+#include "tst_manager.moc"

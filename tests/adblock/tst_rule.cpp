@@ -1,0 +1,327 @@
+#include "adblock/request.h"
+#include "adblock/rule.h"
+#include "adblock/ruleindex.h"
+
+#include "testprofile.h"
+
+#include <QtTest>
+
+using namespace Kv::ADB;
+
+// Parsing filter lines into rules, and what one rule answers for requests,
+// page hosts and page addresses.
+class RuleTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void regExpFromWildcard();
+    void unsafeSelectorsAreInvalid_data();
+    void unsafeSelectorsAreInvalid();
+    void request_data();
+    void request();
+    void matchDomain_data();
+    void matchDomain();
+    void urlMatchHonoursSwitch();
+    void registrableDomain_data();
+    void registrableDomain();
+    void copyIsIndependent();
+};
+
+void RuleTest::parse_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("internalDisabled");
+    QTest::addColumn<bool>("exception");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("negated");
+    QTest::addColumn<QString>("matchText");
+    QTest::addColumn<QStringList>("allowed");
+    QTest::addColumn<QStringList>("blocked");
+
+    const QStringList none;
+    QTest::newRow("empty") << "" << int(Invalid) << false << true << false << 0 << 0 << "" << none << none;
+    QTest::newRow("blanks") << "   " << int(Invalid) << false << true << false << 0 << 0 << "" << none << none;
+    QTest::newRow("comment") << "!ads" << int(Invalid) << false << true << false << 0 << 0 << "" << none << none;
+    QTest::newRow("blank then !") << " !x" << int(StringContainsMatchRule) << true << false << false << 0 << 0
+                                  << " !x" << none << none;
+    QTest::newRow("css with domain") << "example.com##.ad" << int(CssRule) << true << false << false
+                                     << int(DomainRestrictedOption) << 0 << ".ad"
+                                     << QStringList { "example.com" } << none;
+    QTest::newRow("css global") << "##.ad" << int(CssRule) << true << false << false << 0 << 0 << ".ad" << none << none;
+    QTest::newRow("css exception") << "~a.example,b.example#@#div" << int(CssRule) << true << false << true
+                                   << int(DomainRestrictedOption) << 0 << "div"
+                                   << QStringList { "b.example" } << QStringList { "a.example" };
+    QTest::newRow("domain exception") << "@@||ads.example.com^$third-party" << int(DomainMatchRule) << true
+                                      << false << true << int(ThirdPartyOption) << 0 << "ads.example.com"
+                                      << none << none;
+    QTest::newRow("negated option") << "ads$~third-party" << int(StringContainsMatchRule) << true << false
+                                    << false << int(ThirdPartyOption) << int(ThirdPartyOption) << "ads" << none
+                                    << none;
+    QTest::newRow("popup") << "ad$popup" << int(Invalid) << true << true << false << 0 << 0 << "" << none << none;
+    QTest::newRow("document without @@") << "ad$document" << int(Invalid) << true << true << false << 0 << 0 << ""
+                                         << none << none;
+    QTest::newRow("document exception") << "@@ad$document" << int(StringContainsMatchRule) << true << false
+                                        << true << int(DocumentOption) << 0 << "ad" << none << none;
+    QTest::newRow("empty parts and collapse") << "ad$,image,,collapse" << int(StringContainsMatchRule) << true
+                                              << false << false << int(ImageOption) << 0 << "ad" << none << none;
+    QTest::newRow("options only") << "$image" << int(StringContainsMatchRule) << true << false << false
+                                  << int(ImageOption) << 0 << "" << none << none;
+    QTest::newRow("wildcards trimmed") << "*banner*" << int(StringContainsMatchRule) << true << false << false
+                                       << 0 << 0 << "banner" << none << none;
+    QTest::newRow("ending") << "swf|" << int(StringEndsMatchRule) << true << false << false << 0 << 0 << "swf"
+                            << none << none;
+    QTest::newRow("slash is no domain") << "||example.com/ads^" << int(RegExpMatchRule) << true << false << false
+                                        << 0 << 0 << "" << none << none;
+    QTest::newRow("second dollar") << "a$b$image" << int(Invalid) << true << true << false << 0 << 0 << "" << none
+                                   << none;
+    QTest::newRow("regexp") << "/ads[0-9]+\\.gif/" << int(RegExpMatchRule) << true << false << false << 0 << 0
+                            << "" << none << none;
+    QTest::newRow("regexp cut at dollar") << "/ads$/" << int(Invalid) << true << true << false << 0 << 0 << ""
+                                          << none << none;
+    QTest::newRow("domains as written") << "ad$domain=Example.com|~shop.example.com" << int(StringContainsMatchRule)
+                                        << true << false << false << int(DomainRestrictedOption) << 0 << "ad"
+                                        << QStringList { "Example.com" } << QStringList { "shop.example.com" };
+}
+
+void RuleTest::parse()
+{
+    QFETCH(QString, line);
+    QFETCH(int, type);
+    QFETCH(bool, enabled);
+    QFETCH(bool, internalDisabled);
+    QFETCH(bool, exception);
+    QFETCH(int, options);
+    QFETCH(int, negated);
+    QFETCH(QString, matchText);
+    QFETCH(QStringList, allowed);
+    QFETCH(QStringList, blocked);
+
+    const Rule rule(line);
+    QCOMPARE(int(rule.type()), type);
+    QCOMPARE(rule.filter(), line);
+    QCOMPARE(rule.isEnabled(), enabled);
+    QCOMPARE(rule.isInternalDisabled(), internalDisabled);
+    if (type == Invalid)
+        return;
+    QCOMPARE(rule.isException(), exception);
+    QCOMPARE(rule.options(), options);
+    QCOMPARE(rule.negatedOptions(), negated);
+    if (type != RegExpMatchRule)
+        QCOMPARE(rule.matchText(), matchText);
+    QCOMPARE(rule.allowedDomains(), allowed);
+    QCOMPARE(rule.blockedDomains(), blocked);
+}
+
+void RuleTest::regExpFromWildcard()
+{
+    const Rule rule(QStringLiteral("||ads.example.com^*.js"));
+    QCOMPARE(rule.regExpPattern(),
+             QStringLiteral("^[\\w\\-]+:\\/+(?!\\/)(?:[^\\/]+\\.)?ads\\.example\\.com(?:[^\\w\\d\\-.%]|$).*\\.js"));
+    QCOMPARE(rule.literalPieces(), QStringList({ "ads.example.com", ".js" }));
+
+    const Rule explicitRegExp(QStringLiteral("/ads[0-9]+\\.gif/"));
+    QCOMPARE(explicitRegExp.regExpPattern(), QStringLiteral("ads[0-9]+\\.gif"));
+    QVERIFY(explicitRegExp.literalPieces().isEmpty());
+
+    // Runs of "*" make one ".*"; a "|" inside is a character.
+    QCOMPARE(Rule(QStringLiteral("a**b|c^")).regExpPattern(),
+             QStringLiteral("a.*b\\|c(?:[^\\w\\d\\-.%]|$)"));
+    QCOMPARE(Rule(QStringLiteral("|http:*x|")).regExpPattern(), QStringLiteral("^http\\:.*x$"));
+
+    // match-case makes expression and pieces case-sensitive.
+    const Request request(QUrl(QStringLiteral("https://x.example.com/banner/ad.js")), QUrl(),
+                          QWebEngineUrlRequestInfo::ResourceTypeScript);
+    const QString text = QStringLiteral("https://x.example.com/banner/ad.js");
+    QVERIFY(Rule(QStringLiteral("BANNER*.js")).networkMatch(request, QStringLiteral("x.example.com"), text));
+    QVERIFY(!Rule(QStringLiteral("BANNER*.js$match-case")).networkMatch(request, QStringLiteral("x.example.com"), text));
+}
+
+void RuleTest::unsafeSelectorsAreInvalid_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("plain") << "##.ad" << true;
+    QTest::newRow("attribute with brace in string") << "##a[href='{x}']" << true;
+    QTest::newRow("escaped characters") << "##.\\[\\&_\\.gdpr" << true;
+    QTest::newRow("has") << "##div:has(> .ad)" << true;
+    QTest::newRow("style block") << "##.ad{color:red}" << false;
+    QTest::newRow("closing brace") << "##.a} body {display:none" << false;
+    QTest::newRow("comment") << "##.a /* x" << false;
+    QTest::newRow("statement end") << "##.a;b" << false;
+    QTest::newRow("at-rule") << "##@import url(https://evil.example/x.css)" << false;
+    QTest::newRow("open string") << "##a[href='x]" << false;
+    QTest::newRow("open bracket") << "##.a:not(.b" << false;
+    QTest::newRow("wrong closing") << "##.a[x)" << false;
+    QTest::newRow("trailing backslash") << "##.a\\" << false;
+    QTest::newRow("quote for a script") << "##.a\\'+alert(1)+\\'" << true; // escapes only: self-contained
+}
+
+void RuleTest::unsafeSelectorsAreInvalid()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, usable);
+
+    const Rule rule(line);
+    QCOMPARE(rule.isCSSRule(), usable);
+    QCOMPARE(rule.isInternalDisabled(), !usable);
+}
+
+void RuleTest::request_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("blocked");
+
+    const int image = QWebEngineUrlRequestInfo::ResourceTypeImage;
+    const int script = QWebEngineUrlRequestInfo::ResourceTypeScript;
+    const int object = QWebEngineUrlRequestInfo::ResourceTypeObject;
+    const int xhr = QWebEngineUrlRequestInfo::ResourceTypeXhr;
+    const int sheet = QWebEngineUrlRequestInfo::ResourceTypeStylesheet;
+    const QString any = QStringLiteral("https://news.other.net/");
+
+    QTest::newRow("domain rule") << "||ads.example.com^" << "https://ads.example.com/x.js" << any << script << true;
+    QTest::newRow("sub-domain") << "||ads.example.com^" << "https://cdn.ads.example.com/a" << any << image << true;
+    QTest::newRow("not a label") << "||ads.example.com^" << "https://badads.example.com/" << any << image << false;
+    QTest::newRow("host only") << "||ads.example.com^" << "https://www.example.com/ads.example.com/" << any << image
+                               << false;
+    QTest::newRow("capital domain") << "||Ads.example.com^" << "https://ads.example.com/" << any << image << false;
+    QTest::newRow("lower-cased url") << "banner" << "https://x.example.com/img/BANNER.png" << any << image << true;
+    QTest::newRow("capital plain text") << "Banner" << "https://x.example.com/banner.png" << any << image << true;
+    QTest::newRow("ending") << "swf|" << "https://x.example.com/a.swf" << any << object << true;
+    QTest::newRow("ending then query") << "swf|" << "https://x.example.com/a.swf?v=1" << any << object << false;
+    QTest::newRow("separator") << "||example.com/ads^" << "https://www.example.com/ads/1.gif" << any << image << true;
+    QTest::newRow("no separator") << "||example.com/ads^" << "https://www.example.com/adserver" << any << image
+                                  << false;
+    QTest::newRow("start anchor") << "|https://tracker.example.com/" << "https://tracker.example.com/p" << any << xhr
+                                  << true;
+    QTest::newRow("third party") << "ads$third-party" << "https://ads.other.net/ads.js"
+                                 << "https://shop.example.com/" << script << true;
+    QTest::newRow("same site") << "ads$third-party" << "https://cdn.example.com/ads.js" << "https://shop.example.com/"
+                               << script << false;
+    QTest::newRow("negated third party") << "ads$~third-party" << "https://cdn.example.com/ads.js"
+                                         << "https://shop.example.com/" << script << true;
+    QTest::newRow("public suffix") << "ads$third-party" << "https://static.example.co.uk/ads.png"
+                                   << "https://shop.example.co.uk/" << image << false;
+    QTest::newRow("every image") << "$image" << "https://any.example.org/pic.png" << any << image << true;
+    QTest::newRow("not a script") << "$image" << "https://any.example.org/app.js" << any << script << false;
+    QTest::newRow("two types") << "ad$image,script" << "https://x.example.com/ad.png" << any << image << false;
+    QTest::newRow("neither type") << "ad$~image,~script" << "https://x.example.com/ad.css" << any << sheet << true;
+    QTest::newRow("allowed page") << "ads$domain=example.com|~shop.example.com" << "https://cdn.example.net/ads.js"
+                                  << "https://www.example.com/" << script << true;
+    QTest::newRow("blocked page") << "ads$domain=example.com|~shop.example.com" << "https://cdn.example.net/ads.js"
+                                  << "https://shop.example.com/" << script << false;
+    QTest::newRow("other page") << "ads$domain=example.com|~shop.example.com" << "https://cdn.example.net/ads.js"
+                                << "https://other.org/" << script << false;
+    QTest::newRow("popup") << "ads$popup" << "https://x.example.com/ads" << any << image << false;
+    QTest::newRow("regexp") << "/ads[0-9]+\\.gif/" << "https://x.example.com/ads12.gif" << any << image << true;
+    QTest::newRow("match-case") << "ADS$match-case" << "https://x.example.com/ads" << any << image << false;
+    QTest::newRow("file scheme") << "tmp" << "file:///tmp/x.html" << any << image << false;
+    QTest::newRow("data scheme in capitals") << "text" << "DATA:text/plain,x" << any << image << false;
+}
+
+void RuleTest::request()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, url);
+    QFETCH(QString, page);
+    QFETCH(int, type);
+    QFETCH(bool, blocked);
+
+    // Through the index, as requests are decided.
+    RuleIndex::List list { QStringLiteral("Custom Rules"), { std::make_shared<Rule>(line) } };
+    const RuleIndex index({ list });
+    QString title;
+    const Rule *rule = index.matchRequest(
+        Request(QUrl(url), QUrl(page), QWebEngineUrlRequestInfo::ResourceType(type)), &title);
+    QCOMPARE(rule != nullptr, blocked);
+    if (rule)
+        QCOMPARE(title, QStringLiteral("Custom Rules"));
+}
+
+void RuleTest::matchDomain_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("suits");
+
+    QTest::newRow("equal") << "example.com##.a" << "example.com" << true;
+    QTest::newRow("sub-domain") << "example.com##.a" << "ads.example.com" << true;
+    QTest::newRow("longer label") << "example.com##.a" << "badexample.com" << false;
+    QTest::newRow("prefix") << "example.com##.a" << "example.com.evil.net" << false;
+    QTest::newRow("top level") << "de##.a" << "mode.de" << true;
+    QTest::newRow("no dot") << "de##.a" << "made" << false;
+    QTest::newRow("case") << "Example.com##.a" << "example.com" << false;
+    QTest::newRow("blocked only, blocked") << "~example.com##.a" << "www.example.com" << false;
+    QTest::newRow("blocked only, other") << "~example.com##.a" << "other.org" << true;
+    QTest::newRow("blocked only, no host") << "~example.com##.a" << "" << true;
+    QTest::newRow("both, blocked wins") << "example.com,~shop.example.com##.a" << "shop.example.com" << false;
+    QTest::newRow("no domains") << "##.a" << "anything.org" << true;
+}
+
+void RuleTest::matchDomain()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, host);
+    QFETCH(bool, suits);
+
+    Rule rule(line);
+    QCOMPARE(rule.matchDomain(host), suits);
+    rule.setEnabled(false);
+    QVERIFY(!rule.matchDomain(host));
+}
+
+void RuleTest::urlMatchHonoursSwitch()
+{
+    Rule document(QStringLiteral("@@||example.com^$document"));
+    const QUrl page(QStringLiteral("https://www.example.com/x"));
+    QVERIFY(document.urlMatch(page));
+    QVERIFY(!document.urlMatch(QUrl(QStringLiteral("https://other.org/"))));
+    document.setEnabled(false);
+    QVERIFY(!document.urlMatch(page));
+
+    // Only document and element-hiding exceptions answer page addresses.
+    QVERIFY(!Rule(QStringLiteral("@@||example.com^")).urlMatch(page));
+    QVERIFY(Rule(QStringLiteral("@@||example.com^$elemhide")).urlMatch(page));
+}
+
+void RuleTest::registrableDomain_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("domain");
+
+    QTest::newRow("sub-domain") << "https://shop.example.com/" << "example.com";
+    QTest::newRow("two-label suffix") << "https://static.example.co.uk/x" << "example.co.uk";
+    QTest::newRow("bare") << "https://example.com/" << "example.com";
+    QTest::newRow("no host") << "file:///tmp/x" << "";
+}
+
+void RuleTest::registrableDomain()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, domain);
+    QCOMPARE(Request::registrableDomain(QUrl(url)), domain);
+}
+
+void RuleTest::copyIsIndependent()
+{
+    const Rule rule(QStringLiteral("||ads.example.com^*.js$script,domain=a.example"));
+    std::unique_ptr<Rule> copy(rule.copy());
+    QCOMPARE(copy->filter(), rule.filter());
+    QCOMPARE(copy->regExpPattern(), rule.regExpPattern());
+    QCOMPARE(copy->literalPieces(), rule.literalPieces());
+    QCOMPARE(copy->allowedDomains(), rule.allowedDomains());
+    copy->setEnabled(false);
+    QVERIFY(rule.isEnabled());
+}
+
+KV_TEST_CORE_MAIN(RuleTest)
+
+#include "tst_rule.moc"

@@ -1,0 +1,244 @@
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+#include <csignal>
+
+// Starts the real browser executable against a loopback server and watches
+// what it requests, writes and how it ends.
+class LauncherTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void helpAndAuthorsCreateNothing_data();
+    void helpAndAuthorsCreateNothing();
+    void firstStartCreatesProfile();
+    void secondStartHandsOver_data();
+    void secondStartHandsOver();
+    void severalMessagesArriveInOrder();
+    void sigtermQuitsInOrder();
+    void profileInUseIsRefused();
+    void corruptFilesFallBack();
+
+private:
+    QProcess *startBrowser(const QStringList &arguments);
+    bool waitForExit(QProcess *process, int timeoutMs = 30000);
+    QString profileDir() const { return m_profile->processConfigDir() + QStringLiteral("/profiles/default"); }
+
+    std::unique_ptr<TestProfile> m_profile;
+    std::unique_ptr<HttpServer> m_server;
+    QList<QProcess *> m_processes;
+};
+
+void LauncherTest::init()
+{
+    m_profile = std::make_unique<TestProfile>();
+    m_server = std::make_unique<HttpServer>();
+    QVERIFY(m_server->listen());
+}
+
+void LauncherTest::cleanup()
+{
+    // Ask first: a killed primary would leave its shared-memory block behind.
+    for (QProcess *process : qAsConst(m_processes)) {
+        if (process->state() != QProcess::NotRunning)
+            ::kill(pid_t(process->processId()), SIGTERM);
+    }
+    for (QProcess *process : qAsConst(m_processes)) {
+        if (!waitForExit(process, 15000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+    m_processes.clear();
+    m_server.reset();
+    m_profile.reset();
+}
+
+QProcess *LauncherTest::startBrowser(const QStringList &arguments)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment env = m_profile->environment();
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(m_profile->home());
+    process->start(QStringLiteral(KELVRA_BIN_DIR "/kelvra"), arguments);
+    m_processes.append(process);
+    return process;
+}
+
+bool LauncherTest::waitForExit(QProcess *process, int timeoutMs)
+{
+    return waitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+void LauncherTest::helpAndAuthorsCreateNothing_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("help") << "--help" << "--private-browsing";
+    QTest::newRow("authors") << "--authors" << "Kelvra";
+    QTest::newRow("authors-wins") << "-a" << "Kelvra";
+}
+
+void LauncherTest::helpAndAuthorsCreateNothing()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+
+    QProcess *process = startBrowser({option, QStringLiteral("-i"), m_server->url(QStringLiteral("/never")).toString()});
+    QVERIFY(waitForExit(process));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY(QString::fromLocal8Bit(process->readAllStandardOutput()).contains(expected));
+    QVERIFY(!QFileInfo::exists(m_profile->processConfigDir()));
+    QVERIFY(!m_server->hasRequest("/never"));
+}
+
+void LauncherTest::firstStartCreatesProfile()
+{
+    QProcess *process = startBrowser({m_server->url(QStringLiteral("/first")).toString()});
+    QVERIFY2(m_server->waitForRequest("/first", 60000), process->readAllStandardError().constData());
+
+    const QString config = m_profile->processConfigDir();
+    QFile profiles(config + QStringLiteral("/profiles/profiles.ini"));
+    QVERIFY(profiles.open(QIODevice::ReadOnly));
+    QCOMPARE(profiles.readAll(), QByteArray("[Profiles]\nstartProfile=\"default\"\n"));
+    QCOMPARE(profiles.permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+
+    for (const QString &name : {QStringLiteral("browsedata.db"), QStringLiteral("bookmarks.json")}) {
+        QFileInfo info(profileDir() + QLatin1Char('/') + name);
+        QVERIFY2(info.exists(), qPrintable(name));
+        QCOMPARE(QFile::permissions(info.filePath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QFile version(profileDir() + QStringLiteral("/version"));
+    QVERIFY(version.open(QIODevice::ReadOnly));
+    QCOMPARE(version.readAll(), QByteArray("1.17.14"));
+    QVERIFY(QFileInfo::exists(profileDir() + QStringLiteral("/settings.ini")));
+    QVERIFY(QFileInfo(profileDir() + QStringLiteral("/sessions")).isDir());
+    QCOMPARE(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat).value(QStringLiteral("isRunning")).toBool(),
+             true);
+
+    ::kill(pid_t(process->processId()), SIGTERM);
+    QVERIFY(waitForExit(process));
+    QCOMPARE(process->exitCode(), 143);
+}
+
+void LauncherTest::secondStartHandsOver_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("url") << QStringList{QStringLiteral("%1/x")} << QByteArray("/x");
+    QTest::newRow("current-tab") << QStringList{QStringLiteral("-c"), QStringLiteral("%1/c")} << QByteArray("/c");
+    QTest::newRow("open-window") << QStringList{QStringLiteral("--open-window"), QStringLiteral("%1/u")} << QByteArray("/u");
+}
+
+void LauncherTest::secondStartHandsOver()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, path);
+
+    QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
+    QVERIFY(m_server->waitForRequest("/primary", 60000));
+
+    const QString base = m_server->url(QString()).toString();
+    for (QString &argument : arguments)
+        argument = argument.arg(base);
+    QProcess *second = startBrowser(arguments);
+    QVERIFY(waitForExit(second, 20000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(m_server->waitForRequest(path, 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::severalMessagesArriveInOrder()
+{
+    QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
+    QVERIFY(m_server->waitForRequest("/primary", 60000));
+
+    // New tab, current tab, new window and a URL: four messages in a row.
+    QProcess *second = startBrowser({QStringLiteral("-t"), QStringLiteral("-c"), m_server->url(QStringLiteral("/a")).toString(),
+                                     QStringLiteral("-u"), m_server->url(QStringLiteral("/b")).toString(),
+                                     m_server->url(QStringLiteral("/c")).toString()});
+    QVERIFY(waitForExit(second, 20000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(m_server->waitForRequest("/a", 30000));
+    QVERIFY(m_server->waitForRequest("/b", 30000));
+    QVERIFY(m_server->waitForRequest("/c", 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::sigtermQuitsInOrder()
+{
+    QProcess *process = startBrowser({m_server->url(QStringLiteral("/one")).toString()});
+    QVERIFY(m_server->waitForRequest("/one", 60000));
+    ::kill(pid_t(process->processId()), SIGTERM);
+    QVERIFY(waitForExit(process));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 143);
+    QCOMPARE(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat).value(QStringLiteral("isRunning")).toBool(),
+             false);
+
+    // The next start is a primary again and is not taken for a start after a
+    // crash (that would stop at the crash question before loading anything).
+    QProcess *again = startBrowser({m_server->url(QStringLiteral("/two")).toString()});
+    QVERIFY(m_server->waitForRequest("/two", 60000));
+    ::kill(pid_t(again->processId()), SIGTERM);
+    QVERIFY(waitForExit(again));
+    QCOMPARE(again->exitCode(), 143);
+}
+
+void LauncherTest::profileInUseIsRefused()
+{
+    QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
+    QVERIFY(m_server->waitForRequest("/primary", 60000));
+
+    // A second process that would share the profile is told so and loads nothing.
+    QProcess *second = startBrowser({QStringLiteral("--no-remote"), m_server->url(QStringLiteral("/second")).toString()});
+    QByteArray errors;
+    QVERIFY(waitFor([&] {
+        errors += second->readAllStandardError();
+        return errors.contains("already in use");
+    }, 30000));
+    QVERIFY(!m_server->hasRequest("/second"));
+    QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::corruptFilesFallBack()
+{
+    const QString config = m_profile->processConfigDir();
+    QDir().mkpath(profileDir());
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(config + QStringLiteral("/profiles/profiles.ini"), QByteArray("[Profiles]\nstartProfile=\"../../etc\"\n"));
+    write(profileDir() + QStringLiteral("/version"), QByteArray("\x00\xff garbage \x01", 13));
+    write(profileDir() + QStringLiteral("/settings.ini"), QByteArray("\x00\x01\x02[[[=\xff\xfe", 10));
+
+    QProcess *process = startBrowser({m_server->url(QStringLiteral("/ok")).toString()});
+    QVERIFY2(m_server->waitForRequest("/ok", 60000), process->readAllStandardError().constData());
+    QVERIFY(QFileInfo::exists(profileDir() + QStringLiteral("/browsedata.db")));
+    QFile version(profileDir() + QStringLiteral("/version"));
+    QVERIFY(version.open(QIODevice::ReadOnly));
+    QCOMPARE(version.readAll(), QByteArray("1.17.14"));
+
+    ::kill(pid_t(process->processId()), SIGTERM);
+    QVERIFY(waitForExit(process));
+    QCOMPARE(process->exitCode(), 143);
+}
+
+KV_TEST_CORE_MAIN(LauncherTest)
+#include "tst_launcher.moc"

@@ -1,0 +1,266 @@
+#include "app/settings.h"
+#include "network/baseurlinterceptor.h"
+#include "network/networkmanager.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QApplication>
+#include <QAuthenticator>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QtTest>
+
+namespace {
+
+class CountingInterceptor : public Kv::BaseUrlInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().path() == QLatin1String("/count.html"))
+            ++count;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// The network manager: the request-interceptor chain with the Do-Not-Track
+// header, the proxy settings and the two login dialogs.
+class NetworkManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void chainAndDoNotTrack();
+    void proxySettings_data();
+    void proxySettings();
+    void proxyLoginFromSettings();
+    void siteLoginDialog_data();
+    void siteLoginDialog();
+
+private:
+    bool loadPage(const QByteArray &path);
+    // Runs f on the login dialog once it shows.
+    template<typename F>
+    void onDialog(F f)
+    {
+        QTimer::singleShot(0, this, [this, f] { whenShown(f, 0); });
+    }
+    template<typename F>
+    void whenShown(F f, int tries)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            f(dialog);
+            return;
+        }
+        if (tries < 200)
+            QTimer::singleShot(20, this, [this, f, tries] { whenShown(f, tries + 1); });
+    }
+
+    HttpServer m_server;
+    Kv::NetworkManager *m_manager = nullptr;
+};
+
+void NetworkManagerTest::initTestCase()
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/profile");
+    QDir().mkpath(folder);
+    Kv::Settings::createSettings(folder + QStringLiteral("/settings.ini"));
+    QVERIFY(m_server.listen());
+    m_manager = new Kv::NetworkManager(this);
+}
+
+void NetworkManagerTest::cleanupTestCase()
+{
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
+    delete m_manager;
+}
+
+bool NetworkManagerTest::loadPage(const QByteArray &path)
+{
+    m_server.setRoute(path, QByteArray("<html><body>x</body></html>"));
+    QWebEnginePage page;
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.load(m_server.url(QString::fromLatin1(path)));
+    return waitForSignalCount(finished, 1, 30000) && m_server.hasRequest(path);
+}
+
+void NetworkManagerTest::chainAndDoNotTrack()
+{
+    const auto dntOf = [this](const QByteArray &path) {
+        for (const HttpServer::Request &request : m_server.requests()) {
+            if (request.path == path)
+                return request.headers.value("dnt");
+        }
+        return QByteArray("missing");
+    };
+
+    m_manager->loadSettings();
+    QVERIFY(loadPage("/off.html"));
+    QCOMPARE(dntOf("/off.html"), QByteArray());
+
+    // Toggling takes effect for the next request.
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/DoNotTrack"), true);
+    m_manager->loadSettings();
+    QVERIFY(loadPage("/on.html"));
+    QCOMPARE(dntOf("/on.html"), QByteArray("1"));
+
+    // Installed twice, asked once; removed, no longer asked.
+    CountingInterceptor counting;
+    m_manager->installUrlInterceptor(&counting);
+    m_manager->installUrlInterceptor(&counting);
+    QVERIFY(loadPage("/count.html"));
+    QCOMPARE(counting.count, 1);
+    m_manager->removeUrlInterceptor(&counting);
+    m_manager->removeUrlInterceptor(&counting);
+    m_server.setRoute("/count.html", QByteArray("<html>again</html>"));
+    QWebEnginePage page;
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.load(m_server.url(QStringLiteral("/count.html?again")));
+    QVERIFY(waitForSignalCount(finished, 1, 30000));
+    QCOMPARE(counting.count, 1);
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/DoNotTrack"), false);
+}
+
+void NetworkManagerTest::proxySettings_data()
+{
+    QTest::addColumn<QVariant>("type");
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<int>("proxyType");
+    QTest::addColumn<int>("port");
+
+    QTest::newRow("absent: the system's configuration") << QVariant() << true << 0 << 0;
+    QTest::newRow("2: the system's configuration") << QVariant(2) << true << 0 << 0;
+    QTest::newRow("HTTP, default port") << QVariant(3) << false << int(QNetworkProxy::HttpProxy) << 8080;
+    QTest::newRow("SOCKS 5") << QVariant(1) << false << int(QNetworkProxy::Socks5Proxy) << 8080;
+    QTest::newRow("unknown number") << QVariant(42) << true << 0 << 0;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("http")) << true << 0 << 0;
+}
+
+void NetworkManagerTest::proxySettings()
+{
+    QFETCH(QVariant, type);
+    QFETCH(bool, system);
+    QFETCH(int, proxyType);
+    QFETCH(int, port);
+
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    if (type.isValid())
+        settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.example"));
+    if (type == QVariant(42) || type == QVariant(QStringLiteral("http")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown proxy type")));
+    m_manager->loadSettings();
+
+    QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), system);
+    if (!system) {
+        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), proxyType);
+        QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("proxy.example"));
+        QCOMPARE(int(QNetworkProxy::applicationProxy().port()), port);
+    }
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    m_manager->loadSettings();
+}
+
+void NetworkManagerTest::proxyLoginFromSettings()
+{
+    Kv::Settings settings;
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.example"));
+    settings.setValue(QStringLiteral("Proxy-Settings/username"), QStringLiteral("user"));
+    settings.setValue(QStringLiteral("Proxy-Settings/password"), QStringLiteral("secret"));
+    m_manager->loadSettings();
+
+    // The configured proxy is answered without a dialog.
+    QAuthenticator auth;
+    m_manager->proxyAuthentication(QStringLiteral("proxy.example"), &auth);
+    QCOMPARE(auth.user(), QStringLiteral("user"));
+    QCOMPARE(auth.password(), QStringLiteral("secret"));
+
+    // Another proxy never gets the stored login: it is asked for, and a
+    // cancelled dialog leaves the authenticator empty.
+    QAuthenticator other;
+    other.setUser(QStringLiteral("stale"));
+    QString message;
+    onDialog([&](QDialog *dialog) {
+        message = dialog->findChild<QLabel *>()->text();
+        dialog->reject();
+    });
+    m_manager->proxyAuthentication(QStringLiteral("other.example"), &other);
+    QCOMPARE(message, QStringLiteral("A username and password are being requested by proxy other.example. "));
+    QVERIFY(other.user().isEmpty());
+    QVERIFY(other.password().isEmpty());
+
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    m_manager->loadSettings();
+}
+
+void NetworkManagerTest::siteLoginDialog_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void NetworkManagerTest::siteLoginDialog()
+{
+    QFETCH(bool, accept);
+
+    QAuthenticator auth;
+    QString message;
+    QString title;
+    bool hasSaveBox = false;
+    onDialog([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        auto *label = dialog->findChild<QLabel *>();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        message = label->text();
+        hasSaveBox = dialog->findChild<QCheckBox *>() != nullptr;
+        const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+        edits.at(0)->setText(QStringLiteral("me"));
+        edits.at(1)->setText(QStringLiteral("pw"));
+        QCOMPARE(edits.at(1)->echoMode(), QLineEdit::Password);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    m_manager->authentication(QUrl(QStringLiteral("https://site.example/x")), &auth);
+    QCOMPARE(title, QStringLiteral("Authorisation required"));
+    // The realm and the host come from outside and show as plain text.
+    QCOMPARE(message, QStringLiteral("A username and password are being requested by site.example. "
+                                     "The site says: \"\""));
+    QVERIFY(hasSaveBox);
+    QCOMPARE(auth.user(), accept ? QStringLiteral("me") : QString());
+    QCOMPARE(auth.password(), accept ? QStringLiteral("pw") : QString());
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    NetworkManagerTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_networkmanager.moc"

@@ -1,0 +1,330 @@
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "app/settings.h"
+
+#include "testprofile.h"
+
+#include <QWebEngineProfile>
+#include <QtTest>
+
+// Themes and the rest of the configuration as the application object applies
+// them: the first start of a fresh profile, later starts, upgrades of the
+// built-in themes, switching themes through the settings, and translations.
+class ThemeInstallationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStart();
+    void firstStartUpgrades();
+    void laterStartInstallsNothing();
+    void olderThemesAreReplaced_data();
+    void olderThemesAreReplaced();
+    void missingCurrentThemeReinstalls();
+    void switchThemeThroughSettings();
+    void iconThemeFollowsFolderShape();
+    void fullyLoadingOff();
+    void failedInstallKeepsOldTheme();
+    void unknownBuiltInTheme();
+    void blurredBackground();
+    void copyPath();
+    void translation_data();
+    void translation();
+
+private:
+    static Kv::Application *app() { return Kv::Application::instance(); }
+    static QString themes() { return Kv::DataPaths::currentProfilePath() + "/themes/"; }
+    static QVariant setting(const QString &key) { return Kv::Settings().value(key); }
+    static void setSetting(const QString &key, const QVariant &value)
+    {
+        Kv::Settings().setValue(key, value);
+    }
+    // Forgets the chosen theme and lightness, keeping the installed version.
+    static void clearChoice()
+    {
+        Kv::Settings settings;
+        settings.remove("Themes/currentTheme");
+        settings.remove("Themes/lightness");
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void write(const QString &path, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+};
+
+static const QStringList s_builtIn = { "dornix-like-light", "dornix-like-dark", "kelvra-flat",
+    "tumbra-theme", "Tintara", "kelvra-default" };
+
+void ThemeInstallationTest::firstStart()
+{
+    for (const QString &name : s_builtIn) {
+        QVERIFY2(QFile::exists(themes() + name + "/main.kss"), qPrintable(name));
+        QVERIFY(QFileInfo(themes() + name + "/images").isDir());
+        QCOMPARE(QFile::permissions(themes() + name + "/theme.info")
+                & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup),
+            QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QVERIFY(QFileInfo(themes() + "kelvra-default/dark/other").isDir());
+    QVERIFY(QFileInfo(themes() + "dornix-like-dark/index.theme").isFile());
+    // No staging folder is left behind.
+    QCOMPARE(QDir(themes()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
+
+    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 53);
+    QVERIFY(!Kv::Settings().contains("Themes/currentTheme"));
+    QVERIFY(!Kv::Settings().contains("Themes/lightness"));
+
+    // The default theme is applied in its dark variant with the default colours.
+    const QString sheet = app()->styleSheet();
+    QVERIFY(sheet.contains("#maintabbar"));
+    QVERIFY(sheet.contains("rgba(30, 30, 30, 255)"));
+    QVERIFY(!sheet.contains("kcolor") && !sheet.contains("kproperty"));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("dark"));
+    QCOMPARE(QIcon::themeSearchPaths(), QStringList({ themes() + "kelvra-default" }));
+    QVERIFY(QIcon::hasThemeIcon("home"));
+}
+
+void ThemeInstallationTest::firstStartUpgrades()
+{
+    QSettings global(QStringLiteral("Trennick"), QStringLiteral("Kelvra"));
+    QCOMPARE(global.value("versionNumber").toInt(), 15);
+    QCOMPARE(setting("versionNumber").toInt(), 16);
+    QVERIFY(QFileInfo(Kv::DataPaths::currentProfilePath() + "/maquette-grid").isDir());
+    QCOMPARE(setting("Plugin-Settings/pluginsVersion").toInt(), 6);
+    QCOMPARE(setting("Language/version").toInt(), 18);
+    QVERIFY(QFile::exists(Kv::DataPaths::currentProfilePath() + "/locale/fr_FR.qm"));
+    // Without the old profile-less data, the profile keeps its own bookmarks.
+    QVERIFY(QFile::exists(Kv::DataPaths::currentProfilePath() + "/bookmarks.json"));
+
+    const QString agent = QWebEngineProfile::defaultProfile()->httpUserAgent();
+    QVERIFY2(agent.contains("Kelvra/" + Kv::Application::currentVersion), qPrintable(agent));
+    QVERIFY(!agent.contains("QtWebEngine/"));
+    QCOMPARE(QWebEngineProfile::defaultProfile()->persistentStoragePath(),
+        Kv::DataPaths::currentProfilePath());
+}
+
+void ThemeInstallationTest::laterStartInstallsNothing()
+{
+    write(themes() + "kelvra-default/main.kss", "#marker { color: kcolor(accent); }");
+    app()->loadSettings();
+    QCOMPARE(read(themes() + "kelvra-default/main.kss"),
+        QByteArray("#marker { color: kcolor(accent); }"));
+    QCOMPARE(app()->styleSheet(), QStringLiteral("#marker { color: rgba(29, 94, 173, 255); }"));
+}
+
+void ThemeInstallationTest::olderThemesAreReplaced_data()
+{
+    QTest::addColumn<QVariant>("version");
+    QTest::addColumn<QString>("expectedCurrent");
+
+    QTest::newRow("between 11 and 52") << QVariant(30) << "tumbra-theme";
+    QTest::newRow("10 or less") << QVariant(10) << "kelvra-default";
+    QTest::newRow("absent") << QVariant() << "kelvra-default";
+}
+
+void ThemeInstallationTest::olderThemesAreReplaced()
+{
+    QFETCH(QVariant, version);
+    QFETCH(QString, expectedCurrent);
+
+    write(themes() + "tumbra-theme/main.kss", "#local { }");
+    write(themes() + "kelvra-flat-red/main.kss", "#old { }");
+    setSetting("Themes/currentTheme", "tumbra-theme");
+    setSetting("Themes/lightness", "light");
+    if (version.isValid())
+        setSetting("Themes/defaultThemeVersion", version);
+    else
+        Kv::Settings().remove("Themes/defaultThemeVersion");
+
+    app()->loadSettings();
+
+    QVERIFY(!read(themes() + "tumbra-theme/main.kss").contains("#local"));
+    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 53);
+    QCOMPARE(setting("Themes/currentTheme").toString(), expectedCurrent);
+    QCOMPARE(QFile::exists(themes() + "kelvra-flat-red"), expectedCurrent == "tumbra-theme");
+    QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
+    QCOMPARE(QIcon::themeSearchPaths(), QStringList({ themes() + expectedCurrent }));
+
+    QDir(themes() + "kelvra-flat-red").removeRecursively();
+    clearChoice();
+    app()->loadSettings();
+}
+
+void ThemeInstallationTest::missingCurrentThemeReinstalls()
+{
+    setSetting("Themes/currentTheme", "gone");
+    setSetting("Themes/lightness", "light");
+    write(themes() + "Tintara/main.kss", "#local { }");
+
+    app()->loadSettings();
+
+    QVERIFY(!read(themes() + "Tintara/main.kss").contains("#local"));
+    QCOMPARE(setting("Themes/currentTheme").toString(), QStringLiteral("gone"));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("dark"));
+    QCOMPARE(QIcon::themeSearchPaths(), QStringList({ themes() + "kelvra-default" }));
+    clearChoice();
+}
+
+void ThemeInstallationTest::switchThemeThroughSettings()
+{
+    setSetting("Themes/currentTheme", "Tintara");
+    setSetting("Themes/lightness", "light");
+    app()->loadSettings();
+
+    const QString sheet = app()->styleSheet();
+    QVERIFY(sheet.contains("rgb(196, 98, 45)"));
+    QVERIFY(sheet.contains("/light/other/check.png)"));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
+
+    setSetting("Themes/currentTheme", "dornix-like-dark");
+    app()->loadSettings();
+    QCOMPARE(QIcon::themeName(), QStringLiteral("dornix-like-dark"));
+    QCOMPARE(QIcon::themeSearchPaths(),
+        QStringList({ Kv::DataPaths::currentProfilePath() + "/themes" }));
+    QVERIFY(QIcon::hasThemeIcon("home"));
+    QVERIFY(app()->styleSheet().contains("rgb(36, 36, 36)"));
+    clearChoice();
+}
+
+void ThemeInstallationTest::iconThemeFollowsFolderShape()
+{
+    write(themes() + "only-dark/main.kss", "");
+    QVERIFY(QDir().mkpath(themes() + "only-dark/dark"));
+    app()->loadTheme("only-dark", "light");
+    QCOMPARE(QIcon::themeName(), QStringLiteral("only-dark"));
+    QCOMPARE(QIcon::themeSearchPaths(),
+        QStringList({ Kv::DataPaths::currentProfilePath() + "/themes" }));
+    QDir(themes() + "only-dark").removeRecursively();
+}
+
+void ThemeInstallationTest::fullyLoadingOff()
+{
+    setSetting("Settings/fullyLoadThemes", false);
+    setSetting("Themes/lightness", "light");
+    app()->loadSettings();
+    QVERIFY(!app()->fullyLoadThemes());
+    QVERIFY(app()->styleSheet().isEmpty());
+    QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
+
+    Kv::Settings().remove("Settings/fullyLoadThemes");
+    clearChoice();
+    app()->loadSettings();
+    QVERIFY(!app()->styleSheet().isEmpty());
+}
+
+void ThemeInstallationTest::failedInstallKeepsOldTheme()
+{
+    write(themes() + "Tintara/main.kss", "#kept { }");
+    // A file where the new copy would be made: the copy cannot start.
+    write(themes() + ".Tintara.new", "in the way");
+    app()->loadThemeFromResources("Tintara", false);
+    QCOMPARE(read(themes() + "Tintara/main.kss"), QByteArray("#kept { }"));
+    QFile::remove(themes() + ".Tintara.new");
+
+    app()->loadThemeFromResources("Tintara", false);
+    QVERIFY(!read(themes() + "Tintara/main.kss").contains("#kept"));
+}
+
+void ThemeInstallationTest::unknownBuiltInTheme()
+{
+    app()->loadThemeFromResources("no-such-theme", false);
+    QVERIFY(QFileInfo(themes() + "no-such-theme/images").isDir());
+    QCOMPARE(QDir(themes() + "no-such-theme").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList({ "images" }));
+    QDir(themes() + "no-such-theme").removeRecursively();
+}
+
+void ThemeInstallationTest::blurredBackground()
+{
+    write(themes() + "with-background/main.kss", "#mainwindow { background: kbackground(); }");
+    app()->loadTheme("with-background", "dark");
+    QCOMPARE(app()->styleSheet(), QStringLiteral("#mainwindow { background: kbackground(); }"));
+
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/bg.png";
+    QVERIFY(picture.save(path));
+    setSetting("Settings/backgroundPath", path);
+
+    app()->loadTheme("with-background", "dark");
+    const QString blurred = themes() + "bluredBackground.png";
+    QCOMPARE(
+        app()->styleSheet(), QStringLiteral("#mainwindow { background: url(%1); }").arg(blurred));
+    QCOMPARE(QImage(blurred).size(), QSize(20, 10));
+
+    Kv::Settings().remove("Settings/backgroundPath");
+    QDir(themes() + "with-background").removeRecursively();
+}
+
+void ThemeInstallationTest::copyPath()
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/copy";
+    write(root + "/source/a.txt", "a");
+    write(root + "/source/sub/b.txt", "b");
+    write(root + "/source/.hidden", "h");
+    write(root + "/target/a.txt", "old");
+
+    QVERIFY(!Kv::Application::copyPath(root + "/source", root + "/target", false));
+    QCOMPARE(read(root + "/target/a.txt"), QByteArray("old"));
+
+    QVERIFY(Kv::Application::copyPath(root + "/source", root + "/target", true));
+    QCOMPARE(read(root + "/target/a.txt"), QByteArray("a"));
+    QCOMPARE(read(root + "/target/sub/b.txt"), QByteArray("b"));
+    QVERIFY(!QFile::exists(root + "/target/.hidden"));
+    QCOMPARE(QFile::permissions(root + "/target/sub/b.txt"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    QVERIFY(!Kv::Application::copyPath(root + "/source", root + "/missing/deeper", true));
+}
+
+void ThemeInstallationTest::translation_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("language only") << "fr"
+                                   << "fr_FR";
+    QTest::newRow("full name") << "de_DE"
+                               << "de_DE";
+    QTest::newRow("with extension") << "fr_FR.qm"
+                                    << "fr_FR";
+    QTest::newRow("single letter") << "f"
+                                   << "en_US";
+    QTest::newRow("no such language") << "xx"
+                                      << "en_US";
+}
+
+void ThemeInstallationTest::translation()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, expected);
+
+    setSetting("Language/language", language);
+    app()->translateApplication();
+    QCOMPARE(app()->currentLanguage(), expected);
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    int appArgc = 1;
+    char program[] = "kelvra";
+    char *appArgv[] = { program, nullptr };
+    Kv::Application app(appArgc, appArgv);
+
+    ThemeInstallationTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_themeinstallation.moc"
