@@ -11,11 +11,14 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWebChannel>
+#include <QWebEngineSettings>
 
 #include <functional>
 
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void popupWindowRequestOpensAWindow();
     void localFileReloadsWhenItChanges();
     void outsideProtocols();
+    void subscriptionLinks();
+    void logInsGoToTheLoginDialog();
     void executeJavaScriptWaitsAtMostItsTime();
     void executeJavaScriptSurvivesThePage();
 
@@ -386,6 +391,85 @@ void WebPageTest::outsideProtocols()
 
     for (const char *scheme : { "mailto", "kvask", "kvauto", "kvblocked" })
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void WebPageTest::subscriptionLinks()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+    // Links of schemes the engine does not know are followed here without a
+    // click; the desktop handler of "abp" shows where the engine sends them.
+    view->page()->settings()->setUnknownUrlSchemePolicy(
+        QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    QDesktopServices::setUrlHandler(QStringLiteral("abp"), this, "openedByDesktop");
+    const QString list = QString::fromUtf8(
+        QUrl::toPercentEncoding(m_server.url(QStringLiteral("/list.txt")).toString()));
+    auto follow = [view](const QString &link) {
+        view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(link));
+    };
+
+    // A link with a location and a title is offered to the ad blocker and
+    // never followed.
+    QString boxTitle;
+    QVERIFY(answerNextBox(
+        [&](QMessageBox *box) {
+            boxTitle = box->windowTitle();
+            box->button(QMessageBox::No)->click();
+        },
+        [&] { follow(QStringLiteral("abp:subscribe?location=%1&title=Test%20List").arg(list)); }));
+    QCOMPARE(boxTitle, QStringLiteral("AdBlock Subscription"));
+    QTest::qWait(300);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(!m_server.hasRequest("/list.txt"));
+
+    // Without a title the ad blocker says nothing and the engine decides.
+    QVERIFY(!answerNextBox([](QMessageBox *box) { box->button(QMessageBox::No)->click(); },
+        [&] { follow(QStringLiteral("abp:subscribe?location=%1").arg(list)); }, 1000));
+    QVERIFY(waitFor([this] { return !m_opened.isEmpty(); }));
+    QCOMPARE(m_opened.first().scheme(), QStringLiteral("abp"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("abp"));
+}
+
+void WebPageTest::logInsGoToTheLoginDialog()
+{
+    HttpServer::Response challenge;
+    challenge.status = 401;
+    challenge.headers.append(
+        qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Members\"")));
+    challenge.body = "<html><body>no</body></html>";
+    m_server.setRoute("/members", challenge);
+
+    Kv::WebView *view = m_tab->webView();
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    bool asked = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+        if (!asked && fields.size() >= 2) {
+            asked = true;
+            fields.at(0)->setText(QStringLiteral("user"));
+            fields.at(1)->setText(QStringLiteral("secret"));
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    view->load(m_server.url(QStringLiteral("/members")));
+    QVERIFY(waitForSignalCount(finished, 1, 20000));
+    poll.stop();
+
+    QVERIFY(asked);
+    bool answered = false;
+    const auto requests = m_server.requests();
+    for (const HttpServer::Request &request : requests)
+        answered = answered
+            || request.headers.value("authorization")
+                == "Basic " + QByteArray("user:secret").toBase64();
+    QVERIFY(answered);
 }
 
 void WebPageTest::executeJavaScriptWaitsAtMostItsTime()
