@@ -142,13 +142,21 @@ public:
     // (applicationservices.cpp).
     // The themed icon of that name, else the compiled-in icon
     // ":icons/<group>/<name><format>".
-    static QIcon getAppIcon(const QString &name, const QString &group, const QString &format = QStringLiteral(".png"));
+    static QIcon getAppIcon(const QString &name, const QString &group,
+                            const QString &format = QStringLiteral(".png"));
+    // Replaces the style sheet injected into every page with the file's text;
+    // an empty path or an empty or unreadable file removes it.
+    void setUserStyleSheet(const QString &filePath);
+    // Side-bar providers of plugins, by id; the registry does not own them.
+    void addSidebar(const QString &id, SideBarInterface *sideBar);
+    void removeSidebar(SideBarInterface *sideBar);
 
 Q_SIGNALS:
     void activeWindowChanged(Kv::BrowserWindow *window);
 
 public Q_SLOTS:
     void addNewTab(const QUrl &url = QUrl());
+    void reloadUserStyleSheet();
     void saveSettings();
     void quitApplication();
 

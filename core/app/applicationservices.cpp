@@ -1,13 +1,75 @@
 // The small services of the application object for the rest of the browser
-// and for plugins.
+// and for plugins: icon lookup, the user style sheet and the registry of
+// side-bar providers.
 #include "app/application.h"
 
+#include "app/settings.h"
+#include "web/webpage.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
 namespace Kv {
+
+namespace {
+
+const QString userStyleSheetName = QStringLiteral("_kelvra_userstylesheet");
+
+} // namespace
 
 QIcon Application::getAppIcon(const QString &name, const QString &group, const QString &format)
 {
     return QIcon::fromTheme(
         name, QIcon(QStringLiteral(":icons/") + group + QLatin1Char('/') + name + format));
+}
+
+void Application::reloadUserStyleSheet()
+{
+    Settings settings;
+    setUserStyleSheet(
+        settings.value(QStringLiteral("Settings/userStyleSheet"), QString()).toString());
+}
+
+void Application::setUserStyleSheet(const QString &filePath)
+{
+    if (!m_webProfile)
+        return;
+
+    // Pages already loaded keep what they got; the change reaches pages
+    // loaded from now on.
+    QString css = filePath.isEmpty() ? QString() : readFile(filePath);
+    css.remove(QLatin1Char('\n'));
+
+    QWebEngineScriptCollection *scripts = m_webProfile->scripts();
+    const QList<QWebEngineScript> old = scripts->findScripts(userStyleSheetName);
+    for (const QWebEngineScript &script : old)
+        scripts->remove(script);
+
+    if (css.isEmpty())
+        return;
+    QWebEngineScript script;
+    script.setName(userStyleSheetName);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(WebPage::setCSS(css));
+    scripts->insert(script);
+}
+
+void Application::addSidebar(const QString &id, SideBarInterface *sideBar)
+{
+    m_sidebars.insert(id, sideBar);
+}
+
+void Application::removeSidebar(SideBarInterface *sideBar)
+{
+    const QString id = m_sidebars.key(sideBar);
+    if (id.isEmpty())
+        return;
+    m_sidebars.remove(id);
+    // Every tab space of every window closes its side bar here when it shows
+    // this provider, once tab spaces have side bars.
 }
 
 } // namespace Kv

@@ -116,7 +116,9 @@ void Application::loadWebSettings()
         settings.value(QStringLiteral("spatialNavigation"), false).toBool());
     web->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // Local pages (saved pages, downloads) must not send what they can read
+    // to any server: they keep the engine's default.
+    web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 
     QApplication::setWheelScrollLines(
         settings.value(QStringLiteral("wheelScrollLines"), QApplication::wheelScrollLines())

@@ -1,7 +1,9 @@
 #include "web/webpage.h"
 
+#include "adblock/manager.h"
 #include "app/application.h"
 #include "app/settings.h"
+#include "network/networkmanager.h"
 #include "privacy/autofill.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/externaljsobject.h"
@@ -11,6 +13,7 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include <QAuthenticator>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -51,8 +54,18 @@ WebPage::WebPage(QObject *parent)
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
         &WebPage::featurePermissionRequested);
     connect(this, &QWebEnginePage::windowCloseRequested, this, &WebPage::windowCloseRequested);
-    // HTTP and proxy log-ins go to the network manager's dialogs here, once it
-    // exists; until then the engine cancels them.
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+        [this](const QUrl &url, QAuthenticator *authenticator) {
+            Application *app = Application::instance();
+            if (app && app->networkManager())
+                app->networkManager()->authentication(url, authenticator, view());
+        });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+        [this](const QUrl &, QAuthenticator *authenticator, const QString &proxyHost) {
+            Application *app = Application::instance();
+            if (app && app->networkManager())
+                app->networkManager()->proxyAuthentication(proxyHost, authenticator, view());
+        });
 }
 
 WebPage::~WebPage()
@@ -128,9 +141,18 @@ void WebPage::finished()
 
 void WebPage::cleanBlockedObject()
 {
-    // The ad blocker's element-hiding style sheets for the page (the general
-    // one, then the one of the page's domain) are run through setCSS() in the
-    // application world here, once the ad blocker exists.
+    ADB::Manager *manager = ADB::Manager::instance();
+    if (!manager || !manager->isEnabled())
+        return;
+
+    // Two separate style elements: the general rules and the page's domain's.
+    const QUrl pageUrl = url();
+    const QString general = manager->elementHidingRules(pageUrl);
+    if (!general.isEmpty())
+        runJavaScript(setCSS(general), QWebEngineScript::ApplicationWorld);
+    const QString domain = manager->elementHidingRulesForDomain(pageUrl);
+    if (!domain.isEmpty())
+        runJavaScript(setCSS(domain), QWebEngineScript::ApplicationWorld);
 }
 
 void WebPage::urlChanged(const QUrl &)
@@ -173,10 +195,12 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 
     // Plugins may refuse the navigation here first, once the plugin hub exists.
 
+    // A filter-list subscription link with both a location and a title is
+    // offered to the ad blocker and never loaded.
     if (url.scheme() == QLatin1String("abp")) {
-        // A filter-list subscription link goes to the ad blocker here, once it
-        // exists: a link with both a location and a title is offered as a
-        // subscription and never loaded.
+        ADB::Manager *manager = ADB::Manager::instance();
+        if (manager && manager->addSubscriptionFromUrl(url))
+            return false;
     }
 
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);

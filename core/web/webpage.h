@@ -90,8 +90,8 @@ private Q_SLOTS:
 
 private:
     DelayedFileWatcher *m_fileWatcher = nullptr;
-    // Page script can delete its own page object (every published object
-    // offers deleteLater), so it is held by a guarded pointer.
+    // The object published on the current channel; it dies with the page or
+    // with the channel that replaces this one.
     QPointer<ExternalJsObject> m_pageObject;
     int m_loadProgress = -1;
     bool m_blockAlerts = false;

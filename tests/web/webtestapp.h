@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "web/webpage.h"
 #include "web/webview.h"
+#include "window/browserwindow.h"
 
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -27,6 +28,16 @@ inline QVariant evaluate(
     return view->page()->executeJavaScript(script, world, 5000);
 }
 
+// Closes the browser's windows and lets them go, so that no page outlives
+// the application object.
+inline void closeAllWindows()
+{
+    const auto windows = Kv::Application::instance()->windows();
+    for (Kv::BrowserWindow *window : windows)
+        window->close();
+    QTest::qWait(100);
+}
+
 // A main() for web tests: a fresh profile, host names mapped to the
 // loopback interface for the engine, and the real application object (its
 // web engine profile carries the page bootstrap script). The application
@@ -44,7 +55,12 @@ inline QVariant evaluate(
         Kv::Application app(appArgc, appArgv);                                                     \
         if (app.isClosing())                                                                       \
             return 1;                                                                              \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        int result = 0;                                                                            \
+        {                                                                                          \
+            TestObject tc;                                                                         \
+            QTEST_SET_MAIN_SOURCE_PATH                                                             \
+            result = QTest::qExec(&tc, argc, argv);                                                \
+        }                                                                                          \
+        closeAllWindows();                                                                         \
+        return result;                                                                             \
     }

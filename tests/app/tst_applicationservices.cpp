@@ -1,0 +1,185 @@
+#include "app/application.h"
+#include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QtTest>
+
+// The application's services for the browser and plugins: icons, the user
+// style sheet and the side-bar registry.
+class ApplicationServicesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void icons();
+    void userStyleSheet();
+    void userStyleSheetRemoval_data();
+    void userStyleSheetRemoval();
+    void sideBarRegistry();
+
+private:
+    static Kv::Application *app() { return Kv::Application::instance(); }
+    static QList<QWebEngineScript> userScripts()
+    {
+        return app()->webProfile()->scripts()->findScripts(
+            QStringLiteral("_kelvra_userstylesheet"));
+    }
+    QString writeSheet(const QByteArray &content, const QString &name = QStringLiteral("user.css"))
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+        return path;
+    }
+    QString styleOfNewPage()
+    {
+        Kv::WebTab tab;
+        QSignalSpy finished(tab.webView(), &QWebEngineView::loadFinished);
+        tab.webView()->load(m_server.url(QStringLiteral("/styled")));
+        if (!waitForSignalCount(finished, 1, 20000))
+            return QStringLiteral("(not loaded)");
+        QString text;
+        waitFor(
+            [&] {
+                text = tab.webView()
+                           ->page()
+                           ->executeJavaScript(
+                               QStringLiteral(
+                                   "Array.prototype.map.call(document.getElementsByTagName("
+                                   "'style'), function(s) { return s.textContent; }).join('|')"),
+                               QWebEngineScript::ApplicationWorld, 5000)
+                           .toString();
+                return !text.isEmpty();
+            },
+            2000);
+        return text;
+    }
+
+    HttpServer m_server;
+    QTemporaryDir m_dir;
+};
+
+void ApplicationServicesTest::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    QVERIFY(m_dir.isValid());
+}
+
+void ApplicationServicesTest::icons()
+{
+    // The compiled-in icon when the theme has none; nothing for a name
+    // that exists nowhere.
+    QVERIFY(!Kv::Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"))
+                 .pixmap(16)
+                 .isNull());
+    QVERIFY(Kv::Application::getAppIcon(QStringLiteral("kv-no-such-icon"), QStringLiteral("other"))
+                .pixmap(16)
+                .isNull());
+}
+
+void ApplicationServicesTest::userStyleSheet()
+{
+    // Line feeds go; the text reaches pages as it is, quotes included.
+    const QString path = writeSheet("p { color: red; }\nq::before { content: '\\'\"'; }\n");
+    Kv::Settings().setValue(QStringLiteral("Settings/userStyleSheet"), path);
+    app()->reloadUserStyleSheet();
+
+    const QList<QWebEngineScript> scripts = userScripts();
+    QCOMPARE(scripts.size(), 1);
+    const QWebEngineScript script = scripts.first();
+    QCOMPARE(script.injectionPoint(), QWebEngineScript::DocumentReady);
+    QCOMPARE(script.worldId(), quint32(QWebEngineScript::ApplicationWorld));
+    QVERIFY(script.runsOnSubFrames());
+    const QString css = QStringLiteral("p { color: red; }q::before { content: '\\'\"'; }");
+    QCOMPARE(script.sourceCode(), Kv::WebPage::setCSS(css));
+    QCOMPARE(styleOfNewPage(), css);
+
+    // Setting it again replaces the script.
+    app()->setUserStyleSheet(writeSheet("b { color: blue; }"));
+    QCOMPARE(userScripts().size(), 1);
+    QCOMPARE(styleOfNewPage(), QStringLiteral("b { color: blue; }"));
+}
+
+void ApplicationServicesTest::userStyleSheetRemoval_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no path") << QString();
+    QTest::newRow("missing file") << QStringLiteral("/nonexistent/user.css");
+    QTest::newRow("empty file") << QStringLiteral("empty");
+    QTest::newRow("only line feeds") << QStringLiteral("newlines");
+}
+
+void ApplicationServicesTest::userStyleSheetRemoval()
+{
+    QFETCH(QString, path);
+    if (path == QLatin1String("empty"))
+        path = writeSheet(QByteArray(), QStringLiteral("empty.css"));
+    else if (path == QLatin1String("newlines"))
+        path = writeSheet("\n\n", QStringLiteral("newlines.css"));
+
+    app()->setUserStyleSheet(writeSheet("i { color: green; }"));
+    QCOMPARE(userScripts().size(), 1);
+    app()->setUserStyleSheet(path);
+    QCOMPARE(userScripts().size(), 0);
+}
+
+void ApplicationServicesTest::sideBarRegistry()
+{
+    // The registry only keeps the providers' addresses; plugins own them.
+    int first = 0;
+    int second = 0;
+    int never = 0;
+    auto *a = reinterpret_cast<Kv::SideBarInterface *>(&first);
+    auto *b = reinterpret_cast<Kv::SideBarInterface *>(&second);
+
+    app()->addSidebar(QStringLiteral("notes"), a);
+    app()->addSidebar(QStringLiteral("notes"), b);
+    QCOMPARE(app()->sidebars().size(), 1);
+    QCOMPARE(app()->sidebars().value(QStringLiteral("notes")), b);
+
+    app()->removeSidebar(reinterpret_cast<Kv::SideBarInterface *>(&never));
+    QCOMPARE(app()->sidebars().size(), 1);
+    app()->removeSidebar(b);
+    QVERIFY(app()->sidebars().isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int appArgc = 1;
+    char program[] = "kelvra";
+    char *appArgv[] = { program, nullptr };
+    Kv::Application app(appArgc, appArgv);
+    if (app.isClosing())
+        return 1;
+
+    int result = 0;
+    {
+        ApplicationServicesTest test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    // No page may outlive the application object.
+    const auto windows = app.windows();
+    for (Kv::BrowserWindow *window : windows)
+        window->close();
+    QTest::qWait(100);
+    return result;
+}
+
+#include "tst_applicationservices.moc"

@@ -1,0 +1,516 @@
+#include "app/settings.h"
+#include "utils/externaljsobject.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include "httpserver.h"
+#include "webtestapp.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWebChannel>
+#include <QWebEngineSettings>
+
+#include <functional>
+
+namespace {
+
+// Gives the tests the engine's pop-up request.
+class PopupPage : public Kv::WebPage
+{
+public:
+    using Kv::WebPage::createWindow;
+};
+
+const QString busyScript = QStringLiteral(
+    "(function() { var t = Date.now(); while (Date.now() - t < 1200) {} return 7; })()");
+
+} // namespace
+
+// The page: its published object, the style-injection script, alerts,
+// pop-ups, local file watching, outside protocols and the waiting calls.
+class WebPageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void publishesThePageObject();
+    void newChannelReplacesThePageObject();
+    void styleSheetTextStaysText();
+    void styleInjectionNeedsAHead();
+    void alertsCanBeSilencedUntilTheNextNavigation();
+    void popupsOpenAsTabs_data();
+    void popupsOpenAsTabs();
+    void popupWindowRequestOpensAWindow();
+    void localFileReloadsWhenItChanges();
+    void outsideProtocols();
+    void subscriptionLinks();
+    void logInsGoToTheLoginDialog();
+    void executeJavaScriptWaitsAtMostItsTime();
+    void executeJavaScriptSurvivesThePage();
+
+    void openedByDesktop(const QUrl &url) { m_opened.append(url); }
+
+private:
+    // Runs `answer` on the next modal message box; false when none came.
+    bool answerNextBox(const std::function<void(QMessageBox *)> &answer,
+        const std::function<void()> &trigger, int timeoutMs = 10000);
+    Kv::TabWidget *tabWidget() const
+    {
+        return Kv::Application::instance()->getWindow()->tabWidget();
+    }
+
+    HttpServer m_server;
+    Kv::WebTab *m_tab = nullptr;
+    QList<QUrl> m_opened;
+    QTemporaryDir m_dir;
+};
+
+void WebPageTest::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    QVERIFY(m_dir.isValid());
+    m_server.setRoute("/titled", "<html><head><title>Titled</title></head><body>t</body></html>");
+    QVERIFY(waitFor([] {
+        Kv::BrowserWindow *window = Kv::Application::instance()->getWindow();
+        return window && window->tabWidget()->count() == 1;
+    }));
+}
+
+void WebPageTest::init()
+{
+    m_tab = new Kv::WebTab;
+    m_tab->resize(800, 600);
+    m_tab->show();
+    m_opened.clear();
+}
+
+void WebPageTest::cleanup()
+{
+    delete m_tab;
+    m_tab = nullptr;
+}
+
+bool WebPageTest::answerNextBox(const std::function<void(QMessageBox *)> &answer,
+    const std::function<void()> &trigger, int timeoutMs)
+{
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            answered = true;
+            answer(box);
+        }
+    });
+    poll.start();
+    trigger();
+    waitFor([&] { return answered; }, timeoutMs);
+    poll.stop();
+    return answered;
+}
+
+void WebPageTest::publishesThePageObject()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+
+    // The bootstrap script makes the page object window.external; its only
+    // content is the form-filling object.
+    QVERIFY(waitFor([view] {
+        return evaluate(view, QStringLiteral("window.external && ('autoFill' in window.external)"))
+            .toBool();
+    }));
+    QCOMPARE(view->page()->webChannel()->registeredObjects().keys(),
+        QStringList { QStringLiteral("kelvra_object") });
+    auto *object = qobject_cast<Kv::ExternalJsObject *>(
+        view->page()->webChannel()->registeredObjects().value(QStringLiteral("kelvra_object")));
+    QVERIFY(object);
+    QCOMPARE(object->page(), view->page());
+
+    // It goes with its page.
+    QPointer<Kv::ExternalJsObject> guard(object);
+    view->setPage(new Kv::WebPage);
+    QVERIFY(waitFor([&] { return guard.isNull(); }));
+}
+
+void WebPageTest::newChannelReplacesThePageObject()
+{
+    Kv::WebPage *page = m_tab->webView()->page();
+    QPointer<QObject> first
+        = page->webChannel()->registeredObjects().value(QStringLiteral("kelvra_object"));
+    QVERIFY(first);
+
+    page->setupWebChannel();
+    QVERIFY(first.isNull());
+    QCOMPARE(page->webChannel()->registeredObjects().size(), 1);
+
+    // Page script cannot delete the object it was given.
+    QVERIFY(loadAndWait(m_tab->webView(), m_server.url(QStringLiteral("/titled"))));
+    QPointer<QObject> current
+        = page->webChannel()->registeredObjects().value(QStringLiteral("kelvra_object"));
+    QVERIFY(waitFor([this] {
+        return evaluate(m_tab->webView(), QStringLiteral("!!window.external")).toBool();
+    }));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Not deleting")));
+    evaluate(m_tab->webView(), QStringLiteral("window.external.deleteLater()"));
+    QTest::qWait(300);
+    QVERIFY(current);
+}
+
+void WebPageTest::styleSheetTextStaysText()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+
+    // Filter lists are outside input: no text may end the literal.
+    const QString css = QStringLiteral("p{}'); document.title='pwned'; ('\\'\r\n") + QChar(0x2028)
+        + QStringLiteral("\"); document.title='pwned2'; (\"");
+    view->page()->runJavaScript(Kv::WebPage::setCSS(css), QWebEngineScript::ApplicationWorld);
+    QVERIFY(waitFor([view] {
+        return evaluate(view, QStringLiteral("document.getElementsByTagName('style').length"),
+                   QWebEngineScript::ApplicationWorld)
+                   .toInt()
+            == 1;
+    }));
+    QCOMPARE(evaluate(view, QStringLiteral("document.getElementsByTagName('style')[0].textContent"),
+                 QWebEngineScript::ApplicationWorld)
+                 .toString(),
+        css);
+    QCOMPARE(view->title(), QStringLiteral("Titled"));
+}
+
+void WebPageTest::styleInjectionNeedsAHead()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+    evaluate(view, QStringLiteral("document.head.remove()"));
+    evaluate(view, Kv::WebPage::setCSS(QStringLiteral("p{}")), QWebEngineScript::ApplicationWorld);
+    QCOMPARE(
+        evaluate(view, QStringLiteral("document.getElementsByTagName('style').length")).toInt(), 0);
+}
+
+void WebPageTest::alertsCanBeSilencedUntilTheNextNavigation()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QVERIFY(answerNextBox(
+        [&](QMessageBox *box) {
+            title = box->windowTitle();
+            text = box->text();
+            format = box->textFormat();
+            QVERIFY(box->checkBox());
+            QCOMPARE(box->checkBox()->text(),
+                QStringLiteral("Prevent this page from creating additional dialogues box."));
+            box->checkBox()->setChecked(true);
+            box->button(QMessageBox::Ok)->click();
+        },
+        [view] { view->page()->runJavaScript(QStringLiteral("alert('<b>hello</b>')")); }));
+    QCOMPARE(title, QStringLiteral("JavaScript Alert - 127.0.0.1"));
+    QCOMPARE(text, QStringLiteral("<b>hello</b>"));
+    QCOMPARE(format, Qt::PlainText);
+
+    // Silenced: the next alert returns at once without a box.
+    QVERIFY(!answerNextBox([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); },
+        [view] {
+            view->page()->runJavaScript(
+                QStringLiteral("alert('again'); document.title = 'went on'"));
+        },
+        1500));
+    QCOMPARE(view->title(), QStringLiteral("went on"));
+
+    // A navigation lifts the silence.
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/other"))));
+    QVERIFY(answerNextBox([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); },
+        [view] { view->page()->runJavaScript(QStringLiteral("alert('back')")); }));
+}
+
+void WebPageTest::popupsOpenAsTabs_data()
+{
+    QTest::addColumn<QString>("features");
+    QTest::newRow("tab") << QString();
+    QTest::newRow("dialog") << QStringLiteral("width=300,height=200");
+}
+
+void WebPageTest::popupsOpenAsTabs()
+{
+    QFETCH(QString, features);
+    Kv::TabWidget *tabs = tabWidget();
+    Kv::WebTab *opener = tabs->webTab(tabs->addView(
+        Kv::LoadRequest(m_server.url(QStringLiteral("/titled"))), Kv::Application::SelectTab));
+    QVERIFY(opener);
+    QVERIFY(waitFor([opener] { return opener->title() == QLatin1String("Titled"); }, 20000));
+    const int count = tabs->count();
+
+    const QString path = QStringLiteral("/popup-") + QTest::currentDataTag();
+    opener->webView()->page()->runJavaScript(
+        QStringLiteral("window.open('%1', '', '%2')").arg(path, features));
+    QVERIFY(waitFor([&] { return tabs->count() == count + 1; }));
+    QVERIFY(m_server.waitForRequest(path.toUtf8()));
+
+    // Selected, and loaded in a page of the browser's own kind.
+    Kv::WebTab *popup = tabs->webTab(-1);
+    QVERIFY(popup != opener);
+    QVERIFY(qobject_cast<Kv::WebPage *>(popup->webView()->page()));
+    QVERIFY(waitFor([&] { return popup->url().path() == path; }));
+
+    tabs->closeTab(tabs->indexOf(popup));
+    tabs->closeTab(tabs->indexOf(opener));
+}
+
+void WebPageTest::popupWindowRequestOpensAWindow()
+{
+    Kv::Application *app = Kv::Application::instance();
+    const int windows = app->windowCount();
+    auto *page = new PopupPage;
+    m_tab->webView()->setWebPage(page);
+
+    QWebEnginePage *popup = page->createWindow(QWebEnginePage::WebBrowserWindow);
+    QVERIFY(qobject_cast<Kv::WebPage *>(popup));
+    QCOMPARE(app->windowCount(), windows + 1);
+    Kv::BrowserWindow *window = app->windows().first();
+    QVERIFY(waitFor([&] { return window->tabWidget()->count() == 1; }));
+    QCOMPARE(window->tabWidget()->webTab(0)->webView()->page(), popup);
+
+    // A background tab of a view in no tab space goes to the last active
+    // window, without being selected.
+    Kv::BrowserWindow *target = app->getWindow();
+    QVERIFY(target);
+    const int before = target->tabWidget()->count();
+    const int current = target->tabWidget()->currentIndex();
+    QVERIFY(page->createWindow(QWebEnginePage::WebBrowserBackgroundTab));
+    QCOMPARE(target->tabWidget()->count(), before + 1);
+    QCOMPARE(target->tabWidget()->currentIndex(), current);
+
+    QVERIFY(!page->createWindow(QWebEnginePage::WebWindowType(42)));
+
+    QSignalSpy destroyed(window, &QObject::destroyed);
+    window->close();
+    QVERIFY(waitForSignalCount(destroyed, 1));
+}
+
+void WebPageTest::localFileReloadsWhenItChanges()
+{
+    const QString path = m_dir.filePath(QStringLiteral("page.html"));
+    auto write = [&](const QByteArray &title) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<html><head><title>" + title + "</title></head><body></body></html>");
+    };
+    write("one");
+
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, QUrl::fromLocalFile(path)));
+    QCOMPARE(view->title(), QStringLiteral("one"));
+
+    write("two");
+    QVERIFY(waitFor([view] { return view->title() == QLatin1String("two"); }));
+
+    // A folder shown afterwards ends the watching.
+    QVERIFY(loadAndWait(view, QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/'))));
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    write("three");
+    QTest::qWait(1500);
+    QCOMPARE(finished.size(), 0);
+}
+
+void WebPageTest::outsideProtocols()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "openedByDesktop");
+    QDesktopServices::setUrlHandler(QStringLiteral("kvask"), this, "openedByDesktop");
+    QDesktopServices::setUrlHandler(QStringLiteral("kvauto"), this, "openedByDesktop");
+    QDesktopServices::setUrlHandler(QStringLiteral("kvblocked"), this, "openedByDesktop");
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Web-Settings/AutomaticallyOpenProtocols"),
+            QStringList { QStringLiteral("kvauto") });
+        settings.setValue(QStringLiteral("Web-Settings/BlockedProtocols"),
+            QStringList { QStringLiteral("kvblocked"), QStringLiteral("mailto") });
+    }
+    Kv::WebPage *page = m_tab->webView()->page();
+
+    // Mail always goes to the desktop; the lists decide without asking.
+    page->handleUnknowProtocol(QUrl(QStringLiteral("mailto:someone@example.test")));
+    page->handleUnknowProtocol(QUrl(QStringLiteral("kvauto:x")));
+    page->handleUnknowProtocol(QUrl(QStringLiteral("kvblocked:x")));
+    QCOMPARE(m_opened,
+        (QList<QUrl> { QUrl(QStringLiteral("mailto:someone@example.test")),
+            QUrl(QStringLiteral("kvauto:x")) }));
+
+    // Asked: No with the box ticked refuses from now on. The page's address
+    // is shown as text inside the question.
+    m_opened.clear();
+    QString text;
+    QVERIFY(answerNextBox(
+        [&](QMessageBox *box) {
+            text = box->text();
+            QCOMPARE(box->windowTitle(), QStringLiteral("Request of an external protocol"));
+            box->checkBox()->setChecked(true);
+            box->button(QMessageBox::No)->click();
+        },
+        [page] { page->handleUnknowProtocol(QUrl(QStringLiteral("kvask:a&b"))); }));
+    QVERIFY(text.contains(QStringLiteral("<b>kvask</b>")));
+    QVERIFY(text.contains(QStringLiteral("kvask:a&amp;b")));
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(Kv::Settings()
+                .value(QStringLiteral("Web-Settings/BlockedProtocols"))
+                .toStringList()
+                .contains(QStringLiteral("kvask")));
+    page->handleUnknowProtocol(QUrl(QStringLiteral("kvask:y")));
+    QVERIFY(m_opened.isEmpty());
+
+    // Yes with the box ticked opens, and opens without asking from now on.
+    Kv::Settings().remove(QStringLiteral("Web-Settings/BlockedProtocols"));
+    QVERIFY(answerNextBox(
+        [](QMessageBox *box) {
+            box->checkBox()->setChecked(true);
+            box->button(QMessageBox::Yes)->click();
+        },
+        [page] { page->handleUnknowProtocol(QUrl(QStringLiteral("kvask:z"))); }));
+    QCOMPARE(m_opened, QList<QUrl> { QUrl(QStringLiteral("kvask:z")) });
+    page->handleUnknowProtocol(QUrl(QStringLiteral("kvask:w")));
+    QCOMPARE(m_opened.size(), 2);
+
+    for (const char *scheme : { "mailto", "kvask", "kvauto", "kvblocked" })
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void WebPageTest::subscriptionLinks()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+    // Links of schemes the engine does not know are followed here without a
+    // click; the desktop handler of "abp" shows where the engine sends them.
+    view->page()->settings()->setUnknownUrlSchemePolicy(
+        QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    QDesktopServices::setUrlHandler(QStringLiteral("abp"), this, "openedByDesktop");
+    const QString list = QString::fromUtf8(
+        QUrl::toPercentEncoding(m_server.url(QStringLiteral("/list.txt")).toString()));
+    auto follow = [view](const QString &link) {
+        view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(link));
+    };
+
+    // A link with a location and a title is offered to the ad blocker and
+    // never followed.
+    QString boxTitle;
+    QVERIFY(answerNextBox(
+        [&](QMessageBox *box) {
+            boxTitle = box->windowTitle();
+            box->button(QMessageBox::No)->click();
+        },
+        [&] { follow(QStringLiteral("abp:subscribe?location=%1&title=Test%20List").arg(list)); }));
+    QCOMPARE(boxTitle, QStringLiteral("AdBlock Subscription"));
+    QTest::qWait(300);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(!m_server.hasRequest("/list.txt"));
+
+    // Without a title the ad blocker says nothing and the engine decides.
+    QVERIFY(!answerNextBox([](QMessageBox *box) { box->button(QMessageBox::No)->click(); },
+        [&] { follow(QStringLiteral("abp:subscribe?location=%1").arg(list)); }, 1000));
+    QVERIFY(waitFor([this] { return !m_opened.isEmpty(); }));
+    QCOMPARE(m_opened.first().scheme(), QStringLiteral("abp"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("abp"));
+}
+
+void WebPageTest::logInsGoToTheLoginDialog()
+{
+    HttpServer::Response challenge;
+    challenge.status = 401;
+    challenge.headers.append(
+        qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Members\"")));
+    challenge.body = "<html><body>no</body></html>";
+    m_server.setRoute("/members", challenge);
+
+    Kv::WebView *view = m_tab->webView();
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    bool asked = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+        if (!asked && fields.size() >= 2) {
+            asked = true;
+            fields.at(0)->setText(QStringLiteral("user"));
+            fields.at(1)->setText(QStringLiteral("secret"));
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    view->load(m_server.url(QStringLiteral("/members")));
+    QVERIFY(waitForSignalCount(finished, 1, 20000));
+    poll.stop();
+
+    QVERIFY(asked);
+    bool answered = false;
+    const auto requests = m_server.requests();
+    for (const HttpServer::Request &request : requests)
+        answered = answered
+            || request.headers.value("authorization")
+                == "Basic " + QByteArray("user:secret").toBase64();
+    QVERIFY(answered);
+}
+
+void WebPageTest::executeJavaScriptWaitsAtMostItsTime()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+    QCOMPARE(
+        view->page()
+            ->executeJavaScript(QStringLiteral("6 * 7"), QWebEngineScript::ApplicationWorld, 5000)
+            .toInt(),
+        42);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QVariant late
+        = view->page()->executeJavaScript(busyScript, QWebEngineScript::MainWorld, 300);
+    QVERIFY(!late.isValid());
+    QVERIFY(timer.elapsed() < 1100);
+
+    // The late answer is dropped; the next call gets its own.
+    QCOMPARE(view->page()
+                 ->executeJavaScript(QStringLiteral("'next'"), QWebEngineScript::MainWorld, 5000)
+                 .toString(),
+        QStringLiteral("next"));
+}
+
+void WebPageTest::executeJavaScriptSurvivesThePage()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+    Kv::WebPage *page = view->page();
+
+    // The tab (with view and page) goes away while the call waits.
+    QTimer::singleShot(200, this, [this] {
+        delete m_tab;
+        m_tab = nullptr;
+    });
+    const QVariant value = page->executeJavaScript(busyScript, QWebEngineScript::MainWorld, 3000);
+    QVERIFY(!m_tab);
+    QVERIFY(!value.isValid());
+}
+
+KV_WEB_TEST_MAIN(WebPageTest)
+#include "tst_webpage.moc"

@@ -1,0 +1,474 @@
+#include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webinspector.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include "httpserver.h"
+#include "webtestapp.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QWebEngineHistory>
+
+// The tab: lazy restore, unloading, hosted application widgets, the tab
+// tree, pinning, muting and its panes.
+class WebTabTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void recordOfALiveTab();
+    void lazyRestoreLoadsOnActivation();
+    void restoreWithoutLazyLoading_data();
+    void restoreWithoutLazyLoading();
+    void loadIntoAWaitingTab();
+    void unloadKeepsTheRecord();
+    void hostedApplication();
+    void closingTheHostedWidgetClosesTheTab();
+
+    void addingChildren();
+    void leavingTheTreeHandsChildrenOn();
+    void pinnedTabsStayOutOfTheTree();
+    void deletedTabLeavesTheTree();
+    void pinning();
+
+    void titles();
+    void inspector();
+    void notifications();
+    void muting();
+
+private:
+    Kv::TabWidget *tabs() const { return Kv::Application::instance()->getWindow()->tabWidget(); }
+    Kv::WebTab *addTab(const QUrl &url = QUrl(), bool select = false)
+    {
+        Kv::Application::NewTabTypeFlags flags
+            = Kv::Application::KeepEmptyUrl | Kv::Application::AppendAtEnd;
+        flags |= select ? Kv::Application::SelectTab : Kv::Application::BackgroundTab;
+        return tabs()->webTab(tabs()->addView(Kv::LoadRequest(url), flags));
+    }
+    // A record of a tab that went /first, then /second, at zoom index 11 (130 per cent).
+    Kv::WebTab::SavedTab twoPageRecord();
+    int requestsFor(const QByteArray &path) const
+    {
+        int count = 0;
+        const auto requests = m_server.requests();
+        for (const HttpServer::Request &request : requests)
+            count += request.path == path;
+        return count;
+    }
+
+    HttpServer m_server;
+};
+
+void WebTabTest::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.setRoute("/titled", "<html><head><title>Titled</title></head><body>t</body></html>");
+    QVERIFY(waitFor(
+        [this] { return Kv::Application::instance()->getWindow() && tabs()->count() == 1; }));
+    Kv::Application::instance()->getWindow()->resize(900, 700);
+}
+
+void WebTabTest::cleanup()
+{
+    // Back to the one tab of the window and the default settings.
+    while (tabs()->count() > 1)
+        tabs()->closeTab(tabs()->count() - 1);
+    Kv::Settings().remove(QStringLiteral("Web-Settings/LoadTabsOnActivation"));
+    Kv::WebTab::setAddChildBehavior(Kv::WebTab::AddChildAtEnd);
+    QTest::qWait(50);
+}
+
+Kv::WebTab::SavedTab WebTabTest::twoPageRecord()
+{
+    Kv::WebTab source;
+    source.show();
+    loadAndWait(source.webView(), m_server.url(QStringLiteral("/first")));
+    loadAndWait(source.webView(), m_server.url(QStringLiteral("/second")));
+    source.setZoomLevel(11);
+    return Kv::WebTab::SavedTab(&source);
+}
+
+void WebTabTest::recordOfALiveTab()
+{
+    Kv::WebTab *parent = addTab();
+    Kv::WebTab *first = addTab();
+    Kv::WebTab *second = addTab();
+    parent->addChildTab(second);
+    parent->addChildTab(first);
+    parent->setSessionData(QStringLiteral("plugin"), 5);
+    QVERIFY(loadAndWait(parent->webView(), m_server.url(QStringLiteral("/titled"))));
+
+    const Kv::WebTab::SavedTab record(parent);
+    QCOMPARE(record.title, QStringLiteral("Titled"));
+    QCOMPARE(record.url, m_server.url(QStringLiteral("/titled")));
+    QVERIFY(!record.history.isEmpty());
+    QCOMPARE(record.parentTab, -1);
+    QCOMPARE(record.childTabs, (QVector<int> { second->tabIndex(), first->tabIndex() }));
+    QCOMPARE(record.sessionData.value(QStringLiteral("plugin")).toInt(), 5);
+    QCOMPARE(Kv::WebTab::SavedTab(first).parentTab, parent->tabIndex());
+}
+
+void WebTabTest::lazyRestoreLoadsOnActivation()
+{
+    const Kv::WebTab::SavedTab record = twoPageRecord();
+    QCOMPARE(record.zoomLevel, 11);
+    const int before = requestsFor("/second");
+
+    Kv::WebTab *tab = addTab();
+    const int index = tab->tabIndex();
+    const QColor colour = tabs()->tabBar()->tabTextColor(index);
+    QSignalSpy restored(tab, &Kv::WebTab::restoredChanged);
+    tab->restoreTab(record);
+
+    // Shown from the record, greyed, and not loaded.
+    QCOMPARE(restored.size(), 1);
+    QCOMPARE(restored.first().value(0).toBool(), false);
+    QVERIFY(!tab->isRestored());
+    QCOMPARE(tab->title(), QStringLiteral("/second"));
+    QCOMPARE(tab->url(), record.url);
+    QCOMPARE(tab->zoomLevel(), 11);
+    QCOMPARE(tabs()->tabText(index), QStringLiteral("/second"));
+    QCOMPARE(tabs()->tabBar()->tabTextColor(index), QColor(Qt::gray));
+    QTest::qWait(300);
+    QCOMPARE(requestsFor("/second"), before);
+
+    // A waiting tab hands its record on unchanged.
+    const Kv::WebTab::SavedTab again(tab);
+    QCOMPARE(again.url, record.url);
+    QCOMPARE(again.history, record.history);
+    QCOMPARE(again.zoomLevel, 11);
+
+    // Activation loads the page with its history and zoom, with one
+    // navigation.
+    QSignalSpy started(tab->webView(), &QWebEngineView::loadStarted);
+    tabs()->setCurrentIndex(index);
+    QVERIFY(waitFor([tab] {
+        return tab->isRestored() && tab->webView()->url().path() == QLatin1String("/second");
+    }));
+    QVERIFY(waitForSignalCount(restored, 2));
+    QCOMPARE(restored.last().value(0).toBool(), true);
+    QCOMPARE(tab->history()->count(), 2);
+    QVERIFY(tab->history()->canGoBack());
+    QCOMPARE(tab->webView()->zoomFactor(), 1.3);
+    QCOMPARE(tabs()->tabBar()->tabTextColor(index), colour);
+    QTest::qWait(300);
+    QCOMPARE(started.size(), 1);
+
+    tab->tabActivated();
+    QTest::qWait(200);
+    QCOMPARE(started.size(), 1);
+}
+
+void WebTabTest::restoreWithoutLazyLoading_data()
+{
+    QTest::addColumn<bool>("lazySetting");
+    QTest::addColumn<bool>("pinned");
+    QTest::newRow("setting off") << false << false;
+    QTest::newRow("pinned tab") << true << true;
+}
+
+void WebTabTest::restoreWithoutLazyLoading()
+{
+    QFETCH(bool, lazySetting);
+    QFETCH(bool, pinned);
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/LoadTabsOnActivation"), lazySetting);
+    Kv::WebTab::SavedTab record = twoPageRecord();
+    record.isPinned = pinned;
+    const int before = requestsFor("/second");
+
+    Kv::WebTab *tab = addTab();
+    tab->restoreTab(record);
+    QCOMPARE(tab->isPinned(), pinned);
+    QVERIFY(tab->isRestored());
+    QTest::qWait(500);
+    QCOMPARE(requestsFor("/second"), before);
+    QVERIFY(waitFor([tab] { return tab->webView()->url().path() == QLatin1String("/second"); }));
+    QCOMPARE(tab->history()->count(), 2);
+}
+
+void WebTabTest::loadIntoAWaitingTab()
+{
+    const Kv::WebTab::SavedTab record = twoPageRecord();
+    Kv::WebTab *tab = addTab();
+    tab->restoreTab(record);
+
+    // The page and its history come back first, then the request loads.
+    tab->load(Kv::LoadRequest(m_server.url(QStringLiteral("/later"))));
+    QVERIFY(
+        waitFor([tab] { return tab->webView()->url().path() == QLatin1String("/later"); }, 20000));
+    QVERIFY(tab->isRestored());
+    QVERIFY(waitFor([tab] { return tab->history()->count() == 3; }));
+    QCOMPARE(tab->history()->backItem().url().path(), QStringLiteral("/second"));
+}
+
+void WebTabTest::unloadKeepsTheRecord()
+{
+    Kv::WebTab *tab = addTab(m_server.url(QStringLiteral("/unload")));
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("/unload"); }, 20000));
+    QSignalSpy restored(tab, &Kv::WebTab::restoredChanged);
+    Kv::WebPage *old = tab->webView()->page();
+
+    tab->unload();
+    QCOMPARE(restored.size(), 1);
+    QVERIFY(!tab->isRestored());
+    QVERIFY(tab->webView()->page() != old);
+    QCOMPARE(tab->url(), m_server.url(QStringLiteral("/unload")));
+    QCOMPARE(tab->title(), QStringLiteral("/unload"));
+    // The empty page that replaced it is not a load in progress.
+    QTest::qWait(200);
+    QVERIFY(!tab->isLoading());
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("/unload"));
+
+    tab->tabActivated();
+    QVERIFY(waitFor([tab] {
+        return tab->isRestored() && tab->webView()->url().path() == QLatin1String("/unload");
+    }));
+    QVERIFY(waitFor([tab] { return tab->webView()->title() == QLatin1String("/unload"); }));
+}
+
+void WebTabTest::hostedApplication()
+{
+    Kv::WebTab *tab = addTab(m_server.url(QStringLiteral("/behind")), true);
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("/behind"); }, 20000));
+
+    auto *widget = new QLabel(QStringLiteral("settings"));
+    widget->setWindowTitle(QStringLiteral("Preferences"));
+    QPointer<QWidget> guard(widget);
+    tab->loadApplication(widget);
+
+    QVERIFY(!tab->isRestored());
+    QCOMPARE(tab->title(), QStringLiteral("Preferences"));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("Preferences"));
+    QCOMPARE(widget->window(), tab->window());
+    QVERIFY(!tab->webView()->isVisible());
+    QCOMPARE(Kv::WebTab::SavedTab(tab).url, m_server.url(QStringLiteral("/behind")));
+    widget->setWindowTitle(QStringLiteral("Preferences 2"));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("Preferences 2"));
+
+    // A load brings the view back with the history behind the widget, and
+    // the widget goes (without closing the tab).
+    const int count = tabs()->count();
+    tab->load(Kv::LoadRequest(m_server.url(QStringLiteral("/after"))));
+    QVERIFY(guard.isNull());
+    QVERIFY(tab->isRestored());
+    QVERIFY(tab->webView()->isVisible());
+    QVERIFY(
+        waitFor([tab] { return tab->webView()->url().path() == QLatin1String("/after"); }, 20000));
+    QVERIFY(waitFor([tab] { return tab->history()->count() == 2; }));
+    QCOMPARE(tab->history()->backItem().url().path(), QStringLiteral("/behind"));
+    QTest::qWait(100);
+    QCOMPARE(tabs()->count(), count);
+}
+
+void WebTabTest::closingTheHostedWidgetClosesTheTab()
+{
+    Kv::WebTab *tab = addTab();
+    QPointer<Kv::WebTab> guard(tab);
+    auto *widget = new QWidget;
+    tab->loadApplication(widget);
+    const int count = tabs()->count();
+
+    delete widget;
+    QCOMPARE(tabs()->count(), count - 1);
+    QVERIFY(waitFor([&] { return guard.isNull(); }));
+}
+
+void WebTabTest::addingChildren()
+{
+    Kv::WebTab parent;
+    Kv::WebTab a;
+    Kv::WebTab b;
+    Kv::WebTab c;
+    QSignalSpy added(&parent, &Kv::WebTab::childTabAdded);
+    QSignalSpy removed(&parent, &Kv::WebTab::childTabRemoved);
+    QSignalSpy parentOfA(&a, &Kv::WebTab::parentTabChanged);
+
+    parent.addChildTab(&a);
+    parent.addChildTab(&b, -1);
+    parent.addChildTab(&c, 7); // out of range: at the end
+    QCOMPARE(parent.childTabs(), (QVector<Kv::WebTab *> { &a, &b, &c }));
+    QCOMPARE(a.parentTab(), &parent);
+    QCOMPARE(parentOfA.size(), 1);
+
+    // Adding a child again moves it.
+    parent.addChildTab(&a, 2);
+    QCOMPARE(parent.childTabs(), (QVector<Kv::WebTab *> { &b, &c, &a }));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.last().value(1).toInt(), 0);
+    QCOMPARE(added.last().value(1).toInt(), 2);
+
+    Kv::WebTab::setAddChildBehavior(Kv::WebTab::AddChildAtStart);
+    c.setParentTab(nullptr);
+    parent.addChildTab(&c);
+    QCOMPARE(parent.childTabs(), (QVector<Kv::WebTab *> { &c, &b, &a }));
+
+    parent.addChildTab(nullptr);
+    QCOMPARE(parent.childTabs().size(), 3);
+}
+
+void WebTabTest::leavingTheTreeHandsChildrenOn()
+{
+    Kv::WebTab top;
+    Kv::WebTab left;
+    Kv::WebTab middle;
+    Kv::WebTab right;
+    Kv::WebTab c1;
+    Kv::WebTab c2;
+    top.addChildTab(&left);
+    top.addChildTab(&middle);
+    top.addChildTab(&right);
+    middle.addChildTab(&c1);
+    middle.addChildTab(&c2);
+
+    // The children take the tab's place under its parent, in order.
+    middle.removeFromTabTree();
+    QCOMPARE(top.childTabs(), (QVector<Kv::WebTab *> { &left, &c1, &c2, &right }));
+    QVERIFY(!middle.parentTab());
+    QVERIFY(middle.childTabs().isEmpty());
+    QCOMPARE(c1.parentTab(), &top);
+
+    // A root's children become roots.
+    top.removeFromTabTree();
+    QVERIFY(top.childTabs().isEmpty());
+    QVERIFY(!left.parentTab());
+    QVERIFY(!c2.parentTab());
+}
+
+void WebTabTest::pinnedTabsStayOutOfTheTree()
+{
+    Kv::WebTab top;
+    Kv::WebTab middle;
+    Kv::WebTab child;
+    Kv::WebTab pinned;
+    pinned.setPinned(true);
+    top.addChildTab(&middle);
+    middle.addChildTab(&child);
+
+    top.addChildTab(&pinned);
+    pinned.addChildTab(&child);
+    pinned.setParentTab(&top);
+    QVERIFY(!pinned.parentTab());
+    QCOMPARE(child.parentTab(), &middle);
+
+    // Pinning leaves the tree; the children move up.
+    QSignalSpy pinnedChanged(&middle, &Kv::WebTab::pinnedChanged);
+    middle.setPinned(true);
+    QCOMPARE(pinnedChanged.size(), 1);
+    QVERIFY(!middle.parentTab());
+    QCOMPARE(top.childTabs(), QVector<Kv::WebTab *> { &child });
+}
+
+void WebTabTest::deletedTabLeavesTheTree()
+{
+    Kv::WebTab top;
+    Kv::WebTab child;
+    auto *middle = new Kv::WebTab;
+    top.addChildTab(middle);
+    middle->addChildTab(&child);
+    delete middle;
+    QCOMPARE(top.childTabs(), QVector<Kv::WebTab *> { &child });
+    QCOMPARE(child.parentTab(), &top);
+}
+
+void WebTabTest::pinning()
+{
+    addTab();
+    Kv::WebTab *tab = addTab();
+    tab->webView()->load(m_server.url(QStringLiteral("/titled")));
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("Titled"); }, 20000));
+    QSignalSpy pinnedChanged(tab, &Kv::WebTab::pinnedChanged);
+
+    tab->togglePinned();
+    QVERIFY(tab->isPinned());
+    QCOMPARE(pinnedChanged.last().value(0).toBool(), true);
+    QCOMPARE(tab->tabIndex(), 0);
+    QVERIFY(tabs()->tabText(0).isEmpty());
+
+    tab->togglePinned();
+    QVERIFY(!tab->isPinned());
+    QCOMPARE(pinnedChanged.last().value(0).toBool(), false);
+    QCOMPARE(tab->tabIndex(), 0);
+    QCOMPARE(tabs()->tabText(0), QStringLiteral("Titled"));
+}
+
+void WebTabTest::titles()
+{
+    Kv::WebTab *tab = addTab(m_server.url(QStringLiteral("/titled")), true);
+    QVERIFY(tab->isCurrentTab());
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("Titled"); }, 20000));
+    QVERIFY(waitFor([] {
+        return Kv::Application::instance()->getWindow()->windowTitle()
+            == QLatin1String("Titled - Kelvra");
+    }));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("Titled"));
+
+    // Tab texts show '&' as it is.
+    tab->webView()->page()->runJavaScript(QStringLiteral("document.title = 'Fish & Chips'"));
+    QVERIFY(waitFor(
+        [&] { return tabs()->tabText(tab->tabIndex()) == QLatin1String("Fish && Chips"); }));
+}
+
+void WebTabTest::inspector()
+{
+    Kv::WebTab *tab = addTab(QUrl(), true);
+    tab->showWebInspector();
+    QVERIFY(tab->haveInspector());
+    auto *pane = tab->findChild<Kv::WebInspector *>();
+    QVERIFY(pane);
+    QCOMPARE(pane->objectName(), QStringLiteral("web-inspector"));
+    QCOMPARE(pane->inspectorView()->page()->inspectedPage(), tab->webView()->page());
+
+    // Toggling closes and deletes it; the close button does the same.
+    QPointer<Kv::WebInspector> guard(pane);
+    tab->toggleWebInspector();
+    QVERIFY(waitFor([&] { return guard.isNull(); }));
+    QVERIFY(!tab->haveInspector());
+
+    tab->toggleWebInspector();
+    guard = tab->findChild<Kv::WebInspector *>();
+    QVERIFY(guard);
+    auto *close = guard->findChild<QPushButton *>(QStringLiteral("web-inspector-btn-close"));
+    QVERIFY(close);
+    close->click();
+    QVERIFY(waitFor([&] { return guard.isNull(); }));
+}
+
+void WebTabTest::notifications()
+{
+    Kv::WebTab *tab = addTab(QUrl(), true);
+    QVERIFY(QTest::qWaitForWindowExposed(tab->window()));
+    auto *bar = new QLabel(QStringLiteral("A question"));
+    tab->webView()->addNotification(bar);
+
+    QVERIFY(bar->isVisible());
+    QVERIFY(tab->isAncestorOf(bar));
+    QWidget *area = bar->parentWidget();
+    QCOMPARE(area->parentWidget(), tab);
+    QCOMPARE(area->pos(), QPoint(0, 0));
+    QCOMPARE(area->width(), tab->width());
+}
+
+void WebTabTest::muting()
+{
+    Kv::WebTab *tab = addTab(QUrl(), true);
+    QSignalSpy muted(tab, &Kv::WebTab::mutedChanged);
+    tab->setMuted(true);
+    QVERIFY(waitForSignalCount(muted, 1));
+    QVERIFY(tab->isMuted());
+    QCOMPARE(muted.last().value(0).toBool(), true);
+    tab->toggleMuted();
+    QVERIFY(waitForSignalCount(muted, 2));
+    QVERIFY(!tab->isMuted());
+}
+
+KV_WEB_TEST_MAIN(WebTabTest)
+#include "tst_webtab.moc"
