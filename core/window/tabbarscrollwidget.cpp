@@ -1,0 +1,233 @@
+#include "window/tabbarscrollwidget.h"
+
+#include "window/tabscrollbar.h"
+#include "window/toolbutton.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
+#include <QWheelEvent>
+
+namespace Kv {
+
+namespace {
+
+QIcon arrowIcon(const QString &name, QStyle::StandardPixmap fallback, const QWidget *widget)
+{
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull())
+        icon = QIcon(QStringLiteral(":icons/tabs/%1.png").arg(name));
+    if (icon.availableSizes().isEmpty())
+        icon = widget->style()->standardIcon(fallback);
+    return icon;
+}
+
+} // namespace
+
+TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
+    : QWidget(parent)
+    , m_tabBar(tabBar)
+    , m_scrollArea(new QScrollArea(this))
+    , m_scrollBar(new TabScrollBar(m_scrollArea))
+    , m_rightScrollButton(new ToolButton(this))
+    , m_leftScrollButton(new ToolButton(this))
+{
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setFrameStyle(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setHorizontalScrollBar(m_scrollBar);
+    m_scrollArea->setWidget(m_tabBar);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+
+    m_leftScrollButton->setObjectName(QStringLiteral("tabwidget-button-leftscroll"));
+    m_leftScrollButton->setIcon(arrowIcon(QStringLiteral("tabbar-left-arrow"), QStyle::SP_ArrowLeft, this));
+    m_rightScrollButton->setObjectName(QStringLiteral("tabwidget-button-rightscroll"));
+    m_rightScrollButton->setIcon(arrowIcon(QStringLiteral("tabbar-right-arrow"), QStyle::SP_ArrowRight, this));
+    for (ToolButton *button : {m_leftScrollButton, m_rightScrollButton}) {
+        button->setAutoRaise(true);
+        button->setAutoRepeat(true);
+        button->setAutoRepeatDelay(200);
+        button->setAutoRepeatInterval(200);
+        connect(button, &QAbstractButton::pressed, this, &TabBarScrollWidget::scrollStart);
+        connect(button, &ToolButton::middleMouseClicked, this, [this] { ensureVisible(); });
+    }
+    connect(m_leftScrollButton, &ToolButton::doubleClicked, this, &TabBarScrollWidget::scrollToLeftEdge);
+    connect(m_rightScrollButton, &ToolButton::doubleClicked, this, &TabBarScrollWidget::scrollToRightEdge);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_leftScrollButton);
+    layout->addWidget(m_scrollArea);
+    layout->addWidget(m_rightScrollButton);
+
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &TabBarScrollWidget::updateScrollButtonState);
+
+    updateScrollButtonState();
+    m_leftScrollButton->hide();
+    m_rightScrollButton->hide();
+}
+
+void TabBarScrollWidget::updateScrollButtonState()
+{
+    m_leftScrollButton->setEnabled(m_scrollBar->value() != m_scrollBar->minimum());
+    m_rightScrollButton->setEnabled(m_scrollBar->value() != m_scrollBar->maximum());
+}
+
+void TabBarScrollWidget::overflowChanged(bool overflowed)
+{
+    const bool showButtons = overflowed && m_usesScrollButtons;
+    m_leftScrollButton->setVisible(showButtons);
+    m_rightScrollButton->setVisible(showButtons);
+}
+
+void TabBarScrollWidget::setUsesScrollButtons(bool useButtons)
+{
+    if (m_usesScrollButtons == useButtons)
+        return;
+    m_usesScrollButtons = useButtons;
+    updateScrollButtonState();
+    // Setting the elide mode again makes the bar lay its tabs out anew.
+    m_tabBar->setElideMode(m_tabBar->elideMode());
+}
+
+int TabBarScrollWidget::scrollButtonsWidth() const
+{
+    return m_leftScrollButton->width();
+}
+
+bool TabBarScrollWidget::isOverflowed() const
+{
+    return m_tabBar->count() > 0 && m_scrollBar->minimum() != m_scrollBar->maximum();
+}
+
+int TabBarScrollWidget::tabAt(const QPoint &pos) const
+{
+    if (m_leftScrollButton->isVisible()
+        && (m_leftScrollButton->geometry().contains(pos) || m_rightScrollButton->geometry().contains(pos)))
+        return -1;
+    return m_tabBar->tabAt(m_tabBar->mapFromGlobal(mapToGlobal(pos)));
+}
+
+void TabBarScrollWidget::scrollStart()
+{
+    const bool ctrlModifier = QApplication::keyboardModifiers() == Qt::ControlModifier;
+    if (sender() == m_leftScrollButton) {
+        if (ctrlModifier)
+            m_scrollBar->animateToValue(m_scrollBar->minimum(), QEasingCurve::OutQuad);
+        else
+            scrollToLeft(5, QEasingCurve::Linear);
+    } else if (sender() == m_rightScrollButton) {
+        if (ctrlModifier)
+            m_scrollBar->animateToValue(m_scrollBar->maximum(), QEasingCurve::OutQuad);
+        else
+            scrollToRight(5, QEasingCurve::Linear);
+    }
+}
+
+void TabBarScrollWidget::scrollToLeft(int n, QEasingCurve::Type type)
+{
+    n = qMax(1, n);
+    m_scrollBar->animateToValue(m_scrollBar->value() - n * m_scrollBar->singleStep(), type);
+}
+
+void TabBarScrollWidget::scrollToRight(int n, QEasingCurve::Type type)
+{
+    n = qMax(1, n);
+    m_scrollBar->animateToValue(m_scrollBar->value() + n * m_scrollBar->singleStep(), type);
+}
+
+void TabBarScrollWidget::scrollToLeftEdge()
+{
+    m_scrollBar->animateToValue(m_scrollBar->minimum(), QEasingCurve::OutQuad);
+}
+
+void TabBarScrollWidget::scrollToRightEdge()
+{
+    m_scrollBar->animateToValue(m_scrollBar->maximum(), QEasingCurve::OutQuad);
+}
+
+void TabBarScrollWidget::setUpLayout()
+{
+    setFixedHeight(m_tabBar->height());
+}
+
+void TabBarScrollWidget::ensureVisible(int index, int xmargin)
+{
+    if (index == -1)
+        index = m_tabBar->currentIndex();
+    if (index < 0 || index >= m_tabBar->count())
+        return;
+
+    const QRect rect = QStyle::visualRect(m_tabBar->layoutDirection(), m_tabBar->rect(), m_tabBar->tabRect(index));
+    const int x = rect.center().x();
+    const int viewportWidth = m_scrollArea->viewport()->width();
+    xmargin = qMin(xmargin, viewportWidth / 2);
+
+    if (x - xmargin < m_scrollBar->value())
+        m_scrollBar->animateToValue(qMax(x - xmargin, 0), QEasingCurve::OutQuad);
+    else if (m_scrollBar->value() + viewportWidth - xmargin >= x)
+        return;
+    else
+        m_scrollBar->animateToValue(qMin(x + xmargin - viewportWidth, m_scrollBar->maximum()),
+                                    QEasingCurve::OutQuad);
+}
+
+void TabBarScrollWidget::scrollByWheel(QWheelEvent *event)
+{
+    event->accept();
+
+    const QPoint angle = event->angleDelta();
+    const bool horizontal = angle.x() != 0;
+    const int delta = horizontal ? angle.x() : angle.y();
+
+    // A turn the other way starts the count of notches again.
+    if ((m_totalDeltas > 0 && delta < 0) || (m_totalDeltas < 0 && delta > 0))
+        m_totalDeltas = 0;
+    m_totalDeltas += delta;
+
+    if (horizontal) {
+        if (delta > 0)
+            scrollToLeft();
+        else if (delta < 0)
+            scrollToRight();
+        return;
+    }
+
+    if (event->modifiers() == Qt::ControlModifier) {
+        if (delta > 0)
+            scrollToLeft(10);
+        else if (delta < 0)
+            scrollToRight(10);
+        return;
+    }
+
+    int step = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+                   ? m_scrollBar->pageStep()
+                   : qMax(m_scrollBar->pageStep() / 3, m_scrollBar->singleStep());
+    const int notches = m_totalDeltas / 120;
+    if (step * notches == 0)
+        return;
+
+    const int scroll = step * notches;
+    const int target = isRightToLeft() ? m_scrollBar->value() + scroll : m_scrollBar->value() - scroll;
+    m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
+    m_totalDeltas -= notches * 120;
+}
+
+void TabBarScrollWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    event->ignore();
+}
+
+void TabBarScrollWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateScrollButtonState();
+}
+
+} // namespace Kv
