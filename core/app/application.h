@@ -56,6 +56,8 @@ public:
 
     enum ObjectName { WebViewObject = 0, TabBarObject = 1, TabWidgetObject = 2, BrowserWindowObject = 3 };
 
+    enum TabsSpaceType { NormalTabsSpace = 0 };
+
     enum PostLaunchAction { AddNewTab = 0 };
 
     enum CommandLineAction {

@@ -334,11 +334,18 @@ void TabbedWebView::dropEvent(QDropEvent *event)
         removeHighlight();
         return;
     }
-    if (dropZone(size(), event->pos()) != NoDropZone) {
-        // The window's tab-space splitter opens a new tab space at the zone's
-        // side of this view's tab space here, and the drop goes on to that
-        // space's tab strip, which moves the dragged tab into it, once
-        // windows have tab-space splitters.
+    const DropPosition zone = dropZone(size(), event->pos());
+    BrowserWindow *window = browserWindow();
+    if (zone != NoDropZone && window && m_tabWidget) {
+        // A new tab space opens at the zone's side of this view's space, and
+        // its strip moves the dragged tab in.
+        event->acceptProposedAction();
+        TabWidget *created = window->tabsSpaceSplitter()->createNewTabsSpace(
+            TabsSpaceSplitter::TabsSpacePosition(zone), m_tabWidget);
+        created->tabBar()->dropMimeData(event->mimeData(), QPoint(), event->source());
+        // A drop that brought no tab leaves no empty space behind.
+        if (created->count() == 0)
+            window->tabsSpaceSplitter()->removeTabsSpace(created);
     }
     removeHighlight();
 }

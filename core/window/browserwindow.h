@@ -2,56 +2,141 @@
 
 #include "app/application.h"
 #include "kelvracore_export.h"
+#include "window/tabsspacesplitter.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QMainWindow>
+#include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
+#include <QVector>
 
-class QImage;
+#include <memory>
+
+class QAction;
+class QTimer;
 
 namespace Kv {
 
+class DelayedFileWatcher;
 class TabWidget;
 class WebPage;
+class WebTab;
 
-// A top-level browser window. It deletes itself when closed, so its
-// destroyed() signal marks its end.
+// One top-level browser window. Its central widget is the grid of tab spaces.
+// It opens its first tab a few milliseconds after construction, tracks which
+// tab space is current (and points the restore-closed-tab shortcut at it),
+// paints an optional wallpaper behind everything and keeps a plain and a
+// blurred copy of that background for transparent pages, and produces and
+// consumes its record inside the session. Windows are made only by the
+// application object; a window deletes itself when closed.
 class KELVRA_CORE_EXPORT BrowserWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    // The window inside the session record and window-template files.
+    struct KELVRA_CORE_EXPORT SavedWindow
+    {
+        SavedWindow() = default;
+        explicit SavedWindow(BrowserWindow *window);
+
+        // Every tab-space record valid; a record without tab spaces is valid.
+        bool isValid() const;
+        void clear();
+
+        QByteArray windowState;
+        QByteArray windowGeometry;
+        QVector<TabsSpaceSplitter::SavedTabsSpace> tabsSpaces;
+    };
+
     explicit BrowserWindow(Application::WindowType type, const QUrl &startUrl = QUrl());
+    ~BrowserWindow() override;
+
+    // The page new windows, spaces and tabs start with while no other is set.
+    static QUrl startPageUrl();
+
+    void restoreWindowState(const SavedWindow &window);
+    void setStartTab(WebTab *tab);
+    void setStartPage(WebPage *page);
 
     Application::WindowType windowType() const { return m_windowType; }
     QUrl homePageUrl() const { return m_homePage; }
 
-    // The window's current tab space.
-    TabWidget *tabWidget() const { return m_tabWidget; }
+    // The current tab space. Asked for before the window's post-launch ran
+    // (and before a session was restored into it), it runs the post-launch
+    // at once.
+    TabWidget *tabWidget() const;
+    TabWidget *tabWidget(int index) const;
+    TabsSpaceSplitter *tabsSpaceSplitter() const { return m_tabsSpaceSplitter; }
+
+    // The window's background and its blurred copy; null before the first shot.
+    QImage *background() const { return m_background.get(); }
+    QImage *processedBackground() const { return m_processedBackground.get(); }
 
     void loadSettings();
 
-    // Loads the URL in the current tab and gives it the focus.
     void loadUrl(const QUrl &url);
+    int loadUrlInNewTab(const QUrl &url);
 
-    // Sets the title as given (an empty one shows the program's name).
+    // Called by a tab space when its current tab changed.
+    void currentTabChanged(WebTab *tab);
+    // Called by the grid when it took a tab space out.
+    void tabsSpaceRemoved(TabWidget *removed, TabWidget *newCurrent);
+
+    // The image blurred with its edges clamped, at its own size.
+    static QImage applyBlur(const QImage *image, double radius, bool quality = true, bool alphaOnly = false,
+                            int transposed = 0);
+
+Q_SIGNALS:
+    void mouseOver(bool state);
+    void tabWidgetChanged(Kv::TabWidget *tabWidget);
+
+public Q_SLOTS:
     void setWindowTitle(const QString &title);
+    void enterHtmlFullScreen();
+    void toggleFullScreen();
+    void tabWidgetIndexChanged(Kv::TabWidget *tbWidget);
+    Kv::TabWidget *addTab();
 
-    // The background image and its blurred copy; none yet.
-    QImage *background() const { return nullptr; }
-    QImage *processedBackground() const { return nullptr; }
-    void enterHtmlFullScreen() {}
-    // A page a web page opened as a new window; the first tab shows it.
-    void setStartPage(WebPage *page);
-
-private:
+    // Shows the window and gives it its first tab space and tab. Runs 10 ms
+    // after construction, or earlier when a caller needs the tab space
+    // before that; it runs only once.
     void postLaunch();
 
-    Application::WindowType m_windowType;
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void makeCurrent(TabWidget *tabWidget);
+    void checkWallpaper();
+    void applyWallpaper();
+    void shotBackground();
+
+    QAction *m_restoreClosedTabAction = nullptr;
+    QMetaObject::Connection m_restoreClosedTabConnection;
     QUrl m_startUrl;
     QUrl m_homePage;
-    TabWidget *m_tabWidget = nullptr;
+    Application::WindowType m_windowType;
+    QPointer<WebTab> m_startTab;
     QPointer<WebPage> m_startPage;
+    TabsSpaceSplitter *m_tabsSpaceSplitter;
+    double m_blurRadius = 100;
+    DelayedFileWatcher *m_wallpaperWatcher;
+    QString m_wallpaperPath;
+    QTimer *m_shotTimer;
+    std::unique_ptr<QImage> m_background;
+    std::unique_ptr<QImage> m_processedBackground;
+    bool m_reshoot = false;
+    bool m_postLaunched = false;
 };
+
+KELVRA_CORE_EXPORT QDataStream &operator<<(QDataStream &stream, const BrowserWindow::SavedWindow &window);
+KELVRA_CORE_EXPORT QDataStream &operator>>(QDataStream &stream, BrowserWindow::SavedWindow &window);
 
 } // namespace Kv

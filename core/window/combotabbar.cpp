@@ -202,7 +202,8 @@ int ComboTabBar::tabAt(const QPoint &pos) const
         && !(widget && widget->inherits("Kv::TabIcon")))
         return -1;
 
-    if (m_pinnedTabBarWidget->geometry().contains(pos))
+    // A hidden pinned bar keeps its old geometry; it holds no tab.
+    if (m_pinnedTabBarWidget->isVisible() && m_pinnedTabBarWidget->geometry().contains(pos))
         return m_pinnedTabBarWidget->tabAt(m_pinnedTabBarWidget->mapFromParent(pos));
     if (m_mainTabBarWidget->geometry().contains(pos)) {
         const int index = m_mainTabBarWidget->tabAt(m_mainTabBarWidget->mapFromParent(pos));

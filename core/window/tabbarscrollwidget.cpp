@@ -1,5 +1,6 @@
 #include "window/tabbarscrollwidget.h"
 
+#include "app/application.h"
 #include "window/tabscrollbar.h"
 #include "window/toolbutton.h"
 
@@ -12,19 +13,6 @@
 
 namespace Kv {
 
-namespace {
-
-QIcon arrowIcon(const QString &name, QStyle::StandardPixmap fallback, const QWidget *widget)
-{
-    QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull())
-        icon = QIcon(QStringLiteral(":icons/tabs/%1.png").arg(name));
-    if (icon.availableSizes().isEmpty())
-        icon = widget->style()->standardIcon(fallback);
-    return icon;
-}
-
-} // namespace
 
 TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
     : QWidget(parent)
@@ -44,9 +32,10 @@ TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
     m_scrollArea->viewport()->setAutoFillBackground(false);
 
     m_leftScrollButton->setObjectName(QStringLiteral("tabwidget-button-leftscroll"));
-    m_leftScrollButton->setIcon(arrowIcon(QStringLiteral("tabbar-left-arrow"), QStyle::SP_ArrowLeft, this));
+    m_leftScrollButton->setIcon(Application::getAppIcon(QStringLiteral("tabbar-left-arrow"), QStringLiteral("tabs")));
     m_rightScrollButton->setObjectName(QStringLiteral("tabwidget-button-rightscroll"));
-    m_rightScrollButton->setIcon(arrowIcon(QStringLiteral("tabbar-right-arrow"), QStyle::SP_ArrowRight, this));
+    m_rightScrollButton->setIcon(
+        Application::getAppIcon(QStringLiteral("tabbar-right-arrow"), QStringLiteral("tabs")));
     for (ToolButton *button : {m_leftScrollButton, m_rightScrollButton}) {
         button->setAutoRaise(true);
         button->setAutoRepeat(true);

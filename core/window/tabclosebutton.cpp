@@ -1,7 +1,7 @@
 #include "window/tabclosebutton.h"
 
-#include <QIcon>
-#include <QStyle>
+#include "app/application.h"
+
 
 namespace Kv {
 
@@ -9,12 +9,7 @@ TabCloseButton::TabCloseButton(QWidget *parent)
     : QPushButton(parent)
 {
     setObjectName(QStringLiteral("tabs-closebutton"));
-    QIcon icon = QIcon::fromTheme(QStringLiteral("close"));
-    if (icon.isNull())
-        icon = QIcon(QStringLiteral(":icons/other/close.png"));
-    if (icon.availableSizes().isEmpty())
-        icon = style()->standardIcon(QStyle::SP_TitleBarCloseButton);
-    setIcon(icon);
+    setIcon(Application::getAppIcon(QStringLiteral("close"), QStringLiteral("other")));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setFlat(true);

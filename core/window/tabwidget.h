@@ -3,62 +3,184 @@
 #include "app/application.h"
 #include "kelvracore_export.h"
 #include "web/loadrequest.h"
+#include "window/maintabbar.h"
+#include "window/tabstackedwidget.h"
 
-#include <QColor>
 #include <QHash>
-#include <QTabWidget>
+#include <QPointer>
 #include <QUrl>
+#include <QWebEngineFullScreenRequest>
+
+class QMenu;
+class QWebEngineView;
 
 namespace Kv {
 
+class AddTabButton;
+class AutoSaver;
+class BrowserWindow;
+class ClosedTabsManager;
+class MenuTabs;
+class ToolButton;
 class WebTab;
 
-// One tab space of a browser window: a strip of tabs, each a WebTab.
-class KELVRA_CORE_EXPORT TabWidget : public QTabWidget
+// One tab space: the unit the window's grid places in its columns and rows.
+// It owns its tabs and everything that works on them: where a new tab goes,
+// what closing a tab (and the last one) means, the closed-tab list, pinning
+// and moving, detaching a tab into a new window, and the change signal that
+// saves the session a little later.
+//
+// Indexes are those of its tab strip: pinned tabs first, then normal tabs.
+class KELVRA_CORE_EXPORT TabWidget : public TabStackedWidget
 {
     Q_OBJECT
 
 public:
-    explicit TabWidget(QWidget *parent = nullptr);
+    explicit TabWidget(BrowserWindow *window = nullptr,
+                       Application::TabsSpaceType type = Application::NormalTabsSpace,
+                       QWidget *parent = nullptr);
+    ~TabWidget() override;
 
-    // Opens the request in a new tab and returns the tab's index. SelectTab
-    // makes it current; an empty URL without KeepEmptyUrl becomes the
-    // new-tab URL; AppendAtEnd places the tab at the end of the strip.
-    int addView(const LoadRequest &request, const Application::NewTabTypeFlags &type,
-        bool selectLine = false, bool pinned = false);
+    void loadSettings();
+
+    BrowserWindow *browserWindow() const { return m_window; }
+    MainTabBar *tabBar() const { return m_tabBar; }
+    ClosedTabsManager *closedTabsManager() const { return m_closedTabsManager; }
 
     QUrl homeUrl() const { return m_homeUrl; }
     void setHomeUrl(const QString &url);
-    QUrl newTabUrl() const { return m_newTabUrl.isEmpty() ? m_homeUrl : m_newTabUrl; }
+    QUrl newTabUrl() const { return m_urlOnNewTab; }
 
-    // The tab at an index; -1 means the current tab. Null for a page that is
-    // not a web tab.
+    bool canRestoreTab() const;
+    bool validIndex(int index) const;
+
     WebTab *webTab(int index = -1) const;
+    WebTab *weTab() const;
+    WebTab *weTab(int index) const;
+    QList<WebTab *> allTabs(bool withPinned = true) const;
 
-    // Loads the URL in the current tab (a new tab when there is none).
-    void loadInCurrentTab(const QUrl &url);
+    int normalTabsCount() const;
+    int pinnedTabsCount() const;
+    int extraReservedWidth() const;
 
-    // Closes the tab at an index (-1: the current tab).
-    void closeTab(int index = -1);
-    void moveTab(int from, int to);
-    // Moves the tab to the boundary between pinned and normal tabs, on the
-    // side its pinned state asks for; returns its new index.
-    int pinUnPinTab(int index, const QString &title);
-
-    // The strip's text of a tab: '&' shown as it is, the full title as tool
-    // tip, and no text for pinned tabs.
+    // The strip's text of a tab: "&" shown as written, the full title as
+    // tool tip, no text for a pinned tab. Tabs call these for themselves.
     void setTabText(int index, const QString &text);
     void overrideTabTextColor(int index, const QColor &color);
     void restoreTabTextColor(int index);
 
+    // The application widget a tab of this space shows in place of its
+    // page (opened through addApplication), null when it shows its page.
+    QWidget *application(WebTab *tab) const;
+
+    // Named action of the tab space's menu; null while the space has none.
+    QAction *action(const QString &name) const;
+
+    void setCurrentTabFresh(bool fresh) { m_currentTabFresh = fresh; }
+    bool isCurrentTabFresh() const { return m_currentTabFresh; }
+
+    // Called by the tab strip when its current tab changed.
+    void currentTabChanged(int index);
+
+    void detachTab(WebTab *tab);
+
 Q_SIGNALS:
+    void changed();
+    void tabInserted(int index);
+    void tabRemoved(int index);
+    void tabMoved(int from, int to);
     void focusIn(Kv::TabWidget *tabWidget);
-    void currentTitleChanged(const QString &title);
+
+public Q_SLOTS:
+    int addView(const QUrl &url);
+    int addView(const Kv::LoadRequest &request, const QString &title = tr("New Tab"),
+                const Kv::Application::NewTabTypeFlags &openFlags = Kv::Application::SelectTab, bool selectLine = false,
+                int position = -1, bool pinned = false);
+    int addView(const Kv::LoadRequest &request, const Kv::Application::NewTabTypeFlags &openFlags,
+                bool selectLine = false, bool pinned = false);
+    int addView(Kv::WebTab *tab, const Kv::Application::NewTabTypeFlags &openFlags);
+    int insertView(int index, Kv::WebTab *tab, const Kv::Application::NewTabTypeFlags &openFlags);
+
+    int addApplication(QWidget *application);
+    int insertApplication(int index, QWidget *application);
+    void goToApplication(QWidget *application);
+
+    void addTab();
+    void addTabFromClipboard();
+    int duplicateTab(int index);
+
+    void requestCloseTab(int index = -1);
+    void closeTab(int index = -1);
+    void closeAllButCurrent(int index);
+    void closeToRight(int index);
+    void closeToLeft(int index);
+
+    void restoreClosedTab(QObject *obj = nullptr);
+    void restoreAllClosedTabs();
+    void clearClosedTabsList();
+
+    void reloadTab(int index);
+    void stopTab(int index);
+    void loadTab(int index);
+    void unloadTab(int index);
+    void reloadAllTabs();
+    void reload();
+    void reloadBypassCache();
+    void stop();
+    void showSource();
+    void showInspector(Kv::WebTab *tab = nullptr);
+
+    void moveTab(int from, int to);
+    int pinUnPinTab(int index, const QString &title = QString());
+    void detachTab(int index);
+
+    void nextTab();
+    void previousTab();
+
+    void tabBarOverFlowChanged(bool overflowed);
+    void moveAddTabButton(int posX);
+    void fullScreenRequested(QWebEngineFullScreenRequest request);
+    void toggleFullScreen();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private Q_SLOTS:
+    void save();
+    void aboutToShowClosedTabsMenu();
+    void aboutToShowTabsMenu();
+    void actionChangeIndex();
 
 private:
+    void connectView(WebTab *tab, bool watchFresh);
+    void disconnectView(WebTab *tab);
+    void updateClosedTabsButton();
+    bool gridHasTabsSpace() const;
+    void setupButtons();
+    void setupShortcuts();
+
+    AutoSaver *m_saver;
+    BrowserWindow *m_window;
+    MainTabBar *m_tabBar;
+    ClosedTabsManager *m_closedTabsManager;
+    Application::TabsSpaceType m_type;
+    MenuTabs *m_menuTabs;
+    ToolButton *m_buttonListTabs = nullptr;
+    ToolButton *m_buttonClosedTabs = nullptr;
+    AddTabButton *m_buttonAddTab = nullptr;
+    AddTabButton *m_buttonAddTab2 = nullptr;
+    QPointer<WebTab> m_lastBackgroundTab;
+    QMenu *m_menuClosedTabs;
+    QUrl m_urlOnNewTab;
     QUrl m_homeUrl;
-    QUrl m_newTabUrl;
-    QHash<QWidget *, QColor> m_originalTextColors;
+    bool m_dontCloseWithOneTab = false;
+    bool m_showClosedTabsButton = false;
+    bool m_newTabAfterActive = true;
+    bool m_newEmptyTabAfterActive = false;
+    bool m_currentTabFresh = false;
+    QWebEngineView *m_fullScreenView = nullptr;
+    QHash<WebTab *, QPointer<QWidget>> m_applications;
 };
 
 } // namespace Kv

@@ -227,6 +227,13 @@ void ComboTabBarTest::tabAtFindsTabsOnly()
     const QPoint beside(normal.right() + 20, normal.center().y());
     QCOMPARE(bar->tabAt(beside), -1);
     QVERIFY(bar->emptyArea(beside));
+
+    // Without pinned tabs the hidden pinned bar answers for nothing, even
+    // where it used to be.
+    bar->removeTab(0);
+    QTest::qWait(50);
+    QCOMPARE(bar->tabAt(bar->tabRect(0).center()), 0);
+    QCOMPARE(bar->tabAt(QPoint(bar->tabRect(0).left() + 2, bar->tabRect(0).center().y())), 0);
 }
 
 void ComboTabBarTest::stripPositionSpansBothBars()

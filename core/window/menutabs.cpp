@@ -1,0 +1,29 @@
+#include "window/menutabs.h"
+
+#include "web/webtab.h"
+
+#include <QMouseEvent>
+
+namespace Kv {
+
+MenuTabs::MenuTabs(QWidget *parent)
+    : QMenu(parent)
+{
+}
+
+void MenuTabs::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        QAction *action = actionAt(event->pos());
+        if (action && action->isEnabled()) {
+            if (auto *tab = qobject_cast<WebTab *>(action->data().value<QWidget *>())) {
+                emit closeTab(tab->tabIndex());
+                action->setEnabled(false);
+                event->accept();
+            }
+        }
+    }
+    QMenu::mouseReleaseEvent(event);
+}
+
+} // namespace Kv

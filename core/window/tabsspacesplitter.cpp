@@ -1,0 +1,498 @@
+#include "window/tabsspacesplitter.h"
+
+#include "app/settings.h"
+#include "preferences/appearancepage.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/maintabbar.h"
+#include "window/tabwidget.h"
+
+#include <QDataStream>
+#include <QHash>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcTabsSpace, "kelvra.window.tabsspace")
+
+namespace Kv {
+
+namespace {
+
+// Every record begins with a qint32 version, so no record is shorter.
+constexpr qint64 minimumRecordSize = 4;
+
+// Records are read and written in the 5.12 stream form, whatever the
+// enclosing stream uses, so files stay readable across Qt releases.
+class StreamVersion
+{
+public:
+    explicit StreamVersion(QDataStream &stream)
+        : m_stream(stream)
+        , m_version(stream.version())
+    {
+        m_stream.setVersion(QDataStream::Qt_5_12);
+    }
+    ~StreamVersion() { m_stream.setVersion(m_version); }
+
+private:
+    QDataStream &m_stream;
+    int m_version;
+};
+
+} // namespace
+
+TabsSpaceSplitter::SavedTabsSpace::SavedTabsSpace()
+    : homeUrl(BrowserWindow::startPageUrl().toString())
+{
+}
+
+TabsSpaceSplitter::SavedTabsSpace::SavedTabsSpace(TabsSpaceSplitter *splitter, TabWidget *tabWidget)
+{
+    const TabsSpaceInfo info = splitter->tabsSpaceInfo(tabWidget);
+    x = info.x;
+    y = info.y;
+    homeUrl = tabWidget->homeUrl().toString();
+
+    // Tabs without address or history are left out, so live indexes and
+    // record positions differ; the tab tree is renumbered to positions.
+    QHash<int, int> positions;
+    int currentPosition = -1;
+    for (int i = 0; i < tabWidget->count(); ++i) {
+        WebTab *tab = tabWidget->weTab(i);
+        if (!tab)
+            continue;
+
+        WebTab::SavedTab record(tab);
+        if (tabWidget->application(tab)) {
+            // A dialog shown as a tab comes back as the window's home page.
+            record.title = QStringLiteral("Home Page");
+            record.url = splitter->m_window->homePageUrl();
+        }
+
+        if (i == tabWidget->currentIndex())
+            currentPosition = tabs.count();
+        if (!record.isValide())
+            continue;
+        positions.insert(i, tabs.count());
+        tabs.append(record);
+    }
+
+    // A current tab that is left out hands its place to its right
+    // neighbour (or the last tab), so that the space is still saved.
+    if (currentPosition >= 0 && !tabs.isEmpty())
+        currentTab = qMin(currentPosition, tabs.count() - 1);
+
+    for (WebTab::SavedTab &record : tabs) {
+        record.parentTab = positions.value(record.parentTab, -1);
+        QVector<int> children;
+        for (int child : qAsConst(record.childTabs)) {
+            if (positions.contains(child))
+                children.append(positions.value(child));
+        }
+        record.childTabs = children;
+    }
+}
+
+bool TabsSpaceSplitter::SavedTabsSpace::isValid() const
+{
+    for (const WebTab::SavedTab &tab : tabs) {
+        if (!tab.isValide())
+            return false;
+    }
+    return currentTab >= 0;
+}
+
+void TabsSpaceSplitter::SavedTabsSpace::clear()
+{
+    x = 0;
+    y = 0;
+    currentTab = -1;
+    tabs.clear();
+}
+
+QDataStream &operator<<(QDataStream &stream, const TabsSpaceSplitter::SavedTabsSpace &tabsSpace)
+{
+    StreamVersion version(stream);
+    stream << qint32(1);
+    stream << qint32(tabsSpace.x);
+    stream << qint32(tabsSpace.y);
+    stream << tabsSpace.homeUrl;
+    stream << qint32(tabsSpace.tabs.count());
+    for (const WebTab::SavedTab &tab : tabsSpace.tabs)
+        stream << tab;
+    stream << qint32(tabsSpace.currentTab);
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, TabsSpaceSplitter::SavedTabsSpace &tabsSpace)
+{
+    StreamVersion version(stream);
+
+    qint32 recordVersion = 0;
+    stream >> recordVersion;
+    if (recordVersion <= 0)
+        return stream;
+
+    qint32 x = 0;
+    qint32 y = 0;
+    QString homeUrl;
+    stream >> x >> y >> homeUrl;
+    tabsSpace.x = x;
+    tabsSpace.y = y;
+    tabsSpace.homeUrl = homeUrl;
+
+    qint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok)
+        count = 0;
+
+    // A damaged count must not make the reader loop or allocate without end.
+    const qint64 left = stream.device() ? stream.device()->bytesAvailable() : 0;
+    if (count > left / minimumRecordSize) {
+        qCWarning(lcTabsSpace) << "Tab-space record with an impossible tab count" << count << "- record skipped";
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
+
+    for (qint32 i = 0; i < count; ++i) {
+        WebTab::SavedTab tab;
+        stream >> tab;
+        if (stream.status() != QDataStream::Ok) {
+            qCWarning(lcTabsSpace) << "Truncated tab-space record: read" << i << "of" << count << "tabs";
+            return stream;
+        }
+        tabsSpace.tabs.append(tab);
+    }
+
+    qint32 currentTab = -1;
+    stream >> currentTab;
+    if (stream.status() == QDataStream::Ok)
+        tabsSpace.currentTab = currentTab;
+    return stream;
+}
+
+TabsSpaceSplitter::TabsSpaceSplitter(BrowserWindow *window)
+    : QWidget(window)
+    , m_window(window)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_horizontalSplitter = new QSplitter(this);
+    m_horizontalSplitter->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_horizontalSplitter);
+
+    loadSettings();
+}
+
+QString TabsSpaceSplitter::borderStyleSheet()
+{
+    // rgb(), not rgba(): the colour string carries no alpha, and the style
+    // sheet parser refuses an rgba() colour without one.
+    return QStringLiteral("#tabwidget-stack { border: 4px solid rgb(%1); }")
+        .arg(AppearancePage::colorString(QStringLiteral("accentnormal")));
+}
+
+void TabsSpaceSplitter::loadSettings()
+{
+    Settings settings;
+    m_padding = settings.value(QStringLiteral("Settings/tabsSpacesPadding"), 7).toInt();
+    m_showActive = settings.value(QStringLiteral("Settings/showActiveTabsSpace"), true).toBool();
+
+    const QString border = borderStyleSheet();
+    for (TabWidget *tabWidget : qAsConst(m_tabWidgets)) {
+        tabWidget->loadSettings();
+        QWidget *cell = tabWidget->parentWidget();
+        cell->setStyleSheet(QString());
+        cell->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
+        if (tabWidget == m_currentTabWidget && m_showActive)
+            cell->setStyleSheet(border);
+    }
+}
+
+int TabsSpaceSplitter::horizontalCount() const
+{
+    return m_horizontalSplitter->count();
+}
+
+TabWidget *TabsSpaceSplitter::tabWidget(int index) const
+{
+    if (index < 0)
+        return m_currentTabWidget;
+    return m_tabWidgets.value(index);
+}
+
+TabWidget *TabsSpaceSplitter::tabWidget(const QPoint &point) const
+{
+    const QPoint global = mapToGlobal(point);
+    for (TabWidget *tabWidget : m_tabWidgets) {
+        if (tabWidget->rect().contains(tabWidget->mapFromGlobal(global)))
+            return tabWidget;
+    }
+    return m_currentTabWidget;
+}
+
+TabsSpaceSplitter::TabsSpaceInfo TabsSpaceSplitter::tabsSpaceInfo(TabWidget *tabWidget) const
+{
+    TabsSpaceInfo info;
+    if (!tabWidget)
+        return info;
+    QWidget *cell = tabWidget->parentWidget();
+    for (int x = 0; x < m_horizontalSplitter->count(); ++x) {
+        QWidget *column = m_horizontalSplitter->widget(x);
+        QSplitter *rows = m_verticalSplitters.value(column);
+        if (!rows)
+            continue;
+        for (int y = 0; y < rows->count(); ++y) {
+            if (rows->widget(y) == cell) {
+                info.x = x;
+                info.y = y;
+                info.column = column;
+                return info;
+            }
+        }
+    }
+    return info;
+}
+
+QWidget *TabsSpaceSplitter::tabWidgetContainer(TabWidget *tabWidget)
+{
+    auto *cell = new QWidget(this);
+    cell->setObjectName(QStringLiteral("tabsspace-container"));
+    cell->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
+    auto *layout = new QVBoxLayout(cell);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_tabWidgets.append(tabWidget);
+    m_currentTabWidget = tabWidget;
+
+    tabWidget->setParent(cell);
+    tabWidget->tabBar()->show();
+    layout->addWidget(tabWidget->tabBar());
+    layout->addWidget(tabWidget);
+    tabWidget->show();
+
+    connect(tabWidget, &TabWidget::focusIn, m_window, &BrowserWindow::tabWidgetIndexChanged);
+    return cell;
+}
+
+QSplitter *TabsSpaceSplitter::createColumn()
+{
+    auto *column = new QWidget(this);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *rows = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(rows);
+    m_verticalSplitters.insert(column, rows);
+    return rows;
+}
+
+TabWidget *TabsSpaceSplitter::createNewTabsSpace(TabWidget *tabWidget)
+{
+    if (!tabWidget)
+        tabWidget = new TabWidget(m_window, Application::NormalTabsSpace, nullptr);
+    insertTabsSpace(horizontalCount(), 0, tabWidget);
+    return tabWidget;
+}
+
+TabWidget *TabsSpaceSplitter::createNewTabsSpace(int x, int y)
+{
+    auto *tabWidget = new TabWidget(m_window, Application::NormalTabsSpace, nullptr);
+    insertTabsSpace(x, y, tabWidget);
+    return tabWidget;
+}
+
+TabWidget *TabsSpaceSplitter::createNewTabsSpace(WebTab *tab)
+{
+    auto *tabWidget = new TabWidget(m_window, Application::NormalTabsSpace, nullptr);
+    tabWidget->addView(tab, Application::SelectTab | Application::AppendAtEnd);
+    insertTabsSpace(horizontalCount(), 0, tabWidget);
+    return tabWidget;
+}
+
+TabWidget *TabsSpaceSplitter::createNewTabsSpace(TabsSpacePosition position, TabWidget *reference)
+{
+    auto *tabWidget = new TabWidget(m_window, Application::NormalTabsSpace, nullptr);
+    insertTabsSpace(position, tabWidget, reference);
+    return tabWidget;
+}
+
+void TabsSpaceSplitter::insertTabsSpace(int x, int y, TabWidget *tabWidget)
+{
+    QWidget *cell = tabWidgetContainer(tabWidget);
+
+    // Records from a damaged file may hold negative places.
+    x = qMax(0, x);
+    y = qMax(0, y);
+    if (x >= horizontalCount()) {
+        QSplitter *rows = createColumn();
+        m_horizontalSplitter->addWidget(rows->parentWidget());
+        rows->addWidget(cell);
+    } else {
+        m_verticalSplitters.value(m_horizontalSplitter->widget(x))->insertWidget(y, cell);
+    }
+}
+
+void TabsSpaceSplitter::insertTabsSpace(TabsSpacePosition position, TabWidget *tabWidget, TabWidget *reference)
+{
+    const TabsSpaceInfo info = tabsSpaceInfo(reference);
+    if (!info.column) {
+        // Not a space of this grid: the new space gets a column of its own.
+        insertTabsSpace(horizontalCount(), 0, tabWidget);
+        return;
+    }
+
+    QWidget *cell = tabWidgetContainer(tabWidget);
+    switch (position) {
+    case Left:
+    case Right: {
+        QSplitter *rows = createColumn();
+        m_horizontalSplitter->insertWidget(position == Left ? info.x : info.x + 1, rows->parentWidget());
+        rows->addWidget(cell);
+        break;
+    }
+    case Top:
+    case Bottom:
+        m_verticalSplitters.value(info.column)->insertWidget(position == Top ? info.y : info.y + 1, cell);
+        break;
+    }
+}
+
+bool TabsSpaceSplitter::restoreTabsSpace(const SavedTabsSpace &tabsSpace)
+{
+    if (tabsSpace.tabs.isEmpty())
+        return false;
+
+    auto *tabWidget = new TabWidget(m_window, Application::NormalTabsSpace, nullptr);
+
+    QVector<QPair<WebTab *, QVector<int>>> parents;
+    for (const WebTab::SavedTab &record : tabsSpace.tabs) {
+        const int index = tabWidget->addView(LoadRequest(QUrl()), QString(),
+                                             Application::SelectTab | Application::KeepEmptyUrl, false, -1,
+                                             record.isPinned);
+        WebTab *tab = tabWidget->weTab(index);
+        if (!tab)
+            continue;
+        tab->restoreTab(record);
+        if (!record.childTabs.isEmpty())
+            parents.append(qMakePair(tab, record.childTabs));
+    }
+
+    for (const auto &parent : qAsConst(parents)) {
+        for (int child : parent.second) {
+            if (WebTab *tab = tabWidget->weTab(child))
+                parent.first->addChildTab(tab, -1);
+        }
+    }
+
+    tabWidget->setCurrentIndex(tabsSpace.currentTab);
+    tabWidget->setHomeUrl(tabsSpace.homeUrl);
+
+    QPointer<TabWidget> guard(tabWidget);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard)
+            guard->tabBar()->ensureVisible(-1, -1);
+    });
+
+    if (WebTab *current = tabWidget->weTab())
+        current->tabActivated();
+
+    insertTabsSpace(tabsSpace.x, tabsSpace.y, tabWidget);
+    return true;
+}
+
+int TabsSpaceSplitter::liveRowCount(QWidget *column) const
+{
+    QSplitter *rows = m_verticalSplitters.value(column);
+    if (!rows)
+        return 0;
+    int live = 0;
+    for (int y = 0; y < rows->count(); ++y) {
+        auto *cellSpace = rows->widget(y)->findChild<TabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        if (cellSpace && m_tabWidgets.contains(cellSpace))
+            ++live;
+    }
+    return live;
+}
+
+void TabsSpaceSplitter::removeTabsSpace(TabWidget *tabWidget)
+{
+    const int index = m_tabWidgets.indexOf(tabWidget);
+    if (index < 0)
+        return;
+
+    TabWidget *newCurrent = nullptr;
+    if (m_tabWidgets.count() > 1)
+        newCurrent = index == 0 ? m_tabWidgets.at(1) : m_tabWidgets.at(0);
+
+    const TabsSpaceInfo info = tabsSpaceInfo(tabWidget);
+    QWidget *removed = tabWidget->parentWidget();
+    if (info.column && liveRowCount(info.column) <= 1) {
+        m_verticalSplitters.remove(info.column);
+        removed = info.column;
+    }
+    m_tabWidgets.removeAt(index);
+
+    // The cell leaves the grid at once (so places and counts stay right)
+    // and is deleted a little later: the space may be inside one of its own
+    // calls now.
+    removed->hide();
+    removed->setParent(this);
+    QTimer::singleShot(200, removed, &QObject::deleteLater);
+
+    // The window moves the border, the restore-closed-tab shortcut and the
+    // menus to the new current space, so nothing points at the removed one.
+    m_window->tabsSpaceRemoved(tabWidget, newCurrent);
+}
+
+void TabsSpaceSplitter::currentTabWidgetChanged(TabWidget *tabWidget)
+{
+    if (m_showActive) {
+        if (m_currentTabWidget && m_tabWidgets.contains(m_currentTabWidget))
+            m_currentTabWidget->parentWidget()->setStyleSheet(QString());
+        if (tabWidget)
+            tabWidget->parentWidget()->setStyleSheet(borderStyleSheet());
+    }
+    m_currentTabWidget = tabWidget;
+}
+
+void TabsSpaceSplitter::autoResize()
+{
+    const int columns = m_horizontalSplitter->count();
+    if (columns == 0)
+        return;
+
+    m_horizontalSplitter->setSizes(QList<int>::fromVector(
+        QVector<int>(columns, m_horizontalSplitter->width() / columns)));
+    for (QSplitter *rows : qAsConst(m_verticalSplitters)) {
+        if (rows->count() > 0)
+            rows->setSizes(QList<int>::fromVector(QVector<int>(rows->count(), rows->height() / rows->count())));
+    }
+}
+
+void TabsSpaceSplitter::tabsSpaceInFullView(TabWidget *tabWidget)
+{
+    const TabsSpaceInfo info = tabsSpaceInfo(tabWidget);
+    if (!info.column)
+        return;
+
+    QList<int> columnSizes;
+    for (int x = 0; x < m_horizontalSplitter->count(); ++x)
+        columnSizes.append(x == info.x ? width() : 0);
+    m_horizontalSplitter->setSizes(columnSizes);
+
+    QSplitter *rows = m_verticalSplitters.value(info.column);
+    QList<int> rowSizes;
+    for (int y = 0; y < rows->count(); ++y)
+        rowSizes.append(y == info.y ? height() : 0);
+    rows->setSizes(rowSizes);
+}
+
+} // namespace Kv

@@ -1,0 +1,275 @@
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/maintabbar.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+
+#include "signalwaiter.h"
+#include "windowtestmain.h"
+
+#include <QDataStream>
+#include <QPainter>
+#include <QPointer>
+#include <QTemporaryDir>
+
+using Kv::Application;
+using Kv::BrowserWindow;
+using Kv::LoadRequest;
+using Kv::TabsSpaceSplitter;
+using Kv::TabWidget;
+using Kv::WebTab;
+
+// The browser window: its record, wallpaper and background blur, and what
+// its first tab and its loads do.
+class BrowserWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void blurKeepsSizeAndEdges();
+    void blurSmoothsStep();
+    void recordRoundTrip();
+    void fullScreenStoresNoState();
+    void postLaunchTabs_data();
+    void postLaunchTabs();
+    void tabSpaceAskedForEarly();
+    void loadUrlOnPinnedTabOpensNewTab();
+    void wallpaper();
+
+private:
+    BrowserWindow *window(Application::WindowType type = Application::NewWindow, const QUrl &url = QUrl())
+    {
+        auto *w = new BrowserWindow(type, url);
+        m_windows.append(w);
+        return w;
+    }
+
+    static QString describe(BrowserWindow *w)
+    {
+        // Each space as "x,y:" and its tab addresses, in list order.
+        QStringList spaces;
+        TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+        for (int i = 0; i < grid->count(); ++i) {
+            TabWidget *space = grid->tabWidget(i);
+            const auto info = grid->tabsSpaceInfo(space);
+            QStringList tabs;
+            for (int t = 0; t < space->count(); ++t) {
+                WebTab *tab = space->weTab(t);
+                tabs << (tab->isPinned() ? QStringLiteral("*") : QString()) + tab->url().toString()
+                            + (t == space->currentIndex() ? QStringLiteral("<") : QString());
+            }
+            spaces << QStringLiteral("%1,%2:%3").arg(info.x).arg(info.y).arg(tabs.join(QLatin1Char(' ')));
+        }
+        return spaces.join(QLatin1String(" | "));
+    }
+
+    QList<QPointer<BrowserWindow>> m_windows;
+};
+
+void BrowserWindowTest::init()
+{
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Settings"));
+    settings.remove(QStringLiteral("Web-Settings"));
+}
+
+void BrowserWindowTest::cleanup()
+{
+    for (const QPointer<BrowserWindow> &w : qAsConst(m_windows))
+        delete w.data();
+    m_windows.clear();
+}
+
+void BrowserWindowTest::blurKeepsSizeAndEdges()
+{
+    QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 40, 10));
+
+    const QImage blurred = BrowserWindow::applyBlur(&image, 25);
+    QCOMPARE(blurred.size(), image.size());
+    // Clamped edges: the corners keep the colour instead of fading out.
+    for (const QPoint &p : {QPoint(0, 0), QPoint(59, 39), QPoint(30, 20), QPoint(0, 39)}) {
+        const QColor c = blurred.pixelColor(p);
+        QVERIFY2(qAbs(c.red() - 200) <= 3 && qAbs(c.green() - 40) <= 3 && c.alpha() >= 250,
+                 qPrintable(c.name(QColor::HexArgb)));
+    }
+    QVERIFY(BrowserWindow::applyBlur(nullptr, 10).isNull());
+}
+
+void BrowserWindowTest::blurSmoothsStep()
+{
+    QImage image(100, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter(&image).fillRect(50, 0, 50, 20, Qt::white);
+
+    const QImage blurred = BrowserWindow::applyBlur(&image, 10);
+    const int left = qGray(blurred.pixel(49, 10));
+    const int right = qGray(blurred.pixel(50, 10));
+    QVERIFY(left > 10 && left < 128);
+    QVERIFY(right > 128 && right < 245);
+    QVERIFY(qGray(blurred.pixel(0, 10)) < 5);
+    QVERIFY(qGray(blurred.pixel(99, 10)) > 250);
+}
+
+void BrowserWindowTest::recordRoundTrip()
+{
+    auto page = [](const char *name) { return QUrl(QStringLiteral("data:text/html,%1").arg(QLatin1String(name))); };
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Web-Settings/homePage"), page("a1"));
+    }
+
+    BrowserWindow *w = window();
+    w->postLaunch();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = w->tabWidget();
+    first->addView(page("a2"));
+    first->weTab(1)->togglePinned();
+    TabWidget *right = grid->createNewTabsSpace(TabsSpaceSplitter::Right, first);
+    right->addView(page("b1"));
+    right->addView(page("b2"));
+    right->setCurrentIndex(0);
+    TabWidget *below = grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first);
+    below->addView(page("c1"));
+    auto loaded = [](BrowserWindow *window) {
+        const QString text = describe(window);
+        return text.count(QLatin1String("data:")) == 5;
+    };
+    QVERIFY(waitFor([w, loaded] { return loaded(w); }));
+
+    const QString before = describe(w);
+    QCOMPARE(before, QStringLiteral("0,0:*data:text/html,a2< data:text/html,a1 | "
+                                    "1,0:data:text/html,b1< data:text/html,b2 | 0,1:data:text/html,c1<"));
+
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << BrowserWindow::SavedWindow(w);
+    }
+    BrowserWindow::SavedWindow read;
+    QDataStream stream(bytes);
+    stream >> read;
+    QCOMPARE(stream.status(), QDataStream::Ok);
+    QVERIFY(read.isValid());
+
+    BrowserWindow *restored = window(Application::RestoredWindow);
+    restored->restoreWindowState(read);
+    restored->postLaunch();
+    // Waiting tabs answer from their records; pinned tabs load a second later.
+    QVERIFY(waitFor([restored, loaded] { return loaded(restored); }));
+    QCOMPARE(describe(restored), before);
+}
+
+void BrowserWindowTest::fullScreenStoresNoState()
+{
+    BrowserWindow *w = window();
+    w->postLaunch();
+    w->showFullScreen();
+    QVERIFY(waitFor([w] { return w->isFullScreen(); }));
+    BrowserWindow::SavedWindow saved(w);
+    QVERIFY(saved.windowState.isNull());
+    QVERIFY(!saved.windowGeometry.isEmpty());
+}
+
+void BrowserWindowTest::postLaunchTabs_data()
+{
+    QTest::addColumn<QUrl>("startUrl");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("home page") << QUrl() << QStringLiteral("about:blank#home");
+    QTest::newRow("start url") << QUrl(QStringLiteral("about:blank#start")) << QStringLiteral("about:blank#start");
+}
+
+void BrowserWindowTest::postLaunchTabs()
+{
+    QFETCH(QUrl, startUrl);
+    QFETCH(QString, expected);
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Web-Settings/homePage"), QUrl(QStringLiteral("about:blank#home")));
+    }
+
+    BrowserWindow *w = window(Application::NewWindow, startUrl);
+    QCOMPARE(w->tabsSpaceSplitter()->count(), 0);
+    QVERIFY(waitFor([w] { return w->tabsSpaceSplitter()->count() == 1; }));
+    QVERIFY(w->isVisible());
+    TabWidget *space = w->tabWidget();
+    QCOMPARE(w->tabsSpaceSplitter()->count(), 1);
+    QCOMPARE(space->count(), 1);
+    QVERIFY(waitFor([space, expected] { return space->weTab(0)->url().toString() == expected; }));
+}
+
+void BrowserWindowTest::tabSpaceAskedForEarly()
+{
+    // Asked for in the turn that made it, a window gets its first space at once.
+    BrowserWindow *w = window();
+    TabWidget *space = w->tabWidget();
+    QVERIFY(space);
+    QCOMPARE(space->count(), 1);
+    QVERIFY(w->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(w->tabsSpaceSplitter()->count(), 1);
+    QCOMPARE(space->count(), 1);
+}
+
+void BrowserWindowTest::loadUrlOnPinnedTabOpensNewTab()
+{
+    BrowserWindow *w = window();
+    w->postLaunch();
+    TabWidget *space = w->tabWidget();
+    space->weTab(0)->togglePinned();
+    QCOMPARE(space->count(), 1);
+
+    w->loadUrl(QUrl(QStringLiteral("about:blank#loaded")));
+    QCOMPARE(space->count(), 2);
+    QCOMPARE(space->currentIndex(), 1);
+    QVERIFY(waitFor([space] { return space->weTab(1)->url().fragment() == QLatin1String("loaded"); }));
+
+    // An unpinned current tab loads the address itself.
+    w->loadUrl(QUrl(QStringLiteral("about:blank#again")));
+    QCOMPARE(space->count(), 2);
+    QVERIFY(waitFor([space] { return space->weTab(1)->url().fragment() == QLatin1String("again"); }));
+}
+
+void BrowserWindowTest::wallpaper()
+{
+    QTemporaryDir dir;
+    // Blanks and a parenthesis in the path must not break the style sheet.
+    const QString path = dir.filePath(QStringLiteral("my wall (1).png"));
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30));
+    QVERIFY(image.save(path));
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/backgroundPath"), path);
+        settings.setValue(QStringLiteral("Settings/backdropBlur"), 5);
+    }
+
+    BrowserWindow *w = window();
+    w->postLaunch();
+    QVERIFY(w->styleSheet().contains(QStringLiteral("url(\"%1\")").arg(path)));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(waitFor([w] { return w->background() != nullptr; }));
+    QCOMPARE(w->background()->size(), w->size());
+    QCOMPARE(w->processedBackground()->size(), w->size());
+    const QColor shot = w->background()->pixelColor(w->width() / 2, w->height() / 2);
+    QVERIFY2(shot.green() > 150 && shot.red() < 50, qPrintable(shot.name()));
+
+    // A resize takes a new shot once it settles.
+    w->resize(900, 500);
+    QVERIFY(waitFor([w] { return w->background()->size() == QSize(900, 500); }));
+
+    // Clearing the setting takes the wallpaper away at once.
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/backgroundPath"), QString());
+    }
+    w->loadSettings();
+    QVERIFY(w->styleSheet().isEmpty());
+    QVERIFY(!w->background());
+}
+
+KV_WINDOW_TEST_MAIN(BrowserWindowTest)
+#include "tst_browserwindow.moc"

@@ -1,0 +1,347 @@
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/maintabbar.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+
+#include "signalwaiter.h"
+#include "windowtestmain.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSplitter>
+
+using Kv::BrowserWindow;
+using Kv::TabsSpaceSplitter;
+using Kv::TabWidget;
+using SavedTabsSpace = TabsSpaceSplitter::SavedTabsSpace;
+
+// The grid of tab spaces: placement by record and beside another space,
+// removal, the current space's border and the records of live spaces.
+class TabsSpaceSplitterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void restorePlacesByRecord();
+    void placeBeside_data();
+    void placeBeside();
+    void removeChoosesNewCurrent_data();
+    void removeChoosesNewCurrent();
+    void removeLastRowDropsColumn();
+    void removalMovesBorderAndShortcut();
+    void borderFollowsFocus_data();
+    void borderFollowsFocus();
+    void paddingAndPointLookup();
+    void liveRecordOfSpace();
+    void fullViewAndEqualSizes();
+
+private:
+    // A shown window with its first space (one tab).
+    BrowserWindow *window()
+    {
+        auto *w = new BrowserWindow(Kv::Application::NewWindow);
+        m_window = w;
+        w->postLaunch();
+        return w;
+    }
+
+    static SavedTabsSpace record(int x, int y, const QString &url)
+    {
+        SavedTabsSpace saved;
+        saved.x = x;
+        saved.y = y;
+        Kv::WebTab::SavedTab tab;
+        tab.url = QUrl(url);
+        tab.title = url;
+        saved.tabs.append(tab);
+        saved.currentTab = 0;
+        return saved;
+    }
+
+    // Every space's (column, row), in list order.
+    static QList<QPoint> places(TabsSpaceSplitter *grid)
+    {
+        QList<QPoint> result;
+        for (int i = 0; i < grid->count(); ++i) {
+            const TabsSpaceSplitter::TabsSpaceInfo info = grid->tabsSpaceInfo(grid->tabWidget(i));
+            result.append(QPoint(info.x, info.y));
+        }
+        return result;
+    }
+
+    static int bordered(TabsSpaceSplitter *grid)
+    {
+        int cells = 0;
+        for (int i = 0; i < grid->count(); ++i) {
+            if (!grid->tabWidget(i)->parentWidget()->styleSheet().isEmpty())
+                ++cells;
+        }
+        return cells;
+    }
+
+    QPointer<BrowserWindow> m_window;
+};
+
+void TabsSpaceSplitterTest::init()
+{
+    qRegisterMetaType<Kv::TabWidget *>();
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Settings"));
+}
+
+void TabsSpaceSplitterTest::cleanup()
+{
+    delete m_window;
+}
+
+void TabsSpaceSplitterTest::restorePlacesByRecord()
+{
+    auto *w = new BrowserWindow(Kv::Application::RestoredWindow);
+    m_window = w;
+    BrowserWindow::SavedWindow saved;
+    saved.tabsSpaces = {record(0, 0, "https://a.example/"), record(1, 0, "https://b.example/"),
+                        record(0, 1, "https://c.example/"), record(9, 9, "https://d.example/")};
+    w->restoreWindowState(saved);
+
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    QCOMPARE(grid->count(), 4);
+    QCOMPARE(grid->horizontalCount(), 3);
+    // A gap in x collapses: the record at column 9 opens the third column.
+    QCOMPARE(places(grid), (QList<QPoint>{{0, 0}, {1, 0}, {0, 1}, {2, 0}}));
+    // The space restored last is current.
+    QCOMPARE(w->tabWidget(), grid->tabWidget(3));
+
+    // A record without tabs creates nothing; post-launch adds no tab.
+    QVERIFY(!grid->restoreTabsSpace(SavedTabsSpace()));
+    w->postLaunch();
+    QCOMPARE(grid->count(), 4);
+}
+
+void TabsSpaceSplitterTest::placeBeside_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QList<QPoint>>("expected");
+    // Two columns first: the reference is the space in column 1.
+    QTest::newRow("left") << int(TabsSpaceSplitter::Left) << QList<QPoint>{{0, 0}, {2, 0}, {1, 0}};
+    QTest::newRow("right") << int(TabsSpaceSplitter::Right) << QList<QPoint>{{0, 0}, {1, 0}, {2, 0}};
+    QTest::newRow("top") << int(TabsSpaceSplitter::Top) << QList<QPoint>{{0, 0}, {1, 1}, {1, 0}};
+    QTest::newRow("bottom") << int(TabsSpaceSplitter::Bottom) << QList<QPoint>{{0, 0}, {1, 0}, {1, 1}};
+}
+
+void TabsSpaceSplitterTest::placeBeside()
+{
+    QFETCH(int, position);
+    QFETCH(QList<QPoint>, expected);
+
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *reference = grid->createNewTabsSpace();
+    reference->addView(QUrl(QStringLiteral("about:blank")));
+
+    TabWidget *created = grid->createNewTabsSpace(TabsSpaceSplitter::TabsSpacePosition(position), reference);
+    QCOMPARE(grid->tabWidget(2), created);
+    QCOMPARE(w->tabWidget(), created);
+    QCOMPARE(places(grid), expected);
+}
+
+void TabsSpaceSplitterTest::removeChoosesNewCurrent_data()
+{
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("current");
+    QTest::newRow("first") << 0 << 1;
+    QTest::newRow("second") << 1 << 0;
+    QTest::newRow("third") << 2 << 0;
+}
+
+void TabsSpaceSplitterTest::removeChoosesNewCurrent()
+{
+    QFETCH(int, removed);
+    QFETCH(int, current);
+
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    grid->createNewTabsSpace()->addView(QUrl(QStringLiteral("about:blank")));
+    grid->createNewTabsSpace()->addView(QUrl(QStringLiteral("about:blank")));
+    QList<TabWidget *> spaces = {grid->tabWidget(0), grid->tabWidget(1), grid->tabWidget(2)};
+
+    QSignalSpy changed(w, &BrowserWindow::tabWidgetChanged);
+    QPointer<TabWidget> gone = spaces.at(removed);
+    grid->removeTabsSpace(gone);
+    QCOMPARE(grid->count(), 2);
+    QCOMPARE(w->tabWidget(), spaces.at(current));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(waitFor([gone] { return gone.isNull(); }));
+
+    // A space that is not in the grid is left alone.
+    grid->removeTabsSpace(new TabWidget(w));
+    QCOMPARE(grid->count(), 2);
+}
+
+void TabsSpaceSplitterTest::removeLastRowDropsColumn()
+{
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    TabWidget *below = grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first);
+    below->addView(QUrl(QStringLiteral("about:blank")));
+    TabWidget *right = grid->createNewTabsSpace();
+    right->addView(QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(grid->horizontalCount(), 2);
+
+    // Both rows of the first column go one after the other, within the
+    // 200 ms before the first cell is deleted: the column goes too.
+    grid->removeTabsSpace(first);
+    grid->removeTabsSpace(below);
+    QCOMPARE(grid->count(), 1);
+    QCOMPARE(grid->horizontalCount(), 1);
+    QCOMPARE(places(grid), (QList<QPoint>{{0, 0}}));
+}
+
+void TabsSpaceSplitterTest::removalMovesBorderAndShortcut()
+{
+    BrowserWindow *w = window();
+    w->show();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    w->tabWidgetIndexChanged(first);
+    w->tabWidgetIndexChanged(second);
+    QCOMPARE(bordered(grid), 1);
+    QVERIFY(!second->parentWidget()->styleSheet().isEmpty());
+
+    // Closing a tab in the first space gives it a closed-tab record.
+    first->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(waitFor([first] { return !first->weTab(1)->url().isEmpty(); }));
+    first->closeTab(1);
+    QVERIFY(first->canRestoreTab());
+
+    // Removing the current space moves border and shortcut to the first.
+    grid->removeTabsSpace(second);
+    QCOMPARE(w->tabWidget(), first);
+    QCOMPARE(bordered(grid), 1);
+    QVERIFY(!first->parentWidget()->styleSheet().isEmpty());
+
+    QAction *restore = nullptr;
+    for (QAction *action : w->actions()) {
+        if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Shift+T")))
+            restore = action;
+    }
+    QVERIFY(restore);
+    const int before = first->count();
+    restore->trigger();
+    QCOMPARE(first->count(), before + 1);
+}
+
+void TabsSpaceSplitterTest::borderFollowsFocus_data()
+{
+    QTest::addColumn<bool>("showActive");
+    QTest::newRow("shown") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void TabsSpaceSplitterTest::borderFollowsFocus()
+{
+    QFETCH(bool, showActive);
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/showActiveTabsSpace"), showActive);
+    }
+
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    TabWidget *third = grid->createNewTabsSpace(TabsSpaceSplitter::Top, second);
+    third->addView(QUrl(QStringLiteral("about:blank")));
+
+    for (TabWidget *space : {grid->tabWidget(0), second, third, second}) {
+        emit space->focusIn(space);
+        QCOMPARE(w->tabWidget(), space);
+        QCOMPARE(bordered(grid), showActive ? 1 : 0);
+        if (showActive) {
+            QCOMPARE(space->parentWidget()->styleSheet(), TabsSpaceSplitter::borderStyleSheet());
+            QVERIFY(space->parentWidget()->styleSheet().contains(QLatin1String("rgb(29, 94, 173)")));
+        }
+    }
+}
+
+void TabsSpaceSplitterTest::paddingAndPointLookup()
+{
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/tabsSpacesPadding"), 0);
+    }
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    QCOMPARE(grid->tabWidget(0)->parentWidget()->contentsMargins(), QMargins());
+
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/tabsSpacesPadding"), 20);
+    }
+    w->loadSettings();
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(grid->tabWidget(0)->parentWidget()->contentsMargins(), QMargins(20, 20, 20, 20));
+    QCOMPARE(second->parentWidget()->contentsMargins(), QMargins(20, 20, 20, 20));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    TabWidget *first = grid->tabWidget(0);
+    const QPoint inFirst = first->mapTo(grid, first->rect().center());
+    QCOMPARE(grid->tabWidget(inFirst), first);
+    // A point in the padding belongs to no space: the current one answers.
+    const QPoint inPadding = first->parentWidget()->mapTo(grid, QPoint(5, 5));
+    QCOMPARE(grid->tabWidget(inPadding), w->tabWidget());
+    QCOMPARE(w->tabWidget(), second);
+}
+
+void TabsSpaceSplitterTest::liveRecordOfSpace()
+{
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = w->tabWidget();
+    TabWidget *space = grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first);
+    space->setHomeUrl(QStringLiteral("https://home.example/"));
+    space->addView(QUrl(QStringLiteral("about:blank")));
+    space->addView(QUrl(QStringLiteral("about:blank#two")));
+    space->setCurrentIndex(1);
+
+    SavedTabsSpace saved(grid, space);
+    QCOMPARE(saved.x, 0);
+    QCOMPARE(saved.y, 1);
+    QCOMPARE(saved.homeUrl, QStringLiteral("https://home.example/"));
+    QCOMPARE(saved.tabs.count(), 2);
+    QCOMPARE(saved.currentTab, 1);
+    QVERIFY(saved.isValid());
+}
+
+void TabsSpaceSplitterTest::fullViewAndEqualSizes()
+{
+    BrowserWindow *w = window();
+    w->show();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(columns);
+    grid->tabsSpaceInFullView(second);
+    QCOMPARE(columns->sizes().at(0), 0);
+    QVERIFY(columns->sizes().at(1) > 0);
+
+    grid->autoResize();
+    const QList<int> sizes = columns->sizes();
+    QVERIFY(qAbs(sizes.at(0) - sizes.at(1)) <= 1 + columns->handleWidth());
+    Q_UNUSED(first)
+}
+
+KV_WINDOW_TEST_MAIN(TabsSpaceSplitterTest)
+#include "tst_tabsspacesplitter.moc"

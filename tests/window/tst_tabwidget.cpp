@@ -1,0 +1,335 @@
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/closedtabsmanager.h"
+#include "window/maintabbar.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+#include "window/toolbutton.h"
+
+#include "signalwaiter.h"
+#include "windowtestmain.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+
+using Kv::Application;
+using Kv::BrowserWindow;
+using Kv::LoadRequest;
+using Kv::TabWidget;
+using Kv::WebTab;
+
+// One tab space: where new tabs go, closing and restoring, pinning and moving.
+class TabWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void placement_data();
+    void placement();
+    void backgroundTabsChain();
+    void closingLastTabClosesWindow();
+    void keepLastTab();
+    void closingLastTabOfSpaceRemovesIt();
+    void closeAndRestoreAtOldIndex();
+    void moveAcrossPinnedBoundary_data();
+    void moveAcrossPinnedBoundary();
+    void closeOthersSparesPinned();
+    void closedTabsMenu();
+    void overflowSwapsButtons();
+
+private:
+    TabWidget *space(int tabs)
+    {
+        m_window = new BrowserWindow(Application::NewWindow);
+        m_window->postLaunch();
+        TabWidget *tabWidget = m_window->tabWidget();
+        while (tabWidget->count() < tabs)
+            tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
+        return tabWidget;
+    }
+
+    static QList<WebTab *> tabs(TabWidget *tabWidget)
+    {
+        QList<WebTab *> result;
+        for (int i = 0; i < tabWidget->count(); ++i)
+            result.append(tabWidget->weTab(i));
+        return result;
+    }
+
+    static void setTabsSetting(const QString &key, const QVariant &value)
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Tabs-Settings/") + key, value);
+    }
+
+    static QUrl titled(const QString &title)
+    {
+        return QUrl(QStringLiteral("data:text/html,<title>%1</title>").arg(title));
+    }
+
+    QPointer<BrowserWindow> m_window;
+};
+
+void TabWidgetTest::init()
+{
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Tabs-Settings"));
+}
+
+void TabWidgetTest::cleanup()
+{
+    delete m_window;
+}
+
+void TabWidgetTest::placement_data()
+{
+    QTest::addColumn<int>("pinned");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("emptyAfterActive");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("after active") << 0 << 1 << 1 << false << 2;
+    QTest::newRow("pinned current") << 2 << 0 << 1 << false << 2;
+    QTest::newRow("empty tab at end") << 0 << 1 << 25 << false << 4;
+    QTest::newRow("empty tab after active") << 0 << 1 << 25 << true << 2;
+    QTest::newRow("append at end") << 0 << 1 << 9 << false << 4;
+    QTest::newRow("append at end with empty setting") << 0 << 1 << 9 << true << 4;
+}
+
+void TabWidgetTest::placement()
+{
+    QFETCH(int, pinned);
+    QFETCH(int, current);
+    QFETCH(int, flags);
+    QFETCH(bool, emptyAfterActive);
+    QFETCH(int, expected);
+
+    setTabsSetting(QStringLiteral("newEmptyTabsAfterActive"), emptyAfterActive);
+    TabWidget *tabWidget = space(4);
+    for (int i = 0; i < pinned; ++i)
+        tabWidget->weTab(3)->togglePinned();
+    QCOMPARE(tabWidget->pinnedTabsCount(), pinned);
+    tabWidget->setCurrentIndex(current);
+
+    QSignalSpy inserted(tabWidget, &TabWidget::tabInserted);
+    const int index = tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))),
+                                         Application::NewTabTypeFlags(QFlag(flags)), false, false);
+    QCOMPARE(index, expected);
+    QCOMPARE(inserted.count(), 1);
+    QVERIFY(!tabWidget->weTab(index)->isPinned());
+    QCOMPARE(tabWidget->currentIndex(), index);
+}
+
+void TabWidgetTest::backgroundTabsChain()
+{
+    TabWidget *tabWidget = space(4);
+    tabWidget->setCurrentIndex(2);
+    const auto flags = Application::BackgroundTab;
+    QCOMPARE(tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))), flags), 3);
+    QCOMPARE(tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))), flags), 4);
+    QCOMPARE(tabWidget->currentIndex(), 2);
+
+    // A new current tab ends the chain.
+    tabWidget->setCurrentIndex(0);
+    QCOMPARE(tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))), flags), 1);
+}
+
+void TabWidgetTest::closingLastTabClosesWindow()
+{
+    TabWidget *tabWidget = space(1);
+    QSignalSpy destroyed(m_window.data(), &QObject::destroyed);
+    tabWidget->requestCloseTab();
+    QVERIFY(waitForSignalCount(destroyed, 1));
+}
+
+void TabWidgetTest::keepLastTab()
+{
+    setTabsSetting(QStringLiteral("dontCloseWidthOneTab"), true);
+    TabWidget *tabWidget = space(2);
+    tabWidget->weTab(1)->webView()->load(titled(QStringLiteral("closed")));
+    QVERIFY(waitFor([tabWidget] { return tabWidget->weTab(1)->title() == QLatin1String("closed"); }));
+    tabWidget->closeTab(1);
+    QCOMPARE(tabWidget->closedTabsManager()->count(), 1);
+
+    WebTab *last = tabWidget->weTab(0);
+    last->webView()->load(titled(QStringLiteral("last")));
+    QVERIFY(waitFor([last] { return last->title() == QLatin1String("last"); }));
+
+    // Twice: the tab stays on the new-tab page, and the unrelated closed
+    // tab is not thrown away.
+    for (int i = 0; i < 2; ++i) {
+        tabWidget->requestCloseTab();
+        QVERIFY(waitFor([last, tabWidget] { return last->webView()->url() == tabWidget->newTabUrl(); }));
+        QCOMPARE(tabWidget->count(), 1);
+        QCOMPARE(tabWidget->closedTabsManager()->count(), 1);
+    }
+    QVERIFY(m_window);
+}
+
+void TabWidgetTest::closingLastTabOfSpaceRemovesIt()
+{
+    TabWidget *first = space(1);
+    Kv::TabsSpaceSplitter *grid = m_window->tabsSpaceSplitter();
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+
+    QPointer<TabWidget> gone = second;
+    second->closeTab();
+    QCOMPARE(grid->count(), 1);
+    QCOMPARE(m_window->tabWidget(), first);
+    QVERIFY(waitFor([gone] { return gone.isNull(); }));
+    QVERIFY(!first->canRestoreTab());
+}
+
+void TabWidgetTest::closeAndRestoreAtOldIndex()
+{
+    TabWidget *tabWidget = space(4);
+    WebTab *closing = tabWidget->weTab(1);
+    closing->webView()->load(titled(QStringLiteral("second")));
+    QVERIFY(waitFor([closing] { return closing->title() == QLatin1String("second"); }));
+
+    QSignalSpy removed(tabWidget, &TabWidget::tabRemoved);
+    tabWidget->closeTab(1);
+    QCOMPARE(tabWidget->count(), 3);
+    QCOMPARE(removed.count(), 1);
+    QVERIFY(tabWidget->canRestoreTab());
+
+    tabWidget->setCurrentIndex(3 - 1);
+    tabWidget->restoreClosedTab();
+    QCOMPARE(tabWidget->count(), 4);
+    QCOMPARE(tabWidget->currentIndex(), 1);
+    WebTab *restored = tabWidget->weTab(1);
+    QVERIFY(waitFor([restored] { return restored->title() == QLatin1String("second"); }));
+    QVERIFY(!tabWidget->canRestoreTab());
+
+    // Nothing left to restore: nothing happens.
+    tabWidget->restoreClosedTab();
+    QCOMPARE(tabWidget->count(), 4);
+}
+
+void TabWidgetTest::moveAcrossPinnedBoundary_data()
+{
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("into pinned middle") << 1 << QStringLiteral("ACBD");
+    QTest::newRow("to front") << 0 << QStringLiteral("CABD");
+    QTest::newRow("stays normal") << 3 << QStringLiteral("ABDC");
+}
+
+void TabWidgetTest::moveAcrossPinnedBoundary()
+{
+    QFETCH(int, to);
+    QFETCH(QString, order);
+
+    TabWidget *tabWidget = space(4);
+    QHash<WebTab *, QChar> names;
+    const QList<WebTab *> all = tabs(tabWidget);
+    for (int i = 0; i < all.count(); ++i)
+        names.insert(all.at(i), QChar('A' + i));
+    // Pin B, then A: A and B pinned, in that order.
+    all.at(1)->togglePinned();
+    all.at(0)->togglePinned();
+    QCOMPARE(tabWidget->pinnedTabsCount(), 2);
+
+    QSignalSpy pinChanged(tabWidget, &TabWidget::pinStateChanged);
+    tabWidget->moveTab(2, to);
+
+    QString result;
+    for (WebTab *tab : tabs(tabWidget))
+        result.append(names.value(tab));
+    QCOMPARE(result, order);
+    QCOMPARE(tabWidget->pinnedTabsCount(), to < 2 ? 3 : 2);
+    QCOMPARE(pinChanged.count(), to < 2 ? 1 : 0);
+    for (int i = 0; i < tabWidget->count(); ++i)
+        QCOMPARE(tabWidget->weTab(i)->isPinned(), i < tabWidget->pinnedTabsCount());
+}
+
+void TabWidgetTest::closeOthersSparesPinned()
+{
+    TabWidget *tabWidget = space(5);
+    tabWidget->weTab(4)->togglePinned();
+    WebTab *pinned = tabWidget->weTab(0);
+    WebTab *keep = tabWidget->weTab(2);
+
+    tabWidget->closeAllButCurrent(2);
+    QVERIFY(waitFor([tabWidget] { return tabWidget->count() == 2; }));
+    QCOMPARE(tabWidget->weTab(0), pinned);
+    QCOMPARE(tabWidget->weTab(1), keep);
+}
+
+void TabWidgetTest::closedTabsMenu()
+{
+    TabWidget *tabWidget = space(3);
+    auto *button = tabWidget->tabBar()->findChild<Kv::ToolButton *>(QStringLiteral("tabwidget-button-closedtabs"));
+    QVERIFY(button);
+    QVERIFY(button->isHidden());
+    QMenu *menu = button->menu();
+
+    QVERIFY(QMetaObject::invokeMethod(tabWidget, "aboutToShowClosedTabsMenu"));
+    QCOMPARE(menu->actions().count(), 1);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Empty"));
+    QVERIFY(!menu->actions().at(0)->isEnabled());
+
+    const QString forty(40, QLatin1Char('x'));
+    WebTab *longer = tabWidget->weTab(1);
+    WebTab *exact = tabWidget->weTab(2);
+    longer->webView()->load(titled(forty + QLatin1Char('y')));
+    exact->webView()->load(titled(forty));
+    QVERIFY(waitFor([longer, exact] { return longer->title().size() == 41 && exact->title().size() == 40; }));
+    tabWidget->closeTab(1);
+    tabWidget->closeTab(1);
+
+    QVERIFY(QMetaObject::invokeMethod(tabWidget, "aboutToShowClosedTabsMenu"));
+    const auto actions = menu->actions();
+    QCOMPARE(actions.count(), 5);
+    QCOMPARE(actions.at(0)->text(), forty);
+    QCOMPARE(actions.at(1)->text(), forty + QLatin1String("..."));
+    QCOMPARE(actions.at(1)->data().toInt(), 1);
+    QVERIFY(actions.at(2)->isSeparator());
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Restore All Closed Tabs"));
+    QCOMPARE(actions.at(4)->text(), QStringLiteral("Clear List"));
+
+    // The second entry restores the older of the two.
+    actions.at(1)->trigger();
+    QCOMPARE(tabWidget->closedTabsManager()->count(), 1);
+    QVERIFY(waitFor([tabWidget] { return tabWidget->weTab()->title().size() == 41; }));
+}
+
+void TabWidgetTest::overflowSwapsButtons()
+{
+    TabWidget *tabWidget = space(1);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    Kv::MainTabBar *strip = tabWidget->tabBar();
+    QWidget *inStrip = nullptr;
+    QWidget *corner = nullptr;
+    for (QWidget *button : strip->findChildren<QWidget *>(QStringLiteral("tabwidget-button-addtab"))) {
+        if (button->property("outside-tabbar").toBool())
+            corner = button;
+        else
+            inStrip = button;
+    }
+    QVERIFY(inStrip && corner);
+    QWidget *list = strip->findChild<QWidget *>(QStringLiteral("tabwidget-button-listtabs"));
+    QWidget *closed = strip->findChild<QWidget *>(QStringLiteral("tabwidget-button-closedtabs"));
+
+    tabWidget->tabBarOverFlowChanged(true);
+    QVERIFY(!inStrip->isVisible());
+    QVERIFY(corner->isVisible());
+    QVERIFY(list->isVisible());
+    QVERIFY(!closed->isVisible());
+
+    tabWidget->tabBarOverFlowChanged(false);
+    QVERIFY(inStrip->isVisible());
+    QVERIFY(!corner->isVisible());
+    QVERIFY(!list->isVisible());
+    QVERIFY(!closed->isVisible());
+}
+
+KV_WINDOW_TEST_MAIN(TabWidgetTest)
+#include "tst_tabwidget.moc"

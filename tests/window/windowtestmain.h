@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/settings.h"
+
+#include "testprofile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QtTest>
+
+// A main() for window tests without the application object: web views need
+// the shared OpenGL contexts set before the QApplication exists, and the
+// settings wrapper needs a file of the test's own.
+#define KV_WINDOW_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestProfile profile;                                                                       \
+        profile.apply();                                                                           \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        Kv::Settings::createSettings(QDir(profile.root()).filePath(QStringLiteral("settings.ini"))); \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
