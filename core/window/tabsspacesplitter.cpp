@@ -455,8 +455,13 @@ void TabsSpaceSplitter::removeTabsSpace(TabWidget *tabWidget)
 void TabsSpaceSplitter::currentTabWidgetChanged(TabWidget *tabWidget)
 {
     if (m_showActive) {
-        if (m_currentTabWidget && m_tabWidgets.contains(m_currentTabWidget))
-            m_currentTabWidget->parentWidget()->setStyleSheet(QString());
+        // Spaces become current silently when they are made, so the cell
+        // that carries the border need not be the one current until now:
+        // every other cell is cleared.
+        for (TabWidget *space : qAsConst(m_tabWidgets)) {
+            if (space != tabWidget && !space->parentWidget()->styleSheet().isEmpty())
+                space->parentWidget()->setStyleSheet(QString());
+        }
         if (tabWidget)
             tabWidget->parentWidget()->setStyleSheet(borderStyleSheet());
     }

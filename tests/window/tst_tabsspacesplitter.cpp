@@ -259,7 +259,9 @@ void TabsSpaceSplitterTest::borderFollowsFocus()
     TabWidget *third = grid->createNewTabsSpace(TabsSpaceSplitter::Top, second);
     third->addView(QUrl(QStringLiteral("about:blank")));
 
-    for (TabWidget *space : {grid->tabWidget(0), second, third, second}) {
+    // The first space got the border when the window settled; the spaces
+    // made since became current without one.
+    for (TabWidget *space : {second, grid->tabWidget(0), third, second}) {
         emit space->focusIn(space);
         QCOMPARE(w->tabWidget(), space);
         QCOMPARE(bordered(grid), showActive ? 1 : 0);
