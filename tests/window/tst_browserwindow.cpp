@@ -261,6 +261,13 @@ void BrowserWindowTest::wallpaper()
     w->resize(900, 500);
     QVERIFY(waitFor([w] { return w->background()->size() == QSize(900, 500); }));
 
+    // The file is read again when it changes, not on a timer.
+    image.fill(QColor(220, 20, 20));
+    QVERIFY(image.save(path));
+    QVERIFY(waitFor([w] {
+        return w->background() && w->background()->pixelColor(w->width() / 2, w->height() / 2).red() > 150;
+    }));
+
     // Clearing the setting takes the wallpaper away at once.
     {
         Kv::Settings settings;
