@@ -21,7 +21,6 @@ TabBar::TabBar(bool pinnedBar, ComboTabBar *comboTabBar)
     setTabsClosable(false);
     setMouseTracking(true);
     setDocumentMode(true);
-    setAcceptDrops(true);
     setDrawBase(false);
     // The scroll widget around the bar scrolls it; the bar's own arrows would
     // only cover tabs.
