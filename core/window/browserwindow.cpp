@@ -22,8 +22,8 @@
 Q_LOGGING_CATEGORY(lcBrowserWindow, "kelvra.window")
 
 // The toolkit's own image blur, exported by QtWidgets.
-Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
-                                int transposed = 0);
+Q_DECL_IMPORT void qt_blurImage(
+    QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly, int transposed = 0);
 
 namespace Kv {
 
@@ -131,7 +131,8 @@ QDataStream &operator>>(QDataStream &stream, BrowserWindow::SavedWindow &window)
         TabsSpaceSplitter::SavedTabsSpace tabsSpace;
         stream >> tabsSpace;
         if (stream.status() != QDataStream::Ok) {
-            qCWarning(lcBrowserWindow) << "Truncated window record: read" << i << "of" << count << "tab spaces";
+            qCWarning(lcBrowserWindow)
+                << "Truncated window record: read" << i << "of" << count << "tab spaces";
             return stream;
         }
         window.tabsSpaces.append(tabsSpace);
@@ -174,14 +175,15 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     connect(m_shotTimer, &QTimer::timeout, this, &BrowserWindow::shotBackground);
 
     // The wallpaper is read when its setting or its file changes, not polled.
-    connect(m_wallpaperWatcher, &DelayedFileWatcher::delayedFileChanged, this, [this](const QString &path) {
-        if (path != m_wallpaperPath)
-            return;
-        // A file replaced by renaming drops out of the watch.
-        if (QFileInfo::exists(path) && !m_wallpaperWatcher->files().contains(path))
-            m_wallpaperWatcher->addPath(path);
-        applyWallpaper();
-    });
+    connect(m_wallpaperWatcher, &DelayedFileWatcher::delayedFileChanged, this,
+        [this](const QString &path) {
+            if (path != m_wallpaperPath)
+                return;
+            // A file replaced by renaming drops out of the watch.
+            if (QFileInfo::exists(path) && !m_wallpaperWatcher->files().contains(path))
+                m_wallpaperWatcher->addPath(path);
+            applyWallpaper();
+        });
 
     loadSettings();
 
@@ -208,7 +210,8 @@ void BrowserWindow::loadSettings()
 void BrowserWindow::checkWallpaper()
 {
     Settings settings;
-    const QString path = settings.value(QStringLiteral("Settings/backgroundPath"), QString()).toString();
+    const QString path
+        = settings.value(QStringLiteral("Settings/backgroundPath"), QString()).toString();
     if (path == m_wallpaperPath)
         return;
 
@@ -233,7 +236,8 @@ void BrowserWindow::applyWallpaper()
 
     // Set it afresh even for the same path, so a changed file is read again.
     setStyleSheet(QString());
-    setStyleSheet(QStringLiteral("QMainWindow {border-image: url(%1) 0 0 0 0 stretch stretch;border-width: 0px;}")
+    setStyleSheet(QStringLiteral(
+        "QMainWindow {border-image: url(%1) 0 0 0 0 stretch stretch;border-width: 0px;}")
                       .arg(styleSheetString(m_wallpaperPath)));
     m_reshoot = true;
     update();
@@ -256,7 +260,8 @@ void BrowserWindow::shotBackground()
     m_processedBackground = std::move(blurred);
 }
 
-QImage BrowserWindow::applyBlur(const QImage *image, double radius, bool quality, bool alphaOnly, int transposed)
+QImage BrowserWindow::applyBlur(
+    const QImage *image, double radius, bool quality, bool alphaOnly, int transposed)
 {
     if (!image || image->isNull())
         return QImage();
@@ -353,7 +358,9 @@ void BrowserWindow::postLaunch()
 
     Application *app = Application::instance();
     const bool crashed = app && app->isStartingAfterCrash();
-    const int choice = !app ? int(Application::OpenHomePage) : crashed ? app->afterCrashLaunch() : app->afterLaunch();
+    const int choice = !app ? int(Application::OpenHomePage)
+        : crashed           ? app->afterCrashLaunch()
+                            : app->afterLaunch();
 
     QUrl startUrl;
     if (choice >= Application::OpenHomePage && choice <= Application::OpenSavedSession)
@@ -368,8 +375,9 @@ void BrowserWindow::postLaunch()
     case Application::FirstWindow:
         if (crashed)
             addTab = app->afterCrashLaunch() == 2 ? noTabsSpace : true;
-        else if (app && (app->afterLaunch() == Application::RestoreLastSession
-                         || app->afterLaunch() == Application::OpenSavedSession))
+        else if (app
+            && (app->afterLaunch() == Application::RestoreLastSession
+                || app->afterLaunch() == Application::OpenSavedSession))
             addTab = noTabsSpace;
         break;
     default:
@@ -396,20 +404,21 @@ void BrowserWindow::postLaunch()
     } else if (addTab) {
         TabWidget *tabWidget = m_tabsSpaceSplitter->createNewTabsSpace();
         tabWidget->addView(LoadRequest(startUrl),
-                           Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
-                           false);
+            Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
+            false);
     }
 
     TabWidget *current = tabWidget();
     if (current && current->tabBar()->normalTabsCount() < 1)
-        current->addView(LoadRequest(m_homePage), Application::SelectTab | Application::AppendAtEnd, false, false);
+        current->addView(LoadRequest(m_homePage), Application::SelectTab | Application::AppendAtEnd,
+            false, false);
 
     m_restoreClosedTabAction = new QAction(tr("Restore Closed Tab"), this);
     m_restoreClosedTabAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     addAction(m_restoreClosedTabAction);
     if (current) {
-        m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered, current,
-                                               [current] { current->restoreClosedTab(); });
+        m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
+            current, [current] { current->restoreClosedTab(); });
         current->tabBar()->ensureVisible(-1, -1);
     }
 
@@ -425,8 +434,8 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
     emit tabWidgetChanged(tabWidget);
 
     if (tabWidget && m_restoreClosedTabAction) {
-        m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered, tabWidget,
-                                               [tabWidget] { tabWidget->restoreClosedTab(); });
+        m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
+            tabWidget, [tabWidget] { tabWidget->restoreClosedTab(); });
     }
 }
 
@@ -469,8 +478,8 @@ void BrowserWindow::loadUrl(const QUrl &url)
     }
 
     // A pinned page stays; the address opens beside it.
-    const int index = current->addView(LoadRequest(url), Application::SelectTab | Application::KeepEmptyUrl, false,
-                                       false);
+    const int index = current->addView(
+        LoadRequest(url), Application::SelectTab | Application::KeepEmptyUrl, false, false);
     if (WebTab *added = current->weTab(index))
         added->webView()->setFocus(Qt::OtherFocusReason);
 }
@@ -499,9 +508,7 @@ void BrowserWindow::setWindowTitle(const QString &title)
     QMainWindow::setWindowTitle(text);
 }
 
-void BrowserWindow::enterHtmlFullScreen()
-{
-}
+void BrowserWindow::enterHtmlFullScreen() { }
 
 void BrowserWindow::toggleFullScreen()
 {
@@ -516,16 +523,6 @@ void BrowserWindow::mouseMoveEvent(QMouseEvent *event)
     const QPoint pos = event->pos();
     emit mouseOver(rect().contains(pos));
     QMainWindow::mouseMoveEvent(event);
-}
-
-void BrowserWindow::keyPressEvent(QKeyEvent *event)
-{
-    QMainWindow::keyPressEvent(event);
-}
-
-void BrowserWindow::keyReleaseEvent(QKeyEvent *event)
-{
-    QMainWindow::keyReleaseEvent(event);
 }
 
 void BrowserWindow::paintEvent(QPaintEvent *event)

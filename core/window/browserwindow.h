@@ -86,8 +86,8 @@ public:
     void tabsSpaceRemoved(TabWidget *removed, TabWidget *newCurrent);
 
     // The image blurred with its edges clamped, at its own size.
-    static QImage applyBlur(const QImage *image, double radius, bool quality = true, bool alphaOnly = false,
-                            int transposed = 0);
+    static QImage applyBlur(const QImage *image, double radius, bool quality = true,
+        bool alphaOnly = false, int transposed = 0);
 
 Q_SIGNALS:
     void mouseOver(bool state);
@@ -107,8 +107,6 @@ public Q_SLOTS:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -136,7 +134,8 @@ private:
     bool m_postLaunched = false;
 };
 
-KELVRA_CORE_EXPORT QDataStream &operator<<(QDataStream &stream, const BrowserWindow::SavedWindow &window);
+KELVRA_CORE_EXPORT QDataStream &operator<<(
+    QDataStream &stream, const BrowserWindow::SavedWindow &window);
 KELVRA_CORE_EXPORT QDataStream &operator>>(QDataStream &stream, BrowserWindow::SavedWindow &window);
 
 } // namespace Kv

@@ -71,20 +71,22 @@ ComboTabBar::ComboTabBar(QWidget *parent)
     m_mainLayout->addWidget(m_rightContainer);
     setLayout(m_mainLayout);
 
-    for (TabBarScrollWidget *scrollWidget : {m_mainTabBarWidget, m_pinnedTabBarWidget}) {
-        connect(scrollWidget->scrollBar(), &QScrollBar::rangeChanged, this, &ComboTabBar::setMinimumWidths);
-        connect(scrollWidget->scrollBar(), &QScrollBar::valueChanged, this, &ComboTabBar::scrollBarValueChanged);
+    for (TabBarScrollWidget *scrollWidget : { m_mainTabBarWidget, m_pinnedTabBarWidget }) {
+        connect(scrollWidget->scrollBar(), &QScrollBar::rangeChanged, this,
+            &ComboTabBar::setMinimumWidths);
+        connect(scrollWidget->scrollBar(), &QScrollBar::valueChanged, this,
+            &ComboTabBar::scrollBarValueChanged);
     }
-    for (TabBar *bar : {m_mainTabBar, m_pinnedTabBar}) {
+    for (TabBar *bar : { m_mainTabBar, m_pinnedTabBar }) {
         connect(bar, &QTabBar::currentChanged, this, &ComboTabBar::sCurrentChanged);
         connect(bar, &QTabBar::tabCloseRequested, this, &ComboTabBar::sTabCloseRequested);
         connect(bar, &QTabBar::tabMoved, this, &ComboTabBar::sTabMoved);
     }
-    connect(this, &ComboTabBar::overFlowChanged, m_mainTabBarWidget, &TabBarScrollWidget::overflowChanged);
+    connect(this, &ComboTabBar::overFlowChanged, m_mainTabBarWidget,
+        &TabBarScrollWidget::overflowChanged);
 
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_mainTabBar, m_pinnedTabBar, m_mainTabBarWidget,
-                                                            m_pinnedTabBarWidget, m_leftContainer,
-                                                            m_rightContainer})
+    for (QWidget *widget : std::initializer_list<QWidget *> { m_mainTabBar, m_pinnedTabBar,
+             m_mainTabBarWidget, m_pinnedTabBarWidget, m_leftContainer, m_rightContainer })
         widget->installEventFilter(this);
 
     updatePinnedTabBarVisibility();
@@ -174,7 +176,8 @@ void ComboTabBar::setTabTextColor(int index, const QColor &color)
 
 QRect ComboTabBar::tabRect(int index) const
 {
-    return mapFromLocalTabRect(localTabBar(index)->tabRect(toLocalIndex(index)), localTabBar(index));
+    return mapFromLocalTabRect(
+        localTabBar(index)->tabRect(toLocalIndex(index)), localTabBar(index));
 }
 
 QRect ComboTabBar::draggedTabRect() const
@@ -221,14 +224,16 @@ bool ComboTabBar::emptyArea(const QPoint &pos) const
 
 int ComboTabBar::mainTabBarCurentIndex() const
 {
-    return m_mainTabBar->currentIndex() == -1 ? -1 : pinnedTabsCount() + m_mainTabBar->currentIndex();
+    return m_mainTabBar->currentIndex() == -1 ? -1
+                                              : pinnedTabsCount() + m_mainTabBar->currentIndex();
 }
 
 int ComboTabBar::currentIndex() const
 {
     if (m_pinnedTabBar->isActiveTabBar())
         return m_pinnedTabBar->currentIndex();
-    return m_mainTabBar->currentIndex() == -1 ? -1 : pinnedTabsCount() + m_mainTabBar->currentIndex();
+    return m_mainTabBar->currentIndex() == -1 ? -1
+                                              : pinnedTabsCount() + m_mainTabBar->currentIndex();
 }
 
 void ComboTabBar::setCurrentIndex(int index)
@@ -442,7 +447,8 @@ void ComboTabBar::setCloseButtonsToolTip(const QString &tip)
 
 QTabBar::ButtonPosition ComboTabBar::closeButtonPosition() const
 {
-    return QTabBar::ButtonPosition(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, m_mainTabBar));
+    return QTabBar::ButtonPosition(
+        style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, m_mainTabBar));
 }
 
 QTabBar::ButtonPosition ComboTabBar::iconButtonPosition() const
@@ -484,7 +490,8 @@ bool ComboTabBar::isDragInProgress() const
 
 bool ComboTabBar::isScrollInProgress() const
 {
-    return m_mainTabBarWidget->scrollBar()->isScrolling() || m_pinnedTabBarWidget->scrollBar()->isScrolling();
+    return m_mainTabBarWidget->scrollBar()->isScrolling()
+        || m_pinnedTabBarWidget->scrollBar()->isScrolling();
 }
 
 bool ComboTabBar::isMainBarOverflowed() const
@@ -606,11 +613,11 @@ void ComboTabBar::setMinimumWidths()
 
     const int normalCount = m_mainTabBar->count();
     const int mainTabBarWidth = comboTabBarPixelMetric(NormalMinWidth) * (normalCount - 1)
-                                + comboTabBarPixelMetric(ActiveMinWidth)
-                                + comboTabBarPixelMetric(ExtraReservedWidth);
+        + comboTabBarPixelMetric(ActiveMinWidth) + comboTabBarPixelMetric(ExtraReservedWidth);
 
-    const int used = mainTabBarWidth + (m_pinnedTabBarWidget->isHidden() ? 0 : m_pinnedTabBarWidget->width())
-                     + m_leftContainer->width() + m_rightContainer->width();
+    const int used = mainTabBarWidth
+        + (m_pinnedTabBarWidget->isHidden() ? 0 : m_pinnedTabBarWidget->width())
+        + m_leftContainer->width() + m_rightContainer->width();
     if (used > width()) {
         if (!m_mainBarOverFlowed) {
             m_mainBarOverFlowed = true;
@@ -702,7 +709,8 @@ void ComboTabBar::updateTabBars()
 void ComboTabBar::setCurrentNextEnabledIndex(int offset)
 {
     const int current = currentIndex();
-    for (int index = current == -1 ? offset - 1 : current + offset; validIndex(index); index += offset) {
+    for (int index = current == -1 ? offset - 1 : current + offset; validIndex(index);
+         index += offset) {
         if (isTabEnabled(index)) {
             setCurrentIndex(index);
             return;
@@ -737,7 +745,8 @@ QRect ComboTabBar::mapFromLocalTabRect(const QRect &rect, QWidget *tabBar) const
     QScrollArea *area = tabBar == m_mainTabBar ? m_mainTabBarWidget->scrollArea()
                                                : m_pinnedTabBarWidget->scrollArea();
     const QWidget *viewport = area->viewport();
-    const QRect viewportRect(viewport->mapTo(this, QPoint(0, 0)).x(), 0, viewport->width(), viewport->height());
+    const QRect viewportRect(
+        viewport->mapTo(this, QPoint(0, 0)).x(), 0, viewport->width(), viewport->height());
     return mapped.intersected(viewportRect);
 }
 

@@ -31,7 +31,8 @@ namespace {
 // the page it is loaded into, so only the user's own typing may load one.
 bool isSafeDroppedUrl(const QUrl &url)
 {
-    return url.isValid() && url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) != 0;
+    return url.isValid()
+        && url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) != 0;
 }
 
 Application::NewTabTypeFlags flags(int value)
@@ -67,7 +68,8 @@ MainTabBar::MainTabBar(TabWidget *tabWidget)
     if (app && app->privateBrowsing()) {
         auto *privateBrowsing = new QLabel(this);
         privateBrowsing->setObjectName(QStringLiteral("maintabbar-icon-private-browsing"));
-        const QIcon icon = Application::getAppIcon(QStringLiteral("anonymous"), QStringLiteral("tabs"));
+        const QIcon icon
+            = Application::getAppIcon(QStringLiteral("anonymous"), QStringLiteral("tabs"));
         privateBrowsing->setPixmap(icon.pixmap(24, 24));
         privateBrowsing->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         privateBrowsing->setFixedWidth(30);
@@ -79,12 +81,14 @@ void MainTabBar::loadSettings()
 {
     Settings settings;
     settings.beginGroup(QStringLiteral("Tabs-Settings"));
-    const bool activateLast = settings.value(QStringLiteral("activateLastTabWhenClosingActual"), true).toBool();
+    const bool activateLast
+        = settings.value(QStringLiteral("activateLastTabWhenClosingActual"), true).toBool();
     m_hideTabBarWithOneTab = settings.value(QStringLiteral("hideTabsWithOneTab"), false).toBool();
     m_showCloseOnInactive = settings.value(QStringLiteral("showCloseOnInactiveTabs"), 0).toInt();
     settings.endGroup();
 
-    setSelectionBehaviorOnRemove(activateLast ? QTabBar::SelectPreviousTab : QTabBar::SelectRightTab);
+    setSelectionBehaviorOnRemove(
+        activateLast ? QTabBar::SelectPreviousTab : QTabBar::SelectRightTab);
     updateVisibility();
     setUpLayout();
 }
@@ -233,8 +237,9 @@ QSize MainTabBar::tabSizeHint(int index, bool fast) const
             return QSize(-1, -1);
 
         const int normalCount = normalTabsCount();
-        const TabWidths widths = TabWidths::compute(available, normalCount, comboTabBarPixelMetric(NormalMaxWidth),
-                                                    minTabWidth, comboTabBarPixelMetric(ActiveMinWidth));
+        const TabWidths widths
+            = TabWidths::compute(available, normalCount, comboTabBarPixelMetric(NormalMaxWidth),
+                minTabWidth, comboTabBarPixelMetric(ActiveMinWidth));
 
         if (available >= normalCount * comboTabBarPixelMetric(NormalMaxWidth)) {
             m_normalTabWidth = widths.normalWidth;
@@ -265,7 +270,8 @@ QSize MainTabBar::tabSizeHint(int index, bool fast) const
     // The floating add-tab button sits right after the last normal tab.
     if (index == count() - 1) {
         WebTab *activeNormal = webTab(mainTabBarCurentIndex());
-        int x = cornerWidth(Qt::TopLeftCorner) + pinTabBarWidth() + normalTabsCount() * m_normalTabWidth;
+        int x = cornerWidth(Qt::TopLeftCorner) + pinTabBarWidth()
+            + normalTabsCount() * m_normalTabWidth;
         if (activeNormal && m_activeTabWidth > m_normalTabWidth)
             x += m_activeTabWidth - m_normalTabWidth;
         if (isRightToLeft())
@@ -356,7 +362,8 @@ void MainTabBar::tabRemoved(int index)
 void MainTabBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::LeftButton && emptyArea(event->pos())) {
-        m_tabWidget->addView(LoadRequest(), Application::SelectTab | Application::AppendAtEnd, true);
+        m_tabWidget->addView(
+            LoadRequest(), Application::SelectTab | Application::AppendAtEnd, true);
         return;
     }
     ComboTabBar::mouseDoubleClickEvent(event);
@@ -378,7 +385,8 @@ void MainTabBar::mouseMoveEvent(QMouseEvent *event)
     // Never drag away the last tab there is.
     BrowserWindow *window = m_tabWidget->browserWindow();
     Application *app = Application::instance();
-    if (count() == 1 && window && window->tabsSpaceSplitter()->count() == 1 && (!app || app->windowCount() == 1))
+    if (count() == 1 && window && window->tabsSpaceSplitter()->count() == 1
+        && (!app || app->windowCount() == 1))
         return;
     if (m_dragStartPosition.isNull())
         return;
@@ -395,8 +403,8 @@ void MainTabBar::startTabDrag(QMouseEvent *event)
     QPointer<QWidget> pressed = QApplication::widgetAt(globalStart);
     // The bar under the start point settles the sideways move it may have begun.
     if (pressed) {
-        QMouseEvent press(QEvent::MouseButtonPress, pressed->mapFromGlobal(globalStart), globalStart, Qt::LeftButton,
-                          Qt::LeftButton, event->modifiers());
+        QMouseEvent press(QEvent::MouseButtonPress, pressed->mapFromGlobal(globalStart),
+            globalStart, Qt::LeftButton, Qt::LeftButton, event->modifiers());
         QApplication::sendEvent(pressed, &press);
     }
 
@@ -410,8 +418,8 @@ void MainTabBar::startTabDrag(QMouseEvent *event)
 
     // The release went to the drag; end the bar's own press state too.
     if (pressed) {
-        QMouseEvent release(QEvent::MouseButtonRelease, pressed->mapFromGlobal(globalStart), globalStart,
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pressed->mapFromGlobal(globalStart),
+            globalStart, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(pressed, &release);
     }
     if (!self)
@@ -432,7 +440,8 @@ void MainTabBar::mouseReleaseEvent(QMouseEvent *event)
 
     if (event->button() == Qt::MiddleButton) {
         if (emptyArea(event->pos())) {
-            m_tabWidget->addView(LoadRequest(), Application::SelectTab | Application::AppendAtEnd, true);
+            m_tabWidget->addView(
+                LoadRequest(), Application::SelectTab | Application::AppendAtEnd, true);
             return;
         }
         const int index = tabAt(event->pos());
@@ -581,7 +590,8 @@ void MainTabBar::dropMimeData(const QMimeData *mime, const QPoint &pos, QObject 
             const auto urls = mime->urls();
             for (const QUrl &url : urls) {
                 if (isSafeDroppedUrl(url))
-                    m_tabWidget->addView(LoadRequest(url), Application::SelectTab | Application::AppendAtEnd);
+                    m_tabWidget->addView(
+                        LoadRequest(url), Application::SelectTab | Application::AppendAtEnd);
             }
         } else if (!mime->hasText() && mime->hasFormat(tabMimeType) && sourceBar) {
             dropTab(sourceBar, -1, false);

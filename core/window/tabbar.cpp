@@ -170,7 +170,8 @@ void TabBar::initTabStyleOption(QStyleOptionTab *option, int tabIndex) const
     if (m_tabPadding != 0) {
         const QRect textRect = style()->subElementRect(QStyle::SE_TabBarTabText, option, this);
         const int width = textRect.width() - 2 * m_tabPadding;
-        option->text = option->fontMetrics.elidedText(tabText(tabIndex), elideMode(), width, Qt::TextShowMnemonic);
+        option->text = option->fontMetrics.elidedText(
+            tabText(tabIndex), elideMode(), width, Qt::TextShowMnemonic);
     }
 
     option->position = stripPosition(tabIndex);
@@ -247,7 +248,8 @@ void TabBar::mousePressEvent(QMouseEvent *event)
 void TabBar::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragInProgress && m_pressedIndex != -1) {
-        if ((event->pos() - m_dragStartPosition).manhattanLength() > QApplication::startDragDistance())
+        if ((event->pos() - m_dragStartPosition).manhattanLength()
+            > QApplication::startDragDistance())
             m_dragInProgress = true;
     }
 
@@ -272,9 +274,9 @@ void TabBar::mouseMoveEvent(QMouseEvent *event)
             correction = -under;
     }
     if (correction != 0) {
-        QMouseEvent copy(event->type(), QPointF(event->localPos().x() + correction, event->localPos().y()),
-                         event->windowPos(), event->screenPos(), event->button(), event->buttons(),
-                         event->modifiers());
+        QMouseEvent copy(event->type(),
+            QPointF(event->localPos().x() + correction, event->localPos().y()), event->windowPos(),
+            event->screenPos(), event->button(), event->buttons(), event->modifiers());
         QTabBar::mouseMoveEvent(&copy);
     }
 }
@@ -316,7 +318,8 @@ void TabBar::paintEvent(QPaintEvent *)
 
         QStyleOptionTab tab;
         initTabStyleOption(&tab, i);
-        if (!isDisplayedOnViewport(mapToGlobal(tab.rect.topLeft()).x(), mapToGlobal(tab.rect.topRight()).x()))
+        if (!isDisplayedOnViewport(
+                mapToGlobal(tab.rect.topLeft()).x(), mapToGlobal(tab.rect.topRight()).x()))
             continue;
         if (!m_activeTabBar)
             tab.selectedPosition = QStyleOptionTab::NotAdjacent;
@@ -361,8 +364,8 @@ void TabBar::paintEvent(QPaintEvent *)
     if (m_dropIndicatorIndex >= 0 && m_dropIndicatorIndex < count()) {
         const QRect r = tabRect(m_dropIndicatorIndex);
         const int x = m_dropIndicatorPosition == ComboTabBar::AfterTab
-                          ? r.right() - (m_dropIndicatorIndex == count() - 1 ? 2 : 0)
-                          : qMax(r.left() - 1, 0);
+            ? r.right() - (m_dropIndicatorIndex == count() - 1 ? 2 : 0)
+            : qMax(r.left() - 1, 0);
         QColor color = palette().color(QPalette::Active, QPalette::Highlight);
         painter.setPen(color);
         painter.drawLine(x + 1, r.top(), x + 1, r.bottom());

@@ -13,7 +13,6 @@
 
 namespace Kv {
 
-
 TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
     : QWidget(parent)
     , m_tabBar(tabBar)
@@ -32,11 +31,12 @@ TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
     m_scrollArea->viewport()->setAutoFillBackground(false);
 
     m_leftScrollButton->setObjectName(QStringLiteral("tabwidget-button-leftscroll"));
-    m_leftScrollButton->setIcon(Application::getAppIcon(QStringLiteral("tabbar-left-arrow"), QStringLiteral("tabs")));
+    m_leftScrollButton->setIcon(
+        Application::getAppIcon(QStringLiteral("tabbar-left-arrow"), QStringLiteral("tabs")));
     m_rightScrollButton->setObjectName(QStringLiteral("tabwidget-button-rightscroll"));
     m_rightScrollButton->setIcon(
         Application::getAppIcon(QStringLiteral("tabbar-right-arrow"), QStringLiteral("tabs")));
-    for (ToolButton *button : {m_leftScrollButton, m_rightScrollButton}) {
+    for (ToolButton *button : { m_leftScrollButton, m_rightScrollButton }) {
         button->setAutoRaise(true);
         button->setAutoRepeat(true);
         button->setAutoRepeatDelay(200);
@@ -44,8 +44,10 @@ TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
         connect(button, &QAbstractButton::pressed, this, &TabBarScrollWidget::scrollStart);
         connect(button, &ToolButton::middleMouseClicked, this, [this] { ensureVisible(); });
     }
-    connect(m_leftScrollButton, &ToolButton::doubleClicked, this, &TabBarScrollWidget::scrollToLeftEdge);
-    connect(m_rightScrollButton, &ToolButton::doubleClicked, this, &TabBarScrollWidget::scrollToRightEdge);
+    connect(m_leftScrollButton, &ToolButton::doubleClicked, this,
+        &TabBarScrollWidget::scrollToLeftEdge);
+    connect(m_rightScrollButton, &ToolButton::doubleClicked, this,
+        &TabBarScrollWidget::scrollToRightEdge);
 
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(0);
@@ -54,7 +56,8 @@ TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
     layout->addWidget(m_scrollArea);
     layout->addWidget(m_rightScrollButton);
 
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, &TabBarScrollWidget::updateScrollButtonState);
+    connect(
+        m_scrollBar, &QScrollBar::valueChanged, this, &TabBarScrollWidget::updateScrollButtonState);
 
     updateScrollButtonState();
     m_leftScrollButton->hide();
@@ -97,7 +100,8 @@ bool TabBarScrollWidget::isOverflowed() const
 int TabBarScrollWidget::tabAt(const QPoint &pos) const
 {
     if (m_leftScrollButton->isVisible()
-        && (m_leftScrollButton->geometry().contains(pos) || m_rightScrollButton->geometry().contains(pos)))
+        && (m_leftScrollButton->geometry().contains(pos)
+            || m_rightScrollButton->geometry().contains(pos)))
         return -1;
     return m_tabBar->tabAt(m_tabBar->mapFromGlobal(mapToGlobal(pos)));
 }
@@ -152,7 +156,8 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin)
     if (index < 0 || index >= m_tabBar->count())
         return;
 
-    const QRect rect = QStyle::visualRect(m_tabBar->layoutDirection(), m_tabBar->rect(), m_tabBar->tabRect(index));
+    const QRect rect = QStyle::visualRect(
+        m_tabBar->layoutDirection(), m_tabBar->rect(), m_tabBar->tabRect(index));
     const int x = rect.center().x();
     const int viewportWidth = m_scrollArea->viewport()->width();
     xmargin = qMin(xmargin, viewportWidth / 2);
@@ -162,8 +167,8 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin)
     else if (m_scrollBar->value() + viewportWidth - xmargin >= x)
         return;
     else
-        m_scrollBar->animateToValue(qMin(x + xmargin - viewportWidth, m_scrollBar->maximum()),
-                                    QEasingCurve::OutQuad);
+        m_scrollBar->animateToValue(
+            qMin(x + xmargin - viewportWidth, m_scrollBar->maximum()), QEasingCurve::OutQuad);
 }
 
 void TabBarScrollWidget::scrollByWheel(QWheelEvent *event)
@@ -196,14 +201,15 @@ void TabBarScrollWidget::scrollByWheel(QWheelEvent *event)
     }
 
     int step = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
-                   ? m_scrollBar->pageStep()
-                   : qMax(m_scrollBar->pageStep() / 3, m_scrollBar->singleStep());
+        ? m_scrollBar->pageStep()
+        : qMax(m_scrollBar->pageStep() / 3, m_scrollBar->singleStep());
     const int notches = m_totalDeltas / 120;
     if (step * notches == 0)
         return;
 
     const int scroll = step * notches;
-    const int target = isRightToLeft() ? m_scrollBar->value() + scroll : m_scrollBar->value() - scroll;
+    const int target
+        = isRightToLeft() ? m_scrollBar->value() + scroll : m_scrollBar->value() - scroll;
     m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
     m_totalDeltas -= notches * 120;
 }

@@ -26,7 +26,7 @@ TabBarTabMetrics *TabBarTabMetrics::instance()
         // A widget must go before the application object; a run that ends
         // without the quit signal leaves the never-shown object to the exit.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, metrics,
-                         [m = metrics.data()] { delete m; });
+            [m = metrics.data()] { delete m; });
     }
     return metrics;
 }

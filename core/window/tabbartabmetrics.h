@@ -20,7 +20,13 @@ class KELVRA_CORE_EXPORT TabBarTabMetrics : public QWidget
     Q_PROPERTY(int pinnedWidth READ pinnedWidth WRITE setPinnedWidth)
 
 public:
-    enum Metric { NormalMaxWidth = 0, NormalMinWidth = 1, ActiveMinWidth = 2, OverflowedWidth = 3, PinnedWidth = 4 };
+    enum Metric {
+        NormalMaxWidth = 0,
+        NormalMinWidth = 1,
+        ActiveMinWidth = 2,
+        OverflowedWidth = 3,
+        PinnedWidth = 4
+    };
 
     static TabBarTabMetrics *instance();
 

@@ -2,7 +2,6 @@
 
 #include "app/application.h"
 
-
 namespace Kv {
 
 TabCloseButton::TabCloseButton(QWidget *parent)

@@ -21,14 +21,20 @@ TabContextMenu::TabContextMenu(int index, TabWidget *tabWidget, Options options)
     setObjectName(QStringLiteral("tabcontextmenu"));
 
     // A close from the menu travels the same road as a tab's close button.
-    connect(this, &TabContextMenu::tabCloseRequested, m_tabWidget->tabBar(), &ComboTabBar::tabCloseRequested);
+    connect(this, &TabContextMenu::tabCloseRequested, m_tabWidget->tabBar(),
+        &ComboTabBar::tabCloseRequested);
     connect(this, qOverload<int>(&TabContextMenu::reloadTab), m_tabWidget, &TabWidget::reloadTab);
     connect(this, qOverload<int>(&TabContextMenu::stopTab), m_tabWidget, &TabWidget::stopTab);
-    connect(this, qOverload<int>(&TabContextMenu::closeAllButCurrent), m_tabWidget, &TabWidget::closeAllButCurrent);
-    connect(this, qOverload<int>(&TabContextMenu::closeToRight), m_tabWidget, &TabWidget::closeToRight);
-    connect(this, qOverload<int>(&TabContextMenu::closeToLeft), m_tabWidget, &TabWidget::closeToLeft);
-    connect(this, qOverload<int>(&TabContextMenu::duplicateTab), m_tabWidget, &TabWidget::duplicateTab);
-    connect(this, qOverload<int>(&TabContextMenu::detachTab), m_tabWidget, qOverload<int>(&TabWidget::detachTab));
+    connect(this, qOverload<int>(&TabContextMenu::closeAllButCurrent), m_tabWidget,
+        &TabWidget::closeAllButCurrent);
+    connect(
+        this, qOverload<int>(&TabContextMenu::closeToRight), m_tabWidget, &TabWidget::closeToRight);
+    connect(
+        this, qOverload<int>(&TabContextMenu::closeToLeft), m_tabWidget, &TabWidget::closeToLeft);
+    connect(
+        this, qOverload<int>(&TabContextMenu::duplicateTab), m_tabWidget, &TabWidget::duplicateTab);
+    connect(this, qOverload<int>(&TabContextMenu::detachTab), m_tabWidget,
+        qOverload<int>(&TabWidget::detachTab));
     connect(this, qOverload<int>(&TabContextMenu::loadTab), m_tabWidget, &TabWidget::loadTab);
     connect(this, qOverload<int>(&TabContextMenu::unloadTab), m_tabWidget, &TabWidget::unloadTab);
 
@@ -51,18 +57,19 @@ void TabContextMenu::init()
         return;
 
     if (tab->webView()->isLoading())
-        addAction(Application::getAppIcon(QStringLiteral("stop"), QStringLiteral("other")), tr("&Stop Tab"), this,
-                  qOverload<>(&TabContextMenu::stopTab));
+        addAction(Application::getAppIcon(QStringLiteral("stop"), QStringLiteral("other")),
+            tr("&Stop Tab"), this, qOverload<>(&TabContextMenu::stopTab));
     else
-        addAction(Application::getAppIcon(QStringLiteral("refresh"), QStringLiteral("other")), tr("&Reload Tab"), this,
-                  qOverload<>(&TabContextMenu::reloadTab));
-    addAction(Application::getAppIcon(QStringLiteral("duplicate"), QStringLiteral("tabs")), tr("&Duplicate Tab"), this,
-              qOverload<>(&TabContextMenu::duplicateTab));
+        addAction(Application::getAppIcon(QStringLiteral("refresh"), QStringLiteral("other")),
+            tr("&Reload Tab"), this, qOverload<>(&TabContextMenu::reloadTab));
+    addAction(Application::getAppIcon(QStringLiteral("duplicate"), QStringLiteral("tabs")),
+        tr("&Duplicate Tab"), this, qOverload<>(&TabContextMenu::duplicateTab));
 
     Application *app = Application::instance();
-    if (m_options & ShowDetachTabAction && ((app && app->windowCount() > 1) || m_tabWidget->count() > 1))
+    if (m_options & ShowDetachTabAction
+        && ((app && app->windowCount() > 1) || m_tabWidget->count() > 1))
         addAction(QIcon::fromTheme(QStringLiteral("detach")), tr("D&etach Tab"), this,
-                  qOverload<>(&TabContextMenu::detachTab));
+            qOverload<>(&TabContextMenu::detachTab));
 
     addAction(tab->isPinned() ? tr("Un&pin Tab") : tr("&Pin Tab"), this, &TabContextMenu::pinTab);
     addAction(tab->isMuted() ? tr("Un&mute Tab") : tr("&Mute Tab"), this, &TabContextMenu::muteTab);
@@ -81,26 +88,29 @@ void TabContextMenu::init()
         addAction(tr("Close Tabs To The Left"), this, qOverload<>(&TabContextMenu::closeToLeft));
         addSeparator();
     }
-    addAction(Application::getAppIcon(QStringLiteral("close"), QStringLiteral("other")), tr("&Close Tab"), this,
-              &TabContextMenu::closeTab);
+    addAction(Application::getAppIcon(QStringLiteral("close"), QStringLiteral("other")),
+        tr("&Close Tab"), this, &TabContextMenu::closeTab);
 }
 
 void TabContextMenu::pinTab()
 {
-    if (WebTab *tab = m_tabWidget->webTab(m_clickedTab); tab && m_tabWidget->widget(m_clickedTab) == tab)
+    if (WebTab *tab = m_tabWidget->webTab(m_clickedTab);
+        tab && m_tabWidget->widget(m_clickedTab) == tab)
         tab->togglePinned();
 }
 
 void TabContextMenu::muteTab()
 {
-    if (WebTab *tab = m_tabWidget->webTab(m_clickedTab); tab && m_tabWidget->widget(m_clickedTab) == tab)
+    if (WebTab *tab = m_tabWidget->webTab(m_clickedTab);
+        tab && m_tabWidget->widget(m_clickedTab) == tab)
         tab->toggleMuted();
 }
 
 bool TabContextMenu::confirm(const QString &text)
 {
-    return QMessageBox::question(this, tr("Close Tabs"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(
+               this, tr("Close Tabs"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void TabContextMenu::closeAllButCurrent()

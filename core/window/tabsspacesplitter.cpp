@@ -153,7 +153,8 @@ QDataStream &operator>>(QDataStream &stream, TabsSpaceSplitter::SavedTabsSpace &
     // A damaged count must not make the reader loop or allocate without end.
     const qint64 left = stream.device() ? stream.device()->bytesAvailable() : 0;
     if (count > left / minimumRecordSize) {
-        qCWarning(lcTabsSpace) << "Tab-space record with an impossible tab count" << count << "- record skipped";
+        qCWarning(lcTabsSpace) << "Tab-space record with an impossible tab count" << count
+                               << "- record skipped";
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
     }
@@ -162,7 +163,8 @@ QDataStream &operator>>(QDataStream &stream, TabsSpaceSplitter::SavedTabsSpace &
         WebTab::SavedTab tab;
         stream >> tab;
         if (stream.status() != QDataStream::Ok) {
-            qCWarning(lcTabsSpace) << "Truncated tab-space record: read" << i << "of" << count << "tabs";
+            qCWarning(lcTabsSpace)
+                << "Truncated tab-space record: read" << i << "of" << count << "tabs";
             return stream;
         }
         tabsSpace.tabs.append(tab);
@@ -340,7 +342,8 @@ void TabsSpaceSplitter::insertTabsSpace(int x, int y, TabWidget *tabWidget)
     }
 }
 
-void TabsSpaceSplitter::insertTabsSpace(TabsSpacePosition position, TabWidget *tabWidget, TabWidget *reference)
+void TabsSpaceSplitter::insertTabsSpace(
+    TabsSpacePosition position, TabWidget *tabWidget, TabWidget *reference)
 {
     const TabsSpaceInfo info = tabsSpaceInfo(reference);
     if (!info.column) {
@@ -354,13 +357,15 @@ void TabsSpaceSplitter::insertTabsSpace(TabsSpacePosition position, TabWidget *t
     case Left:
     case Right: {
         QSplitter *rows = createColumn();
-        m_horizontalSplitter->insertWidget(position == Left ? info.x : info.x + 1, rows->parentWidget());
+        m_horizontalSplitter->insertWidget(
+            position == Left ? info.x : info.x + 1, rows->parentWidget());
         rows->addWidget(cell);
         break;
     }
     case Top:
     case Bottom:
-        m_verticalSplitters.value(info.column)->insertWidget(position == Top ? info.y : info.y + 1, cell);
+        m_verticalSplitters.value(info.column)
+            ->insertWidget(position == Top ? info.y : info.y + 1, cell);
         break;
     }
 }
@@ -375,8 +380,7 @@ bool TabsSpaceSplitter::restoreTabsSpace(const SavedTabsSpace &tabsSpace)
     QVector<QPair<WebTab *, QVector<int>>> parents;
     for (const WebTab::SavedTab &record : tabsSpace.tabs) {
         const int index = tabWidget->addView(LoadRequest(QUrl()), QString(),
-                                             Application::SelectTab | Application::KeepEmptyUrl, false, -1,
-                                             record.isPinned);
+            Application::SelectTab | Application::KeepEmptyUrl, false, -1, record.isPinned);
         WebTab *tab = tabWidget->weTab(index);
         if (!tab)
             continue;
@@ -415,7 +419,8 @@ int TabsSpaceSplitter::liveRowCount(QWidget *column) const
         return 0;
     int live = 0;
     for (int y = 0; y < rows->count(); ++y) {
-        auto *cellSpace = rows->widget(y)->findChild<TabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *cellSpace
+            = rows->widget(y)->findChild<TabWidget *>(QString(), Qt::FindDirectChildrenOnly);
         if (cellSpace && m_tabWidgets.contains(cellSpace))
             ++live;
     }
@@ -474,11 +479,12 @@ void TabsSpaceSplitter::autoResize()
     if (columns == 0)
         return;
 
-    m_horizontalSplitter->setSizes(QList<int>::fromVector(
-        QVector<int>(columns, m_horizontalSplitter->width() / columns)));
+    m_horizontalSplitter->setSizes(
+        QList<int>::fromVector(QVector<int>(columns, m_horizontalSplitter->width() / columns)));
     for (QSplitter *rows : qAsConst(m_verticalSplitters)) {
         if (rows->count() > 0)
-            rows->setSizes(QList<int>::fromVector(QVector<int>(rows->count(), rows->height() / rows->count())));
+            rows->setSizes(QList<int>::fromVector(
+                QVector<int>(rows->count(), rows->height() / rows->count())));
     }
 }
 

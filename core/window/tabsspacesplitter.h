@@ -115,7 +115,9 @@ private:
     bool m_showActive = true;
 };
 
-KELVRA_CORE_EXPORT QDataStream &operator<<(QDataStream &stream, const TabsSpaceSplitter::SavedTabsSpace &tabsSpace);
-KELVRA_CORE_EXPORT QDataStream &operator>>(QDataStream &stream, TabsSpaceSplitter::SavedTabsSpace &tabsSpace);
+KELVRA_CORE_EXPORT QDataStream &operator<<(
+    QDataStream &stream, const TabsSpaceSplitter::SavedTabsSpace &tabsSpace);
+KELVRA_CORE_EXPORT QDataStream &operator>>(
+    QDataStream &stream, TabsSpaceSplitter::SavedTabsSpace &tabsSpace);
 
 } // namespace Kv

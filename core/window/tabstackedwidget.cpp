@@ -49,7 +49,8 @@ void TabStackedWidget::setTabBar(ComboTabBar *tb)
     connect(m_comboTabBar, &ComboTabBar::tabMoved, this, &TabStackedWidget::tabWasMoved);
     connect(m_comboTabBar, &ComboTabBar::overFlowChanged, this, &TabStackedWidget::setUpLayout);
     if (m_comboTabBar->tabsClosable())
-        connect(m_comboTabBar, &ComboTabBar::tabCloseRequested, this, &TabStackedWidget::tabCloseRequested);
+        connect(m_comboTabBar, &ComboTabBar::tabCloseRequested, this,
+            &TabStackedWidget::tabCloseRequested);
 
     setDocumentMode(m_comboTabBar->documentMode());
     m_comboTabBar->installEventFilter(this);
@@ -296,7 +297,8 @@ void TabStackedWidget::keyPressEvent(QKeyEvent *event)
 {
     const bool tabKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (tabKey && (event->modifiers() & Qt::ControlModifier) && count() > 1) {
-        const int step = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+        const int step
+            = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
         int index = currentIndex();
         for (int tries = 0; tries < count(); ++tries) {
             index += step;

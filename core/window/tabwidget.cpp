@@ -79,7 +79,8 @@ void TabWidget::setupButtons()
 {
     m_buttonAddTab = new AddTabButton(this, m_tabBar);
     m_buttonAddTab->setProperty("outside-tabbar", false);
-    m_buttonAddTab->setIcon(Application::getAppIcon(QStringLiteral("tabbar-addtab"), QStringLiteral("tabs")));
+    m_buttonAddTab->setIcon(
+        Application::getAppIcon(QStringLiteral("tabbar-addtab"), QStringLiteral("tabs")));
     if (m_buttonAddTab->icon().availableSizes().isEmpty())
         m_buttonAddTab->setText(QStringLiteral("+"));
 
@@ -97,7 +98,8 @@ void TabWidget::setupButtons()
     m_buttonClosedTabs->setAutoRaise(true);
     m_buttonClosedTabs->setFocusPolicy(Qt::NoFocus);
     m_buttonClosedTabs->setShowMenuInside(true);
-    connect(m_buttonClosedTabs, &ToolButton::aboutToShowMenu, this, &TabWidget::aboutToShowClosedTabsMenu);
+    connect(m_buttonClosedTabs, &ToolButton::aboutToShowMenu, this,
+        &TabWidget::aboutToShowClosedTabsMenu);
 
     m_buttonListTabs = new ToolButton(m_tabBar);
     m_buttonListTabs->setObjectName(QStringLiteral("tabwidget-button-listtabs"));
@@ -107,7 +109,8 @@ void TabWidget::setupButtons()
     m_buttonListTabs->setAutoRaise(true);
     m_buttonListTabs->setFocusPolicy(Qt::NoFocus);
     m_buttonListTabs->setShowMenuInside(true);
-    m_buttonListTabs->setIcon(Application::getAppIcon(QStringLiteral("tabbar-tabslist"), QStringLiteral("tabs")));
+    m_buttonListTabs->setIcon(
+        Application::getAppIcon(QStringLiteral("tabbar-tabslist"), QStringLiteral("tabs")));
     m_buttonListTabs->hide();
     connect(m_buttonListTabs, &ToolButton::aboutToShowMenu, this, &TabWidget::aboutToShowTabsMenu);
 
@@ -149,12 +152,15 @@ void TabWidget::loadSettings()
     m_dontCloseWithOneTab = settings.value(QStringLiteral("dontCloseWidthOneTab"), false).toBool();
     m_showClosedTabsButton = settings.value(QStringLiteral("showClosedTabsButton"), false).toBool();
     m_newTabAfterActive = settings.value(QStringLiteral("newTabAfterActive"), true).toBool();
-    m_newEmptyTabAfterActive = settings.value(QStringLiteral("newEmptyTabsAfterActive"), false).toBool();
+    m_newEmptyTabAfterActive
+        = settings.value(QStringLiteral("newEmptyTabsAfterActive"), false).toBool();
     settings.endGroup();
 
     if (m_type == Application::NormalTabsSpace) {
-        m_urlOnNewTab = settings.value(QStringLiteral("Web-Settings/urlOnNewTab"), BrowserWindow::startPageUrl())
-                            .toUrl();
+        m_urlOnNewTab
+            = settings
+                  .value(QStringLiteral("Web-Settings/urlOnNewTab"), BrowserWindow::startPageUrl())
+                  .toUrl();
         if (m_homeUrl.isEmpty() && m_window)
             m_homeUrl = m_window->homePageUrl();
     }
@@ -285,14 +291,14 @@ int TabWidget::addView(const QUrl &url)
     return addView(LoadRequest(url), tr("New Tab"), Application::SelectTab, false, -1, false);
 }
 
-int TabWidget::addView(const LoadRequest &request, const Application::NewTabTypeFlags &openFlags, bool selectLine,
-                       bool pinned)
+int TabWidget::addView(const LoadRequest &request, const Application::NewTabTypeFlags &openFlags,
+    bool selectLine, bool pinned)
 {
     return addView(request, QString(), openFlags, selectLine, -1, pinned);
 }
 
 int TabWidget::addView(const LoadRequest &request, const QString &title,
-                       const Application::NewTabTypeFlags &openFlags, bool selectLine, int position, bool pinned)
+    const Application::NewTabTypeFlags &openFlags, bool selectLine, int position, bool pinned)
 {
     QUrl url = request.url();
     m_currentTabFresh = false;
@@ -411,7 +417,8 @@ void TabWidget::addTabFromClipboard()
     const QUrl url = QUrl::fromUserInput(text);
     // Selected text comes from any page; a "javascript" address would run
     // in the new tab's page.
-    if (url.isEmpty() || url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0)
+    if (url.isEmpty()
+        || url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0)
         return;
     addView(LoadRequest(url), QString(), Application::NewTabTypeFlags(25), false, -1, false);
 }
@@ -425,7 +432,7 @@ int TabWidget::duplicateTab(int index)
         return -1;
 
     const int id = addView(LoadRequest(QUrl()), source->title(),
-                           Application::BackgroundTab | Application::KeepEmptyUrl, false, -1, false);
+        Application::BackgroundTab | Application::KeepEmptyUrl, false, -1, false);
     if (WebTab *tab = weTab(id))
         tab->p_restoreTab(source->url(), source->historyData(), source->zoomLevel());
     return id;
@@ -544,7 +551,7 @@ void TabWidget::restoreClosedTab(QObject *obj)
         return;
 
     const int index = addView(LoadRequest(QUrl()), closed.title,
-                              Application::SelectTab | Application::KeepEmptyUrl, false, closed.position, false);
+        Application::SelectTab | Application::KeepEmptyUrl, false, closed.position, false);
     if (WebTab *tab = weTab(index))
         tab->p_restoreTab(closed.url, closed.history, closed.zoomLevel);
 
@@ -559,7 +566,7 @@ void TabWidget::restoreAllClosedTabs()
     const auto closedTabs = m_closedTabsManager->allClosedTabs();
     for (const ClosedTabsManager::Tab &closed : closedTabs) {
         const int index = addView(LoadRequest(QUrl()), closed.title,
-                                  Application::SelectTab | Application::KeepEmptyUrl, false, -1, false);
+            Application::SelectTab | Application::KeepEmptyUrl, false, -1, false);
         if (WebTab *tab = weTab(index))
             tab->p_restoreTab(closed.url, closed.history, closed.zoomLevel);
     }
@@ -662,8 +669,8 @@ int TabWidget::pinUnPinTab(int index, const QString &title)
 void TabWidget::detachTab(WebTab *tab)
 {
     Application *app = Application::instance();
-    const bool lastTabAnywhere = count() == 1 && m_window && m_window->tabsSpaceSplitter()->count() == 1
-                                 && (!app || app->windowCount() <= 1);
+    const bool lastTabAnywhere = count() == 1 && m_window
+        && m_window->tabsSpaceSplitter()->count() == 1 && (!app || app->windowCount() <= 1);
     if (!tab || lastTabAnywhere || tab->tabWidget() != this)
         return;
 
@@ -691,7 +698,8 @@ void TabWidget::detachTab(int index)
     Application *app = Application::instance();
     if (!tab || !app)
         return;
-    if (count() == 1 && m_window && m_window->tabsSpaceSplitter()->count() == 1 && app->windowCount() <= 1)
+    if (count() == 1 && m_window && m_window->tabsSpaceSplitter()->count() == 1
+        && app->windowCount() <= 1)
         return;
 
     detachTab(tab);
@@ -723,7 +731,8 @@ void TabWidget::currentTabChanged(int index)
     tab->tabActivated();
 
     QWebEnginePage *page = tab->webView()->page();
-    connect(page, &QWebEnginePage::fullScreenRequested, this, &TabWidget::fullScreenRequested, Qt::UniqueConnection);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, &TabWidget::fullScreenRequested,
+        Qt::UniqueConnection);
 
     m_lastBackgroundTab.clear();
     m_currentTabFresh = false;
@@ -776,7 +785,8 @@ void TabWidget::aboutToShowClosedTabsMenu()
         m_menuClosedTabs->addAction(tr("Empty"))->setEnabled(false);
     } else {
         m_menuClosedTabs->addSeparator();
-        m_menuClosedTabs->addAction(tr("Restore All Closed Tabs"), this, &TabWidget::restoreAllClosedTabs);
+        m_menuClosedTabs->addAction(
+            tr("Restore All Closed Tabs"), this, &TabWidget::restoreAllClosedTabs);
         m_menuClosedTabs->addAction(tr("Clear List"), this, &TabWidget::clearClosedTabsList);
     }
 }
@@ -831,7 +841,7 @@ void TabWidget::fullScreenRequested(QWebEngineFullScreenRequest request)
             auto *exitAction = new QAction(m_fullScreenView);
             exitAction->setShortcut(Qt::Key_Escape);
             connect(exitAction, &QAction::triggered, page,
-                    [page] { page->triggerAction(QWebEnginePage::ExitFullScreen); });
+                [page] { page->triggerAction(QWebEnginePage::ExitFullScreen); });
             m_fullScreenView->addAction(exitAction);
         }
         page->setView(m_fullScreenView);
@@ -853,16 +863,6 @@ void TabWidget::toggleFullScreen()
 {
     if (m_window)
         m_window->tabsSpaceSplitter()->tabsSpaceInFullView(this);
-}
-
-void TabWidget::keyPressEvent(QKeyEvent *event)
-{
-    TabStackedWidget::keyPressEvent(event);
-}
-
-void TabWidget::keyReleaseEvent(QKeyEvent *event)
-{
-    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace Kv

@@ -37,8 +37,7 @@ class KELVRA_CORE_EXPORT TabWidget : public TabStackedWidget
 
 public:
     explicit TabWidget(BrowserWindow *window = nullptr,
-                       Application::TabsSpaceType type = Application::NormalTabsSpace,
-                       QWidget *parent = nullptr);
+        Application::TabsSpaceType type = Application::NormalTabsSpace, QWidget *parent = nullptr);
     ~TabWidget() override;
 
     void loadSettings();
@@ -94,10 +93,10 @@ Q_SIGNALS:
 public Q_SLOTS:
     int addView(const QUrl &url);
     int addView(const Kv::LoadRequest &request, const QString &title = tr("New Tab"),
-                const Kv::Application::NewTabTypeFlags &openFlags = Kv::Application::SelectTab, bool selectLine = false,
-                int position = -1, bool pinned = false);
+        const Kv::Application::NewTabTypeFlags &openFlags = Kv::Application::SelectTab,
+        bool selectLine = false, int position = -1, bool pinned = false);
     int addView(const Kv::LoadRequest &request, const Kv::Application::NewTabTypeFlags &openFlags,
-                bool selectLine = false, bool pinned = false);
+        bool selectLine = false, bool pinned = false);
     int addView(Kv::WebTab *tab, const Kv::Application::NewTabTypeFlags &openFlags);
     int insertView(int index, Kv::WebTab *tab, const Kv::Application::NewTabTypeFlags &openFlags);
 
@@ -141,10 +140,6 @@ public Q_SLOTS:
     void moveAddTabButton(int posX);
     void fullScreenRequested(QWebEngineFullScreenRequest request);
     void toggleFullScreen();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private Q_SLOTS:
     void save();

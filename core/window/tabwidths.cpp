@@ -2,7 +2,8 @@
 
 namespace Kv {
 
-TabWidths TabWidths::compute(int available, int count, int maxWidth, int minWidth, int activeMinWidth)
+TabWidths TabWidths::compute(
+    int available, int count, int maxWidth, int minWidth, int activeMinWidth)
 {
     TabWidths widths;
     widths.roomForCloseButtons = available >= count * (minWidth + 25);

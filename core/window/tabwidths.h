@@ -22,7 +22,8 @@ struct KELVRA_CORE_EXPORT TabWidths
 
     // available: the bar's width less the width kept free beside the tabs;
     // count: the number of normal tabs.
-    static TabWidths compute(int available, int count, int maxWidth, int minWidth, int activeMinWidth);
+    static TabWidths compute(
+        int available, int count, int maxWidth, int minWidth, int activeMinWidth);
 };
 
 } // namespace Kv

@@ -40,7 +40,8 @@ private Q_SLOTS:
     void wallpaper();
 
 private:
-    BrowserWindow *window(Application::WindowType type = Application::NewWindow, const QUrl &url = QUrl())
+    BrowserWindow *window(
+        Application::WindowType type = Application::NewWindow, const QUrl &url = QUrl())
     {
         auto *w = new BrowserWindow(type, url);
         m_windows.append(w);
@@ -59,9 +60,12 @@ private:
             for (int t = 0; t < space->count(); ++t) {
                 WebTab *tab = space->weTab(t);
                 tabs << (tab->isPinned() ? QStringLiteral("*") : QString()) + tab->url().toString()
-                            + (t == space->currentIndex() ? QStringLiteral("<") : QString());
+                        + (t == space->currentIndex() ? QStringLiteral("<") : QString());
             }
-            spaces << QStringLiteral("%1,%2:%3").arg(info.x).arg(info.y).arg(tabs.join(QLatin1Char(' ')));
+            spaces << QStringLiteral("%1,%2:%3")
+                          .arg(info.x)
+                          .arg(info.y)
+                          .arg(tabs.join(QLatin1Char(' ')));
         }
         return spaces.join(QLatin1String(" | "));
     }
@@ -91,10 +95,10 @@ void BrowserWindowTest::blurKeepsSizeAndEdges()
     const QImage blurred = BrowserWindow::applyBlur(&image, 25);
     QCOMPARE(blurred.size(), image.size());
     // Clamped edges: the corners keep the colour instead of fading out.
-    for (const QPoint &p : {QPoint(0, 0), QPoint(59, 39), QPoint(30, 20), QPoint(0, 39)}) {
+    for (const QPoint &p : { QPoint(0, 0), QPoint(59, 39), QPoint(30, 20), QPoint(0, 39) }) {
         const QColor c = blurred.pixelColor(p);
         QVERIFY2(qAbs(c.red() - 200) <= 3 && qAbs(c.green() - 40) <= 3 && c.alpha() >= 250,
-                 qPrintable(c.name(QColor::HexArgb)));
+            qPrintable(c.name(QColor::HexArgb)));
     }
     QVERIFY(BrowserWindow::applyBlur(nullptr, 10).isNull());
 }
@@ -116,7 +120,9 @@ void BrowserWindowTest::blurSmoothsStep()
 
 void BrowserWindowTest::recordRoundTrip()
 {
-    auto page = [](const char *name) { return QUrl(QStringLiteral("data:text/html,%1").arg(QLatin1String(name))); };
+    auto page = [](const char *name) {
+        return QUrl(QStringLiteral("data:text/html,%1").arg(QLatin1String(name)));
+    };
     {
         Kv::Settings settings;
         settings.setValue(QStringLiteral("Web-Settings/homePage"), page("a1"));
@@ -141,8 +147,9 @@ void BrowserWindowTest::recordRoundTrip()
     QVERIFY(waitFor([w, loaded] { return loaded(w); }));
 
     const QString before = describe(w);
-    QCOMPARE(before, QStringLiteral("0,0:*data:text/html,a2< data:text/html,a1 | "
-                                    "1,0:data:text/html,b1< data:text/html,b2 | 0,1:data:text/html,c1<"));
+    QCOMPARE(before,
+        QStringLiteral("0,0:*data:text/html,a2< data:text/html,a1 | "
+                       "1,0:data:text/html,b1< data:text/html,b2 | 0,1:data:text/html,c1<"));
 
     QByteArray bytes;
     {
@@ -179,7 +186,8 @@ void BrowserWindowTest::postLaunchTabs_data()
     QTest::addColumn<QUrl>("startUrl");
     QTest::addColumn<QString>("expected");
     QTest::newRow("home page") << QUrl() << QStringLiteral("about:blank#home");
-    QTest::newRow("start url") << QUrl(QStringLiteral("about:blank#start")) << QStringLiteral("about:blank#start");
+    QTest::newRow("start url") << QUrl(QStringLiteral("about:blank#start"))
+                               << QStringLiteral("about:blank#start");
 }
 
 void BrowserWindowTest::postLaunchTabs()
@@ -188,7 +196,8 @@ void BrowserWindowTest::postLaunchTabs()
     QFETCH(QString, expected);
     {
         Kv::Settings settings;
-        settings.setValue(QStringLiteral("Web-Settings/homePage"), QUrl(QStringLiteral("about:blank#home")));
+        settings.setValue(
+            QStringLiteral("Web-Settings/homePage"), QUrl(QStringLiteral("about:blank#home")));
     }
 
     BrowserWindow *w = window(Application::NewWindow, startUrl);
@@ -225,12 +234,14 @@ void BrowserWindowTest::loadUrlOnPinnedTabOpensNewTab()
     w->loadUrl(QUrl(QStringLiteral("about:blank#loaded")));
     QCOMPARE(space->count(), 2);
     QCOMPARE(space->currentIndex(), 1);
-    QVERIFY(waitFor([space] { return space->weTab(1)->url().fragment() == QLatin1String("loaded"); }));
+    QVERIFY(
+        waitFor([space] { return space->weTab(1)->url().fragment() == QLatin1String("loaded"); }));
 
     // An unpinned current tab loads the address itself.
     w->loadUrl(QUrl(QStringLiteral("about:blank#again")));
     QCOMPARE(space->count(), 2);
-    QVERIFY(waitFor([space] { return space->weTab(1)->url().fragment() == QLatin1String("again"); }));
+    QVERIFY(
+        waitFor([space] { return space->weTab(1)->url().fragment() == QLatin1String("again"); }));
 }
 
 void BrowserWindowTest::wallpaper()
@@ -265,7 +276,8 @@ void BrowserWindowTest::wallpaper()
     image.fill(QColor(220, 20, 20));
     QVERIFY(image.save(path));
     QVERIFY(waitFor([w] {
-        return w->background() && w->background()->pixelColor(w->width() / 2, w->height() / 2).red() > 150;
+        return w->background()
+            && w->background()->pixelColor(w->width() / 2, w->height() / 2).red() > 150;
     }));
 
     // Clearing the setting takes the wallpaper away at once.

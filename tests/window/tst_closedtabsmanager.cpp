@@ -20,7 +20,7 @@ void ClosedTabsManagerTest::newestFirst()
     ClosedTabsManager manager;
     QCOMPARE(manager.takeLastClosedTab().position, -1);
 
-    for (const char *name : {"A", "B", "C"}) {
+    for (const char *name : { "A", "B", "C" }) {
         ClosedTabsManager::Tab tab;
         tab.title = QLatin1String(name);
         tab.url = QUrl(QStringLiteral("https://%1.example/").arg(QLatin1String(name)));

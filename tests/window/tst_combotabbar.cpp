@@ -161,8 +161,8 @@ void ComboTabBarTest::nextEnabledIndexSkipsDisabled()
     bar->setTabEnabled(1, false);
 
     // A downward wheel turn over a strip that fits selects the next enabled tab.
-    QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar.get(), &down);
     QCOMPARE(bar->currentIndex(), 2);
 
@@ -171,8 +171,8 @@ void ComboTabBarTest::nextEnabledIndexSkipsDisabled()
     QApplication::sendEvent(bar.get(), &down);
     QCOMPARE(bar->currentIndex(), 3);
 
-    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
+    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar.get(), &up);
     QApplication::sendEvent(bar.get(), &up);
     QCOMPARE(bar->currentIndex(), 0);
@@ -286,7 +286,8 @@ void ComboTabBarTest::ensureVisibleScrollsByMargin()
     auto bar = strip(0, 30, 400);
     // Let the overflow and layout settle.
     QTest::qWait(50);
-    auto *scrollWidget = qobject_cast<Kv::TabBarScrollWidget *>(bar->mainTabBar()->parentWidget()->parentWidget()->parentWidget());
+    auto *scrollWidget = qobject_cast<Kv::TabBarScrollWidget *>(
+        bar->mainTabBar()->parentWidget()->parentWidget()->parentWidget());
     QVERIFY(scrollWidget);
     QVERIFY(scrollWidget->isOverflowed());
 

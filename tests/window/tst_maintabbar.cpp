@@ -11,8 +11,8 @@
 
 #include <QMimeData>
 
-#include <algorithm>
 #include <QPointer>
+#include <algorithm>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -48,10 +48,11 @@ private:
         m_window->postLaunch();
         m_first = m_window->tabWidget();
         m_second = m_window->tabsSpaceSplitter()->createNewTabsSpace();
-        for (TabWidget *space : {m_first, m_second}) {
+        for (TabWidget *space : { m_first, m_second }) {
             const int wanted = space == m_first ? first : second;
             while (space->count() < wanted)
-                space->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
+                space->addView(
+                    LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
         }
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -64,7 +65,7 @@ private:
     {
         auto rects = [this] {
             QList<QRect> result;
-            for (TabWidget *space : {m_first.data(), m_second.data()}) {
+            for (TabWidget *space : { m_first.data(), m_second.data() }) {
                 for (int i = 0; space && i < space->count(); ++i)
                     result.append(space->tabBar()->tabRect(i));
             }
@@ -78,7 +79,8 @@ private:
         for (int i = 0; i < 100 && stable < 3; ++i) {
             QTest::qWait(30);
             const QList<QRect> now = rects();
-            const bool valid = std::all_of(now.begin(), now.end(), [](const QRect &r) { return r.width() > 10; });
+            const bool valid = std::all_of(
+                now.begin(), now.end(), [](const QRect &r) { return r.width() > 10; });
             stable = valid && now == last ? stable + 1 : 0;
             last = now;
         }
@@ -101,7 +103,8 @@ private:
     {
         for (int i = 0; i < space->count(); ++i) {
             WebTab *tab = space->weTab(i);
-            if (!tab || tab->tabWidget() != space || tab->isPinned() != (i < space->pinnedTabsCount()))
+            if (!tab || tab->tabWidget() != space
+                || tab->isPinned() != (i < space->pinnedTabsCount()))
                 return false;
         }
         return true;
@@ -163,15 +166,17 @@ void MainTabBarTest::linksDroppedBesideTabs()
     twoSpaces(1, 1);
     MainTabBar *bar = m_first->tabBar();
     QMimeData mime;
-    mime.setUrls({QUrl(QStringLiteral("about:blank#one")), QUrl(QStringLiteral("javascript:alert(1)")),
-                  QUrl(QStringLiteral("about:blank#two"))});
+    mime.setUrls({ QUrl(QStringLiteral("about:blank#one")),
+        QUrl(QStringLiteral("javascript:alert(1)")), QUrl(QStringLiteral("about:blank#two")) });
 
     bar->dropMimeData(&mime, besideTabs(bar), nullptr);
     // A dropped script address is never loaded.
     QCOMPARE(m_first->count(), 3);
     QCOMPARE(m_first->currentIndex(), 2);
-    QVERIFY(waitFor([this] { return m_first->weTab(2)->url().fragment() == QLatin1String("two"); }));
-    QVERIFY(waitFor([this] { return m_first->weTab(1)->url().fragment() == QLatin1String("one"); }));
+    QVERIFY(
+        waitFor([this] { return m_first->weTab(2)->url().fragment() == QLatin1String("two"); }));
+    QVERIFY(
+        waitFor([this] { return m_first->weTab(1)->url().fragment() == QLatin1String("one"); }));
 
     // Plain text beside the tabs does nothing.
     QMimeData text;
@@ -186,17 +191,19 @@ void MainTabBarTest::linkDroppedOnTab()
     settle();
     MainTabBar *bar = m_first->tabBar();
     QMimeData mime;
-    mime.setUrls({QUrl(QStringLiteral("about:blank#into"))});
+    mime.setUrls({ QUrl(QStringLiteral("about:blank#into")) });
 
     bar->dropMimeData(&mime, bar->tabRect(0).center(), nullptr);
     QCOMPARE(m_first->count(), 2);
-    QVERIFY(waitFor([this] { return m_first->weTab(0)->url().fragment() == QLatin1String("into"); }));
+    QVERIFY(
+        waitFor([this] { return m_first->weTab(0)->url().fragment() == QLatin1String("into"); }));
 
     const QRect second = bar->tabRect(1);
-    mime.setUrls({QUrl(QStringLiteral("about:blank#after"))});
+    mime.setUrls({ QUrl(QStringLiteral("about:blank#after")) });
     bar->dropMimeData(&mime, QPoint(second.right() - 2, second.center().y()), nullptr);
     QCOMPARE(m_first->count(), 3);
-    QVERIFY(waitFor([this] { return m_first->weTab(2)->url().fragment() == QLatin1String("after"); }));
+    QVERIFY(
+        waitFor([this] { return m_first->weTab(2)->url().fragment() == QLatin1String("after"); }));
 }
 
 void MainTabBarTest::tabDroppedOnOtherStrip_data()
@@ -225,7 +232,8 @@ void MainTabBarTest::tabDroppedOnOtherStrip()
     QScopedPointer<QMimeData> mime(tabDrag());
     if (onLastPinned) {
         const QRect last = target->tabRect(1);
-        target->dropMimeData(mime.data(), QPoint(last.right() - 2, last.center().y()), m_first->tabBar());
+        target->dropMimeData(
+            mime.data(), QPoint(last.right() - 2, last.center().y()), m_first->tabBar());
         QCOMPARE(m_second->weTab(2), dragged);
         QVERIFY(dragged->isPinned());
         QCOMPARE(m_second->pinnedTabsCount(), 3);

@@ -55,8 +55,7 @@ private:
         return saved;
     }
 
-    template<typename Record>
-    static QByteArray write(const Record &record)
+    template<typename Record> static QByteArray write(const Record &record)
     {
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -75,10 +74,10 @@ void SavedRecordsTest::roundTrip()
     SavedWindow window;
     window.windowState = QByteArray("state");
     window.windowGeometry = QByteArray("geometry");
-    window.tabsSpaces.append(space(0, 0, {"https://a.example/", "https://b.example/"}, 1));
-    window.tabsSpaces.append(space(1, 2, {"https://c.example/"}, 0));
+    window.tabsSpaces.append(space(0, 0, { "https://a.example/", "https://b.example/" }, 1));
+    window.tabsSpaces.append(space(1, 2, { "https://c.example/" }, 0));
     window.tabsSpaces[0].tabs[0].isPinned = true;
-    window.tabsSpaces[0].tabs[1].childTabs = {0};
+    window.tabsSpaces[0].tabs[1].childTabs = { 0 };
 
     const QByteArray bytes = write(window);
     // Written in the 5.12 stream form whatever the stream says, and the
@@ -153,7 +152,7 @@ void SavedRecordsTest::versionZeroLeavesRecord()
         stream << version << qint32(7) << qint32(8);
     }
 
-    SavedTabsSpace saved = space(3, 4, {"https://a.example/"}, 0);
+    SavedTabsSpace saved = space(3, 4, { "https://a.example/" }, 0);
     QDataStream stream(bytes);
     stream >> saved;
     QCOMPARE(saved.x, 3);
@@ -173,12 +172,16 @@ void SavedRecordsTest::damagedCountIsBounded_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("window");
 
-    QByteArray tabsSpace = QByteArray::fromHex("00000001" "00000000" "00000000" "ffffffff");
-    QTest::newRow("tabs count huge") << tabsSpace + QByteArray::fromHex("7fffffff") + QByteArray(64, '\0') << false;
-    QTest::newRow("tabs count too big") << tabsSpace + QByteArray::fromHex("00000100") + QByteArray(64, '\0')
-                                        << false;
-    QTest::newRow("window count huge") << QByteArray::fromHex("00000001ffffffffffffffff7fffffff") + QByteArray(64, 1)
-                                       << true;
+    QByteArray tabsSpace = QByteArray::fromHex("00000001"
+                                               "00000000"
+                                               "00000000"
+                                               "ffffffff");
+    QTest::newRow("tabs count huge")
+        << tabsSpace + QByteArray::fromHex("7fffffff") + QByteArray(64, '\0') << false;
+    QTest::newRow("tabs count too big")
+        << tabsSpace + QByteArray::fromHex("00000100") + QByteArray(64, '\0') << false;
+    QTest::newRow("window count huge")
+        << QByteArray::fromHex("00000001ffffffffffffffff7fffffff") + QByteArray(64, 1) << true;
 }
 
 void SavedRecordsTest::damagedCountIsBounded()
@@ -207,8 +210,8 @@ void SavedRecordsTest::damagedCountIsBounded()
 void SavedRecordsTest::truncatedWindowKeepsWholeSpaces()
 {
     SavedWindow window;
-    window.tabsSpaces.append(space(0, 0, {"https://a.example/"}, 0));
-    window.tabsSpaces.append(space(1, 0, {"https://b.example/", "https://c.example/"}, 1));
+    window.tabsSpaces.append(space(0, 0, { "https://a.example/" }, 0));
+    window.tabsSpaces.append(space(1, 0, { "https://b.example/", "https://c.example/" }, 1));
     QByteArray bytes = write(window);
     bytes.chop(20);
 
@@ -227,14 +230,14 @@ void SavedRecordsTest::validity()
     SavedWindow window;
     QVERIFY(window.isValid());
 
-    window.tabsSpaces.append(space(0, 0, {"https://a.example/"}, 0));
+    window.tabsSpaces.append(space(0, 0, { "https://a.example/" }, 0));
     QVERIFY(window.isValid());
 
-    SavedTabsSpace noCurrent = space(0, 0, {"https://a.example/"}, -1);
+    SavedTabsSpace noCurrent = space(0, 0, { "https://a.example/" }, -1);
     QVERIFY(!noCurrent.isValid());
     SavedTabsSpace empty = space(0, 0, {}, 0);
     QVERIFY(empty.isValid());
-    SavedTabsSpace badTab = space(0, 0, {"https://a.example/"}, 0);
+    SavedTabsSpace badTab = space(0, 0, { "https://a.example/" }, 0);
     badTab.tabs.append(SavedTab());
     QVERIFY(!badTab.isValid());
 

@@ -41,7 +41,8 @@ private:
         m_window->postLaunch();
         TabWidget *tabWidget = m_window->tabWidget();
         while (tabWidget->count() < tabs)
-            tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
+            tabWidget->addView(
+                LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
         return tabWidget;
     }
 
@@ -74,7 +75,7 @@ void TabContextMenuTest::emptyArea()
 {
     TabWidget *tabWidget = space(1);
     TabContextMenu menu(-1, tabWidget, TabContextMenu::Options(QFlag(5)));
-    QCOMPARE(texts(menu), (QStringList{"&New Tab", "-", "Reloa&d All Tabs", "-"}));
+    QCOMPARE(texts(menu), (QStringList { "&New Tab", "-", "Reloa&d All Tabs", "-" }));
 
     find(menu, QStringLiteral("&New Tab"))->trigger();
     QCOMPARE(tabWidget->count(), 2);
@@ -161,8 +162,8 @@ void TabContextMenuTest::middleClickInTabsList()
     list->popup(QPoint(10, 10));
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QAction *second = list->actions().at(1);
-    QMouseEvent release(QEvent::MouseButtonRelease, list->actionGeometry(second).center(), Qt::MiddleButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, list->actionGeometry(second).center(),
+        Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(list, &release);
     QVERIFY(!second->isEnabled());
     QVERIFY(list->isVisible());

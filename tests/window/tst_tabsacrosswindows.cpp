@@ -46,7 +46,8 @@ private:
     }
 
     // What a drop of the source strip's current tab on a page of target does.
-    static TabWidget *dropOnPage(MainTabBar *source, TabWidget *target, TabsSpaceSplitter::TabsSpacePosition side)
+    static TabWidget *dropOnPage(
+        MainTabBar *source, TabWidget *target, TabsSpaceSplitter::TabsSpacePosition side)
     {
         TabsSpaceSplitter *grid = target->browserWindow()->tabsSpaceSplitter();
         TabWidget *created = grid->createNewTabsSpace(side, target);
@@ -87,14 +88,17 @@ private:
                 for (int t = 0; t < space->count(); ++t) {
                     WebTab *tab = space->weTab(t);
                     if (!tab || tab->tabWidget() != space || tab->tabIndex() != t)
-                        return *why = QStringLiteral("tab %1 of space %2 astray").arg(t).arg(i), false;
+                        return *why = QStringLiteral("tab %1 of space %2 astray").arg(t).arg(i),
+                               false;
                     if (tab->isPinned() != space->tabBar()->isPinned(t))
-                        return *why = QStringLiteral("pinned state of tab %1 differs").arg(t), false;
+                        return *why = QStringLiteral("pinned state of tab %1 differs").arg(t),
+                               false;
                     if (seen.contains(tab))
                         return *why = QStringLiteral("tab in two places"), false;
                     seen.insert(tab);
                 }
-                if (space->currentIndex() < 0 || space->currentWidget() != space->weTab(space->currentIndex()))
+                if (space->currentIndex() < 0
+                    || space->currentWidget() != space->weTab(space->currentIndex()))
                     return *why = QStringLiteral("current page of space %1 differs").arg(i), false;
             }
             if (bordered > 1)
@@ -141,7 +145,8 @@ void TabsAcrossWindowsTest::session()
 
     // Several tabs.
     for (int i = 1; i <= 4; ++i)
-        first->addView(LoadRequest(QUrl(QStringLiteral("about:blank#t%1").arg(i))), Application::AppendAtEnd);
+        first->addView(
+            LoadRequest(QUrl(QStringLiteral("about:blank#t%1").arg(i))), Application::AppendAtEnd);
     QCOMPARE(first->count(), 5);
     CHECK_CONSISTENT();
 
@@ -238,7 +243,7 @@ int main(int argc, char **argv)
 
     int appArgc = 1;
     char program[] = "kelvra";
-    char *appArgv[] = {program, nullptr};
+    char *appArgv[] = { program, nullptr };
     Kv::Application app(appArgc, appArgv);
 
     TabsAcrossWindowsTest test;

@@ -103,15 +103,15 @@ void TabsSpaceSplitterTest::restorePlacesByRecord()
     auto *w = new BrowserWindow(Kv::Application::RestoredWindow);
     m_window = w;
     BrowserWindow::SavedWindow saved;
-    saved.tabsSpaces = {record(0, 0, "https://a.example/"), record(1, 0, "https://b.example/"),
-                        record(0, 1, "https://c.example/"), record(9, 9, "https://d.example/")};
+    saved.tabsSpaces = { record(0, 0, "https://a.example/"), record(1, 0, "https://b.example/"),
+        record(0, 1, "https://c.example/"), record(9, 9, "https://d.example/") };
     w->restoreWindowState(saved);
 
     TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
     QCOMPARE(grid->count(), 4);
     QCOMPARE(grid->horizontalCount(), 3);
     // A gap in x collapses: the record at column 9 opens the third column.
-    QCOMPARE(places(grid), (QList<QPoint>{{0, 0}, {1, 0}, {0, 1}, {2, 0}}));
+    QCOMPARE(places(grid), (QList<QPoint> { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 2, 0 } }));
     // The space restored last is current.
     QCOMPARE(w->tabWidget(), grid->tabWidget(3));
 
@@ -126,10 +126,14 @@ void TabsSpaceSplitterTest::placeBeside_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QList<QPoint>>("expected");
     // Two columns first: the reference is the space in column 1.
-    QTest::newRow("left") << int(TabsSpaceSplitter::Left) << QList<QPoint>{{0, 0}, {2, 0}, {1, 0}};
-    QTest::newRow("right") << int(TabsSpaceSplitter::Right) << QList<QPoint>{{0, 0}, {1, 0}, {2, 0}};
-    QTest::newRow("top") << int(TabsSpaceSplitter::Top) << QList<QPoint>{{0, 0}, {1, 1}, {1, 0}};
-    QTest::newRow("bottom") << int(TabsSpaceSplitter::Bottom) << QList<QPoint>{{0, 0}, {1, 0}, {1, 1}};
+    QTest::newRow("left") << int(TabsSpaceSplitter::Left)
+                          << QList<QPoint> { { 0, 0 }, { 2, 0 }, { 1, 0 } };
+    QTest::newRow("right") << int(TabsSpaceSplitter::Right)
+                           << QList<QPoint> { { 0, 0 }, { 1, 0 }, { 2, 0 } };
+    QTest::newRow("top") << int(TabsSpaceSplitter::Top)
+                         << QList<QPoint> { { 0, 0 }, { 1, 1 }, { 1, 0 } };
+    QTest::newRow("bottom") << int(TabsSpaceSplitter::Bottom)
+                            << QList<QPoint> { { 0, 0 }, { 1, 0 }, { 1, 1 } };
 }
 
 void TabsSpaceSplitterTest::placeBeside()
@@ -142,7 +146,8 @@ void TabsSpaceSplitterTest::placeBeside()
     TabWidget *reference = grid->createNewTabsSpace();
     reference->addView(QUrl(QStringLiteral("about:blank")));
 
-    TabWidget *created = grid->createNewTabsSpace(TabsSpaceSplitter::TabsSpacePosition(position), reference);
+    TabWidget *created
+        = grid->createNewTabsSpace(TabsSpaceSplitter::TabsSpacePosition(position), reference);
     QCOMPARE(grid->tabWidget(2), created);
     QCOMPARE(w->tabWidget(), created);
     QCOMPARE(places(grid), expected);
@@ -166,7 +171,7 @@ void TabsSpaceSplitterTest::removeChoosesNewCurrent()
     TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
     grid->createNewTabsSpace()->addView(QUrl(QStringLiteral("about:blank")));
     grid->createNewTabsSpace()->addView(QUrl(QStringLiteral("about:blank")));
-    QList<TabWidget *> spaces = {grid->tabWidget(0), grid->tabWidget(1), grid->tabWidget(2)};
+    QList<TabWidget *> spaces = { grid->tabWidget(0), grid->tabWidget(1), grid->tabWidget(2) };
 
     QSignalSpy changed(w, &BrowserWindow::tabWidgetChanged);
     QPointer<TabWidget> gone = spaces.at(removed);
@@ -198,7 +203,7 @@ void TabsSpaceSplitterTest::removeLastRowDropsColumn()
     grid->removeTabsSpace(below);
     QCOMPARE(grid->count(), 1);
     QCOMPARE(grid->horizontalCount(), 1);
-    QCOMPARE(places(grid), (QList<QPoint>{{0, 0}}));
+    QCOMPARE(places(grid), (QList<QPoint> { { 0, 0 } }));
 }
 
 void TabsSpaceSplitterTest::removalMovesBorderAndShortcut()
@@ -261,13 +266,14 @@ void TabsSpaceSplitterTest::borderFollowsFocus()
 
     // The first space got the border when the window settled; the spaces
     // made since became current without one.
-    for (TabWidget *space : {second, grid->tabWidget(0), third, second}) {
+    for (TabWidget *space : { second, grid->tabWidget(0), third, second }) {
         emit space->focusIn(space);
         QCOMPARE(w->tabWidget(), space);
         QCOMPARE(bordered(grid), showActive ? 1 : 0);
         if (showActive) {
             QCOMPARE(space->parentWidget()->styleSheet(), TabsSpaceSplitter::borderStyleSheet());
-            QVERIFY(space->parentWidget()->styleSheet().contains(QLatin1String("rgb(29, 94, 173)")));
+            QVERIFY(
+                space->parentWidget()->styleSheet().contains(QLatin1String("rgb(29, 94, 173)")));
         }
     }
 }

@@ -32,7 +32,8 @@ private:
         {
             widget.setTabBar(new Kv::ComboTabBar);
             for (int i = 0; i < pinned; ++i)
-                widget.addTab(page(QStringLiteral("P%1").arg(i)), QStringLiteral("P%1").arg(i), true);
+                widget.addTab(
+                    page(QStringLiteral("P%1").arg(i)), QStringLiteral("P%1").arg(i), true);
             for (int i = 0; i < normal; ++i)
                 widget.addTab(page(QStringLiteral("N%1").arg(i)), QStringLiteral("N%1").arg(i));
             widget.resize(800, 400);
@@ -46,7 +47,8 @@ private:
                 if (widget.widget(i)->objectName() != widget.tabText(i))
                     return false;
             }
-            return widget.currentIndex() < 0 || widget.currentWidget() == widget.widget(widget.currentIndex());
+            return widget.currentIndex() < 0
+                || widget.currentWidget() == widget.widget(widget.currentIndex());
         }
 
         static QWidget *page(const QString &name)
@@ -81,7 +83,9 @@ void TabStackedWidgetTest::insertClampsAroundPinned()
     QFETCH(int, expected);
 
     Fixture f(2, 3);
-    QCOMPARE(f.widget.insertTab(index, Fixture::page(QStringLiteral("new")), QStringLiteral("new"), pinned), expected);
+    QCOMPARE(f.widget.insertTab(
+                 index, Fixture::page(QStringLiteral("new")), QStringLiteral("new"), pinned),
+        expected);
     QCOMPARE(f.widget.tabBar()->isPinned(expected), pinned);
     QVERIFY(f.inStep());
     QCOMPARE(f.widget.insertTab(0, nullptr, QStringLiteral("none")), -1);
@@ -94,11 +98,13 @@ void TabStackedWidgetTest::selectionOnRemove_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("expected");
     QTest::newRow("previous") << int(QTabBar::SelectPreviousTab) << 0 << 2 << QStringLiteral("N0");
-    QTest::newRow("previous far") << int(QTabBar::SelectPreviousTab) << 3 << 1 << QStringLiteral("N3");
+    QTest::newRow("previous far") << int(QTabBar::SelectPreviousTab) << 3 << 1
+                                  << QStringLiteral("N3");
     QTest::newRow("left of first") << int(QTabBar::SelectLeftTab) << 2 << 0 << QStringLiteral("N1");
     QTest::newRow("left") << int(QTabBar::SelectLeftTab) << 0 << 2 << QStringLiteral("N1");
     QTest::newRow("right") << int(QTabBar::SelectRightTab) << 0 << 2 << QStringLiteral("N3");
-    QTest::newRow("right of last") << int(QTabBar::SelectRightTab) << 0 << 3 << QStringLiteral("N2");
+    QTest::newRow("right of last")
+        << int(QTabBar::SelectRightTab) << 0 << 3 << QStringLiteral("N2");
 }
 
 void TabStackedWidgetTest::selectionOnRemove()
@@ -155,10 +161,10 @@ void TabStackedWidgetTest::pinKeepsCurrentTab_data()
     QTest::addColumn<int>("toggle");
     QTest::addColumn<int>("newIndex");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("pin current") << 3 << 3 << 0 << QStringList{"N2", "P0", "N0", "N1"};
-    QTest::newRow("pin background") << 1 << 2 << 0 << QStringList{"N1", "P0", "N0", "N2"};
-    QTest::newRow("unpin current") << 0 << 0 << 0 << QStringList{"P0", "N0", "N1", "N2"};
-    QTest::newRow("unpin background") << 2 << 0 << 0 << QStringList{"P0", "N0", "N1", "N2"};
+    QTest::newRow("pin current") << 3 << 3 << 0 << QStringList { "N2", "P0", "N0", "N1" };
+    QTest::newRow("pin background") << 1 << 2 << 0 << QStringList { "N1", "P0", "N0", "N2" };
+    QTest::newRow("unpin current") << 0 << 0 << 0 << QStringList { "P0", "N0", "N1", "N2" };
+    QTest::newRow("unpin background") << 2 << 0 << 0 << QStringList { "P0", "N0", "N1", "N2" };
 }
 
 void TabStackedWidgetTest::pinKeepsCurrentTab()

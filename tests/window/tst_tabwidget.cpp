@@ -48,7 +48,8 @@ private:
         m_window->postLaunch();
         TabWidget *tabWidget = m_window->tabWidget();
         while (tabWidget->count() < tabs)
-            tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
+            tabWidget->addView(
+                LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
         return tabWidget;
     }
 
@@ -118,7 +119,7 @@ void TabWidgetTest::placement()
 
     QSignalSpy inserted(tabWidget, &TabWidget::tabInserted);
     const int index = tabWidget->addView(LoadRequest(QUrl(QStringLiteral("about:blank"))),
-                                         Application::NewTabTypeFlags(QFlag(flags)), false, false);
+        Application::NewTabTypeFlags(QFlag(flags)), false, false);
     QCOMPARE(index, expected);
     QCOMPARE(inserted.count(), 1);
     QVERIFY(!tabWidget->weTab(index)->isPinned());
@@ -152,7 +153,8 @@ void TabWidgetTest::keepLastTab()
     setTabsSetting(QStringLiteral("dontCloseWidthOneTab"), true);
     TabWidget *tabWidget = space(2);
     tabWidget->weTab(1)->webView()->load(titled(QStringLiteral("closed")));
-    QVERIFY(waitFor([tabWidget] { return tabWidget->weTab(1)->title() == QLatin1String("closed"); }));
+    QVERIFY(
+        waitFor([tabWidget] { return tabWidget->weTab(1)->title() == QLatin1String("closed"); }));
     tabWidget->closeTab(1);
     QCOMPARE(tabWidget->closedTabsManager()->count(), 1);
 
@@ -164,7 +166,8 @@ void TabWidgetTest::keepLastTab()
     // tab is not thrown away.
     for (int i = 0; i < 2; ++i) {
         tabWidget->requestCloseTab();
-        QVERIFY(waitFor([last, tabWidget] { return last->webView()->url() == tabWidget->newTabUrl(); }));
+        QVERIFY(waitFor(
+            [last, tabWidget] { return last->webView()->url() == tabWidget->newTabUrl(); }));
         QCOMPARE(tabWidget->count(), 1);
         QCOMPARE(tabWidget->closedTabsManager()->count(), 1);
     }
@@ -265,7 +268,8 @@ void TabWidgetTest::closeOthersSparesPinned()
 void TabWidgetTest::closedTabsMenu()
 {
     TabWidget *tabWidget = space(3);
-    auto *button = tabWidget->tabBar()->findChild<Kv::ToolButton *>(QStringLiteral("tabwidget-button-closedtabs"));
+    auto *button = tabWidget->tabBar()->findChild<Kv::ToolButton *>(
+        QStringLiteral("tabwidget-button-closedtabs"));
     QVERIFY(button);
     QVERIFY(button->isHidden());
     QMenu *menu = button->menu();
@@ -280,7 +284,8 @@ void TabWidgetTest::closedTabsMenu()
     WebTab *exact = tabWidget->weTab(2);
     longer->webView()->load(titled(forty + QLatin1Char('y')));
     exact->webView()->load(titled(forty));
-    QVERIFY(waitFor([longer, exact] { return longer->title().size() == 41 && exact->title().size() == 40; }));
+    QVERIFY(waitFor(
+        [longer, exact] { return longer->title().size() == 41 && exact->title().size() == 40; }));
     tabWidget->closeTab(1);
     tabWidget->closeTab(1);
 
@@ -308,7 +313,8 @@ void TabWidgetTest::overflowSwapsButtons()
     Kv::MainTabBar *strip = tabWidget->tabBar();
     QWidget *inStrip = nullptr;
     QWidget *corner = nullptr;
-    for (QWidget *button : strip->findChildren<QWidget *>(QStringLiteral("tabwidget-button-addtab"))) {
+    for (QWidget *button :
+        strip->findChildren<QWidget *>(QStringLiteral("tabwidget-button-addtab"))) {
         if (button->property("outside-tabbar").toBool())
             corner = button;
         else

@@ -19,7 +19,8 @@
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        Kv::Settings::createSettings(QDir(profile.root()).filePath(QStringLiteral("settings.ini"))); \
+        Kv::Settings::createSettings(                                                              \
+            QDir(profile.root()).filePath(QStringLiteral("settings.ini")));                        \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
