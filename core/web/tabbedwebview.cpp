@@ -3,6 +3,7 @@
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/statusbarmessage.h"
 #include "window/tabwidget.h"
 
 #include <QContextMenuEvent>
@@ -158,11 +159,14 @@ void TabbedWebView::setIp(const QHostInfo &info)
         emit ipChanged(m_currentIp);
 }
 
-void TabbedWebView::linkHovered(const QString &)
+void TabbedWebView::linkHovered(const QString &link)
 {
-    // The tab space's status-bar message shows the hovered link here (or
-    // clears it for an empty one) while this tab is current, once tab
-    // spaces have one.
+    if (!m_tabWidget || !m_webTab->isCurrentTab() || !browserWindow())
+        return;
+    if (link.isEmpty())
+        m_tabWidget->statusBarMessage()->clearMessage();
+    else
+        m_tabWidget->statusBarMessage()->showMessage(link);
 }
 
 void TabbedWebView::urlChanged(const QUrl &)

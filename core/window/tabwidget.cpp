@@ -10,6 +10,7 @@
 #include "window/closedtabsmanager.h"
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
+#include "window/statusbarmessage.h"
 #include "window/tabsspacesplitter.h"
 #include "window/toolbutton.h"
 
@@ -44,6 +45,7 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
     , m_type(type)
 {
     setObjectName(QStringLiteral("tabwidget"));
+    m_statusBarMessage = new StatusBarMessage(this);
 
     m_closedTabsManager = new ClosedTabsManager;
     m_tabBar = new MainTabBar(this);
@@ -73,6 +75,7 @@ TabWidget::~TabWidget()
     m_saver->saveIfNeccessary();
     delete m_fullScreenView;
     delete m_closedTabsManager;
+    delete m_statusBarMessage;
 }
 
 void TabWidget::setupButtons()

@@ -21,6 +21,7 @@ class AutoSaver;
 class BrowserWindow;
 class ClosedTabsManager;
 class MenuTabs;
+class StatusBarMessage;
 class ToolButton;
 class WebTab;
 
@@ -45,6 +46,8 @@ public:
     BrowserWindow *browserWindow() const { return m_window; }
     MainTabBar *tabBar() const { return m_tabBar; }
     ClosedTabsManager *closedTabsManager() const { return m_closedTabsManager; }
+    // Shows the address of the hovered link of the current page.
+    StatusBarMessage *statusBarMessage() const { return m_statusBarMessage; }
 
     QUrl homeUrl() const { return m_homeUrl; }
     void setHomeUrl(const QString &url);
@@ -174,6 +177,7 @@ private:
     bool m_newTabAfterActive = true;
     bool m_newEmptyTabAfterActive = false;
     bool m_currentTabFresh = false;
+    StatusBarMessage *m_statusBarMessage;
     QWebEngineView *m_fullScreenView = nullptr;
     QHash<WebTab *, QPointer<QWidget>> m_applications;
 };
