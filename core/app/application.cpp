@@ -8,6 +8,7 @@
 #include "network/networkmanager.h"
 #include "privacy/autofill.h"
 #include "web/downloadmanager.h"
+#include "web/html5permissionsmanager.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
@@ -414,6 +415,13 @@ DownloadManager *Application::downloadManager()
     if (!m_downloadManager)
         m_downloadManager = new DownloadManager(nullptr);
     return m_downloadManager;
+}
+
+HTML5PermissionsManager *Application::permissionsManager()
+{
+    if (!m_permissionsManager)
+        m_permissionsManager = new HTML5PermissionsManager(this);
+    return m_permissionsManager;
 }
 
 void Application::downloadRequested(QWebEngineDownloadItem *download)

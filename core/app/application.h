@@ -98,6 +98,7 @@ public:
 
     // Stores made on first use.
     DownloadManager *downloadManager();
+    HTML5PermissionsManager *permissionsManager();
 
     // The installed translation's name without ".qm", or "en_US" for none.
     QString currentLanguage() const;
