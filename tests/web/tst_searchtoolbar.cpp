@@ -15,6 +15,23 @@
 using Kv::FocusSelectLineEdit;
 using Kv::SearchToolBar;
 
+namespace {
+
+// Tests share one display with other test processes that may take the
+// activation away; shortcuts and focus events need the window active, so it
+// is made active again right before each such step.
+bool activate(QWidget *window)
+{
+    for (int i = 0; i < 5; ++i) {
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window, 2000))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // The find bar against a real page: results, the "notfound" mark, direction
 // and case, closing and the focus behaviour of its search line.
 class SearchToolBarTest : public QObject
@@ -53,7 +70,7 @@ void SearchToolBarTest::initTestCase()
     m_tab->resize(800, 400);
     m_tab->show();
     m_tab->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_tab));
+    QVERIFY(activate(m_tab));
 
     QSignalSpy loaded(m_view, &QWebEngineView::loadFinished);
     m_view->setHtml(QStringLiteral("<html><body><p>Alpha beta gamma alpha</p></body></html>"));
@@ -127,6 +144,7 @@ void SearchToolBarTest::directionAndCase()
     QCOMPARE(m_bar->findFlags(), QWebEnginePage::FindFlags());
 
     // Shift+F3 anywhere in the window steps backwards.
+    QVERIFY(activate(m_tab));
     QTest::keyClick(m_tab, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(m_bar->findFlags(), QWebEnginePage::FindFlags(QWebEnginePage::FindBackward));
 
@@ -141,6 +159,7 @@ void SearchToolBarTest::directionAndCase()
     QCOMPARE(m_bar->findFlags(), QWebEnginePage::FindFlags(QWebEnginePage::FindCaseSensitively));
     QVERIFY(waitFor([this] { return !m_bar->searchLine()->property("notfound").toBool(); }));
 
+    QVERIFY(activate(m_tab));
     QTest::keyClick(m_tab, Qt::Key_F3);
     QCOMPARE(m_bar->findFlags(), QWebEnginePage::FindFlags(QWebEnginePage::FindCaseSensitively));
 }
@@ -154,7 +173,9 @@ void SearchToolBarTest::escapeClosesBar()
     QTest::keyClick(m_bar->searchLine(), Qt::Key_Escape);
     QVERIFY(!m_bar || m_bar->isHidden());
     QTRY_VERIFY(!m_bar);
-    QTRY_VERIFY(m_view->hasFocus() || (m_view->focusProxy() && m_view->focusProxy()->hasFocus()));
+    // The window's focus widget: it stays set while another window is active.
+    QWidget *viewFocus = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+    QTRY_COMPARE(m_tab->focusWidget(), viewFocus);
     QTRY_COMPARE(selection(), QString());
 }
 
@@ -163,10 +184,11 @@ void SearchToolBarTest::clickSelectsAllOnce()
     FocusSelectLineEdit *line = m_bar->searchLine();
     line->setText(QStringLiteral("gamma"));
     m_view->setFocus();
-    QTRY_VERIFY(!line->hasFocus());
+    QTRY_VERIFY(m_tab->focusWidget() != line);
 
+    QVERIFY(activate(m_tab));
     QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
-    QTRY_VERIFY(line->hasFocus());
+    QCOMPARE(m_tab->focusWidget(), line);
     QCOMPARE(line->selectedText(), QStringLiteral("gamma"));
 
     QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(5, line->height() / 2));
