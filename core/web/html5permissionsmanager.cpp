@@ -2,6 +2,8 @@
 
 #include "app/settings.h"
 #include "web/html5permissionsnotification.h"
+#include "web/webpage.h"
+#include "web/webview.h"
 
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -94,7 +96,7 @@ void HTML5PermissionsManager::saveSettings()
     writeLists(m_granted, m_denied);
 }
 
-void HTML5PermissionsManager::requestPermissions(QWebEnginePage *page, const QUrl &origin,
+void HTML5PermissionsManager::requestPermissions(WebPage *page, const QUrl &origin,
                                                  const QWebEnginePage::Feature &feature)
 {
     if (!page)
@@ -120,8 +122,13 @@ void HTML5PermissionsManager::requestPermissions(QWebEnginePage *page, const QUr
         return;
     }
 
-    auto *notification = new HTML5PermissionsNotification(origin, page, feature);
-    emit notificationRequested(page, notification);
+    WebView *view = page->view();
+    if (!view) {
+        // No tab to ask in: the request would stay open for ever.
+        page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+        return;
+    }
+    view->addNotification(new HTML5PermissionsNotification(origin, page, feature));
 }
 
 void HTML5PermissionsManager::rememberPermissions(const QUrl &origin, const QWebEnginePage::Feature &feature,

@@ -11,6 +11,8 @@ class QUrl;
 
 namespace Kv {
 
+class WebPage;
+
 // The site-permission store: for each of the six powerful features a page may
 // ask for, the origins the user allowed and the origins the user denied, kept
 // in the settings group "HTML5-Permissions". A request from a listed origin is
@@ -26,7 +28,7 @@ public:
     void loadSettings();
     void saveSettings();
 
-    void requestPermissions(QWebEnginePage *page, const QUrl &origin, const QWebEnginePage::Feature &feature);
+    void requestPermissions(WebPage *page, const QUrl &origin, const QWebEnginePage::Feature &feature);
     void rememberPermissions(const QUrl &origin, const QWebEnginePage::Feature &feature,
                              const QWebEnginePage::PermissionPolicy &policy);
 
@@ -40,10 +42,6 @@ public:
                           QHash<QWebEnginePage::Feature, QStringList> &denied);
     static void writeLists(const QHash<QWebEnginePage::Feature, QStringList> &granted,
                            const QHash<QWebEnginePage::Feature, QStringList> &denied);
-
-Q_SIGNALS:
-    // A request that must be put to the user: the bar goes to the page's tab.
-    void notificationRequested(QWebEnginePage *page, QWidget *notification);
 
 private:
     QHash<QWebEnginePage::Feature, QStringList> m_granted;

@@ -1,5 +1,6 @@
 #include "web/searchtoolbar.h"
 
+#include "app/application.h"
 #include "web/focusselectlineedit.h"
 
 #include <QHBoxLayout>
@@ -15,15 +16,6 @@
 #include <QWebEngineView>
 
 namespace Kv {
-
-namespace {
-
-QIcon barIcon(const QString &name)
-{
-    return QIcon::fromTheme(name, QIcon(QStringLiteral(":icons/other/") + name + QStringLiteral(".png")));
-}
-
-} // namespace
 
 SearchToolBar::SearchToolBar(QWebEngineView *view, QWidget *parent)
     : QWidget(parent)
@@ -61,7 +53,7 @@ void SearchToolBar::setupUI()
 
     m_closeButton = new QPushButton(this);
     m_closeButton->setFlat(true);
-    m_closeButton->setIcon(barIcon(QStringLiteral("close")));
+    m_closeButton->setIcon(Application::getAppIcon(QStringLiteral("close"), QStringLiteral("other"), QStringLiteral(".png")));
     m_closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_label = new QLabel(tr("Search:"), this);
@@ -73,13 +65,13 @@ void SearchToolBar::setupUI()
 
     m_previous = new QPushButton(this);
     m_previous->setFlat(true);
-    m_previous->setIcon(barIcon(QStringLiteral("arrow-up")));
+    m_previous->setIcon(Application::getAppIcon(QStringLiteral("arrow-up"), QStringLiteral("other"), QStringLiteral(".png")));
     m_previous->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_previous->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")));
 
     m_next = new QPushButton(this);
     m_next->setFlat(true);
-    m_next->setIcon(barIcon(QStringLiteral("arrow-down")));
+    m_next->setIcon(Application::getAppIcon(QStringLiteral("arrow-down"), QStringLiteral("other"), QStringLiteral(".png")));
     m_next->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_next->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
 

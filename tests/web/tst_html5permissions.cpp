@@ -1,18 +1,20 @@
+#include "app/application.h"
 #include "app/settings.h"
 #include "web/html5permissionsdialog.h"
 #include "web/html5permissionsmanager.h"
 #include "web/html5permissionsnotification.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
 
 #include "httpserver.h"
-#include "signalwaiter.h"
-#include "testprofile.h"
+#include "webtestapp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWebEngineProfile>
 #include <QtTest>
@@ -39,6 +41,22 @@ QPushButton *button(QWidget *parent, const QString &text)
     return nullptr;
 }
 
+// The bars a tab shows and has not answered yet.
+QList<HTML5PermissionsNotification *> openBars(Kv::WebTab *tab)
+{
+    QList<HTML5PermissionsNotification *> result;
+    for (HTML5PermissionsNotification *bar : tab->findChildren<HTML5PermissionsNotification *>()) {
+        if (!bar->isHidden())
+            result << bar;
+    }
+    return result;
+}
+
+HTML5PermissionsManager *store()
+{
+    return Kv::Application::instance()->permissionsManager();
+}
+
 QStringList rows(QTreeWidget *tree)
 {
     QStringList result;
@@ -50,7 +68,8 @@ QStringList rows(QTreeWidget *tree)
 
 } // namespace
 
-// The site-permission store, its question bar and its dialog.
+// The site-permission store, its question bar and its dialog, with requests
+// from real pages in tabs.
 class HTML5PermissionsTest : public QObject
 {
     Q_OBJECT
@@ -58,11 +77,15 @@ class HTML5PermissionsTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
 
     void storeAnswersFromLists_data();
     void storeAnswersFromLists();
     void unknownOriginAsksInBar_data();
     void unknownOriginAsksInBar();
+    void rememberedChoiceAnswersNextRequest_data();
+    void rememberedChoiceAnswersNextRequest();
+    void removedChoiceAsksAgain();
     void desktopCaptureIsDenied();
     void rememberAndSave();
     void barTexts_data();
@@ -73,19 +96,18 @@ private Q_SLOTS:
     void dialogKeepsChoicesMadeWhileOpen();
 
 private:
+    Kv::WebTab *openAskingTab();
     void setLists(const QString &grantedKey, const QStringList &granted, const QString &deniedKey,
                   const QStringList &denied);
     QStringList stored(const QString &key);
 
-    QTemporaryDir m_dir;
     HttpServer m_server;
     QWebEngineProfile *m_profile = nullptr;
+    QList<Kv::WebTab *> m_tabs;
 };
 
 void HTML5PermissionsTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    Settings::createSettings(m_dir.filePath(QStringLiteral("settings.ini")));
     QVERIFY(m_server.listen());
     m_server.setRoute("/ask", askingPage);
     m_profile = new QWebEngineProfile(this);
@@ -93,8 +115,24 @@ void HTML5PermissionsTest::initTestCase()
 
 void HTML5PermissionsTest::init()
 {
-    Settings settings;
-    settings.remove(QStringLiteral("HTML5-Permissions"));
+    Settings().remove(QStringLiteral("HTML5-Permissions"));
+    store()->loadSettings();
+}
+
+void HTML5PermissionsTest::cleanup()
+{
+    qDeleteAll(m_tabs);
+    m_tabs.clear();
+}
+
+Kv::WebTab *HTML5PermissionsTest::openAskingTab()
+{
+    auto *tab = new Kv::WebTab;
+    m_tabs << tab;
+    tab->resize(800, 600);
+    tab->show();
+    tab->webView()->load(m_server.url(QStringLiteral("/ask")));
+    return tab;
 }
 
 void HTML5PermissionsTest::setLists(const QString &grantedKey, const QStringList &granted, const QString &deniedKey,
@@ -137,16 +175,12 @@ void HTML5PermissionsTest::storeAnswersFromLists()
     setLists(QStringLiteral("NotificationsGranted"), fill(grantedEntry), QStringLiteral("NotificationsDenied"),
              fill(deniedEntry));
 
-    HTML5PermissionsManager store;
-    QSignalSpy asked(&store, &HTML5PermissionsManager::notificationRequested);
-    QWebEnginePage page(m_profile);
-    connect(&page, &QWebEnginePage::featurePermissionRequested, &store,
-            [&store, &page](const QUrl &requestOrigin, QWebEnginePage::Feature feature) {
-                store.requestPermissions(&page, requestOrigin, feature);
-            });
-    page.load(m_server.url(QStringLiteral("/ask")));
-    QVERIFY(waitFor([&page, &answer] { return page.title() == answer; }, 20000));
-    QCOMPARE(asked.count(), 0);
+    store()->loadSettings();
+
+    Kv::WebTab *tab = openAskingTab();
+    QWebEnginePage *page = tab->webView()->page();
+    QVERIFY(waitFor([page, &answer] { return page->title() == answer; }, 20000));
+    QVERIFY(openBars(tab).isEmpty());
 }
 
 void HTML5PermissionsTest::unknownOriginAsksInBar_data()
@@ -172,44 +206,87 @@ void HTML5PermissionsTest::unknownOriginAsksInBar()
     if (!storedEntry.isEmpty())
         setLists(QStringLiteral("NotificationsGranted"), {storedEntry}, QStringLiteral("NotificationsDenied"), {});
 
-    HTML5PermissionsManager store;
-    QWebEnginePage page(m_profile);
-    connect(&page, &QWebEnginePage::featurePermissionRequested, &store,
-            [&store, &page](const QUrl &requestOrigin, QWebEnginePage::Feature feature) {
-                store.requestPermissions(&page, requestOrigin, feature);
-            });
-    QWidget *bar = nullptr;
-    connect(&store, &HTML5PermissionsManager::notificationRequested, this,
-            [&bar](QWebEnginePage *, QWidget *notification) { bar = notification; });
-    page.load(m_server.url(QStringLiteral("/ask")));
-    QVERIFY(waitFor([&bar] { return bar != nullptr; }, 20000));
-    QScopedPointer<QWidget> owner(bar);
-    bar->show();
-    QCOMPARE(page.title(), QStringLiteral("asking"));
+    store()->loadSettings();
+
+    Kv::WebTab *tab = openAskingTab();
+    QVERIFY(waitFor([tab] { return openBars(tab).count() == 1; }, 20000));
+    HTML5PermissionsNotification *bar = openBars(tab).constFirst();
+    QWebEnginePage *page = tab->webView()->page();
+    QCOMPARE(page->title(), QStringLiteral("asking"));
+    QCOMPARE(bar->questionText(), QStringLiteral("Allow <b>127.0.0.1</b> to show desktop notifications?"));
 
     QPushButton *choice = button(bar, buttonText);
     QVERIFY(choice);
     choice->click();
     QVERIFY(bar->isHidden());
-    QVERIFY(waitFor([&page, &answer] { return page.title() == answer; }, 20000));
+    QVERIFY(waitFor([page, &answer] { return page->title() == answer; }, 20000));
     // Without "Remember" nothing is written.
     QCOMPARE(stored(QStringLiteral("NotificationsGranted")),
              storedEntry.isEmpty() ? QStringList() : QStringList{storedEntry});
     QVERIFY(stored(QStringLiteral("NotificationsDenied")).isEmpty());
 }
 
+void HTML5PermissionsTest::rememberedChoiceAnswersNextRequest_data()
+{
+    QTest::addColumn<QString>("buttonText");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("allow") << "Allow" << "granted" << "NotificationsGranted";
+    QTest::newRow("deny") << "Deny" << "denied" << "NotificationsDenied";
+}
+
+void HTML5PermissionsTest::rememberedChoiceAnswersNextRequest()
+{
+    QFETCH(QString, buttonText);
+    QFETCH(QString, answer);
+    QFETCH(QString, key);
+
+    Kv::WebTab *first = openAskingTab();
+    QVERIFY(waitFor([first] { return openBars(first).count() == 1; }, 20000));
+    HTML5PermissionsNotification *bar = openBars(first).constFirst();
+    bar->findChild<QCheckBox *>()->setChecked(true);
+    button(bar, buttonText)->click();
+    QVERIFY(waitFor([first, &answer] { return first->webView()->page()->title() == answer; }, 20000));
+    QCOMPARE(stored(key), QStringList{m_server.url(QStringLiteral("/")).toString()});
+
+    // The next request of the site is answered without a bar.
+    Kv::WebTab *second = openAskingTab();
+    QVERIFY(waitFor([second, &answer] { return second->webView()->page()->title() == answer; }, 20000));
+    QVERIFY(openBars(second).isEmpty());
+}
+
+void HTML5PermissionsTest::removedChoiceAsksAgain()
+{
+    setLists(QStringLiteral("NotificationsGranted"), {m_server.url(QStringLiteral("/")).toString()},
+             QStringLiteral("NotificationsDenied"), {});
+    store()->loadSettings();
+
+    auto *dialog = new HTML5PermissionsDialog;
+    QTreeWidget *tree = dialog->treeWidget();
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    button(dialog, QStringLiteral("Remove"))->click();
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    dialog->close();
+
+    // "OK" made the store read the lists again: the site is asked once more.
+    Kv::WebTab *tab = openAskingTab();
+    QVERIFY(waitFor([tab] { return openBars(tab).count() == 1; }, 20000));
+}
+
 void HTML5PermissionsTest::desktopCaptureIsDenied()
 {
-    HTML5PermissionsManager store;
-    QSignalSpy asked(&store, &HTML5PermissionsManager::notificationRequested);
-    QWebEnginePage page(m_profile);
+    Kv::WebTab *tab = openAskingTab();
+    QVERIFY(waitFor([tab] { return openBars(tab).count() == 1; }, 20000));
+    auto *page = qobject_cast<Kv::WebPage *>(tab->webView()->page());
+    QVERIFY(page);
     QTest::ignoreMessage(QtWarningMsg, "HTML5PermissionsManager: Unknown feature DesktopVideoCapture");
-    store.requestPermissions(&page, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::DesktopVideoCapture);
-    QCOMPARE(asked.count(), 0);
+    store()->requestPermissions(page, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::DesktopVideoCapture);
+    QCOMPARE(openBars(tab).count(), 1);
 
     // A null page is ignored.
-    store.requestPermissions(nullptr, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::Geolocation);
-    QCOMPARE(asked.count(), 0);
+    store()->requestPermissions(nullptr, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::Geolocation);
+    QCOMPARE(openBars(tab).count(), 1);
 }
 
 void HTML5PermissionsTest::rememberAndSave()
@@ -370,5 +447,5 @@ void HTML5PermissionsTest::dialogKeepsChoicesMadeWhileOpen()
     QTRY_VERIFY(!guard);
 }
 
-KV_TEST_MAIN(HTML5PermissionsTest)
+KV_WEB_TEST_MAIN(HTML5PermissionsTest)
 #include "tst_html5permissions.moc"

@@ -1,8 +1,9 @@
 #include "web/focusselectlineedit.h"
 #include "web/searchtoolbar.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
 
-#include "signalwaiter.h"
-#include "testprofile.h"
+#include "webtestapp.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void escapeClosesBar();
     void clickSelectsAllOnce();
     void minimalForm();
+    void tabKeepsOneBarBelowTheView();
 
 private:
     QString selection();
@@ -203,5 +205,37 @@ void SearchToolBarTest::minimalForm()
     QCOMPARE(m_bar->minimumWidth(), 260);
 }
 
-KV_TEST_MAIN(SearchToolBarTest)
+void SearchToolBarTest::tabKeepsOneBarBelowTheView()
+{
+    Kv::WebTab tab;
+    tab.resize(800, 600);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QVERIFY(tab.findChildren<SearchToolBar *>().isEmpty());
+
+    tab.showSearchToolBar();
+    QList<SearchToolBar *> bars = tab.findChildren<SearchToolBar *>();
+    QCOMPARE(bars.count(), 1);
+    QPointer<SearchToolBar> first = bars.constFirst();
+    QVERIFY(first->isVisible());
+    QCOMPARE(tab.focusWidget(), first->searchLine());
+    // Directly below the view.
+    QVERIFY(first->geometry().top() >= tab.webView()->geometry().bottom());
+
+    // A second request only focuses the bar there is.
+    tab.webView()->setFocus();
+    tab.showSearchToolBar();
+    QCOMPARE(tab.findChildren<SearchToolBar *>().count(), 1);
+    QCOMPARE(tab.focusWidget(), first->searchLine());
+
+    // A closed bar goes; the next request makes a new one.
+    first->close();
+    tab.showSearchToolBar();
+    QTRY_VERIFY(!first);
+    bars = tab.findChildren<SearchToolBar *>();
+    QCOMPARE(bars.count(), 1);
+    QVERIFY(bars.constFirst()->isVisible());
+}
+
+KV_WEB_TEST_MAIN(SearchToolBarTest)
 #include "tst_searchtoolbar.moc"
