@@ -94,7 +94,8 @@ QString escapedUtf8(char32_t codePoint)
     const QByteArray bytes = QString::fromUcs4(&codePoint, 1).toUtf8();
     QString pattern;
     for (const char byte : bytes)
-        pattern += QStringLiteral("\\x") + QString::number(uchar(byte), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        pattern += QStringLiteral("\\x")
+            + QString::number(uchar(byte), 16).toUpper().rightJustified(2, QLatin1Char('0'));
     return pattern;
 }
 
@@ -119,7 +120,8 @@ const Replacements &replacements()
 // its own that must stay visible.
 QString richValue(const QString &value)
 {
-    return value == CertificateInformation::tr("<not set in certificate>") ? value.toHtmlEscaped() : value;
+    return value == CertificateInformation::tr("<not set in certificate>") ? value.toHtmlEscaped()
+                                                                           : value;
 }
 
 } // namespace
@@ -129,9 +131,12 @@ CertificateInformation::CertificateInformation(const QSslCertificate &certificat
 {
     setupUi();
 
-    m_issuedToCN->setText(richValue(showCertificateInformation(certificate.subjectInfo(QSslCertificate::CommonName))));
-    m_issuedToO->setText(richValue(showCertificateInformation(certificate.subjectInfo(QSslCertificate::Organization))));
-    m_issuedToOU->setText(richValue(showCertificateInformation(certificate.subjectInfo(QSslCertificate::OrganizationalUnitName))));
+    m_issuedToCN->setText(richValue(
+        showCertificateInformation(certificate.subjectInfo(QSslCertificate::CommonName))));
+    m_issuedToO->setText(richValue(
+        showCertificateInformation(certificate.subjectInfo(QSslCertificate::Organization))));
+    m_issuedToOU->setText(richValue(showCertificateInformation(
+        certificate.subjectInfo(QSslCertificate::OrganizationalUnitName))));
 
     // The serial number is an ASCII text; stop at a stray zero byte.
     QByteArray serial = certificate.serialNumber();
@@ -140,16 +145,21 @@ CertificateInformation::CertificateInformation(const QSslCertificate &certificat
         serial.truncate(zero);
     m_issuedToSN->setText(richValue(showCertificateInformation(QString::fromLatin1(serial))));
 
-    m_issuedByCN->setText(richValue(showCertificateInformation(certificate.issuerInfo(QSslCertificate::CommonName))));
-    m_issuedByO->setText(richValue(showCertificateInformation(certificate.issuerInfo(QSslCertificate::Organization))));
-    m_issuedByOU->setText(richValue(showCertificateInformation(certificate.issuerInfo(QSslCertificate::OrganizationalUnitName))));
+    m_issuedByCN->setText(
+        richValue(showCertificateInformation(certificate.issuerInfo(QSslCertificate::CommonName))));
+    m_issuedByO->setText(richValue(
+        showCertificateInformation(certificate.issuerInfo(QSslCertificate::Organization))));
+    m_issuedByOU->setText(richValue(showCertificateInformation(
+        certificate.issuerInfo(QSslCertificate::OrganizationalUnitName))));
 
     // The validity rows are shown as a plain date in the user's format.
     const QLocale locale;
     m_validityIssuedOn->setText(
-        locale.toString(certificate.effectiveDate().toLocalTime(), QLocale::LongFormat).toHtmlEscaped());
+        locale.toString(certificate.effectiveDate().toLocalTime(), QLocale::LongFormat)
+            .toHtmlEscaped());
     m_validityExpiresOn->setText(
-        locale.toString(certificate.expiryDate().toLocalTime(), QLocale::LongFormat).toHtmlEscaped());
+        locale.toString(certificate.expiryDate().toLocalTime(), QLocale::LongFormat)
+            .toHtmlEscaped());
 }
 
 CertificateInformation::~CertificateInformation() = default;

@@ -105,9 +105,12 @@ void DownloadManager::load()
         resize(size);
 
     const QByteArray policyText
-        = settings.value(QStringLiteral("removeDownloadsPolicy"), QStringLiteral("Never")).toString().toLatin1();
+        = settings.value(QStringLiteral("removeDownloadsPolicy"), QStringLiteral("Never"))
+              .toString()
+              .toLatin1();
     bool known = false;
-    const int policy = QMetaEnum::fromType<RemovePolicy>().keyToValue(policyText.constData(), &known);
+    const int policy
+        = QMetaEnum::fromType<RemovePolicy>().keyToValue(policyText.constData(), &known);
     m_removePolicy = known ? RemovePolicy(policy) : Never;
 
     for (int i = 0;; ++i) {
@@ -230,7 +233,7 @@ void DownloadManager::save() const
     Settings settings;
     settings.beginGroup(group);
     settings.setValue(QStringLiteral("removeDownloadsPolicy"),
-                      QString::fromLatin1(QMetaEnum::fromType<RemovePolicy>().valueToKey(m_removePolicy)));
+        QString::fromLatin1(QMetaEnum::fromType<RemovePolicy>().valueToKey(m_removePolicy)));
     settings.setValue(QStringLiteral("size"), size());
 
     if (m_removePolicy == Exit) {
@@ -280,8 +283,8 @@ void DownloadManager::removeCurrentRow()
     QModelIndex next = m_model->index(row, 0);
     if (!next.isValid())
         next = m_model->index(row - 1, 0);
-    selection->setCurrentIndex(next, QItemSelectionModel::Select | QItemSelectionModel::Current
-                                   | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(next,
+        QItemSelectionModel::Select | QItemSelectionModel::Current | QItemSelectionModel::Rows);
 }
 
 } // namespace Kv

@@ -81,9 +81,11 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent
     m_progressBar->setMaximum(0);
 
     if (download) {
-        m_fileInfo = QFileInfo(download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName());
+        m_fileInfo = QFileInfo(
+            download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName());
         m_url = download->url();
-        connect(download, &QWebEngineDownloadItem::downloadProgress, this, &DownloadWidget::downloadProgress);
+        connect(download, &QWebEngineDownloadItem::downloadProgress, this,
+            &DownloadWidget::downloadProgress);
         connect(download, &QWebEngineDownloadItem::finished, this, &DownloadWidget::finished);
     }
 
@@ -168,7 +170,8 @@ bool DownloadWidget::getFileName(bool ask)
     if (!folder.isEmpty())
         folder.append(QLatin1Char('/'));
 
-    const QString suggested = QFileInfo(folder + safeFileName(m_fileInfo.fileName())).absoluteFilePath();
+    const QString suggested
+        = QFileInfo(folder + safeFileName(m_fileInfo.fileName())).absoluteFilePath();
 
     QString file;
     if (ask || alwaysAsk) {
@@ -255,7 +258,8 @@ void DownloadWidget::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
     } else {
         // The bar takes int values: sizes of 2 GiB and more go in per mille.
         m_progressBar->setMaximum(1000);
-        m_progressBar->setValue(int(qBound<qint64>(0, bytesReceived, bytesTotal) * 1000 / bytesTotal));
+        m_progressBar->setValue(
+            int(qBound<qint64>(0, bytesReceived, bytesTotal) * 1000 / bytesTotal));
     }
     updateInfoLabel();
 }
@@ -320,7 +324,8 @@ void DownloadWidget::updateInfoLabel()
     const qint64 total = m_bytesTotal;
     const qint64 received = m_bytesReceived;
     // No whole millisecond may have passed yet: count it as one.
-    const qint64 elapsed = qMax<qint64>(1, m_downloadTimer.isValid() ? m_downloadTimer.elapsed() : 1);
+    const qint64 elapsed
+        = qMax<qint64>(1, m_downloadTimer.isValid() ? m_downloadTimer.elapsed() : 1);
     const double rate = received * 1000.0 / elapsed;
 
     QString info;

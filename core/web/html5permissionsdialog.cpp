@@ -36,7 +36,7 @@ HTML5PermissionsDialog::HTML5PermissionsDialog(QWidget *parent)
 
     connect(m_remove, &QPushButton::clicked, this, &HTML5PermissionsDialog::removeEntry);
     connect(m_feature, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &HTML5PermissionsDialog::featureIndexChanged);
+        &HTML5PermissionsDialog::featureIndexChanged);
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &HTML5PermissionsDialog::saveSettings);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -52,8 +52,8 @@ void HTML5PermissionsDialog::setupUI()
     m_topLayout = new QHBoxLayout;
     m_label = new QLabel(tr("Permission for:"), this);
     m_feature = new QComboBox(this);
-    m_feature->addItems({tr("Notifications"), tr("Geolocation"), tr("Microphone"), tr("Camera"),
-                         tr("Microphone and Camera"), tr("Hide Pointer")});
+    m_feature->addItems({ tr("Notifications"), tr("Geolocation"), tr("Microphone"), tr("Camera"),
+        tr("Microphone and Camera"), tr("Hide Pointer") });
     m_horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_topLayout->addWidget(m_label);
     m_topLayout->addWidget(m_feature);
@@ -64,7 +64,7 @@ void HTML5PermissionsDialog::setupUI()
     m_treeWidget->setIndentation(0);
     m_treeWidget->setSortingEnabled(true);
     m_treeWidget->setAllColumnsShowFocus(true);
-    m_treeWidget->setHeaderLabels({tr("Site"), tr("Behaviour")});
+    m_treeWidget->setHeaderLabels({ tr("Site"), tr("Behaviour") });
     m_treeWidget->setColumnWidth(0, 220);
     m_gridLayout->addWidget(m_treeWidget, 1, 0);
 
@@ -75,7 +75,8 @@ void HTML5PermissionsDialog::setupUI()
     m_rightLayout->addWidget(m_remove);
     m_gridLayout->addLayout(m_rightLayout, 1, 1);
 
-    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttonBox = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     m_gridLayout->addWidget(m_buttonBox, 2, 0, 1, 2);
 }
 
@@ -86,7 +87,8 @@ void HTML5PermissionsDialog::loadSettings()
 
 QWebEnginePage::Feature HTML5PermissionsDialog::currentFeature() const
 {
-    return HTML5PermissionsManager::features().value(m_feature->currentIndex(), QWebEnginePage::Notifications);
+    return HTML5PermissionsManager::features().value(
+        m_feature->currentIndex(), QWebEnginePage::Notifications);
 }
 
 void HTML5PermissionsDialog::showFeaturePermissions(QWebEnginePage::Feature feature)
@@ -123,7 +125,7 @@ void HTML5PermissionsDialog::removeEntry()
     const QWebEnginePage::Feature feature = currentFeature();
     QStringList &list = denied ? m_denied[feature] : m_granted[feature];
     list.removeOne(site);
-    m_removals.append({feature, denied, site});
+    m_removals.append({ feature, denied, site });
 
     delete item;
 }

@@ -27,9 +27,9 @@ HTML5PermissionsManager::HTML5PermissionsManager(QObject *parent)
 
 QList<QWebEnginePage::Feature> HTML5PermissionsManager::features()
 {
-    return {QWebEnginePage::Notifications,          QWebEnginePage::Geolocation,
-            QWebEnginePage::MediaAudioCapture,      QWebEnginePage::MediaVideoCapture,
-            QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock};
+    return { QWebEnginePage::Notifications, QWebEnginePage::Geolocation,
+        QWebEnginePage::MediaAudioCapture, QWebEnginePage::MediaVideoCapture,
+        QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock };
 }
 
 static QString keyStem(QWebEnginePage::Feature feature)
@@ -63,7 +63,7 @@ QString HTML5PermissionsManager::deniedKey(QWebEnginePage::Feature feature)
 }
 
 void HTML5PermissionsManager::readLists(QHash<QWebEnginePage::Feature, QStringList> &granted,
-                                        QHash<QWebEnginePage::Feature, QStringList> &denied)
+    QHash<QWebEnginePage::Feature, QStringList> &denied)
 {
     Settings settings;
     settings.beginGroup(group);
@@ -75,7 +75,7 @@ void HTML5PermissionsManager::readLists(QHash<QWebEnginePage::Feature, QStringLi
 }
 
 void HTML5PermissionsManager::writeLists(const QHash<QWebEnginePage::Feature, QStringList> &granted,
-                                         const QHash<QWebEnginePage::Feature, QStringList> &denied)
+    const QHash<QWebEnginePage::Feature, QStringList> &denied)
 {
     Settings settings;
     settings.beginGroup(group);
@@ -96,8 +96,8 @@ void HTML5PermissionsManager::saveSettings()
     writeLists(m_granted, m_denied);
 }
 
-void HTML5PermissionsManager::requestPermissions(WebPage *page, const QUrl &origin,
-                                                 const QWebEnginePage::Feature &feature)
+void HTML5PermissionsManager::requestPermissions(
+    WebPage *page, const QUrl &origin, const QWebEnginePage::Feature &feature)
 {
     if (!page)
         return;
@@ -131,8 +131,8 @@ void HTML5PermissionsManager::requestPermissions(WebPage *page, const QUrl &orig
     view->addNotification(new HTML5PermissionsNotification(origin, page, feature));
 }
 
-void HTML5PermissionsManager::rememberPermissions(const QUrl &origin, const QWebEnginePage::Feature &feature,
-                                                  const QWebEnginePage::PermissionPolicy &policy)
+void HTML5PermissionsManager::rememberPermissions(const QUrl &origin,
+    const QWebEnginePage::Feature &feature, const QWebEnginePage::PermissionPolicy &policy)
 {
     if (origin.isEmpty())
         return;

@@ -28,9 +28,10 @@ public:
     void loadSettings();
     void saveSettings();
 
-    void requestPermissions(WebPage *page, const QUrl &origin, const QWebEnginePage::Feature &feature);
+    void requestPermissions(
+        WebPage *page, const QUrl &origin, const QWebEnginePage::Feature &feature);
     void rememberPermissions(const QUrl &origin, const QWebEnginePage::Feature &feature,
-                             const QWebEnginePage::PermissionPolicy &policy);
+        const QWebEnginePage::PermissionPolicy &policy);
 
     // The features the store knows, in their settings order, and their keys.
     static QList<QWebEnginePage::Feature> features();
@@ -39,9 +40,9 @@ public:
 
     // Reads or writes the two lists of every feature in the settings file.
     static void readLists(QHash<QWebEnginePage::Feature, QStringList> &granted,
-                          QHash<QWebEnginePage::Feature, QStringList> &denied);
+        QHash<QWebEnginePage::Feature, QStringList> &denied);
     static void writeLists(const QHash<QWebEnginePage::Feature, QStringList> &granted,
-                           const QHash<QWebEnginePage::Feature, QStringList> &denied);
+        const QHash<QWebEnginePage::Feature, QStringList> &denied);
 
 private:
     QHash<QWebEnginePage::Feature, QStringList> m_granted;

@@ -15,8 +15,8 @@
 
 namespace Kv {
 
-HTML5PermissionsNotification::HTML5PermissionsNotification(const QUrl &origin, QWebEnginePage *page,
-                                                           const QWebEnginePage::Feature &feature)
+HTML5PermissionsNotification::HTML5PermissionsNotification(
+    const QUrl &origin, QWebEnginePage *page, const QWebEnginePage::Feature &feature)
     : QWidget(nullptr)
     , m_origin(origin)
     , m_page(page)
@@ -28,7 +28,8 @@ HTML5PermissionsNotification::HTML5PermissionsNotification(const QUrl &origin, Q
     // The host is the page's own text: it is escaped before it goes into the
     // rich-text question.
     const QString host = origin.host(QUrl::FullyDecoded);
-    const QString site = host.isEmpty() ? tr("This site") : QStringLiteral("<b>%1</b>").arg(host.toHtmlEscaped());
+    const QString site
+        = host.isEmpty() ? tr("This site") : QStringLiteral("<b>%1</b>").arg(host.toHtmlEscaped());
 
     QString question;
     switch (feature) {
@@ -137,8 +138,8 @@ void HTML5PermissionsNotification::grantPermissions()
 
     if (m_remember->isChecked()) {
         if (Application *app = Application::instance())
-            app->permissionsManager()->rememberPermissions(m_origin, m_feature,
-                                                           QWebEnginePage::PermissionGrantedByUser);
+            app->permissionsManager()->rememberPermissions(
+                m_origin, m_feature, QWebEnginePage::PermissionGrantedByUser);
     }
     hide();
 }
@@ -152,8 +153,8 @@ void HTML5PermissionsNotification::denyPermissions()
 
     if (m_remember->isChecked()) {
         if (Application *app = Application::instance())
-            app->permissionsManager()->rememberPermissions(m_origin, m_feature,
-                                                           QWebEnginePage::PermissionDeniedByUser);
+            app->permissionsManager()->rememberPermissions(
+                m_origin, m_feature, QWebEnginePage::PermissionDeniedByUser);
     }
     hide();
 }

@@ -24,7 +24,8 @@ class KELVRA_CORE_EXPORT HTML5PermissionsNotification : public QWidget
     Q_OBJECT
 
 public:
-    HTML5PermissionsNotification(const QUrl &origin, QWebEnginePage *page, const QWebEnginePage::Feature &feature);
+    HTML5PermissionsNotification(
+        const QUrl &origin, QWebEnginePage *page, const QWebEnginePage::Feature &feature);
 
     QString questionText() const;
 

@@ -53,7 +53,8 @@ void SearchToolBar::setupUI()
 
     m_closeButton = new QPushButton(this);
     m_closeButton->setFlat(true);
-    m_closeButton->setIcon(Application::getAppIcon(QStringLiteral("close"), QStringLiteral("other"), QStringLiteral(".png")));
+    m_closeButton->setIcon(Application::getAppIcon(
+        QStringLiteral("close"), QStringLiteral("other"), QStringLiteral(".png")));
     m_closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_label = new QLabel(tr("Search:"), this);
@@ -65,13 +66,15 @@ void SearchToolBar::setupUI()
 
     m_previous = new QPushButton(this);
     m_previous->setFlat(true);
-    m_previous->setIcon(Application::getAppIcon(QStringLiteral("arrow-up"), QStringLiteral("other"), QStringLiteral(".png")));
+    m_previous->setIcon(Application::getAppIcon(
+        QStringLiteral("arrow-up"), QStringLiteral("other"), QStringLiteral(".png")));
     m_previous->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_previous->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")));
 
     m_next = new QPushButton(this);
     m_next->setFlat(true);
-    m_next->setIcon(Application::getAppIcon(QStringLiteral("arrow-down"), QStringLiteral("other"), QStringLiteral(".png")));
+    m_next->setIcon(Application::getAppIcon(
+        QStringLiteral("arrow-down"), QStringLiteral("other"), QStringLiteral(".png")));
     m_next->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_next->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
 
@@ -159,7 +162,8 @@ void SearchToolBar::showResult(bool found)
     m_lineEdit->style()->polish(m_lineEdit);
 
     if (m_view && m_view->page())
-        m_view->page()->runJavaScript(QStringLiteral("window.getSelection().empty();"), QWebEngineScript::MainWorld);
+        m_view->page()->runJavaScript(
+            QStringLiteral("window.getSelection().empty();"), QWebEngineScript::MainWorld);
 }
 
 void SearchToolBar::close()
@@ -174,7 +178,8 @@ void SearchToolBar::close()
 bool SearchToolBar::eventFilter(QObject *watched, QEvent *event)
 {
     Q_UNUSED(watched)
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
         close();
     return false;
 }

@@ -32,7 +32,7 @@ void SiteIcon::setWebView(WebView *view)
 void SiteIcon::updateIcon(bool secure)
 {
     setIcon(Application::getAppIcon(secure ? QStringLiteral("locked") : QStringLiteral("nonlocked"),
-                                    QStringLiteral("other"), QStringLiteral(".png")));
+        QStringLiteral("other"), QStringLiteral(".png")));
 }
 
 bool SiteIcon::showPopup()

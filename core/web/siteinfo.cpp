@@ -46,14 +46,14 @@ const QString metaTagScript = QStringLiteral(
     "  return result;"
     "})()");
 
-const QString imageScript = QStringLiteral(
-    "(function() {"
-    "  var result = [];"
-    "  var images = document.getElementsByTagName('img');"
-    "  for (var i = 0; i < images.length; ++i)"
-    "    result.push({ src: images[i].src, alt: images[i].alt });"
-    "  return result;"
-    "})()");
+const QString imageScript
+    = QStringLiteral("(function() {"
+                     "  var result = [];"
+                     "  var images = document.getElementsByTagName('img');"
+                     "  for (var i = 0; i < images.length; ++i)"
+                     "    result.push({ src: images[i].src, alt: images[i].alt });"
+                     "  return result;"
+                     "})()");
 
 } // namespace
 
@@ -79,7 +79,7 @@ SiteInfo::SiteInfo(WebView *view)
     connect(m_saveButton, &QPushButton::clicked, this, &SiteInfo::saveImage);
     connect(m_treeImages, &QTreeWidget::currentItemChanged, this, &SiteInfo::showImagePreview);
     connect(m_treeImages, &QTreeWidget::customContextMenuRequested, this,
-            &SiteInfo::imagesCustomContextMenuRequested);
+        &SiteInfo::imagesCustomContextMenuRequested);
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::close);
 }
 
@@ -127,7 +127,7 @@ void SiteInfo::setupUI()
     m_generalLayout->addWidget(m_metaCaption, 2, 0, 1, 2);
 
     m_treeTags = new QTreeWidget(m_generalTab);
-    m_treeTags->setHeaderLabels({tr("Tag"), tr("Value")});
+    m_treeTags->setHeaderLabels({ tr("Tag"), tr("Value") });
     m_treeTags->setSortingEnabled(true);
     m_treeTags->header()->setMinimumSectionSize(200);
     m_treeTags->setRootIsDecorated(false);
@@ -148,7 +148,7 @@ void SiteInfo::setupUI()
 
     m_splitter = new QSplitter(Qt::Vertical, m_mediaTab);
     m_treeImages = new QTreeWidget(m_splitter);
-    m_treeImages->setHeaderLabels({tr("Image"), tr("Image address")});
+    m_treeImages->setHeaderLabels({ tr("Image"), tr("Image address") });
     m_treeImages->setItemsExpandable(false);
     m_treeImages->setRootIsDecorated(false);
     m_treeImages->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -178,28 +178,29 @@ void SiteInfo::setupGeneral()
     QPointer<SiteInfo> self(this);
     WebPage *page = m_view->page();
     page->runJavaScript(QStringLiteral("document.charset"), QWebEngineScript::ApplicationWorld,
-                        [self](const QVariant &result) {
-                            if (self)
-                                self->m_encoding->setText(result.toString());
-                        });
+        [self](const QVariant &result) {
+            if (self)
+                self->m_encoding->setText(result.toString());
+        });
 
-    page->runJavaScript(metaTagScript, QWebEngineScript::ApplicationWorld, [self](const QVariant &result) {
-        if (!self)
-            return;
-        const QVariantList tags = result.toList();
-        for (const QVariant &tag : tags) {
-            const QVariantMap map = tag.toMap();
-            const QString content = map.value(QStringLiteral("content")).toString();
-            QString name = map.value(QStringLiteral("name")).toString();
-            if (name.isEmpty())
-                name = map.value(QStringLiteral("httpequiv")).toString();
-            if (name.isEmpty() || content.isEmpty())
-                continue;
-            auto *item = new QTreeWidgetItem(self->m_treeTags);
-            item->setText(0, name);
-            item->setText(1, content);
-        }
-    });
+    page->runJavaScript(
+        metaTagScript, QWebEngineScript::ApplicationWorld, [self](const QVariant &result) {
+            if (!self)
+                return;
+            const QVariantList tags = result.toList();
+            for (const QVariant &tag : tags) {
+                const QVariantMap map = tag.toMap();
+                const QString content = map.value(QStringLiteral("content")).toString();
+                QString name = map.value(QStringLiteral("name")).toString();
+                if (name.isEmpty())
+                    name = map.value(QStringLiteral("httpequiv")).toString();
+                if (name.isEmpty() || content.isEmpty())
+                    continue;
+                auto *item = new QTreeWidgetItem(self->m_treeTags);
+                item->setText(0, name);
+                item->setText(1, content);
+            }
+        });
 
     if (m_view->url().scheme() == QLatin1String("https"))
         m_securityLabel->setText(tr("Connection Encrypted"));
@@ -210,25 +211,26 @@ void SiteInfo::setupGeneral()
 void SiteInfo::setupMedia()
 {
     QPointer<SiteInfo> self(this);
-    m_view->page()->runJavaScript(imageScript, QWebEngineScript::ApplicationWorld, [self](const QVariant &result) {
-        if (!self)
-            return;
-        const QVariantList images = result.toList();
-        for (const QVariant &image : images) {
-            const QVariantMap map = image.toMap();
-            const QString address = map.value(QStringLiteral("src")).toString();
-            QString name = map.value(QStringLiteral("alt")).toString();
-            if (name.isEmpty()) {
-                const int slash = address.lastIndexOf(QLatin1Char('/'));
-                name = slash == -1 ? address : address.mid(slash).remove(QLatin1Char('/'));
+    m_view->page()->runJavaScript(
+        imageScript, QWebEngineScript::ApplicationWorld, [self](const QVariant &result) {
+            if (!self)
+                return;
+            const QVariantList images = result.toList();
+            for (const QVariant &image : images) {
+                const QVariantMap map = image.toMap();
+                const QString address = map.value(QStringLiteral("src")).toString();
+                QString name = map.value(QStringLiteral("alt")).toString();
+                if (name.isEmpty()) {
+                    const int slash = address.lastIndexOf(QLatin1Char('/'));
+                    name = slash == -1 ? address : address.mid(slash).remove(QLatin1Char('/'));
+                }
+                if (address.isEmpty() || name.isEmpty())
+                    continue;
+                auto *item = new QTreeWidgetItem(self->m_treeImages);
+                item->setText(0, name);
+                item->setText(1, address);
             }
-            if (address.isEmpty() || name.isEmpty())
-                continue;
-            auto *item = new QTreeWidgetItem(self->m_treeImages);
-            item->setText(0, name);
-            item->setText(1, address);
-        }
-    });
+        });
 }
 
 QString SiteInfo::encoding() const
@@ -330,9 +332,9 @@ void SiteInfo::imagesCustomContextMenuRequested(const QPoint &point)
         return;
 
     QMenu menu;
-    QAction *location = menu.addAction(Application::getAppIcon(QStringLiteral("edit-copy"), QStringLiteral("edit"),
-                                                               QStringLiteral(".png")),
-                                       tr("Copy Image Location"), this, &SiteInfo::copyActionData);
+    QAction *location = menu.addAction(Application::getAppIcon(QStringLiteral("edit-copy"),
+                                           QStringLiteral("edit"), QStringLiteral(".png")),
+        tr("Copy Image Location"), this, &SiteInfo::copyActionData);
     location->setData(item->text(1));
     QAction *name = menu.addAction(tr("Copy Image Name"), this, &SiteInfo::copyActionData);
     name->setData(item->text(0));
@@ -352,7 +354,8 @@ void SiteInfo::copyActionData()
 QString SiteInfo::imageFileName(const QString &address)
 {
     const QUrl url(address);
-    QString name = url.adjusted(QUrl::RemoveScheme | QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment)
+    QString name = url.adjusted(QUrl::RemoveScheme | QUrl::RemovePort | QUrl::RemoveQuery
+                          | QUrl::RemoveFragment)
                        .toString();
     if (name.endsWith(QLatin1Char('/')))
         name.chop(1);
@@ -376,7 +379,8 @@ void SiteInfo::saveImage()
     QGraphicsScene *scene = m_mediaPreview->scene();
     if (!item || !scene || scene->items().isEmpty())
         return;
-    auto *pixmapItem = qgraphicsitem_cast<QGraphicsPixmapItem *>(scene->items(Qt::DescendingOrder).constFirst());
+    auto *pixmapItem
+        = qgraphicsitem_cast<QGraphicsPixmapItem *>(scene->items(Qt::DescendingOrder).constFirst());
     if (!pixmapItem)
         return;
 
@@ -388,8 +392,7 @@ void SiteInfo::saveImage()
 
     const QString name = imageFileName(item->text(1));
     const QString file = QFileDialog::getSaveFileName(this, tr("Save Image..."),
-                                                      QDir::homePath() + QDir::separator() + name,
-                                                      QStringLiteral("*.png"));
+        QDir::homePath() + QDir::separator() + name, QStringLiteral("*.png"));
     if (file.isEmpty())
         return;
     if (!pixmap.save(file, "PNG"))

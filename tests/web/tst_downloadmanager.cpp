@@ -53,7 +53,10 @@ public:
         });
     }
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/slow.bin").arg(m_server.serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/slow.bin").arg(m_server.serverPort()));
+    }
 
 private:
     QTcpServer m_server;
@@ -124,10 +127,11 @@ void DownloadManagerTest::initTestCase()
     HttpServer::Response file;
     file.contentType = "application/octet-stream";
     file.body = QByteArray("report body\n").repeated(1000);
-    file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"report.txt\"")));
+    file.headers.append(qMakePair(
+        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"report.txt\"")));
     m_server.setRoute("/report", file);
     HttpServer::Response sneaky = file;
-    sneaky.headers = {{"Content-Disposition", "attachment; filename=\"../../outside.txt\""}};
+    sneaky.headers = { { "Content-Disposition", "attachment; filename=\"../../outside.txt\"" } };
     m_server.setRoute("/sneaky", sneaky);
 
     m_profile = new QWebEngineProfile(this);
@@ -164,11 +168,11 @@ DownloadWidget *DownloadManagerTest::startDownload(DownloadManager &manager, con
     const int before = manager.rows().count();
     // The same road as the application's: the window makes the row, then the
     // download is accepted.
-    QMetaObject::Connection connection
-        = connect(m_profile, &QWebEngineProfile::downloadRequested, &manager, [&manager](QWebEngineDownloadItem *item) {
-              manager.downlaod(item);
-              item->accept();
-          });
+    QMetaObject::Connection connection = connect(m_profile, &QWebEngineProfile::downloadRequested,
+        &manager, [&manager](QWebEngineDownloadItem *item) {
+            manager.downlaod(item);
+            item->accept();
+        });
     QWebEnginePage page(m_profile);
     page.download(url);
     const bool arrived = waitFor([&] { return manager.rows().count() > before; }, 20000);
@@ -200,23 +204,27 @@ void DownloadManagerTest::largeSizesAndNoElapsedTime()
     DownloadWidget row(nullptr);
     const qint64 total = qint64(3) * 1024 * 1024 * 1024;
     // Right after the row was made no whole millisecond may have passed.
-    QVERIFY(QMetaObject::invokeMethod(&row, "downloadProgress", Q_ARG(qint64, total / 2), Q_ARG(qint64, total)));
+    QVERIFY(QMetaObject::invokeMethod(
+        &row, "downloadProgress", Q_ARG(qint64, total / 2), Q_ARG(qint64, total)));
     auto *bar = row.findChild<QProgressBar *>();
     QVERIFY(bar);
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value() * 2, bar->maximum());
     const QString info = row.infoText();
     QVERIFY2(info.startsWith(QLatin1String("1536 MB of 3072 MB (")), qPrintable(info));
-    QVERIFY2(!info.contains(QLatin1String("inf")) && !info.contains(QLatin1String("nan")), qPrintable(info));
+    QVERIFY2(!info.contains(QLatin1String("inf")) && !info.contains(QLatin1String("nan")),
+        qPrintable(info));
     QVERIFY(!info.contains(QLatin1Char('-') + QLatin1Char('1')));
 
     // Nothing known about the size: the bar is busy and the text says what came.
-    QVERIFY(QMetaObject::invokeMethod(&row, "downloadProgress", Q_ARG(qint64, 2048), Q_ARG(qint64, -1)));
+    QVERIFY(QMetaObject::invokeMethod(
+        &row, "downloadProgress", Q_ARG(qint64, 2048), Q_ARG(qint64, -1)));
     QCOMPARE(bar->maximum(), 0);
     QVERIFY2(row.infoText().startsWith(QLatin1String("2 kB (")), qPrintable(row.infoText()));
 
     // Nothing received yet: no time left can be told, and nothing divides by zero.
-    QVERIFY(QMetaObject::invokeMethod(&row, "downloadProgress", Q_ARG(qint64, 0), Q_ARG(qint64, 100)));
+    QVERIFY(
+        QMetaObject::invokeMethod(&row, "downloadProgress", Q_ARG(qint64, 0), Q_ARG(qint64, 100)));
     QVERIFY2(!row.infoText().contains(QLatin1String("inf")), qPrintable(row.infoText()));
 }
 
@@ -227,23 +235,26 @@ void DownloadManagerTest::load_data()
     QTest::addColumn<int>("policy");
 
     const QUrl url(QStringLiteral("http://example.test/a"));
-    QTest::newRow("nothing saved") << QVariantHash() << QStringList() << int(DownloadManager::Never);
+    QTest::newRow("nothing saved")
+        << QVariantHash() << QStringList() << int(DownloadManager::Never);
     QTest::newRow("no index 0 ends the list")
-        << QVariantHash{{"download_1_url", url}, {"download_1_location", "/tmp/b"}} << QStringList()
-        << int(DownloadManager::Never);
+        << QVariantHash { { "download_1_url", url }, { "download_1_location", "/tmp/b" } }
+        << QStringList() << int(DownloadManager::Never);
     QTest::newRow("unfinished row skipped")
-        << QVariantHash{{"download_0_url", url},     {"download_0_location", "/tmp/a"}, {"download_0_done", false},
-                        {"download_1_url", url},     {"download_1_location", "/tmp/b"}, {"download_2_url", QUrl()},
-                        {"download_2_location", "/tmp/c"}, {"download_3_url", url}, {"download_3_location", "/tmp/d"},
-                        {"download_3_done", true}}
-        << QStringList{"/tmp/b", "/tmp/d"} << int(DownloadManager::Never);
-    QTest::newRow("missing location skipped")
-        << QVariantHash{{"download_0_url", url}, {"download_1_url", url}, {"download_1_location", "/tmp/e"}}
-        << QStringList{"/tmp/e"} << int(DownloadManager::Never);
-    QTest::newRow("policy kept") << QVariantHash{{"removeDownloadsPolicy", "SuccessFullDownlad"}} << QStringList()
-                                 << int(DownloadManager::SuccessFullDownlad);
-    QTest::newRow("unknown policy") << QVariantHash{{"removeDownloadsPolicy", "Sometimes"}} << QStringList()
-                                    << int(DownloadManager::Never);
+        << QVariantHash { { "download_0_url", url }, { "download_0_location", "/tmp/a" },
+               { "download_0_done", false }, { "download_1_url", url },
+               { "download_1_location", "/tmp/b" }, { "download_2_url", QUrl() },
+               { "download_2_location", "/tmp/c" }, { "download_3_url", url },
+               { "download_3_location", "/tmp/d" }, { "download_3_done", true } }
+        << QStringList { "/tmp/b", "/tmp/d" } << int(DownloadManager::Never);
+    QTest::newRow("missing location skipped") << QVariantHash {
+        { "download_0_url", url }, { "download_1_url", url }, { "download_1_location", "/tmp/e" }
+    } << QStringList { "/tmp/e" } << int(DownloadManager::Never);
+    QTest::newRow("policy kept") << QVariantHash {
+        { "removeDownloadsPolicy", "SuccessFullDownlad" }
+    } << QStringList() << int(DownloadManager::SuccessFullDownlad);
+    QTest::newRow("unknown policy") << QVariantHash { { "removeDownloadsPolicy", "Sometimes" } }
+                                    << QStringList() << int(DownloadManager::Never);
 }
 
 void DownloadManagerTest::load()
@@ -273,10 +284,10 @@ void DownloadManagerTest::load()
 void DownloadManagerTest::savePolicyAndCutList()
 {
     const QUrl url(QStringLiteral("http://example.test/a"));
-    writeSettings({{"download_0_url", url}, {"download_0_location", "/tmp/a"},
-                   {"download_1_url", url}, {"download_1_location", "/tmp/b"},
-                   {"download_2_url", url}, {"download_2_location", "/tmp/c"},
-                   {"removeDownloadsPolicy", "SuccessFullDownlad"}, {"size", QSize(400, 300)}});
+    writeSettings({ { "download_0_url", url }, { "download_0_location", "/tmp/a" },
+        { "download_1_url", url }, { "download_1_location", "/tmp/b" }, { "download_2_url", url },
+        { "download_2_location", "/tmp/c" }, { "removeDownloadsPolicy", "SuccessFullDownlad" },
+        { "size", QSize(400, 300) } });
     {
         DownloadManager manager;
         QCOMPARE(manager.rows().count(), 3);
@@ -300,7 +311,8 @@ void DownloadManagerTest::savePolicyAndCutList()
 void DownloadManagerTest::exitPolicyKeepsOldRows()
 {
     const QUrl url(QStringLiteral("http://example.test/a"));
-    writeSettings({{"download_0_url", url}, {"download_0_location", "/tmp/a"}, {"removeDownloadsPolicy", "Exit"}});
+    writeSettings({ { "download_0_url", url }, { "download_0_location", "/tmp/a" },
+        { "removeDownloadsPolicy", "Exit" } });
     {
         DownloadManager manager;
         QCOMPARE(manager.removePolicy(), DownloadManager::Exit);
@@ -323,7 +335,7 @@ void DownloadManagerTest::exitPolicyKeepsOldRows()
 void DownloadManagerTest::itemCountAndCleanup()
 {
     const QUrl url(QStringLiteral("http://example.test/a"));
-    writeSettings({{"download_0_url", url}, {"download_0_location", "/tmp/a"}});
+    writeSettings({ { "download_0_url", url }, { "download_0_location", "/tmp/a" } });
     {
         DownloadManager manager;
         QCOMPARE(manager.itemCountLabel()->text(), QStringLiteral("1 Download"));
@@ -363,7 +375,8 @@ void DownloadManagerTest::downloadToFolder()
         QVERIFY(waitFor([sneaky] { return sneaky->downloadedSuccessfully(); }, 20000));
         QCOMPARE(sneaky->fileInfo().absolutePath(), m_downloads);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("outside.txt"))));
-        QVERIFY(!QFile::exists(QDir(m_dir.path()).absoluteFilePath(QStringLiteral("../outside.txt"))));
+        QVERIFY(
+            !QFile::exists(QDir(m_dir.path()).absoluteFilePath(QStringLiteral("../outside.txt"))));
         manager.hide();
     }
 
@@ -389,7 +402,9 @@ void DownloadManagerTest::sameNameGetsUniqueName()
     DownloadWidget *first = startDownload(manager, m_server.url(QStringLiteral("/report")));
     DownloadWidget *second = startDownload(manager, m_server.url(QStringLiteral("/report")));
     QVERIFY(first && second);
-    QVERIFY(waitFor([&] { return first->downloadedSuccessfully() && second->downloadedSuccessfully(); }, 20000));
+    QVERIFY(
+        waitFor([&] { return first->downloadedSuccessfully() && second->downloadedSuccessfully(); },
+            20000));
 
     QCOMPARE(first->fileInfo().fileName(), QStringLiteral("report(1).txt"));
     QCOMPARE(second->fileInfo().fileName(), QStringLiteral("report(2).txt"));
@@ -411,8 +426,10 @@ void DownloadManagerTest::stoppedDownloadIsNotCompleted()
         QVERIFY(waitFor([bar] { return bar->maximum() > 0 && bar->value() > 0; }, 20000));
         QVERIFY(!row->isFinished());
         QCOMPARE(manager.activeDownloads(), 1);
-        QVERIFY(manager.model()->data(manager.model()->index(0, 0), Qt::ToolTipRole).toString().contains(
-            QLatin1String(" of ")));
+        QVERIFY(manager.model()
+                    ->data(manager.model()->index(0, 0), Qt::ToolTipRole)
+                    .toString()
+                    .contains(QLatin1String(" of ")));
 
         // Delete and clean-up leave a running row alone.
         manager.tableView()->setCurrentIndex(manager.model()->index(0, 0));
@@ -425,7 +442,8 @@ void DownloadManagerTest::stoppedDownloadIsNotCompleted()
         QVERIFY(stop);
         stop->click();
         QCOMPARE(status.count(), 1);
-        QVERIFY(waitFor([row] { return row->infoText() == QLatin1String("Download cancelled"); }, 20000));
+        QVERIFY(waitFor(
+            [row] { return row->infoText() == QLatin1String("Download cancelled"); }, 20000));
         QVERIFY(!row->downloadedSuccessfully());
         QVERIFY(!row->downloading());
         QVERIFY(row->isFinished());
@@ -441,7 +459,7 @@ void DownloadManagerTest::stoppedDownloadIsNotCompleted()
 
 void DownloadManagerTest::declinedDialog()
 {
-    writeSettings({{"alwaysAsk", true}});
+    writeSettings({ { "alwaysAsk", true } });
     DownloadManager manager;
     // The save dialog is modal: answer it with Cancel.
     QTimer closer;

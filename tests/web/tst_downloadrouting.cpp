@@ -39,7 +39,8 @@ void DownloadRoutingTest::initTestCase()
     HttpServer::Response file;
     file.contentType = "application/pdf";
     file.body = QByteArray("%PDF-1.4 not really\n").repeated(5000);
-    file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"paper.pdf\"")));
+    file.headers.append(qMakePair(
+        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"paper.pdf\"")));
     m_server.setRoute("/paper", file);
 }
 
@@ -66,7 +67,8 @@ void DownloadRoutingTest::downloadsToTheDownloadFolder()
     auto *bar = first->findChild<QProgressBar *>();
     QVERIFY(waitFor([first] { return first->downloadedSuccessfully(); }, 20000));
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(first->fileInfo().absoluteFilePath(), QDir(folder).absoluteFilePath(QStringLiteral("paper.pdf")));
+    QCOMPARE(first->fileInfo().absoluteFilePath(),
+        QDir(folder).absoluteFilePath(QStringLiteral("paper.pdf")));
 
     DownloadWidget *second = download(m_server.url(QStringLiteral("/paper")));
     QVERIFY(second);
@@ -74,9 +76,10 @@ void DownloadRoutingTest::downloadsToTheDownloadFolder()
     // A new name beside the first file (the engine may have numbered it already).
     const QString secondName = second->fileInfo().fileName();
     QCOMPARE(second->fileInfo().absolutePath(), QDir(folder).absolutePath());
-    QVERIFY2(secondName != QLatin1String("paper.pdf") && secondName.startsWith(QLatin1String("paper"))
-                 && secondName.endsWith(QLatin1String(".pdf")),
-             qPrintable(secondName));
+    QVERIFY2(secondName != QLatin1String("paper.pdf")
+            && secondName.startsWith(QLatin1String("paper"))
+            && secondName.endsWith(QLatin1String(".pdf")),
+        qPrintable(secondName));
     for (const QString &name : { QStringLiteral("paper.pdf"), secondName }) {
         QFile file(QDir(folder).absoluteFilePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));

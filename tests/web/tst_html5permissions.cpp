@@ -28,9 +28,10 @@ namespace {
 
 // Asks for the notification permission once loaded and shows the answer as
 // the page title.
-const QByteArray askingPage = "<html><head><title>asking</title></head><body><script>"
-                              "Notification.requestPermission().then(function (r) { document.title = r; });"
-                              "</script></body></html>";
+const QByteArray askingPage
+    = "<html><head><title>asking</title></head><body><script>"
+      "Notification.requestPermission().then(function (r) { document.title = r; });"
+      "</script></body></html>";
 
 QPushButton *button(QWidget *parent, const QString &text)
 {
@@ -61,7 +62,8 @@ QStringList rows(QTreeWidget *tree)
 {
     QStringList result;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        result << tree->topLevelItem(i)->text(0) + QLatin1Char(' ') + tree->topLevelItem(i)->text(1);
+        result << tree->topLevelItem(i)->text(0) + QLatin1Char(' ')
+                + tree->topLevelItem(i)->text(1);
     result.sort();
     return result;
 }
@@ -98,7 +100,7 @@ private Q_SLOTS:
 private:
     Kv::WebTab *openAskingTab();
     void setLists(const QString &grantedKey, const QStringList &granted, const QString &deniedKey,
-                  const QStringList &denied);
+        const QStringList &denied);
     QStringList stored(const QString &key);
 
     HttpServer m_server;
@@ -135,8 +137,8 @@ Kv::WebTab *HTML5PermissionsTest::openAskingTab()
     return tab;
 }
 
-void HTML5PermissionsTest::setLists(const QString &grantedKey, const QStringList &granted, const QString &deniedKey,
-                                    const QStringList &denied)
+void HTML5PermissionsTest::setLists(const QString &grantedKey, const QStringList &granted,
+    const QString &deniedKey, const QStringList &denied)
 {
     Settings settings;
     settings.setValue(QStringLiteral("HTML5-Permissions/") + grantedKey, granted);
@@ -170,10 +172,11 @@ void HTML5PermissionsTest::storeAnswersFromLists()
     // The origin text as the engine gives it: scheme, host, port and "/".
     const QString origin = m_server.url(QStringLiteral("/")).toString();
     const auto fill = [&origin](const QString &entry) {
-        return entry.isEmpty() ? QStringList() : QStringList{entry == QLatin1String("ORIGIN") ? origin : entry};
+        return entry.isEmpty() ? QStringList()
+                               : QStringList { entry == QLatin1String("ORIGIN") ? origin : entry };
     };
-    setLists(QStringLiteral("NotificationsGranted"), fill(grantedEntry), QStringLiteral("NotificationsDenied"),
-             fill(deniedEntry));
+    setLists(QStringLiteral("NotificationsGranted"), fill(grantedEntry),
+        QStringLiteral("NotificationsDenied"), fill(deniedEntry));
 
     store()->loadSettings();
 
@@ -190,12 +193,18 @@ void HTML5PermissionsTest::unknownOriginAsksInBar_data()
     QTest::addColumn<QString>("answer");
 
     // Entries match as whole texts only.
-    QTest::newRow("nothing stored, allow") << QString() << "Allow" << "granted";
-    QTest::newRow("nothing stored, deny") << QString() << "Deny" << "denied";
-    QTest::newRow("other port") << "http://127.0.0.1:1/" << "Deny" << "denied";
+    QTest::newRow("nothing stored, allow") << QString() << "Allow"
+                                           << "granted";
+    QTest::newRow("nothing stored, deny") << QString() << "Deny"
+                                          << "denied";
+    QTest::newRow("other port") << "http://127.0.0.1:1/"
+                                << "Deny"
+                                << "denied";
     const QString origin = m_server.url(QStringLiteral("/")).toString();
-    QTest::newRow("no slash") << origin.chopped(1) << "Deny" << "denied";
-    QTest::newRow("other case") << origin.toUpper() << "Allow" << "granted";
+    QTest::newRow("no slash") << origin.chopped(1) << "Deny"
+                              << "denied";
+    QTest::newRow("other case") << origin.toUpper() << "Allow"
+                                << "granted";
 }
 
 void HTML5PermissionsTest::unknownOriginAsksInBar()
@@ -204,7 +213,8 @@ void HTML5PermissionsTest::unknownOriginAsksInBar()
     QFETCH(QString, buttonText);
     QFETCH(QString, answer);
     if (!storedEntry.isEmpty())
-        setLists(QStringLiteral("NotificationsGranted"), {storedEntry}, QStringLiteral("NotificationsDenied"), {});
+        setLists(QStringLiteral("NotificationsGranted"), { storedEntry },
+            QStringLiteral("NotificationsDenied"), {});
 
     store()->loadSettings();
 
@@ -213,7 +223,8 @@ void HTML5PermissionsTest::unknownOriginAsksInBar()
     HTML5PermissionsNotification *bar = openBars(tab).constFirst();
     QWebEnginePage *page = tab->webView()->page();
     QCOMPARE(page->title(), QStringLiteral("asking"));
-    QCOMPARE(bar->questionText(), QStringLiteral("Allow <b>127.0.0.1</b> to show desktop notifications?"));
+    QCOMPARE(bar->questionText(),
+        QStringLiteral("Allow <b>127.0.0.1</b> to show desktop notifications?"));
 
     QPushButton *choice = button(bar, buttonText);
     QVERIFY(choice);
@@ -222,7 +233,7 @@ void HTML5PermissionsTest::unknownOriginAsksInBar()
     QVERIFY(waitFor([page, &answer] { return page->title() == answer; }, 20000));
     // Without "Remember" nothing is written.
     QCOMPARE(stored(QStringLiteral("NotificationsGranted")),
-             storedEntry.isEmpty() ? QStringList() : QStringList{storedEntry});
+        storedEntry.isEmpty() ? QStringList() : QStringList { storedEntry });
     QVERIFY(stored(QStringLiteral("NotificationsDenied")).isEmpty());
 }
 
@@ -231,8 +242,12 @@ void HTML5PermissionsTest::rememberedChoiceAnswersNextRequest_data()
     QTest::addColumn<QString>("buttonText");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("key");
-    QTest::newRow("allow") << "Allow" << "granted" << "NotificationsGranted";
-    QTest::newRow("deny") << "Deny" << "denied" << "NotificationsDenied";
+    QTest::newRow("allow") << "Allow"
+                           << "granted"
+                           << "NotificationsGranted";
+    QTest::newRow("deny") << "Deny"
+                          << "denied"
+                          << "NotificationsDenied";
 }
 
 void HTML5PermissionsTest::rememberedChoiceAnswersNextRequest()
@@ -246,19 +261,22 @@ void HTML5PermissionsTest::rememberedChoiceAnswersNextRequest()
     HTML5PermissionsNotification *bar = openBars(first).constFirst();
     bar->findChild<QCheckBox *>()->setChecked(true);
     button(bar, buttonText)->click();
-    QVERIFY(waitFor([first, &answer] { return first->webView()->page()->title() == answer; }, 20000));
-    QCOMPARE(stored(key), QStringList{m_server.url(QStringLiteral("/")).toString()});
+    QVERIFY(
+        waitFor([first, &answer] { return first->webView()->page()->title() == answer; }, 20000));
+    QCOMPARE(stored(key), QStringList { m_server.url(QStringLiteral("/")).toString() });
 
     // The next request of the site is answered without a bar.
     Kv::WebTab *second = openAskingTab();
-    QVERIFY(waitFor([second, &answer] { return second->webView()->page()->title() == answer; }, 20000));
+    QVERIFY(
+        waitFor([second, &answer] { return second->webView()->page()->title() == answer; }, 20000));
     QVERIFY(openBars(second).isEmpty());
 }
 
 void HTML5PermissionsTest::removedChoiceAsksAgain()
 {
-    setLists(QStringLiteral("NotificationsGranted"), {m_server.url(QStringLiteral("/")).toString()},
-             QStringLiteral("NotificationsDenied"), {});
+    setLists(QStringLiteral("NotificationsGranted"),
+        { m_server.url(QStringLiteral("/")).toString() }, QStringLiteral("NotificationsDenied"),
+        {});
     store()->loadSettings();
 
     auto *dialog = new HTML5PermissionsDialog;
@@ -280,12 +298,15 @@ void HTML5PermissionsTest::desktopCaptureIsDenied()
     QVERIFY(waitFor([tab] { return openBars(tab).count() == 1; }, 20000));
     auto *page = qobject_cast<Kv::WebPage *>(tab->webView()->page());
     QVERIFY(page);
-    QTest::ignoreMessage(QtWarningMsg, "HTML5PermissionsManager: Unknown feature DesktopVideoCapture");
-    store()->requestPermissions(page, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::DesktopVideoCapture);
+    QTest::ignoreMessage(
+        QtWarningMsg, "HTML5PermissionsManager: Unknown feature DesktopVideoCapture");
+    store()->requestPermissions(
+        page, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::DesktopVideoCapture);
     QCOMPARE(openBars(tab).count(), 1);
 
     // A null page is ignored.
-    store()->requestPermissions(nullptr, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::Geolocation);
+    store()->requestPermissions(
+        nullptr, QUrl(QStringLiteral("http://example.test")), QWebEnginePage::Geolocation);
     QCOMPARE(openBars(tab).count(), 1);
 }
 
@@ -293,25 +314,31 @@ void HTML5PermissionsTest::rememberAndSave()
 {
     HTML5PermissionsManager store;
     const QUrl origin(QStringLiteral("https://maps.example.test"));
-    store.rememberPermissions(QUrl(), QWebEnginePage::Geolocation, QWebEnginePage::PermissionGrantedByUser);
+    store.rememberPermissions(
+        QUrl(), QWebEnginePage::Geolocation, QWebEnginePage::PermissionGrantedByUser);
     {
         Settings settings;
         QVERIFY(!settings.contains(QStringLiteral("HTML5-Permissions/GeoLocationGranted")));
     }
 
-    store.rememberPermissions(origin, QWebEnginePage::Geolocation, QWebEnginePage::PermissionGrantedByUser);
-    store.rememberPermissions(origin, QWebEnginePage::Geolocation, QWebEnginePage::PermissionGrantedByUser);
-    store.rememberPermissions(origin, QWebEnginePage::MouseLock, QWebEnginePage::PermissionDeniedByUser);
+    store.rememberPermissions(
+        origin, QWebEnginePage::Geolocation, QWebEnginePage::PermissionGrantedByUser);
+    store.rememberPermissions(
+        origin, QWebEnginePage::Geolocation, QWebEnginePage::PermissionGrantedByUser);
+    store.rememberPermissions(
+        origin, QWebEnginePage::MouseLock, QWebEnginePage::PermissionDeniedByUser);
     QCOMPARE(stored(QStringLiteral("GeoLocationGranted")),
-             (QStringList{QStringLiteral("https://maps.example.test"), QStringLiteral("https://maps.example.test")}));
-    QCOMPARE(stored(QStringLiteral("MouseLockDenied")), QStringList{QStringLiteral("https://maps.example.test")});
+        (QStringList { QStringLiteral("https://maps.example.test"),
+            QStringLiteral("https://maps.example.test") }));
+    QCOMPARE(stored(QStringLiteral("MouseLockDenied")),
+        QStringList { QStringLiteral("https://maps.example.test") });
 
     // All twelve keys are written every time.
     Settings settings;
-    for (const char *key :
-         {"NotificationsGranted", "NotificationsDenied", "GeoLocationGranted", "GeoLocationDenied",
-          "MediaAudioCaptureGranted", "MediaAudioCaptureDenied", "MediaVideoCaptureGranted", "MediaVideoCaptureDenied",
-          "MediaAudioVideoCaptureGranted", "MediaAudioVideoCaptureDenied", "MouseLockGranted", "MouseLockDenied"})
+    for (const char *key : { "NotificationsGranted", "NotificationsDenied", "GeoLocationGranted",
+             "GeoLocationDenied", "MediaAudioCaptureGranted", "MediaAudioCaptureDenied",
+             "MediaVideoCaptureGranted", "MediaVideoCaptureDenied", "MediaAudioVideoCaptureGranted",
+             "MediaAudioVideoCaptureDenied", "MouseLockGranted", "MouseLockDenied" })
         QVERIFY2(settings.contains(QStringLiteral("HTML5-Permissions/") + QLatin1String(key)), key);
 }
 
@@ -323,20 +350,23 @@ void HTML5PermissionsTest::barTexts_data()
     QTest::addColumn<bool>("hasIcon");
 
     const QUrl site(QStringLiteral("https://maps.example.test:8443"));
-    QTest::newRow("notifications") << site << int(QWebEnginePage::Notifications)
-                                   << "Allow <b>maps.example.test</b> to show desktop notifications?" << true;
+    QTest::newRow("notifications")
+        << site << int(QWebEnginePage::Notifications)
+        << "Allow <b>maps.example.test</b> to show desktop notifications?" << true;
     QTest::newRow("geolocation") << site << int(QWebEnginePage::Geolocation)
-                                 << "Allow <b>maps.example.test</b> to locate your position?" << true;
+                                 << "Allow <b>maps.example.test</b> to locate your position?"
+                                 << true;
     QTest::newRow("microphone") << site << int(QWebEnginePage::MediaAudioCapture)
                                 << "Allow <b>maps.example.test</b> to use your microphone?" << true;
     QTest::newRow("camera") << site << int(QWebEnginePage::MediaVideoCapture)
                             << "Allow <b>maps.example.test</b> to use your camera?" << true;
-    QTest::newRow("microphone and camera") << site << int(QWebEnginePage::MediaAudioVideoCapture)
-                                           << "Allow <b>maps.example.test</b> to use your microphone and camera?"
-                                           << false;
+    QTest::newRow("microphone and camera")
+        << site << int(QWebEnginePage::MediaAudioVideoCapture)
+        << "Allow <b>maps.example.test</b> to use your microphone and camera?" << false;
     QTest::newRow("pointer") << site << int(QWebEnginePage::MouseLock)
                              << "Allow <b>maps.example.test</b> to hide your pointer?" << true;
-    QTest::newRow("no host") << QUrl(QStringLiteral("data:text/html,x")) << int(QWebEnginePage::Geolocation)
+    QTest::newRow("no host") << QUrl(QStringLiteral("data:text/html,x"))
+                             << int(QWebEnginePage::Geolocation)
                              << "Allow This site to locate your position?" << true;
 }
 
@@ -360,25 +390,27 @@ void HTML5PermissionsTest::barTexts()
 
 void HTML5PermissionsTest::dialogShowsAndRemoves()
 {
-    setLists(QStringLiteral("NotificationsGranted"), {"https://a.test", "https://a.test"},
-             QStringLiteral("NotificationsDenied"), {"https://b.test"});
-    setLists(QStringLiteral("MouseLockGranted"), {"https://c.test"}, QStringLiteral("MouseLockDenied"),
-             {"https://c.test"});
+    setLists(QStringLiteral("NotificationsGranted"), { "https://a.test", "https://a.test" },
+        QStringLiteral("NotificationsDenied"), { "https://b.test" });
+    setLists(QStringLiteral("MouseLockGranted"), { "https://c.test" },
+        QStringLiteral("MouseLockDenied"), { "https://c.test" });
 
     auto *dialog = new HTML5PermissionsDialog;
     QPointer<HTML5PermissionsDialog> guard(dialog);
     QTreeWidget *tree = dialog->treeWidget();
-    QCOMPARE(rows(tree), (QStringList{"https://a.test Allow", "https://a.test Allow", "https://b.test Deny"}));
+    QCOMPARE(rows(tree),
+        (QStringList { "https://a.test Allow", "https://a.test Allow", "https://b.test Deny" }));
 
     // Remove one of two equal entries: the other stays.
-    tree->setCurrentItem(tree->findItems(QStringLiteral("https://a.test"), Qt::MatchExactly).value(0));
+    tree->setCurrentItem(
+        tree->findItems(QStringLiteral("https://a.test"), Qt::MatchExactly).value(0));
     button(dialog, QStringLiteral("Remove"))->click();
-    QCOMPARE(rows(tree), (QStringList{"https://a.test Allow", "https://b.test Deny"}));
+    QCOMPARE(rows(tree), (QStringList { "https://a.test Allow", "https://b.test Deny" }));
 
     // The same origin allowed and denied: removing "Allow" leaves it denied.
     dialog->featureSelector()->setCurrentIndex(5);
     QCOMPARE(dialog->currentFeature(), QWebEnginePage::MouseLock);
-    QCOMPARE(rows(tree), (QStringList{"https://c.test Allow", "https://c.test Deny"}));
+    QCOMPARE(rows(tree), (QStringList { "https://c.test Allow", "https://c.test Deny" }));
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         if (tree->topLevelItem(i)->text(1) == QLatin1String("Allow"))
             tree->setCurrentItem(tree->topLevelItem(i));
@@ -386,16 +418,16 @@ void HTML5PermissionsTest::dialogShowsAndRemoves()
     button(dialog, QStringLiteral("Remove"))->click();
     tree->setCurrentItem(nullptr);
     button(dialog, QStringLiteral("Remove"))->click(); // no current row: nothing happens
-    QCOMPARE(rows(tree), (QStringList{"https://c.test Deny"}));
+    QCOMPARE(rows(tree), (QStringList { "https://c.test Deny" }));
 
     // Nothing is written before "OK"; "OK" writes and leaves the dialog open.
-    QCOMPARE(stored(QStringLiteral("MouseLockGranted")), QStringList{"https://c.test"});
+    QCOMPARE(stored(QStringLiteral("MouseLockGranted")), QStringList { "https://c.test" });
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     QVERIFY(guard);
-    QCOMPARE(stored(QStringLiteral("NotificationsGranted")), QStringList{"https://a.test"});
-    QCOMPARE(stored(QStringLiteral("NotificationsDenied")), QStringList{"https://b.test"});
+    QCOMPARE(stored(QStringLiteral("NotificationsGranted")), QStringList { "https://a.test" });
+    QCOMPARE(stored(QStringLiteral("NotificationsDenied")), QStringList { "https://b.test" });
     QVERIFY(stored(QStringLiteral("MouseLockGranted")).isEmpty());
-    QCOMPARE(stored(QStringLiteral("MouseLockDenied")), QStringList{"https://c.test"});
+    QCOMPARE(stored(QStringLiteral("MouseLockDenied")), QStringList { "https://c.test" });
 
     // An empty feature shows no rows.
     dialog->featureSelector()->setCurrentIndex(1);
@@ -406,7 +438,8 @@ void HTML5PermissionsTest::dialogShowsAndRemoves()
 
 void HTML5PermissionsTest::dialogCancelKeepsSettings()
 {
-    setLists(QStringLiteral("GeoLocationGranted"), {"https://a.test"}, QStringLiteral("GeoLocationDenied"), {});
+    setLists(QStringLiteral("GeoLocationGranted"), { "https://a.test" },
+        QStringLiteral("GeoLocationDenied"), {});
     auto *dialog = new HTML5PermissionsDialog;
     QPointer<HTML5PermissionsDialog> guard(dialog);
     dialog->featureSelector()->setCurrentIndex(1);
@@ -417,32 +450,33 @@ void HTML5PermissionsTest::dialogCancelKeepsSettings()
     QCOMPARE(tree->topLevelItemCount(), 0);
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     QTRY_VERIFY(!guard);
-    QCOMPARE(stored(QStringLiteral("GeoLocationGranted")), QStringList{"https://a.test"});
+    QCOMPARE(stored(QStringLiteral("GeoLocationGranted")), QStringList { "https://a.test" });
 }
 
 void HTML5PermissionsTest::dialogKeepsChoicesMadeWhileOpen()
 {
-    setLists(QStringLiteral("NotificationsGranted"), {"https://a.test", "https://b.test"},
-             QStringLiteral("NotificationsDenied"), {});
+    setLists(QStringLiteral("NotificationsGranted"), { "https://a.test", "https://b.test" },
+        QStringLiteral("NotificationsDenied"), {});
     auto *dialog = new HTML5PermissionsDialog;
     QPointer<HTML5PermissionsDialog> guard(dialog);
     QTreeWidget *tree = dialog->treeWidget();
-    tree->setCurrentItem(tree->findItems(QStringLiteral("https://a.test"), Qt::MatchExactly).value(0));
+    tree->setCurrentItem(
+        tree->findItems(QStringLiteral("https://a.test"), Qt::MatchExactly).value(0));
     button(dialog, QStringLiteral("Remove"))->click();
 
     // The bar remembers two choices while the dialog is open.
     HTML5PermissionsManager store;
-    store.rememberPermissions(QUrl(QStringLiteral("https://new.test")), QWebEnginePage::Notifications,
-                              QWebEnginePage::PermissionDeniedByUser);
+    store.rememberPermissions(QUrl(QStringLiteral("https://new.test")),
+        QWebEnginePage::Notifications, QWebEnginePage::PermissionDeniedByUser);
     store.rememberPermissions(QUrl(QStringLiteral("https://new.test")), QWebEnginePage::Geolocation,
-                              QWebEnginePage::PermissionGrantedByUser);
+        QWebEnginePage::PermissionGrantedByUser);
 
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-    QCOMPARE(stored(QStringLiteral("NotificationsGranted")), QStringList{"https://b.test"});
-    QCOMPARE(stored(QStringLiteral("NotificationsDenied")), QStringList{"https://new.test"});
-    QCOMPARE(stored(QStringLiteral("GeoLocationGranted")), QStringList{"https://new.test"});
+    QCOMPARE(stored(QStringLiteral("NotificationsGranted")), QStringList { "https://b.test" });
+    QCOMPARE(stored(QStringLiteral("NotificationsDenied")), QStringList { "https://new.test" });
+    QCOMPARE(stored(QStringLiteral("GeoLocationGranted")), QStringList { "https://new.test" });
     // The dialog shows what is stored now.
-    QCOMPARE(rows(tree), (QStringList{"https://b.test Allow", "https://new.test Deny"}));
+    QCOMPARE(rows(tree), (QStringList { "https://b.test Allow", "https://new.test Deny" }));
     dialog->close();
     QTRY_VERIFY(!guard);
 }

@@ -34,13 +34,16 @@ public:
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                                   "Content-Disposition: attachment; filename=\"secret.bin\"\r\n"
                                   "Content-Length: 10000000\r\n\r\n"
-                                  + QByteArray(4096, 'x'));
+                        + QByteArray(4096, 'x'));
                 });
             }
         });
     }
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/secret.bin").arg(m_server.serverPort())); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/secret.bin").arg(m_server.serverPort()));
+    }
 
 private:
     QTcpServer m_server;
@@ -73,7 +76,8 @@ void PrivateDownloadsTest::initTestCase()
     HttpServer::Response file;
     file.contentType = "application/octet-stream";
     file.body = QByteArray(3000, 'p');
-    file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"private.bin\"")));
+    file.headers.append(qMakePair(
+        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"private.bin\"")));
     m_server.setRoute("/private", file);
 }
 

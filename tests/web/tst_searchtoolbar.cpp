@@ -101,10 +101,11 @@ QString SearchToolBarTest::selection()
 {
     QString result = QStringLiteral("unset");
     bool done = false;
-    m_view->page()->runJavaScript(QStringLiteral("window.getSelection().toString()"), [&](const QVariant &value) {
-        result = value.toString();
-        done = true;
-    });
+    m_view->page()->runJavaScript(
+        QStringLiteral("window.getSelection().toString()"), [&](const QVariant &value) {
+            result = value.toString();
+            done = true;
+        });
     waitFor([&done] { return done; });
     return result;
 }
@@ -131,7 +132,8 @@ void SearchToolBarTest::searchResults()
     QCOMPARE(m_bar->resultLabel()->text(), QStringLiteral("No results found."));
 
     m_bar->searchLine()->setText(text);
-    QVERIFY(waitFor([&] { return m_bar->searchLine()->property("notfound").toBool() == notFound; }));
+    QVERIFY(
+        waitFor([&] { return m_bar->searchLine()->property("notfound").toBool() == notFound; }));
     QVERIFY(waitFor([&] { return m_bar->resultLabel()->text().isEmpty() != notFound; }));
     if (notFound)
         QCOMPARE(m_bar->resultLabel()->text(), QStringLiteral("No results found."));
@@ -152,7 +154,8 @@ void SearchToolBarTest::directionAndCase()
 
     // Matching case keeps the direction and finds no upper-case "ALPHA".
     m_bar->caseButton()->click();
-    QCOMPARE(m_bar->findFlags(), QWebEnginePage::FindBackward | QWebEnginePage::FindCaseSensitively);
+    QCOMPARE(
+        m_bar->findFlags(), QWebEnginePage::FindBackward | QWebEnginePage::FindCaseSensitively);
     QVERIFY(waitFor([this] { return m_bar->searchLine()->property("notfound").toBool(); }));
 
     // Enter goes forward again.

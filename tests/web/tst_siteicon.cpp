@@ -19,8 +19,7 @@ using Kv::SiteInfoWidget;
 
 namespace {
 
-template<typename T>
-QList<T *> topLevels()
+template<typename T> QList<T *> topLevels()
 {
     QList<T *> result;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -100,7 +99,8 @@ void SiteIconTest::noViewNoPopup()
 
 void SiteIconTest::popupForWebPage()
 {
-    const int index = m_tabs->addView(Kv::LoadRequest(m_server.url(QStringLiteral("/page"))), Kv::Application::SelectTab);
+    const int index = m_tabs->addView(
+        Kv::LoadRequest(m_server.url(QStringLiteral("/page"))), Kv::Application::SelectTab);
     Kv::WebTab *tab = m_tabs->webTab(index);
     QVERIFY(tab);
     QTRY_COMPARE(tab->webView()->title(), QStringLiteral("Plain"));
@@ -112,7 +112,8 @@ void SiteIconTest::popupForWebPage()
     QList<SiteInfoWidget *> popups = topLevels<SiteInfoWidget>();
     QCOMPARE(popups.count(), 1);
     SiteInfoWidget *popup = popups.constFirst();
-    QCOMPARE(popup->securityText(), QStringLiteral("Your connection to this site is <b>unsecured</b>."));
+    QCOMPARE(
+        popup->securityText(), QStringLiteral("Your connection to this site is <b>unsecured</b>."));
     QVERIFY(icon->isDown());
     // Just below the address bar's holder, left edges lined up.
     QCOMPARE(popup->pos(), m_holder->mapToGlobal(m_holder->rect().bottomLeft()));
@@ -134,7 +135,8 @@ void SiteIconTest::popupForWebPage()
 
 void SiteIconTest::noPopupForLocalFile()
 {
-    const int index = m_tabs->addView(Kv::LoadRequest(QUrl::fromLocalFile(QDir::homePath())), Kv::Application::SelectTab);
+    const int index = m_tabs->addView(
+        Kv::LoadRequest(QUrl::fromLocalFile(QDir::homePath())), Kv::Application::SelectTab);
     Kv::WebTab *tab = m_tabs->webTab(index);
     QVERIFY(tab);
     QTRY_COMPARE(tab->webView()->url().scheme(), QStringLiteral("file"));

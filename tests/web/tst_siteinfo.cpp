@@ -36,7 +36,8 @@ QStringList rows(QTreeWidget *tree)
 {
     QStringList result;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        result << tree->topLevelItem(i)->text(0) + QLatin1Char('|') + tree->topLevelItem(i)->text(1);
+        result << tree->topLevelItem(i)->text(0) + QLatin1Char('|')
+                + tree->topLevelItem(i)->text(1);
     return result;
 }
 
@@ -85,17 +86,17 @@ void SiteInfoTest::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setRoute("/page",
-                      "<html><head><meta charset='utf-8'><title>Shop &lt;b&gt;bold&lt;/b&gt;</title>"
-                      "<meta name='description' content='A small shop'>"
-                      "<meta http-equiv='refresh' content='3000'>"
-                      "<meta name='keywords' http-equiv='x-ua' content='cups'>"
-                      "<meta name='empty'>"
-                      "</head><body>"
-                      "<img src='images/photo.png' alt=''>"
-                      "<img src='/dir/' alt=''>"
-                      "<img src='broken.png' alt='Broken'>"
-                      "<img src='missing.png' alt='Missing'>"
-                      "</body></html>");
+        "<html><head><meta charset='utf-8'><title>Shop &lt;b&gt;bold&lt;/b&gt;</title>"
+        "<meta name='description' content='A small shop'>"
+        "<meta http-equiv='refresh' content='3000'>"
+        "<meta name='keywords' http-equiv='x-ua' content='cups'>"
+        "<meta name='empty'>"
+        "</head><body>"
+        "<img src='images/photo.png' alt=''>"
+        "<img src='/dir/' alt=''>"
+        "<img src='broken.png' alt='Broken'>"
+        "<img src='missing.png' alt='Missing'>"
+        "</body></html>");
     HttpServer::Response png;
     png.contentType = "image/png";
     png.body = pngBytes();
@@ -127,7 +128,9 @@ SiteInfo *SiteInfoTest::openInfo()
 {
     m_info = new SiteInfo(m_tab->webView());
     m_info->show();
-    waitFor([this] { return m_info->imageList()->topLevelItemCount() == 3 && !m_info->encoding().isEmpty(); });
+    waitFor([this] {
+        return m_info->imageList()->topLevelItemCount() == 3 && !m_info->encoding().isEmpty();
+    });
     return m_info;
 }
 
@@ -155,10 +158,14 @@ void SiteInfoTest::imageFileName_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("name");
-    QTest::newRow("query dropped") << "https://cdn.example.test/a/photo.jpeg?size=2#top" << "photo.png";
-    QTest::newRow("empty path") << "https://example.test/" << "example.png";
-    QTest::newRow("forbidden characters") << "http://h.test/a/b:c*d.gif" << "bcd.png";
-    QTest::newRow("no extension") << "http://h.test/pictures/cat" << "cat";
+    QTest::newRow("query dropped") << "https://cdn.example.test/a/photo.jpeg?size=2#top"
+                                   << "photo.png";
+    QTest::newRow("empty path") << "https://example.test/"
+                                << "example.png";
+    QTest::newRow("forbidden characters") << "http://h.test/a/b:c*d.gif"
+                                          << "bcd.png";
+    QTest::newRow("no extension") << "http://h.test/pictures/cat"
+                                  << "cat";
 }
 
 void SiteInfoTest::imageFileName()
@@ -176,11 +183,11 @@ void SiteInfoTest::generalAndMedia()
     QCOMPARE(info->encoding(), QStringLiteral("UTF-8"));
     QCOMPARE(info->securityText(), QStringLiteral("Connection Not Encrypted"));
     QTRY_COMPARE(rows(info->metaTagList()),
-                 (QStringList{"description|A small shop", "refresh|3000", "keywords|cups"}));
+        (QStringList { "description|A small shop", "refresh|3000", "keywords|cups" }));
     const QString base = m_server.url(QStringLiteral("/")).toString();
     QCOMPARE(rows(info->imageList()),
-             (QStringList{"photo.png|" + base + "images/photo.png", "Broken|" + base + "broken.png",
-                          "Missing|" + base + "missing.png"}));
+        (QStringList { "photo.png|" + base + "images/photo.png", "Broken|" + base + "broken.png",
+            "Missing|" + base + "missing.png" }));
 }
 
 void SiteInfoTest::previews()
@@ -205,7 +212,8 @@ void SiteInfoTest::previews()
     // An image given inline.
     auto *inline_ = new QTreeWidgetItem(images);
     inline_->setText(0, QStringLiteral("inline"));
-    inline_->setText(1, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes().toBase64()));
+    inline_->setText(
+        1, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes().toBase64()));
     images->setCurrentItem(inline_);
     QCOMPARE(previewContent(info->preview()), QStringLiteral("pixmap"));
 }
