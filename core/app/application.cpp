@@ -7,6 +7,8 @@
 #include "app/settings.h"
 #include "network/networkmanager.h"
 #include "privacy/autofill.h"
+#include "web/downloadmanager.h"
+#include "web/html5permissionsmanager.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
@@ -204,6 +206,10 @@ Application::~Application()
     // Pages go before the web engine profile they belong to.
     const QList<BrowserWindow *> windows = m_windows;
     qDeleteAll(windows);
+
+    // The downloads window saves its list when it goes.
+    delete m_downloadManager;
+    m_downloadManager = nullptr;
 }
 
 Application *Application::instance()
@@ -403,10 +409,30 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
     }
 }
 
+DownloadManager *Application::downloadManager()
+{
+    // No parent: it is a window of its own; the destructor deletes it.
+    if (!m_downloadManager)
+        m_downloadManager = new DownloadManager(nullptr);
+    return m_downloadManager;
+}
+
+HTML5PermissionsManager *Application::permissionsManager()
+{
+    if (!m_permissionsManager)
+        m_permissionsManager = new HTML5PermissionsManager(this);
+    return m_permissionsManager;
+}
+
 void Application::downloadRequested(QWebEngineDownloadItem *download)
 {
-    // The downloads window arrives with the download manager; until then the
-    // engine's own choice of file is taken.
+    DownloadManager *manager = downloadManager();
+    manager->downlaod(download);
+    manager->show();
+    manager->raise();
+    manager->activateWindow();
+    // A download declined in the file dialog is cancelled already; accepting
+    // it then does nothing.
     download->accept();
 }
 

@@ -98,6 +98,10 @@ public:
     QHash<QString, SideBarInterface *> sidebars() const { return m_sidebars; }
     QWebEngineProfile *webProfile() const;
 
+    // Stores made on first use.
+    DownloadManager *downloadManager();
+    HTML5PermissionsManager *permissionsManager();
+
     // The installed translation's name without ".qm", or "en_US" for none.
     QString currentLanguage() const;
 

@@ -7,6 +7,7 @@
 #include "privacy/autofill.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/externaljsobject.h"
+#include "web/html5permissionsmanager.h"
 #include "web/pagescripts.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
@@ -181,10 +182,13 @@ void WebPage::featurePermissionRequested(const QUrl &origine, QWebEnginePage::Fe
         setFeaturePermission(origine, feature, QWebEnginePage::PermissionGrantedByUser);
         return;
     }
-    // The site-permission store answers here from its lists or asks the
-    // user, once it exists. Until then nothing is granted without the
-    // user's word, and the page is not left waiting.
-    setFeaturePermission(origine, feature, QWebEnginePage::PermissionDeniedByUser);
+    // The site-permission store answers from its lists or asks the user.
+    // Without the application nothing is granted without the user's word,
+    // and the page is not left waiting.
+    if (Application *app = Application::instance())
+        app->permissionsManager()->requestPermissions(this, origine, feature);
+    else
+        setFeaturePermission(origine, feature, QWebEnginePage::PermissionDeniedByUser);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

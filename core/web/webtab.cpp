@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "web/searchtoolbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
@@ -573,8 +574,19 @@ void WebTab::toggleWebInspector()
 
 void WebTab::showSearchToolBar()
 {
-    // The find bar is created directly below the view (or the one already
-    // there is reused) and its search line focused here, once it exists.
+    // The find bar sits directly below the view. A closed bar hides at once
+    // and goes on the next pass of the event loop: it is not reused.
+    const int index = m_layout->indexOf(m_webView);
+    if (index < 0)
+        return;
+    QLayoutItem *below = m_layout->itemAt(index + 1);
+    auto *bar = below ? qobject_cast<SearchToolBar *>(below->widget()) : nullptr;
+    if (!bar || bar->isHidden()) {
+        bar = new SearchToolBar(m_webView, this);
+        m_layout->insertWidget(index + 1, bar);
+        bar->show();
+    }
+    bar->focusSearchLine();
 }
 
 void WebTab::addToolBar(QToolBar *toolBar)

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
+class QWebEngineDownloadItem;
+
+namespace Kv {
+
+// One row of the downloads window. It chooses the target file of one web
+// engine download, follows its progress with a bar and a text of size, rate
+// and time left, and offers Stop while it runs and Open once it completed.
+// A row made without an engine download stands for a finished download
+// restored from the settings; the window sets it up with restoreCompleted().
+//
+// The engine download belongs to the engine; the row only follows it.
+class KELVRA_CORE_EXPORT DownloadWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent = nullptr);
+    ~DownloadWidget() override;
+
+    // Chooses the target file; `ask` forces the file dialog. False when the
+    // user declined the dialog, which cancels the download.
+    bool getFileName(bool ask);
+
+    // The row's file, URL and widgets as they were saved for a completed
+    // download; such a row never changes state again.
+    void restoreCompleted(const QUrl &url, const QString &location);
+
+    QUrl url() const { return m_url; }
+    QFileInfo fileInfo() const { return m_fileInfo; }
+    QLabel *iconLabel() const { return m_iconLabel; }
+    QString infoText() const;
+
+    // True once the Open button is shown: after a completion and on restored rows.
+    bool downloading() const;
+    // True only for a download the engine completed and for restored rows: a
+    // row that was stopped, cancelled or interrupted never counts, so it is
+    // never saved or shown as completed.
+    bool downloadedSuccessfully() const;
+    // True when the row no longer runs: it completed, or the user stopped it.
+    // Only such rows may be taken out of the list.
+    bool isFinished() const;
+    // True while the Stop button can be pressed.
+    bool isStopEnabled() const;
+
+    // "N bytes", "N kB" or "N MB", the number rounded down.
+    static QString dataString(qint64 size);
+
+    void updateInfoLabel();
+
+Q_SIGNALS:
+    // The row completed or the user stopped it.
+    void statusChanged();
+
+private Q_SLOTS:
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void finished();
+    void stop();
+    void open();
+
+private:
+    void setupUI();
+    void releaseTarget();
+
+    QUrl m_url;
+    QFileInfo m_fileInfo;
+    qint64 m_bytesReceived = 0;
+    // The size the engine reported; 0 or less while it is not known.
+    qint64 m_bytesTotal = 0;
+    QElapsedTimer m_downloadTimer;
+    QPointer<QWebEngineDownloadItem> m_download;
+    bool m_completed = false;
+    bool m_restored = false;
+    // The path this row keeps from other running rows until it ends.
+    QString m_reservedPath;
+
+    QHBoxLayout *m_layout = nullptr;
+    QVBoxLayout *m_textLayout = nullptr;
+    QVBoxLayout *m_buttonLayout = nullptr;
+    QLabel *m_fileName = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_iconLabel = nullptr;
+    QLabel *m_infoLabel = nullptr;
+    QSpacerItem *m_topSpacer = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QSpacerItem *m_bottomSpacer = nullptr;
+};
+
+} // namespace Kv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWidget>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+
+namespace Kv {
+
+// The bar at the top of a tab that asks whether a site may use a feature:
+// an icon, the question, "Remember", "Allow" and "Deny". The answer goes to
+// the page and, with "Remember" ticked, into the site-permission store. The
+// bar asks once; after the answer it stays hidden in the tab.
+class KELVRA_CORE_EXPORT HTML5PermissionsNotification : public QWidget
+{
+    Q_OBJECT
+
+public:
+    HTML5PermissionsNotification(
+        const QUrl &origin, QWebEnginePage *page, const QWebEnginePage::Feature &feature);
+
+    QString questionText() const;
+
+    // The icon image of a feature's question; empty when it has none.
+    static QString iconPath(QWebEnginePage::Feature feature);
+
+private Q_SLOTS:
+    void grantPermissions();
+    void denyPermissions();
+
+private:
+    void setupUi();
+
+    QHBoxLayout *m_layout = nullptr;
+    QLabel *m_iconLabel = nullptr;
+    QLabel *m_textLabel = nullptr;
+    QSpacerItem *m_spacer = nullptr;
+    QCheckBox *m_remember = nullptr;
+    QPushButton *m_allow = nullptr;
+    QPushButton *m_deny = nullptr;
+
+    QUrl m_origin;
+    QPointer<QWebEnginePage> m_page;
+    QWebEnginePage::Feature m_feature;
+};
+
+} // namespace Kv

@@ -1,0 +1,72 @@
+#include "web/siteinfowidget.h"
+
+#include "web/siteinfo.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/tabwidget.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+
+namespace Kv {
+
+SiteInfoWidget::SiteInfoWidget(TabWidget *tabWidget, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+    , m_tabWidget(tabWidget)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    setLineWidth(1);
+    setMidLineWidth(2);
+    setupUI();
+
+    WebTab *tab = tabWidget ? tabWidget->webTab(-1) : nullptr;
+    const bool secured = tab && tab->webView()->url().scheme() == QLatin1String("https");
+    m_securityLabel->setText(secured ? tr("Your connection to this site is <b>secured</b>.")
+                                     : tr("Your connection to this site is <b>unsecured</b>."));
+
+    connect(m_moreButton, &QPushButton::clicked, this, &SiteInfoWidget::showSiteInfo);
+}
+
+void SiteInfoWidget::setupUI()
+{
+    m_layout = new QGridLayout(this);
+    m_securityLabel = new QLabel(this);
+    m_securityLabel->setTextFormat(Qt::RichText);
+    m_layout->addWidget(m_securityLabel, 0, 0, 1, 2);
+    m_moreButton = new QPushButton(tr("More..."), this);
+    m_layout->addWidget(m_moreButton, 1, 0);
+    m_spacer = new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_layout->addItem(m_spacer, 1, 1);
+}
+
+void SiteInfoWidget::showAt(QWidget *widget)
+{
+    if (!widget || !widget->parentWidget())
+        return;
+    QWidget *holder = widget->parentWidget();
+    layout()->activate();
+    resize(sizeHint());
+    move(holder->mapToGlobal(holder->rect().bottomLeft()));
+    show();
+}
+
+QString SiteInfoWidget::securityText() const
+{
+    return m_securityLabel->text();
+}
+
+void SiteInfoWidget::showSiteInfo()
+{
+    // The site information window of the current tab, as the main menu's
+    // entry opens it.
+    WebTab *tab = m_tabWidget ? m_tabWidget->webTab(-1) : nullptr;
+    if (!tab || !SiteInfo::canShowSiteInfo(tab->webView()->url()))
+        return;
+    auto *info = new SiteInfo(tab->webView());
+    info->show();
+}
+
+} // namespace Kv

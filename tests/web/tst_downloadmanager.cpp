@@ -1,0 +1,482 @@
+#include "app/settings.h"
+#include "web/downloadmanager.h"
+#include "web/downloadmodel.h"
+#include "web/downloadwidget.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineDownloadItem>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QtTest>
+
+using Kv::DownloadManager;
+using Kv::DownloadWidget;
+using Kv::Settings;
+
+namespace {
+
+// Answers every request with the start of a large file and then keeps the
+// connection open without sending more, so the download stays running.
+class StallingServer : public QObject
+{
+public:
+    StallingServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    QByteArray answer = "HTTP/1.1 200 OK\r\n"
+                                        "Content-Type: application/octet-stream\r\n"
+                                        "Content-Disposition: attachment; filename=\"slow.bin\"\r\n"
+                                        "Content-Length: 10000000\r\n\r\n";
+                    answer += QByteArray(4096, 'x');
+                    socket->write(answer);
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/slow.bin").arg(m_server.serverPort()));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+QString label(const QWidget *row, int index)
+{
+    const QList<QLabel *> labels = row->findChildren<QLabel *>();
+    return labels.value(index) ? labels.value(index)->text() : QString();
+}
+
+QPushButton *button(const QWidget *row, const QString &text)
+{
+    for (QPushButton *b : row->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The downloads window, its model and its rows: the saved list, removal, and
+// real downloads from a loopback server through a web engine profile.
+class DownloadManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dataString_data();
+    void dataString();
+    void largeSizesAndNoElapsedTime();
+
+    void load_data();
+    void load();
+    void savePolicyAndCutList();
+    void exitPolicyKeepsOldRows();
+    void itemCountAndCleanup();
+
+    void downloadToFolder();
+    void sameNameGetsUniqueName();
+    void stoppedDownloadIsNotCompleted();
+    void declinedDialog();
+
+private:
+    DownloadWidget *startDownload(DownloadManager &manager, const QUrl &url);
+    void writeSettings(const QVariantHash &values);
+    QVariant stored(const QString &key);
+
+    QTemporaryDir m_dir;
+    QString m_downloads;
+    HttpServer m_server;
+    QWebEngineProfile *m_profile = nullptr;
+};
+
+void DownloadManagerTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Settings::createSettings(m_dir.filePath(QStringLiteral("settings.ini")));
+    m_downloads = m_dir.filePath(QStringLiteral("downloads"));
+    QVERIFY(QDir().mkpath(m_downloads));
+
+    QVERIFY(m_server.listen());
+    HttpServer::Response file;
+    file.contentType = "application/octet-stream";
+    file.body = QByteArray("report body\n").repeated(1000);
+    file.headers.append(qMakePair(
+        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"report.txt\"")));
+    m_server.setRoute("/report", file);
+    HttpServer::Response sneaky = file;
+    sneaky.headers = { { "Content-Disposition", "attachment; filename=\"../../outside.txt\"" } };
+    m_server.setRoute("/sneaky", sneaky);
+
+    m_profile = new QWebEngineProfile(this);
+}
+
+void DownloadManagerTest::init()
+{
+    Settings settings;
+    settings.remove(QStringLiteral("Download-Settings"));
+    settings.setValue(QStringLiteral("Download-Settings/downloadDirectory"), m_downloads);
+}
+
+void DownloadManagerTest::cleanup()
+{
+    QDir(m_downloads).removeRecursively();
+    QDir().mkpath(m_downloads);
+}
+
+void DownloadManagerTest::writeSettings(const QVariantHash &values)
+{
+    Settings settings;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(QStringLiteral("Download-Settings/") + it.key(), it.value());
+}
+
+QVariant DownloadManagerTest::stored(const QString &key)
+{
+    Settings settings;
+    return settings.value(QStringLiteral("Download-Settings/") + key);
+}
+
+DownloadWidget *DownloadManagerTest::startDownload(DownloadManager &manager, const QUrl &url)
+{
+    const int before = manager.rows().count();
+    // The same road as the application's: the window makes the row, then the
+    // download is accepted.
+    QMetaObject::Connection connection = connect(m_profile, &QWebEngineProfile::downloadRequested,
+        &manager, [&manager](QWebEngineDownloadItem *item) {
+            manager.downlaod(item);
+            item->accept();
+        });
+    QWebEnginePage page(m_profile);
+    page.download(url);
+    const bool arrived = waitFor([&] { return manager.rows().count() > before; }, 20000);
+    disconnect(connection);
+    return arrived ? manager.rows().constLast() : nullptr;
+}
+
+void DownloadManagerTest::dataString_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0 bytes";
+    QTest::newRow("1023") << qint64(1023) << "1023 bytes";
+    QTest::newRow("1024") << qint64(1024) << "1 kB";
+    QTest::newRow("1048575") << qint64(1048575) << "1023 kB";
+    QTest::newRow("1048576") << qint64(1048576) << "1 MB";
+    QTest::newRow("3 GiB") << qint64(3) * 1024 * 1024 * 1024 << "3072 MB";
+}
+
+void DownloadManagerTest::dataString()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, text);
+    QCOMPARE(DownloadWidget::dataString(size), text);
+}
+
+void DownloadManagerTest::largeSizesAndNoElapsedTime()
+{
+    DownloadWidget row(nullptr);
+    const qint64 total = qint64(3) * 1024 * 1024 * 1024;
+    // Right after the row was made no whole millisecond may have passed.
+    QVERIFY(QMetaObject::invokeMethod(
+        &row, "downloadProgress", Q_ARG(qint64, total / 2), Q_ARG(qint64, total)));
+    auto *bar = row.findChild<QProgressBar *>();
+    QVERIFY(bar);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value() * 2, bar->maximum());
+    const QString info = row.infoText();
+    QVERIFY2(info.startsWith(QLatin1String("1536 MB of 3072 MB (")), qPrintable(info));
+    QVERIFY2(!info.contains(QLatin1String("inf")) && !info.contains(QLatin1String("nan")),
+        qPrintable(info));
+    QVERIFY(!info.contains(QLatin1Char('-') + QLatin1Char('1')));
+
+    // Nothing known about the size: the bar is busy and the text says what came.
+    QVERIFY(QMetaObject::invokeMethod(
+        &row, "downloadProgress", Q_ARG(qint64, 2048), Q_ARG(qint64, -1)));
+    QCOMPARE(bar->maximum(), 0);
+    QVERIFY2(row.infoText().startsWith(QLatin1String("2 kB (")), qPrintable(row.infoText()));
+
+    // Nothing received yet: no time left can be told, and nothing divides by zero.
+    QVERIFY(
+        QMetaObject::invokeMethod(&row, "downloadProgress", Q_ARG(qint64, 0), Q_ARG(qint64, 100)));
+    QVERIFY2(!row.infoText().contains(QLatin1String("inf")), qPrintable(row.infoText()));
+}
+
+void DownloadManagerTest::load_data()
+{
+    QTest::addColumn<QVariantHash>("values");
+    QTest::addColumn<QStringList>("locations");
+    QTest::addColumn<int>("policy");
+
+    const QUrl url(QStringLiteral("http://example.test/a"));
+    QTest::newRow("nothing saved")
+        << QVariantHash() << QStringList() << int(DownloadManager::Never);
+    QTest::newRow("no index 0 ends the list")
+        << QVariantHash { { "download_1_url", url }, { "download_1_location", "/tmp/b" } }
+        << QStringList() << int(DownloadManager::Never);
+    QTest::newRow("unfinished row skipped")
+        << QVariantHash { { "download_0_url", url }, { "download_0_location", "/tmp/a" },
+               { "download_0_done", false }, { "download_1_url", url },
+               { "download_1_location", "/tmp/b" }, { "download_2_url", QUrl() },
+               { "download_2_location", "/tmp/c" }, { "download_3_url", url },
+               { "download_3_location", "/tmp/d" }, { "download_3_done", true } }
+        << QStringList { "/tmp/b", "/tmp/d" } << int(DownloadManager::Never);
+    QTest::newRow("missing location skipped") << QVariantHash {
+        { "download_0_url", url }, { "download_1_url", url }, { "download_1_location", "/tmp/e" }
+    } << QStringList { "/tmp/e" } << int(DownloadManager::Never);
+    QTest::newRow("policy kept") << QVariantHash {
+        { "removeDownloadsPolicy", "SuccessFullDownlad" }
+    } << QStringList() << int(DownloadManager::SuccessFullDownlad);
+    QTest::newRow("unknown policy") << QVariantHash { { "removeDownloadsPolicy", "Sometimes" } }
+                                    << QStringList() << int(DownloadManager::Never);
+}
+
+void DownloadManagerTest::load()
+{
+    QFETCH(QVariantHash, values);
+    QFETCH(QStringList, locations);
+    QFETCH(int, policy);
+    writeSettings(values);
+
+    DownloadManager manager;
+    QStringList restored;
+    for (const DownloadWidget *row : manager.rows()) {
+        restored << row->fileInfo().filePath();
+        QVERIFY(row->downloadedSuccessfully());
+        QVERIFY(row->downloading());
+        QVERIFY(!row->isStopEnabled());
+        QCOMPARE(row->findChild<QProgressBar *>()->format(), QStringLiteral("Download completed"));
+        // A completed row has no tool tip in the list.
+        QVERIFY(!manager.model()->data(manager.model()->index(0, 0), Qt::ToolTipRole).isValid());
+    }
+    QCOMPARE(restored, locations);
+    QCOMPARE(int(manager.removePolicy()), policy);
+    QCOMPARE(manager.cleanupButton()->isEnabled(), !locations.isEmpty());
+    manager.hide();
+}
+
+void DownloadManagerTest::savePolicyAndCutList()
+{
+    const QUrl url(QStringLiteral("http://example.test/a"));
+    writeSettings({ { "download_0_url", url }, { "download_0_location", "/tmp/a" },
+        { "download_1_url", url }, { "download_1_location", "/tmp/b" }, { "download_2_url", url },
+        { "download_2_location", "/tmp/c" }, { "removeDownloadsPolicy", "SuccessFullDownlad" },
+        { "size", QSize(400, 300) } });
+    {
+        DownloadManager manager;
+        QCOMPARE(manager.rows().count(), 3);
+        QCOMPARE(manager.size(), QSize(400, 300));
+        // Delete on the table removes the current (finished) row.
+        manager.tableView()->setCurrentIndex(manager.model()->index(0, 0));
+        QTest::keyClick(manager.tableView(), Qt::Key_Delete);
+        QCOMPARE(manager.rows().count(), 2);
+        QVERIFY(manager.model()->removeRows(1, 1));
+        QCOMPARE(manager.rows().count(), 1);
+        QVERIFY(!manager.model()->removeRows(0, 1, manager.model()->index(0, 0)));
+    }
+    QCOMPARE(stored("removeDownloadsPolicy").toString(), QStringLiteral("SuccessFullDownlad"));
+    QCOMPARE(stored("download_0_location").toString(), QStringLiteral("/tmp/b"));
+    QCOMPARE(stored("download_0_done").toBool(), true);
+    QVERIFY(!stored("download_1_url").isValid());
+    QVERIFY(!stored("download_1_location").isValid());
+    QVERIFY(!stored("download_2_url").isValid());
+}
+
+void DownloadManagerTest::exitPolicyKeepsOldRows()
+{
+    const QUrl url(QStringLiteral("http://example.test/a"));
+    writeSettings({ { "download_0_url", url }, { "download_0_location", "/tmp/a" },
+        { "removeDownloadsPolicy", "Exit" } });
+    {
+        DownloadManager manager;
+        QCOMPARE(manager.removePolicy(), DownloadManager::Exit);
+        manager.cleanup();
+        QVERIFY(manager.rows().isEmpty());
+    }
+    QCOMPARE(stored("download_0_location").toString(), QStringLiteral("/tmp/a"));
+
+    {
+        DownloadManager manager;
+        QCOMPARE(manager.rows().count(), 1);
+        manager.setProperty("removePolicy", QVariant::fromValue(DownloadManager::Never));
+        QCOMPARE(manager.removePolicy(), DownloadManager::Never);
+        manager.cleanup();
+    }
+    QCOMPARE(stored("removeDownloadsPolicy").toString(), QStringLiteral("Never"));
+    QVERIFY(!stored("download_0_url").isValid());
+}
+
+void DownloadManagerTest::itemCountAndCleanup()
+{
+    const QUrl url(QStringLiteral("http://example.test/a"));
+    writeSettings({ { "download_0_url", url }, { "download_0_location", "/tmp/a" } });
+    {
+        DownloadManager manager;
+        QCOMPARE(manager.itemCountLabel()->text(), QStringLiteral("1 Download"));
+        QVERIFY(manager.isVisible());
+        manager.cleanup();
+        QCOMPARE(manager.itemCountLabel()->text(), QStringLiteral("0 Downloads"));
+        manager.hide();
+    }
+
+    DownloadManager empty;
+    QCOMPARE(empty.itemCountLabel()->text(), QStringLiteral("0 Items"));
+    QVERIFY(!empty.isVisible());
+}
+
+void DownloadManagerTest::downloadToFolder()
+{
+    {
+        DownloadManager manager;
+        DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/report")));
+        QVERIFY(row);
+        QSignalSpy status(row, &DownloadWidget::statusChanged);
+        QVERIFY(waitFor([row] { return row->downloadedSuccessfully(); }, 20000));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(row->fileInfo().absoluteFilePath(), m_downloads + QStringLiteral("/report.txt"));
+        QFile file(m_downloads + QStringLiteral("/report.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("report body\n").repeated(1000));
+        QVERIFY(row->downloading());
+        QVERIFY(!row->isStopEnabled());
+        QCOMPARE(row->infoText(), QString());
+        QCOMPARE(manager.activeDownloads(), 0);
+        QVERIFY(manager.cleanupButton()->isEnabled());
+
+        // A server's name with folder parts stays inside the folder.
+        DownloadWidget *sneaky = startDownload(manager, m_server.url(QStringLiteral("/sneaky")));
+        QVERIFY(sneaky);
+        QVERIFY(waitFor([sneaky] { return sneaky->downloadedSuccessfully(); }, 20000));
+        QCOMPARE(sneaky->fileInfo().absolutePath(), m_downloads);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("outside.txt"))));
+        QVERIFY(
+            !QFile::exists(QDir(m_dir.path()).absoluteFilePath(QStringLiteral("../outside.txt"))));
+        manager.hide();
+    }
+
+    // The next start shows it as completed.
+    DownloadManager restarted;
+    QCOMPARE(restarted.rows().count(), 2);
+    const DownloadWidget *row = restarted.rows().constFirst();
+    QCOMPARE(row->fileInfo().filePath(), m_downloads + QStringLiteral("/report.txt"));
+    QCOMPARE(row->url(), m_server.url(QStringLiteral("/report")));
+    QVERIFY(row->downloading());
+    QCOMPARE(row->findChild<QProgressBar *>()->format(), QStringLiteral("Download completed"));
+    restarted.hide();
+}
+
+void DownloadManagerTest::sameNameGetsUniqueName()
+{
+    QFile existing(m_downloads + QStringLiteral("/report.txt"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    DownloadManager manager;
+    DownloadWidget *first = startDownload(manager, m_server.url(QStringLiteral("/report")));
+    DownloadWidget *second = startDownload(manager, m_server.url(QStringLiteral("/report")));
+    QVERIFY(first && second);
+    QVERIFY(
+        waitFor([&] { return first->downloadedSuccessfully() && second->downloadedSuccessfully(); },
+            20000));
+
+    QCOMPARE(first->fileInfo().fileName(), QStringLiteral("report(1).txt"));
+    QCOMPARE(second->fileInfo().fileName(), QStringLiteral("report(2).txt"));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("keep me"));
+    QVERIFY(QFile::exists(m_downloads + QStringLiteral("/report(2).txt")));
+    manager.hide();
+}
+
+void DownloadManagerTest::stoppedDownloadIsNotCompleted()
+{
+    StallingServer slow;
+    QVERIFY(slow.listen());
+    {
+        DownloadManager manager;
+        DownloadWidget *row = startDownload(manager, slow.url());
+        QVERIFY(row);
+        auto *bar = row->findChild<QProgressBar *>();
+        QVERIFY(waitFor([bar] { return bar->maximum() > 0 && bar->value() > 0; }, 20000));
+        QVERIFY(!row->isFinished());
+        QCOMPARE(manager.activeDownloads(), 1);
+        QVERIFY(manager.model()
+                    ->data(manager.model()->index(0, 0), Qt::ToolTipRole)
+                    .toString()
+                    .contains(QLatin1String(" of ")));
+
+        // Delete and clean-up leave a running row alone.
+        manager.tableView()->setCurrentIndex(manager.model()->index(0, 0));
+        QTest::keyClick(manager.tableView(), Qt::Key_Delete);
+        manager.cleanup();
+        QCOMPARE(manager.rows().count(), 1);
+
+        QSignalSpy status(row, &DownloadWidget::statusChanged);
+        QPushButton *stop = button(row, QStringLiteral("Stop"));
+        QVERIFY(stop);
+        stop->click();
+        QCOMPARE(status.count(), 1);
+        QVERIFY(waitFor(
+            [row] { return row->infoText() == QLatin1String("Download cancelled"); }, 20000));
+        QVERIFY(!row->downloadedSuccessfully());
+        QVERIFY(!row->downloading());
+        QVERIFY(row->isFinished());
+        QVERIFY(bar->format() != QLatin1String("Download completed"));
+        QCOMPARE(manager.activeDownloads(), 0);
+        manager.hide();
+    }
+    // Saved as not done, so it never comes back as completed.
+    QCOMPARE(stored("download_0_done").toBool(), false);
+    DownloadManager restarted;
+    QVERIFY(restarted.rows().isEmpty());
+}
+
+void DownloadManagerTest::declinedDialog()
+{
+    writeSettings({ { "alwaysAsk", true } });
+    DownloadManager manager;
+    // The save dialog is modal: answer it with Cancel.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(100);
+    DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/report")));
+    closer.stop();
+    QVERIFY(row);
+    QCOMPARE(label(row, 1), QStringLiteral("Download canceled: report.txt"));
+    QVERIFY(row->isStopEnabled());
+    QVERIFY(!row->isFinished());
+    QVERIFY(!QFile::exists(m_downloads + QStringLiteral("/report.txt")));
+    manager.hide();
+}
+
+KV_TEST_MAIN(DownloadManagerTest)
+#include "tst_downloadmanager.moc"

@@ -1,0 +1,144 @@
+#include "app/application.h"
+#include "app/settings.h"
+#include "web/downloadmanager.h"
+#include "web/downloadwidget.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QPushButton>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QtTest>
+
+using Kv::DownloadManager;
+using Kv::DownloadWidget;
+
+namespace {
+
+// Sends the start of a large file and then nothing more.
+class StallingServer : public QObject
+{
+public:
+    StallingServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                  "Content-Disposition: attachment; filename=\"secret.bin\"\r\n"
+                                  "Content-Length: 10000000\r\n\r\n"
+                        + QByteArray(4096, 'x'));
+                });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/secret.bin").arg(m_server.serverPort()));
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+// In private browsing the downloads window keeps its list in memory only,
+// and a download the user stops leaves the list at once.
+class PrivateDownloadsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void listStaysInMemory();
+
+private:
+    DownloadWidget *download(const QUrl &url);
+
+    HttpServer m_server;
+    StallingServer m_slow;
+};
+
+void PrivateDownloadsTest::initTestCase()
+{
+    QVERIFY(Kv::Application::instance()->privateBrowsing());
+    QVERIFY(m_server.listen());
+    QVERIFY(m_slow.listen());
+    HttpServer::Response file;
+    file.contentType = "application/octet-stream";
+    file.body = QByteArray(3000, 'p');
+    file.headers.append(qMakePair(
+        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"private.bin\"")));
+    m_server.setRoute("/private", file);
+}
+
+DownloadWidget *PrivateDownloadsTest::download(const QUrl &url)
+{
+    DownloadManager *manager = Kv::Application::instance()->downloadManager();
+    const int before = manager->rows().count();
+    QWebEnginePage page(Kv::Application::instance()->webProfile());
+    page.download(url);
+    if (!waitFor([&] { return manager->rows().count() > before; }, 20000))
+        return nullptr;
+    return manager->rows().constLast();
+}
+
+void PrivateDownloadsTest::listStaysInMemory()
+{
+    DownloadManager *manager = Kv::Application::instance()->downloadManager();
+
+    DownloadWidget *done = download(m_server.url(QStringLiteral("/private")));
+    QVERIFY(done);
+    QVERIFY(waitFor([done] { return done->downloadedSuccessfully(); }, 20000));
+    QCOMPARE(manager->rows().count(), 1);
+
+    DownloadWidget *stopped = download(m_slow.url());
+    QVERIFY(stopped);
+    QCOMPARE(manager->rows().count(), 2);
+    QVERIFY(waitFor([stopped] { return !stopped->infoText().isEmpty(); }, 20000));
+    QPointer<DownloadWidget> guard(stopped);
+    for (QPushButton *button : stopped->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Stop"))
+            button->click();
+    }
+    QCOMPARE(manager->rows().count(), 1);
+    QCOMPARE(manager->rows().constFirst(), done);
+    QTRY_VERIFY(!guard);
+
+    // Saving writes nothing of the list into the profile's settings.
+    QVERIFY(QMetaObject::invokeMethod(manager, "save"));
+    Kv::Settings::syncSettings();
+    Kv::Settings settings;
+    settings.beginGroup(QStringLiteral("Download-Settings"));
+    QVERIFY(!settings.contains(QStringLiteral("download_0_url")));
+    QVERIFY(!settings.contains(QStringLiteral("removeDownloadsPolicy")));
+    settings.endGroup();
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int appArgc = 2;
+    char program[] = "kelvra";
+    char privateOption[] = "-i";
+    char *appArgv[] = { program, privateOption, nullptr };
+    Kv::Application app(appArgc, appArgv);
+    if (app.isClosing())
+        return 1;
+    PrivateDownloadsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_privatedownloads.moc"
