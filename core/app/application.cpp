@@ -6,6 +6,7 @@
 #include "app/profilemanager.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
+#include "privacy/autofill.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
@@ -167,6 +168,9 @@ Application::Application(int &argc, char **argv)
     connect(m_webProfile, &QWebEngineProfile::downloadRequested, this, &Application::downloadRequested);
 
     m_networkManager = new NetworkManager(this);
+    // The form-filling service puts its capture script into the web engine
+    // profile, so it comes after it; it lives until the process ends.
+    m_autoFill = new AutoFill(nullptr);
 
     loadSettings();
     translateApplication();

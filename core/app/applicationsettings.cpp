@@ -5,6 +5,7 @@
 #include "app/datapaths.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
+#include "privacy/autofill.h"
 #include "utils/regexp.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
@@ -83,7 +84,8 @@ void Application::loadSettings()
     for (BrowserWindow *window : windows)
         window->loadSettings();
 
-    // The form-filling service reloads its settings here once it exists.
+    if (m_autoFill)
+        m_autoFill->loadSettings();
 
     loadWebSettings();
     loadApplicationSettings();

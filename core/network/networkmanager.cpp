@@ -1,8 +1,13 @@
 #include "network/networkmanager.h"
 
+#include "privacy/autofill.h"
+#include "privacy/passwordentry.h"
+
 #include "app/application.h"
 #include "app/settings.h"
 #include "network/networkurlinterceptor.h"
+#include "privacy/autofill.h"
+#include "privacy/passwordentry.h"
 
 #include <QAuthenticator>
 #include <QCheckBox>
@@ -143,19 +148,48 @@ void NetworkManager::authentication(const QUrl &url, QAuthenticator *auth, QWidg
     LoginDialog login(parent, tr("Authorisation required"),
                       tr("A username and password are being requested by %1. The site says: \"%2\"")
                           .arg(url.host(QUrl::FullyDecoded), auth->realm()));
-    // Logins stored for the site are offered and saved by the form-filling
-    // service; the box is shown where that service can keep them.
     auto *save = new QCheckBox(tr("Save username and password for this site"), login.dialog);
     login.layout->addRow(save);
-    if (Application *app = Application::instance(); app && app->privateBrowsing())
+
+    // Logins stored for the site are offered first.
+    Application *app = Application::instance();
+    AutoFill *autoFill = app ? app->autoFill() : nullptr;
+    bool prefilled = false;
+    QString storedUser;
+    QString storedPassword;
+    if (autoFill && autoFill->isStored(url)) {
+        const QVector<PasswordEntry> entries = autoFill->getFormData(url);
+        if (!entries.isEmpty()) {
+            prefilled = true;
+            storedUser = entries.first().username;
+            storedPassword = entries.first().password;
+            save->setChecked(true);
+            login.user->setText(storedUser);
+            login.password->setText(storedPassword);
+        }
+    }
+    // Private browsing stores nothing.
+    const bool privateBrowsing = app && app->privateBrowsing();
+    if (privateBrowsing) {
+        save->setChecked(false);
         save->setVisible(false);
+    }
 
     if (!login.exec()) {
         *auth = QAuthenticator();
         return;
     }
-    auth->setUser(login.user->text());
-    auth->setPassword(login.password->text());
+    const QString user = login.user->text();
+    const QString password = login.password->text();
+    auth->setUser(user);
+    auth->setPassword(password);
+
+    if (!autoFill || privateBrowsing || !save->isChecked())
+        return;
+    if (!prefilled)
+        autoFill->addEntry(url, user, password);
+    else if (user != storedUser || password != storedPassword)
+        autoFill->updateEntry(url, user, password);
 }
 
 void NetworkManager::proxyAuthentication(const QString &proxyHost, QAuthenticator *auth,

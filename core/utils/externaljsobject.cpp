@@ -1,5 +1,6 @@
 #include "utils/externaljsobject.h"
 
+#include "privacy/autofilljsobject.h"
 #include "web/webpage.h"
 
 #include <QHash>
@@ -34,8 +35,7 @@ ExternalJsObject::ExternalJsObject(WebPage *page)
     : QObject(page)
     , m_page(page)
 {
-    // The form-submission receiver of form filling is created here, as a
-    // child of this object, once form filling exists.
+    m_autoFill = new AutoFillJsObject(this);
 }
 
 bool ExternalJsObject::isPageOrigin(const QUrl &url) const

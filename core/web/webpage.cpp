@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
+#include "privacy/autofill.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/externaljsobject.h"
 #include "web/pagescripts.h"
@@ -127,8 +128,14 @@ void WebPage::finished()
     }
 
     cleanBlockedObject();
-    // A saved login of the site is filled into the page's form here, once the
-    // form-filling service exists.
+
+    // Filling may ask for the master password, and the page can be closed
+    // while the dialog is open.
+    QPointer<WebPage> guard(this);
+    if (Application *app = Application::instance(); app && app->autoFill())
+        app->autoFill()->completePage(this, url());
+    if (!guard)
+        return;
     emit pageRendering();
 }
 

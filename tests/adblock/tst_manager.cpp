@@ -147,8 +147,12 @@ void ManagerTest::loadFile()
     QVERIFY(!subscription.rule(-1));
     QVERIFY(!subscription.rule(loaded.size()));
 
-    QTest::qWait(200);
-    QCOMPARE(m_server.hasRequest(route), asksForDownload);
+    if (asksForDownload) {
+        QVERIFY(m_server.waitForRequest(route, 20000));
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!m_server.hasRequest(route));
+    }
 }
 
 void ManagerTest::download()

@@ -1,0 +1,107 @@
+#include "privacy/autofillnotification.h"
+
+#include "app/application.h"
+#include "privacy/autofill.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace Kv {
+
+namespace {
+
+AutoFill *autoFill()
+{
+    Application *app = Application::instance();
+    return app ? app->autoFill() : nullptr;
+}
+
+} // namespace
+
+AutoFillNotification::AutoFillNotification(
+    const QUrl &frameUrl, const PageFormData &formData, const PasswordEntry &updateData)
+    : m_frameUrl(frameUrl)
+    , m_formData(formData)
+    , m_updateData(updateData)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    setFixedHeight(64);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(3);
+
+    auto *iconLabel = new QLabel(this);
+    iconLabel->setPixmap(QIcon(QStringLiteral(":/icons/other/login.png")).pixmap(32, 32));
+
+    auto *textLabel = new QLabel(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(textLabel->sizePolicy().hasHeightForWidth());
+    textLabel->setSizePolicy(policy);
+    textLabel->setTextFormat(Qt::RichText);
+
+    auto *updateButton = new QPushButton(tr("Update"), this);
+    auto *rememberButton = new QPushButton(tr("Remember"), this);
+    auto *neverButton = new QPushButton(tr("Never For This Site"), this);
+    auto *notNowButton = new QPushButton(tr("Not Now"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(updateButton);
+    buttons->addWidget(rememberButton);
+    buttons->addWidget(neverButton);
+    buttons->addWidget(notNowButton);
+
+    layout->addWidget(iconLabel);
+    layout->addWidget(textLabel);
+    layout->addLayout(buttons);
+
+    // The user name and the host come from the page: they are shown as
+    // text, never read as markup.
+    QString hostPart;
+    if (!m_frameUrl.host().isEmpty())
+        hostPart = tr("on %1").arg(m_frameUrl.host(QUrl::FullyDecoded).toHtmlEscaped());
+    QString userPart;
+    if (!m_formData.username.isEmpty())
+        userPart = tr("for <b>%1</b>").arg(m_formData.username.toHtmlEscaped());
+
+    if (!m_updateData.password.isEmpty() && !m_updateData.host.isEmpty()) {
+        textLabel->setText(tr("Do you want Kelvra to update saved password %1?").arg(userPart));
+        rememberButton->hide();
+        neverButton->hide();
+    } else {
+        textLabel->setText(
+            tr("Do you want Kelvra to remember the password %1 %2?").arg(userPart, hostPart));
+        updateButton->hide();
+    }
+
+    connect(updateButton, &QPushButton::clicked, this, &AutoFillNotification::update);
+    connect(rememberButton, &QPushButton::clicked, this, &AutoFillNotification::remember);
+    connect(neverButton, &QPushButton::clicked, this, &AutoFillNotification::never);
+    connect(notNowButton, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+AutoFillNotification::~AutoFillNotification() = default;
+
+void AutoFillNotification::update()
+{
+    if (AutoFill *service = autoFill())
+        service->updateEntry(m_updateData);
+    hide();
+}
+
+void AutoFillNotification::remember()
+{
+    if (AutoFill *service = autoFill())
+        service->addEntry(m_frameUrl, m_formData);
+    hide();
+}
+
+void AutoFillNotification::never()
+{
+    if (AutoFill *service = autoFill())
+        service->blockStoringForUrl(m_frameUrl);
+    hide();
+}
+
+} // namespace Kv
