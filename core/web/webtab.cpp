@@ -309,11 +309,11 @@ void WebTab::loadApplication(QWidget *widget)
     titleWasChanged(widget->windowTitle());
 }
 
-void WebTab::showViewAgain()
+bool WebTab::showViewAgain()
 {
     QWidget *widget = m_application.data();
     if (!widget)
-        return;
+        return false;
     // Its deletion below must not close the tab.
     disconnect(widget, nullptr, this, nullptr);
     m_layout->removeWidget(widget);
@@ -323,10 +323,11 @@ void WebTab::showViewAgain()
     const SavedTab tab = m_savedTab;
     m_application = nullptr;
     m_savedTab.clear();
-    m_webView->restoreHistory(tab.history);
+    const bool restored = m_webView->restoreHistory(tab.history);
     m_webView->setZoomLevel(tab.zoomLevel);
     m_webView->setFocus();
     delete widget;
+    return restored;
 }
 
 void WebTab::setHistoryData(const QByteArray &data)
@@ -342,7 +343,12 @@ void WebTab::setZoomLevel(int level)
 void WebTab::loadStarted()
 {
     if (m_application) {
-        showViewAgain();
+        // The history of the page behind the widget comes back with the view;
+        // restoring it replaces the load that just started, so that load
+        // runs again on top of it.
+        const QUrl requested = m_webView->page() ? m_webView->page()->requestedUrl() : QUrl();
+        if (showViewAgain() && !requested.isEmpty())
+            m_webView->load(requested);
         return;
     }
     if (m_tabWidget && m_webView->isTitleEmpty())

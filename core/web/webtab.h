@@ -157,7 +157,7 @@ private:
     void titleWasChanged(const QString &title);
     void currentIndexChanged(int index);
     void restorePending();
-    void showViewAgain();
+    bool showViewAgain();
     void setTabText(const QString &text);
     void greyTabText();
     BrowserWindow *browserWindow() const;

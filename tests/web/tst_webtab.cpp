@@ -267,6 +267,18 @@ void WebTabTest::hostedApplication()
     QCOMPARE(tab->history()->backItem().url().path(), QStringLiteral("/behind"));
     QTest::qWait(100);
     QCOMPARE(tabs()->count(), count);
+
+    // A load started on the view itself (as the address bar does) wins too.
+    widget = new QLabel(QStringLiteral("again"));
+    guard = widget;
+    tab->loadApplication(widget);
+    tab->webView()->load(m_server.url(QStringLiteral("/typed")));
+    QVERIFY(waitFor([&] { return guard.isNull(); }));
+    QVERIFY(
+        waitFor([tab] { return tab->webView()->url().path() == QLatin1String("/typed"); }, 20000));
+    QTest::qWait(500);
+    QCOMPARE(tab->webView()->url().path(), QStringLiteral("/typed"));
+    QCOMPARE(tab->history()->backItem().url().path(), QStringLiteral("/after"));
 }
 
 void WebTabTest::closingTheHostedWidgetClosesTheTab()
