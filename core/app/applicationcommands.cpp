@@ -4,6 +4,8 @@
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
 #include "web/loadrequest.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
@@ -92,9 +94,15 @@ void Application::processCommand(const QString &command, const QStringList &argu
         return;
 
     BrowserWindow *window = getWindow();
-    if (!window)
+    if (!window || !window->tabWidget())
         return;
-    window->tabWidget()->addView(LoadRequest(url), SelectTab | KeepEmptyUrl | AppendAtEnd);
+    // A new selected tab at the end of the strip. When the current tab hosts
+    // no web page, the tab space opens it itself.
+    const NewTabTypeFlags flags = SelectTab | KeepEmptyUrl | AppendAtEnd;
+    if (WebTab *tab = window->tabWidget()->webTab(-1); tab && tab->webView())
+        tab->webView()->loadInNewTab(LoadRequest(url), NewTabType(int(flags)));
+    else
+        window->tabWidget()->addView(LoadRequest(url), flags);
 }
 
 void Application::startPrivateBrowsing(const QUrl &startUrl)

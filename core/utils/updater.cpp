@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "network/networkmanager.h"
 #include "window/browserwindow.h"
 
 #include <QMessageBox>
@@ -122,7 +123,12 @@ void Updater::start()
 
 void Updater::startDownloadingUpdateInfo(const QUrl &url)
 {
-    m_versionReply = m_networkManager.get(QNetworkRequest(url));
+    // The application's network manager, with its proxy settings; our own
+    // one where there is none.
+    const Application *app = Application::instance();
+    QNetworkAccessManager *manager = app && app->networkManager() ? app->networkManager()
+                                                                   : &m_networkManager;
+    m_versionReply = manager->get(QNetworkRequest(url));
     connect(m_versionReply.data(), &QNetworkReply::finished, this, &Updater::downloadUpdateInfoCompleted);
 }
 
