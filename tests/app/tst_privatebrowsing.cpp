@@ -132,7 +132,9 @@ void PrivateBrowsingTest::normalStartReportsAndChecksForUpdates()
 
     // Ten seconds after start the update check asks for the file.
     QVERIFY(m_server.waitForRequest("/Kelvra/versions.txt", 30000));
+    // An orderly end (here on SIGTERM) reports the exit.
     QVERIFY(stop(browser));
+    QVERIFY(waitFor([&] { return hasReport(QStringLiteral("http://Kelvra/exit")); }, 5000));
 }
 
 void PrivateBrowsingTest::privateProcessIsSilent()

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void privateWindowArguments_data();
     void privateWindowArguments();
     void unloadedCleanly();
+    void quitTellsRunningPlugins();
 
 private:
     Kv::TabWidget *tabs() const { return app()->getWindow()->tabWidget(); }
@@ -305,6 +306,23 @@ void PluginHubTest::unloadedCleanly()
     QVERIFY(!app()->plugins()->processKeyPress(Kv::Application::WebViewObject, currentView(), &key));
     QVERIFY(!app()->plugins()->processCommand(QStringLiteral("site"), {}));
     QCOMPARE(calls().size(), lines);
+}
+
+void PluginHubTest::quitTellsRunningPlugins()
+{
+    // Enabled again, as from the plugins page.
+    QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();
+    Kv::Plugins::Plugin record = available.first();
+    QVERIFY(app()->plugins()->loadPlugin(&record));
+    QCOMPARE(calls().first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
+    QVERIFY(calls().contains(QStringLiteral("init 1 ") + profileFolder() + QStringLiteral("/plugins/")));
+
+    // Quitting tells it to stop and changes nothing else. (Last test: the
+    // event loops of this process end here.)
+    app()->quitApplication();
+    QVERIFY(app()->isClosing());
+    QCOMPARE(calls().last(), QStringLiteral("unload"));
+    QCOMPARE(app()->plugins()->loadedPlugins().size(), 1);
 }
 
 int main(int argc, char **argv)
