@@ -41,7 +41,8 @@ const char *const eastereggUrls[] = {
     "https://longdogechallenge.com/",
     "https://puginarug.com/",
 };
-static_assert(sizeof(eastereggUrls) / sizeof(eastereggUrls[0]) == 16, "the easter egg picks one of 16 pages");
+static_assert(
+    sizeof(eastereggUrls) / sizeof(eastereggUrls[0]) == 16, "the easter egg picks one of 16 pages");
 
 } // namespace
 
@@ -56,17 +57,19 @@ void Application::processCommand(const QString &command, const QStringList &argu
     } else if (command == QLatin1String("github")) {
         url = QUrl(QString::fromLatin1(sourceUrl), QUrl::TolerantMode);
     } else if (command == QLatin1String("easteregg")) {
-        url = QUrl(QString::fromLatin1(eastereggUrls[QRandomGenerator::global()->bounded(16)]), QUrl::TolerantMode);
+        url = QUrl(QString::fromLatin1(eastereggUrls[QRandomGenerator::global()->bounded(16)]),
+            QUrl::TolerantMode);
     } else if (command == QLatin1String("witcher")) {
         const QString failed = QApplication::translate("QApplication", "Failed");
         if (arguments.size() != 1) {
             QMessageBox::critical(getWindow(), failed,
-                                  QApplication::translate("QApplication", "This command need one argument!"));
+                QApplication::translate("QApplication", "This command need one argument!"));
             return;
         }
         const QString argument = arguments.first();
         if (argument != QLatin1String("enable") && argument != QLatin1String("disable")) {
-            QMessageBox::critical(getWindow(), failed, QApplication::translate("QApplication", "The argument is unknow"));
+            QMessageBox::critical(getWindow(), failed,
+                QApplication::translate("QApplication", "The argument is unknow"));
             return;
         }
         const bool enable = argument == QLatin1String("enable");
@@ -75,12 +78,18 @@ void Application::processCommand(const QString &command, const QStringList &argu
 
         QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
         const QString decorative = QStringLiteral("Z003");
-        web->setFontFamily(QWebEngineSettings::StandardFont, enable ? decorative : QStringLiteral("DejaVu Serif"));
-        web->setFontFamily(QWebEngineSettings::CursiveFont, enable ? decorative : QStringLiteral("DejaVu Sans"));
-        web->setFontFamily(QWebEngineSettings::FantasyFont, enable ? decorative : QStringLiteral("DejaVu Sans"));
-        web->setFontFamily(QWebEngineSettings::FixedFont, enable ? decorative : QStringLiteral("DejaVu Sans Mono"));
-        web->setFontFamily(QWebEngineSettings::SansSerifFont, enable ? decorative : QStringLiteral("DejaVu Sans"));
-        web->setFontFamily(QWebEngineSettings::SerifFont, enable ? decorative : QStringLiteral("DejaVu Serif"));
+        web->setFontFamily(
+            QWebEngineSettings::StandardFont, enable ? decorative : QStringLiteral("DejaVu Serif"));
+        web->setFontFamily(
+            QWebEngineSettings::CursiveFont, enable ? decorative : QStringLiteral("DejaVu Sans"));
+        web->setFontFamily(
+            QWebEngineSettings::FantasyFont, enable ? decorative : QStringLiteral("DejaVu Sans"));
+        web->setFontFamily(QWebEngineSettings::FixedFont,
+            enable ? decorative : QStringLiteral("DejaVu Sans Mono"));
+        web->setFontFamily(
+            QWebEngineSettings::SansSerifFont, enable ? decorative : QStringLiteral("DejaVu Sans"));
+        web->setFontFamily(
+            QWebEngineSettings::SerifFont, enable ? decorative : QStringLiteral("DejaVu Serif"));
 
         const QList<BrowserWindow *> windows = m_windows;
         for (BrowserWindow *window : windows)
@@ -113,15 +122,15 @@ void Application::startPrivateBrowsing(const QUrl &startUrl)
 
     // The address goes after "--", so that no address text is ever read as
     // an option of the new process.
-    QStringList arguments{QStringLiteral("--private-browsing")};
+    QStringList arguments { QStringLiteral("--private-browsing") };
     if (!url.isEmpty())
         arguments << QStringLiteral("--") << QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded));
 
     const QString program = QCoreApplication::applicationFilePath();
     if (!QProcess::startDetached(program, arguments)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Failed"),
-                        QStringLiteral("Cannot start new browser process for private browsing! ") + program,
-                        QMessageBox::Ok);
+            QStringLiteral("Cannot start new browser process for private browsing! ") + program,
+            QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }

@@ -94,21 +94,24 @@ public:
 
     // Input hooks, called only for the kinds the plugin registered with
     // PluginProxy::registerAppEventHandler. True consumes the event.
-    virtual bool mouseDoubleClick(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+    virtual bool mouseDoubleClick(
+        const Application::ObjectName &type, QObject *object, QMouseEvent *event)
     {
         Q_UNUSED(type)
         Q_UNUSED(object)
         Q_UNUSED(event)
         return false;
     }
-    virtual bool mousePress(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+    virtual bool mousePress(
+        const Application::ObjectName &type, QObject *object, QMouseEvent *event)
     {
         Q_UNUSED(type)
         Q_UNUSED(object)
         Q_UNUSED(event)
         return false;
     }
-    virtual bool mouseRelease(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+    virtual bool mouseRelease(
+        const Application::ObjectName &type, QObject *object, QMouseEvent *event)
     {
         Q_UNUSED(type)
         Q_UNUSED(object)
@@ -116,14 +119,16 @@ public:
         return false;
     }
     // So spelled: plugins built against this name override it.
-    virtual bool mouseMouve(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+    virtual bool mouseMouve(
+        const Application::ObjectName &type, QObject *object, QMouseEvent *event)
     {
         Q_UNUSED(type)
         Q_UNUSED(object)
         Q_UNUSED(event)
         return false;
     }
-    virtual bool wheelEvent(const Application::ObjectName &type, QObject *object, QWheelEvent *event)
+    virtual bool wheelEvent(
+        const Application::ObjectName &type, QObject *object, QWheelEvent *event)
     {
         Q_UNUSED(type)
         Q_UNUSED(object)
@@ -155,8 +160,8 @@ public:
     }
 
     // Asked for every navigation of every page; false refuses it.
-    virtual bool acceptNavigationRequest(WebPage *page, const QUrl &url, QWebEnginePage::NavigationType type,
-                                         bool isMainFrame)
+    virtual bool acceptNavigationRequest(
+        WebPage *page, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
     {
         Q_UNUSED(page)
         Q_UNUSED(url)

@@ -17,7 +17,8 @@ class KELVRA_CORE_EXPORT PluginListDelegate : public QStyledItemDelegate
 public:
     explicit PluginListDelegate(QListWidget *parent);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

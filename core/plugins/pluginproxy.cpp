@@ -12,7 +12,8 @@ namespace Kv {
 PluginProxy::PluginProxy()
     : Plugins(nullptr)
 {
-    connect(this, &Plugins::pluginUnloaded, this, &PluginProxy::pluginUnloaded, Qt::DirectConnection);
+    connect(
+        this, &Plugins::pluginUnloaded, this, &PluginProxy::pluginUnloaded, Qt::DirectConnection);
 }
 
 PluginProxy::~PluginProxy() = default;
@@ -57,8 +58,8 @@ void PluginProxy::registerAppEventHandler(const EventHandlerType &type, PluginIn
 // Works on a copy of the list: a hook that loads, unloads or registers plugins
 // changes the next dispatch, not this one.
 template<typename Event, typename Hook>
-bool PluginProxy::dispatch(const QList<PluginInterface *> &list, Hook hook, const Application::ObjectName &type,
-                           QObject *object, Event *event)
+bool PluginProxy::dispatch(const QList<PluginInterface *> &list, Hook hook,
+    const Application::ObjectName &type, QObject *object, Event *event)
 {
     const QList<PluginInterface *> plugins = list;
     bool consumed = false;
@@ -69,37 +70,45 @@ bool PluginProxy::dispatch(const QList<PluginInterface *> &list, Hook hook, cons
     return consumed;
 }
 
-bool PluginProxy::processMouseDoubleClick(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+bool PluginProxy::processMouseDoubleClick(
+    const Application::ObjectName &type, QObject *object, QMouseEvent *event)
 {
-    return dispatch(m_mouseDoubleClickHandlers, &PluginInterface::mouseDoubleClick, type, object, event);
+    return dispatch(
+        m_mouseDoubleClickHandlers, &PluginInterface::mouseDoubleClick, type, object, event);
 }
 
-bool PluginProxy::processMousePress(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+bool PluginProxy::processMousePress(
+    const Application::ObjectName &type, QObject *object, QMouseEvent *event)
 {
     return dispatch(m_mousePressHandlers, &PluginInterface::mousePress, type, object, event);
 }
 
-bool PluginProxy::processMouseRelease(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+bool PluginProxy::processMouseRelease(
+    const Application::ObjectName &type, QObject *object, QMouseEvent *event)
 {
     return dispatch(m_mouseReleaseHandlers, &PluginInterface::mouseRelease, type, object, event);
 }
 
-bool PluginProxy::processMouseMove(const Application::ObjectName &type, QObject *object, QMouseEvent *event)
+bool PluginProxy::processMouseMove(
+    const Application::ObjectName &type, QObject *object, QMouseEvent *event)
 {
     return dispatch(m_mouseMoveHandlers, &PluginInterface::mouseMouve, type, object, event);
 }
 
-bool PluginProxy::processWheelEvent(const Application::ObjectName &type, QObject *object, QWheelEvent *event)
+bool PluginProxy::processWheelEvent(
+    const Application::ObjectName &type, QObject *object, QWheelEvent *event)
 {
     return dispatch(m_wheelEventHandlers, &PluginInterface::wheelEvent, type, object, event);
 }
 
-bool PluginProxy::processKeyPress(const Application::ObjectName &type, QObject *object, QKeyEvent *event)
+bool PluginProxy::processKeyPress(
+    const Application::ObjectName &type, QObject *object, QKeyEvent *event)
 {
     return dispatch(m_keyPressHandlers, &PluginInterface::keyPress, type, object, event);
 }
 
-bool PluginProxy::processKeyRelease(const Application::ObjectName &type, QObject *object, QKeyEvent *event)
+bool PluginProxy::processKeyRelease(
+    const Application::ObjectName &type, QObject *object, QKeyEvent *event)
 {
     return dispatch(m_keyReleaseHandlers, &PluginInterface::keyRelease, type, object, event);
 }
@@ -115,8 +124,8 @@ bool PluginProxy::processCommand(const QString &command, const QStringList &argu
     return handled;
 }
 
-bool PluginProxy::acceptNavigationRequest(WebPage *page, const QUrl &url, QWebEnginePage::NavigationType type,
-                                          bool isMainFrame)
+bool PluginProxy::acceptNavigationRequest(
+    WebPage *page, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     const QList<PluginInterface *> plugins = m_loadedPlugins;
     bool accept = true;
@@ -143,7 +152,8 @@ QList<QWidget *> PluginProxy::navigationBarButton(TabWidget *tabWidget)
     return buttons;
 }
 
-void PluginProxy::rememberMenuAdditions(PluginInterface *plugin, QMenu *menu, const QList<QAction *> &before)
+void PluginProxy::rememberMenuAdditions(
+    PluginInterface *plugin, QMenu *menu, const QList<QAction *> &before)
 {
     // Menus are rebuilt each time they show: forget entries already gone.
     QList<QPointer<QAction>> &actions = m_additions[plugin].actions;
@@ -186,9 +196,9 @@ void PluginProxy::pluginStartedLate(PluginInterface *plugin)
 
 void PluginProxy::pluginUnloaded(PluginInterface *plugin)
 {
-    for (QList<PluginInterface *> *list :
-         {&m_mouseDoubleClickHandlers, &m_mousePressHandlers, &m_mouseReleaseHandlers, &m_mouseMoveHandlers,
-          &m_wheelEventHandlers, &m_keyPressHandlers, &m_keyReleaseHandlers, &m_commandHandlers}) {
+    for (QList<PluginInterface *> *list : { &m_mouseDoubleClickHandlers, &m_mousePressHandlers,
+             &m_mouseReleaseHandlers, &m_mouseMoveHandlers, &m_wheelEventHandlers,
+             &m_keyPressHandlers, &m_keyReleaseHandlers, &m_commandHandlers }) {
         list->removeOne(plugin);
     }
 

@@ -54,18 +54,22 @@ public:
 
     // True when a plugin consumed the event; every registered plugin is
     // called, also after one consumed it.
-    bool processMouseDoubleClick(const Application::ObjectName &type, QObject *object, QMouseEvent *event);
-    bool processMousePress(const Application::ObjectName &type, QObject *object, QMouseEvent *event);
-    bool processMouseRelease(const Application::ObjectName &type, QObject *object, QMouseEvent *event);
+    bool processMouseDoubleClick(
+        const Application::ObjectName &type, QObject *object, QMouseEvent *event);
+    bool processMousePress(
+        const Application::ObjectName &type, QObject *object, QMouseEvent *event);
+    bool processMouseRelease(
+        const Application::ObjectName &type, QObject *object, QMouseEvent *event);
     bool processMouseMove(const Application::ObjectName &type, QObject *object, QMouseEvent *event);
-    bool processWheelEvent(const Application::ObjectName &type, QObject *object, QWheelEvent *event);
+    bool processWheelEvent(
+        const Application::ObjectName &type, QObject *object, QWheelEvent *event);
     bool processKeyPress(const Application::ObjectName &type, QObject *object, QKeyEvent *event);
     bool processKeyRelease(const Application::ObjectName &type, QObject *object, QKeyEvent *event);
     bool processCommand(const QString &command, const QStringList &arguments);
 
     // True when no running plugin refuses; every plugin is asked.
-    bool acceptNavigationRequest(WebPage *page, const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame);
+    bool acceptNavigationRequest(
+        WebPage *page, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
 
     // One entry per running plugin, null where a plugin has no button.
     QList<QWidget *> navigationBarButton(TabWidget *tabWidget);
@@ -108,9 +112,10 @@ private:
     };
 
     template<typename Event, typename Hook>
-    bool dispatch(const QList<PluginInterface *> &list, Hook hook, const Application::ObjectName &type,
-                  QObject *object, Event *event);
-    void rememberMenuAdditions(PluginInterface *plugin, QMenu *menu, const QList<QAction *> &before);
+    bool dispatch(const QList<PluginInterface *> &list, Hook hook,
+        const Application::ObjectName &type, QObject *object, Event *event);
+    void rememberMenuAdditions(
+        PluginInterface *plugin, QMenu *menu, const QList<QAction *> &before);
 
     QList<PluginInterface *> m_mouseDoubleClickHandlers;
     QList<PluginInterface *> m_mousePressHandlers;

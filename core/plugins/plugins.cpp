@@ -18,8 +18,8 @@ namespace Kv {
 
 bool Plugins::Plugin::operator==(const Plugin &other) const
 {
-    return fileName == other.fileName && fullPath == other.fullPath && pluginProp == other.pluginProp
-        && instance == other.instance;
+    return fileName == other.fileName && fullPath == other.fullPath
+        && pluginProp == other.pluginProp && instance == other.instance;
 }
 
 Plugins::Plugins(QObject *parent)
@@ -42,10 +42,13 @@ QString Plugins::pluginsFolder()
 void Plugins::loadSettings()
 {
     Settings settings;
-    m_allowedPlugins = settings.value(QStringLiteral("Plugin-Settings/AllowedPlugins"), QStringList()).toStringList();
+    m_allowedPlugins
+        = settings.value(QStringLiteral("Plugin-Settings/AllowedPlugins"), QStringList())
+              .toStringList();
 }
 
-PluginInterface *Plugins::createInstance(const QString &path, QPluginLoader *loader, QString *error) const
+PluginInterface *Plugins::createInstance(
+    const QString &path, QPluginLoader *loader, QString *error) const
 {
     // Only a file that really lies in the plugins folder: a path of the
     // allowed list may have been edited by hand, and a link may point
@@ -107,7 +110,8 @@ void Plugins::loadPlugins()
         QString error;
         PluginInterface *plugin = createInstance(path, loader, &error);
         if (!plugin) {
-            qCWarning(lcPlugins).noquote() << QStringLiteral("Loading ") + path + QStringLiteral(" plugin failed: ") + error;
+            qCWarning(lcPlugins).noquote()
+                << QStringLiteral("Loading ") + path + QStringLiteral(" plugin failed: ") + error;
             delete loader;
             continue;
         }
@@ -149,7 +153,8 @@ void Plugins::loadAvailablePlugins()
         QString error;
         PluginInterface *plugin = createInstance(file.absoluteFilePath(), loader, &error);
         if (!plugin) {
-            qCWarning(lcPlugins).noquote() << QStringLiteral("Available plugin loading error: ") + error;
+            qCWarning(lcPlugins).noquote()
+                << QStringLiteral("Available plugin loading error: ") + error;
             delete loader;
             continue;
         }
@@ -212,7 +217,8 @@ void Plugins::unloadPlugin(Plugin *plugin)
     refreshLoadedPlugins();
 }
 
-PluginInterface *Plugins::initPlugin(PluginInterface::InitState state, PluginInterface *plugin, QPluginLoader *loader)
+PluginInterface *Plugins::initPlugin(
+    PluginInterface::InitState state, PluginInterface *plugin, QPluginLoader *loader)
 {
     if (!plugin)
         return nullptr;

@@ -67,7 +67,8 @@ Q_SIGNALS:
 
 protected:
     void loadAvailablePlugins();
-    PluginInterface *initPlugin(PluginInterface::InitState state, PluginInterface *plugin, QPluginLoader *loader);
+    PluginInterface *initPlugin(
+        PluginInterface::InitState state, PluginInterface *plugin, QPluginLoader *loader);
     void refreshLoadedPlugins();
     bool alreadyPropInAvailable(const PluginProp &prop) const;
 
@@ -77,7 +78,8 @@ protected:
     QList<PluginInterface *> m_loadedPlugins;
 
 private:
-    PluginInterface *createInstance(const QString &path, QPluginLoader *loader, QString *error) const;
+    PluginInterface *createInstance(
+        const QString &path, QPluginLoader *loader, QString *error) const;
     void removeTranslator(PluginInterface *plugin);
 
     QList<Plugin> m_availablePlugins;

@@ -36,7 +36,8 @@ PluginsManager::PluginsManager(QWidget *parent)
     setupUI();
 
     Settings settings;
-    m_list->setEnabled(settings.value(QStringLiteral("Plugin-Settings/EnablePlugin"), true).toBool());
+    m_list->setEnabled(
+        settings.value(QStringLiteral("Plugin-Settings/EnablePlugin"), true).toBool());
     m_list->setItemDelegate(new PluginListDelegate(m_list));
 
     connect(m_settingsButton, &QPushButton::clicked, this, &PluginsManager::settingsClicked);
@@ -94,13 +95,15 @@ void PluginsManager::refresh()
     disconnect(m_list, &QListWidget::itemChanged, this, &PluginsManager::itemChanged);
 
     Plugins *plugins = pluginHub();
-    const QList<Plugins::Plugin> available = plugins ? plugins->getAvailablePlugins() : QList<Plugins::Plugin>();
+    const QList<Plugins::Plugin> available
+        = plugins ? plugins->getAvailablePlugins() : QList<Plugins::Plugin>();
     for (const Plugins::Plugin &plugin : available) {
         const PluginProp &prop = plugin.pluginProp;
         auto *item = new QListWidgetItem(m_list);
         item->setText(prop.name);
-        item->setIcon(prop.icon.isNull() ? Application::getAppIcon(QStringLiteral("plugins"), QStringLiteral("preferences"))
-                                         : QIcon(prop.icon));
+        item->setIcon(prop.icon.isNull()
+                ? Application::getAppIcon(QStringLiteral("plugins"), QStringLiteral("preferences"))
+                : QIcon(prop.icon));
         item->setToolTip(QStringLiteral("<b>%1</b> %2<br/><i>%3</i><br/>%4")
                              .arg(prop.name, prop.version, prop.author.toHtmlEscaped(), prop.info));
         item->setData(Qt::UserRole, prop.version);
@@ -124,7 +127,8 @@ void PluginsManager::sortItem()
     while (moved) {
         moved = false;
         for (int i = 0; i + 1 < m_list->count(); ++i) {
-            if (m_list->item(i)->checkState() == Qt::Unchecked && m_list->item(i + 1)->checkState() == Qt::Checked) {
+            if (m_list->item(i)->checkState() == Qt::Unchecked
+                && m_list->item(i + 1)->checkState() == Qt::Checked) {
                 QListWidgetItem *item = m_list->takeItem(i + 1);
                 m_list->insertItem(i, item);
                 moved = true;

@@ -28,14 +28,16 @@ QString operatingSystem()
 
 } // namespace
 
-PiwikTracker::PiwikTracker(QCoreApplication *parent, const QUrl &trackerUrl, int siteId, const QString &clientId)
+PiwikTracker::PiwikTracker(
+    QCoreApplication *parent, const QUrl &trackerUrl, int siteId, const QString &clientId)
     : QObject(parent)
     , m_networkAccessManager(this)
     , m_trackerUrl(trackerUrl)
     , m_siteId(siteId)
     , m_clientId(clientId)
 {
-    connect(&m_networkAccessManager, &QNetworkAccessManager::finished, this, &PiwikTracker::replyFinished);
+    connect(&m_networkAccessManager, &QNetworkAccessManager::finished, this,
+        &PiwikTracker::replyFinished);
 
     if (parent)
         m_appName = QCoreApplication::applicationName();
@@ -47,7 +49,8 @@ PiwikTracker::PiwikTracker(QCoreApplication *parent, const QUrl &trackerUrl, int
             m_clientId = settings.value(QStringLiteral("PiwikClientId")).toString();
         } else {
             const QByteArray uuid = QUuid::createUuid().toString().toUtf8();
-            m_clientId = QString::fromLatin1(QCryptographicHash::hash(uuid, QCryptographicHash::Md5).toHex().left(16));
+            m_clientId = QString::fromLatin1(
+                QCryptographicHash::hash(uuid, QCryptographicHash::Md5).toHex().left(16));
             settings.setValue(QStringLiteral("PiwikClientId"), m_clientId);
         }
     }
@@ -55,13 +58,14 @@ PiwikTracker::PiwikTracker(QCoreApplication *parent, const QUrl &trackerUrl, int
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         if (const QScreen *screen = gui->primaryScreen()) {
             const QRect geometry = screen->geometry();
-            m_screenResolution = QStringLiteral("%1x%2").arg(geometry.width()).arg(geometry.height());
+            m_screenResolution
+                = QStringLiteral("%1x%2").arg(geometry.width()).arg(geometry.height());
         }
     }
 
     m_userLanguage = QLocale::system().name().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
-    m_userAgent = QStringLiteral("Mozilla/5.0 (") + operatingSystem() + QStringLiteral("; ") + m_userLanguage
-        + QStringLiteral(") PiwikTracker/0.1 (Qt/" QT_VERSION_STR " )");
+    m_userAgent = QStringLiteral("Mozilla/5.0 (") + operatingSystem() + QStringLiteral("; ")
+        + m_userLanguage + QStringLiteral(") PiwikTracker/0.1 (Qt/" QT_VERSION_STR " )");
 }
 
 bool PiwikTracker::isEnabled() const
@@ -77,7 +81,8 @@ QUrlQuery PiwikTracker::prepareUrlQuery(const QString &path) const
     query.addQueryItem(QStringLiteral("idsite"), QString::number(m_siteId));
     query.addQueryItem(QStringLiteral("_id"), m_clientId);
     query.addQueryItem(QStringLiteral("cid"), m_clientId);
-    query.addQueryItem(QStringLiteral("url"), QStringLiteral("http://") + m_appName + QLatin1Char('/') + path);
+    query.addQueryItem(
+        QStringLiteral("url"), QStringLiteral("http://") + m_appName + QLatin1Char('/') + path);
     query.addQueryItem(QStringLiteral("rec"), QStringLiteral("1"));
     query.addQueryItem(QStringLiteral("apiv"), QStringLiteral("1"));
     if (!m_screenResolution.isEmpty())
@@ -98,7 +103,8 @@ QString PiwikTracker::getVisitVariables() const
     QStringList entries;
     int position = 1;
     for (auto it = m_visitVariables.cbegin(); it != m_visitVariables.cend(); ++it, ++position)
-        entries.append(QStringLiteral("\"%1\":[\"%2\",\"%3\"]").arg(position).arg(it.key(), it.value()));
+        entries.append(
+            QStringLiteral("\"%1\":[\"%2\",\"%3\"]").arg(position).arg(it.key(), it.value()));
     return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
@@ -114,7 +120,7 @@ void PiwikTracker::sendVisit(const QString &path, const QString &actionName)
 }
 
 void PiwikTracker::sendEvent(const QString &path, const QString &category, const QString &action,
-                             const QString &name, int value)
+    const QString &name, int value)
 {
     QUrlQuery query = prepareUrlQuery(path);
     if (!category.isEmpty())

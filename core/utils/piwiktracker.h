@@ -25,14 +25,14 @@ public:
     // clientId empty: the id stored in the settings ("PiwikClientId"), made
     // and stored on first use.
     PiwikTracker(QCoreApplication *parent, const QUrl &trackerUrl, int siteId = 1,
-                 const QString &clientId = QString());
+        const QString &clientId = QString());
 
     bool isEnabled() const;
     QString clientId() const { return m_clientId; }
 
     void sendVisit(const QString &path, const QString &actionName = QString());
-    void sendEvent(const QString &path, const QString &category, const QString &action, const QString &name,
-                   int value = 0);
+    void sendEvent(const QString &path, const QString &category, const QString &action,
+        const QString &name, int value = 0);
     void sendPing();
 
     void setCustomDimension(int id, const QString &value);

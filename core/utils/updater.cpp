@@ -103,7 +103,9 @@ Updater::Updater(BrowserWindow *window, QObject *parent)
 QUrl Updater::updateInfoUrl()
 {
     Settings settings;
-    QString server = settings.value(QStringLiteral("Services/updateServerUrl"), QString()).toString().trimmed();
+    QString server = settings.value(QStringLiteral("Services/updateServerUrl"), QString())
+                         .toString()
+                         .trimmed();
     while (server.endsWith(QLatin1Char('/')))
         server.chop(1);
     const QUrl url(server + QStringLiteral("/Kelvra/versions.txt"));
@@ -126,10 +128,11 @@ void Updater::startDownloadingUpdateInfo(const QUrl &url)
     // The application's network manager, with its proxy settings; our own
     // one where there is none.
     const Application *app = Application::instance();
-    QNetworkAccessManager *manager = app && app->networkManager() ? app->networkManager()
-                                                                   : &m_networkManager;
+    QNetworkAccessManager *manager
+        = app && app->networkManager() ? app->networkManager() : &m_networkManager;
     m_versionReply = manager->get(QNetworkRequest(url));
-    connect(m_versionReply.data(), &QNetworkReply::finished, this, &Updater::downloadUpdateInfoCompleted);
+    connect(m_versionReply.data(), &QNetworkReply::finished, this,
+        &Updater::downloadUpdateInfoCompleted);
 }
 
 Updater::UpdateInfo Updater::readUpdateInfo(const QByteArray &file, const QString &runningVersion)
@@ -180,9 +183,9 @@ void Updater::downloadUpdateInfoCompleted()
 
     // The version comes from the server as written: shown as plain text only.
     QMessageBox box(QMessageBox::Information, tr("Update"),
-                    tr("A new version of Kelvra is available (%1)! We advise you to download it.")
-                        .arg(info.newestVersion),
-                    QMessageBox::Ok, messageParent());
+        tr("A new version of Kelvra is available (%1)! We advise you to download it.")
+            .arg(info.newestVersion),
+        QMessageBox::Ok, messageParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

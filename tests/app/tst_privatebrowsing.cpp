@@ -29,7 +29,10 @@ private Q_SLOTS:
 private:
     QProcess *startBrowser(const QStringList &arguments);
     bool stop(QProcess *process);
-    QString profileDir() const { return m_profile.processConfigDir() + QStringLiteral("/profiles/default"); }
+    QString profileDir() const
+    {
+        return m_profile.processConfigDir() + QStringLiteral("/profiles/default");
+    }
     // The analytics reports the server got, as queries.
     QList<QUrlQuery> reports() const;
     int historyRows() const;
@@ -45,8 +48,10 @@ void PrivateBrowsingTest::initTestCase()
     m_server.setRoute("/Kelvra/versions.txt", QByteArray("1.17.14\n"));
     QDir().mkpath(profileDir());
     QSettings settings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Services/analyticsUrl"), m_server.url(QStringLiteral("/analytics")).toString());
-    settings.setValue(QStringLiteral("Services/updateServerUrl"), m_server.url(QString()).toString());
+    settings.setValue(QStringLiteral("Services/analyticsUrl"),
+        m_server.url(QStringLiteral("/analytics")).toString());
+    settings.setValue(
+        QStringLiteral("Services/updateServerUrl"), m_server.url(QString()).toString());
 }
 
 void PrivateBrowsingTest::cleanup()
@@ -94,7 +99,8 @@ int PrivateBrowsingTest::historyRows() const
 {
     int rows = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(profileDir() + QStringLiteral("/browsedata.db"));
         if (db.open()) {
             QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM history"), db);
@@ -108,7 +114,7 @@ int PrivateBrowsingTest::historyRows() const
 
 void PrivateBrowsingTest::normalStartReportsAndChecksForUpdates()
 {
-    QProcess *browser = startBrowser({m_server.url(QStringLiteral("/page")).toString()});
+    QProcess *browser = startBrowser({ m_server.url(QStringLiteral("/page")).toString() });
     QVERIFY2(m_server.waitForRequest("/page", 60000), browser->readAllStandardError().constData());
 
     // The launch visit and the page load, in the tracking query layout.
@@ -122,9 +128,10 @@ void PrivateBrowsingTest::normalStartReportsAndChecksForUpdates()
     QVERIFY(waitFor([&] { return hasReport(QStringLiteral("http://Kelvra/launch")); }));
     QVERIFY(waitFor([&] { return hasReport(QStringLiteral("http://Kelvra/navigation")); }));
     const QUrlQuery launch = reports().first();
-    const QString id = QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
-                           .value(QStringLiteral("PiwikClientId"))
-                           .toString();
+    const QString id
+        = QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+              .value(QStringLiteral("PiwikClientId"))
+              .toString();
     QCOMPARE(id.size(), 16);
     QCOMPARE(launch.queryItems().first(), qMakePair(QStringLiteral("idsite"), QStringLiteral("1")));
     QCOMPARE(launch.queryItemValue(QStringLiteral("_id")), id);
@@ -147,19 +154,22 @@ void PrivateBrowsingTest::privateProcessIsSilent()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("none");
     };
     const QByteArray sessionBefore = session();
-    const QStringList backupsBefore = QDir(profileDir() + QStringLiteral("/sessions")).entryList(QDir::Files);
+    const QStringList backupsBefore
+        = QDir(profileDir() + QStringLiteral("/sessions")).entryList(QDir::Files);
 
     // The command line a private window's process gets.
-    QProcess *browser = startBrowser({QStringLiteral("--private-browsing"), QStringLiteral("--"),
-                                      m_server.url(QStringLiteral("/private")).toString()});
-    QVERIFY2(m_server.waitForRequest("/private", 60000), browser->readAllStandardError().constData());
+    QProcess *browser = startBrowser({ QStringLiteral("--private-browsing"), QStringLiteral("--"),
+        m_server.url(QStringLiteral("/private")).toString() });
+    QVERIFY2(
+        m_server.waitForRequest("/private", 60000), browser->readAllStandardError().constData());
     QTest::qWait(2000);
     QVERIFY(stop(browser));
 
     QCOMPARE(reports().size(), reportsBefore);
     QCOMPARE(historyRows(), historyBefore);
     QCOMPARE(session(), sessionBefore);
-    QCOMPARE(QDir(profileDir() + QStringLiteral("/sessions")).entryList(QDir::Files), backupsBefore);
+    QCOMPARE(
+        QDir(profileDir() + QStringLiteral("/sessions")).entryList(QDir::Files), backupsBefore);
 }
 
 KV_TEST_CORE_MAIN(PrivateBrowsingTest)

@@ -98,9 +98,11 @@ void PluginHubTest::loadedAtStart()
 {
     const QList<Kv::PluginInterface *> loaded = app()->plugins()->loadedPlugins();
     QCOMPARE(loaded.size(), 1);
-    QVERIFY(waitFor([] { return app()->getWindow() && app()->getWindow()->tabWidget()->count() > 0; }));
+    QVERIFY(
+        waitFor([] { return app()->getWindow() && app()->getWindow()->tabWidget()->count() > 0; }));
     const QStringList log = calls();
-    QCOMPARE(log.first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
+    QCOMPARE(
+        log.first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
     QCOMPARE(log.at(1), QStringLiteral("testPlugin"));
     QVERIFY(log.at(2).startsWith(QStringLiteral("getTranslator ")));
     QCOMPARE(log.at(3), QStringLiteral("pluginProp"));
@@ -151,9 +153,12 @@ void PluginHubTest::commandsAfterPlugins_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("host");
-    QTest::newRow("site") << "site" << "kelvra.org";
-    QTest::newRow("github") << "github" << "code.kelvra.org";
-    QTest::newRow("easteregg") << "easteregg" << "";
+    QTest::newRow("site") << "site"
+                          << "kelvra.org";
+    QTest::newRow("github") << "github"
+                            << "code.kelvra.org";
+    QTest::newRow("easteregg") << "easteregg"
+                               << "";
 }
 
 void PluginHubTest::commandsAfterPlugins()
@@ -162,7 +167,7 @@ void PluginHubTest::commandsAfterPlugins()
     QFETCH(QString, host);
 
     const int count = tabs()->count();
-    app()->processCommand(command, {QStringLiteral("ignored")});
+    app()->processCommand(command, { QStringLiteral("ignored") });
     QCOMPARE(tabs()->count(), count + 1);
     QCOMPARE(tabs()->currentIndex(), count);
     Kv::WebTab *tab = tabs()->webTab(count);
@@ -174,7 +179,8 @@ void PluginHubTest::commandsAfterPlugins()
     // The plugin saw the command first, then the page's navigation check.
     const int offered = calls().lastIndexOf(QStringLiteral("command %1 ignored").arg(command));
     QVERIFY(offered >= 0);
-    const QRegularExpression navigation(QStringLiteral("^navigation ") + QRegularExpression::escape(tab->url().toString()) + QStringLiteral(" .*"));
+    const QRegularExpression navigation(QStringLiteral("^navigation ")
+        + QRegularExpression::escape(tab->url().toString()) + QStringLiteral(" .*"));
     QVERIFY(waitFor([&] { return calls().indexOf(navigation, offered) > offered; }));
 
     // Unknown words do nothing.
@@ -184,7 +190,7 @@ void PluginHubTest::commandsAfterPlugins()
 
 void PluginHubTest::pluginTakesACommand()
 {
-    setConfig(QStringLiteral("commands"), QStringList{QStringLiteral("site")});
+    setConfig(QStringLiteral("commands"), QStringList { QStringLiteral("site") });
     const int count = tabs()->count();
     app()->processCommand(QStringLiteral("site"), {});
     QCOMPARE(calls().last(), QStringLiteral("command site"));
@@ -213,8 +219,9 @@ void PluginHubTest::witcherArguments_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << QStringList() << "Failed|This command need one argument!";
-    QTest::newRow("two") << QStringList({"enable", "now"}) << "Failed|This command need one argument!";
-    QTest::newRow("capital") << QStringList({"Enable"}) << "Failed|The argument is unknow";
+    QTest::newRow("two") << QStringList({ "enable", "now" })
+                         << "Failed|This command need one argument!";
+    QTest::newRow("capital") << QStringList({ "Enable" }) << "Failed|The argument is unknow";
 }
 
 void PluginHubTest::witcherArguments()
@@ -229,12 +236,15 @@ void PluginHubTest::witcherArguments()
 void PluginHubTest::witcherSwitchesTheFont()
 {
     QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
-    QCOMPARE(boxText([] { app()->processCommand(QStringLiteral("witcher"), {QStringLiteral("enable")}); }), QString());
+    QCOMPARE(boxText([] {
+        app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("enable") });
+    }),
+        QString());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), true);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("Z003"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
 
-    app()->processCommand(QStringLiteral("witcher"), {QStringLiteral("disable")});
+    app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("disable") });
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("DejaVu Sans Mono"));
@@ -247,15 +257,20 @@ void PluginHubTest::privateWindowArguments_data()
     QTest::addColumn<bool>("fromAction");
     QTest::addColumn<QStringList>("arguments");
 
-    QTest::newRow("address") << QVariant(QUrl(QStringLiteral("http://example.test/a b?q=\u00e9"))) << false
-                             << QStringList({"--private-browsing", "--", "http://example.test/a%20b?q=%C3%A9"});
-    QTest::newRow("option-like address") << QVariant(QUrl(QStringLiteral("--profile=../x"))) << false
-                                         << QStringList({"--private-browsing", "--", "--profile=../x"});
-    QTest::newRow("none") << QVariant(QUrl()) << false << QStringList({"--private-browsing"});
-    QTest::newRow("action data") << QVariant(QUrl(QStringLiteral("http://example.test/action"))) << true
-                                 << QStringList({"--private-browsing", "--", "http://example.test/action"});
-    QTest::newRow("action without address") << QVariant(QStringLiteral("")) << true
-                                            << QStringList({"--private-browsing"});
+    QTest::newRow("address") << QVariant(QUrl(QStringLiteral("http://example.test/a b?q=\u00e9")))
+                             << false
+                             << QStringList({ "--private-browsing", "--",
+                                    "http://example.test/a%20b?q=%C3%A9" });
+    QTest::newRow("option-like address")
+        << QVariant(QUrl(QStringLiteral("--profile=../x"))) << false
+        << QStringList({ "--private-browsing", "--", "--profile=../x" });
+    QTest::newRow("none") << QVariant(QUrl()) << false << QStringList({ "--private-browsing" });
+    QTest::newRow("action data") << QVariant(QUrl(QStringLiteral("http://example.test/action")))
+                                 << true
+                                 << QStringList({ "--private-browsing", "--",
+                                        "http://example.test/action" });
+    QTest::newRow("action without address")
+        << QVariant(QStringLiteral("")) << true << QStringList({ "--private-browsing" });
 }
 
 void PluginHubTest::privateWindowArguments()
@@ -281,7 +296,8 @@ void PluginHubTest::privateWindowArguments()
     QTest::qWait(100);
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), arguments);
+    QCOMPARE(
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), arguments);
 }
 
 void PluginHubTest::unloadedCleanly()
@@ -303,7 +319,8 @@ void PluginHubTest::unloadedCleanly()
     currentView()->load(m_server->url(QStringLiteral("/vetoed")));
     QVERIFY(m_server->waitForRequest("/vetoed"));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    QVERIFY(!app()->plugins()->processKeyPress(Kv::Application::WebViewObject, currentView(), &key));
+    QVERIFY(
+        !app()->plugins()->processKeyPress(Kv::Application::WebViewObject, currentView(), &key));
     QVERIFY(!app()->plugins()->processCommand(QStringLiteral("site"), {}));
     QCOMPARE(calls().size(), lines);
 }
@@ -314,8 +331,10 @@ void PluginHubTest::quitTellsRunningPlugins()
     QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();
     Kv::Plugins::Plugin record = available.first();
     QVERIFY(app()->plugins()->loadPlugin(&record));
-    QCOMPARE(calls().first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
-    QVERIFY(calls().contains(QStringLiteral("init 1 ") + profileFolder() + QStringLiteral("/plugins/")));
+    QCOMPARE(
+        calls().first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
+    QVERIFY(calls().contains(
+        QStringLiteral("init 1 ") + profileFolder() + QStringLiteral("/plugins/")));
 
     // Quitting tells it to stop and changes nothing else. (Last test: the
     // event loops of this process end here.)
@@ -347,18 +366,19 @@ int main(int argc, char **argv)
     // commands.
     const QString plugins = profileFolder() + QStringLiteral("/plugins");
     QDir().mkpath(pluginData());
-    if (!QFile::copy(QStringLiteral(KELVRA_TEST_PLUGIN_DIR "/libkelvratestplugin.so"), plugins + QLatin1Char('/') + pluginFile))
+    if (!QFile::copy(QStringLiteral(KELVRA_TEST_PLUGIN_DIR "/libkelvratestplugin.so"),
+            plugins + QLatin1Char('/') + pluginFile))
         return 1;
-    setConfig(QStringLiteral("handlers"), QStringList({"1", "4", "7"}));
+    setConfig(QStringLiteral("handlers"), QStringList({ "1", "4", "7" }));
     {
         QSettings settings(profileFolder() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Plugin-Settings/AllowedPlugins"),
-                          QStringList(plugins + QLatin1Char('/') + pluginFile));
+            QStringList(plugins + QLatin1Char('/') + pluginFile));
     }
 
     int appArgc = 1;
     char program[] = "kelvra";
-    char *appArgv[] = {program, nullptr};
+    char *appArgv[] = { program, nullptr };
     Kv::Application app(appArgc, appArgv);
     if (app.isClosing())
         return 1;

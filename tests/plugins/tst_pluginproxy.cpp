@@ -23,14 +23,21 @@ class RecordingPlugin : public Kv::PluginInterface
 {
 public:
     Kv::PluginProp pluginProp() override { return {}; }
-    void init(InitState, const QString &) override {}
-    void unload() override {}
+    void init(InitState, const QString &) override { }
+    void unload() override { }
     bool testPlugin() override { return true; }
 
-    QWidget *navigationBarButton(Kv::TabWidget *) override { return withButton ? new QToolButton : nullptr; }
-    void populateExtensionsMenu(QMenu *menu, Kv::TabWidget *) override { menu->addAction(QStringLiteral("plugin")); }
+    QWidget *navigationBarButton(Kv::TabWidget *) override
+    {
+        return withButton ? new QToolButton : nullptr;
+    }
+    void populateExtensionsMenu(QMenu *menu, Kv::TabWidget *) override
+    {
+        menu->addAction(QStringLiteral("plugin"));
+    }
 
-    bool mouseDoubleClick(const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
+    bool mouseDoubleClick(
+        const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
     {
         return record(QStringLiteral("mouseDoubleClick"), type);
     }
@@ -60,10 +67,12 @@ public:
     }
     bool processCommand(const QString &command, const QStringList &arguments) override
     {
-        calls.append(QStringLiteral("command ") + (QStringList{command} + arguments).join(QLatin1Char(' ')));
+        calls.append(QStringLiteral("command ")
+            + (QStringList { command } + arguments).join(QLatin1Char(' ')));
         return answer;
     }
-    bool acceptNavigationRequest(Kv::WebPage *, const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) override
+    bool acceptNavigationRequest(
+        Kv::WebPage *, const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) override
     {
         calls.append(QStringLiteral("navigation %1 %2").arg(url.toString()).arg(mainFrame));
         return answer;
@@ -122,20 +131,24 @@ void PluginProxyTest::initTestCase()
     // The hub reads its settings on construction.
     Kv::DataPaths::setCurrentProfilePath(TestProfile::configDir() + QStringLiteral("/profile"));
     QDir().mkpath(Kv::DataPaths::currentProfilePath());
-    Kv::Settings::createSettings(Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
+    Kv::Settings::createSettings(
+        Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
 }
 
 QList<bool> PluginProxyTest::fireAll(Kv::PluginProxy &hub, Kv::Application::ObjectName type)
 {
     QObject receiver;
-    QMouseEvent mouse(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QMouseEvent mouse(
+        QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    return {hub.processMouseDoubleClick(type, &receiver, &mouse), hub.processMousePress(type, &receiver, &mouse),
-            hub.processMouseRelease(type, &receiver, &mouse),     hub.processMouseMove(type, &receiver, &mouse),
-            hub.processKeyPress(type, &receiver, &key),           hub.processKeyRelease(type, &receiver, &key),
-            hub.processWheelEvent(type, &receiver, &wheel)};
+    return { hub.processMouseDoubleClick(type, &receiver, &mouse),
+        hub.processMousePress(type, &receiver, &mouse),
+        hub.processMouseRelease(type, &receiver, &mouse),
+        hub.processMouseMove(type, &receiver, &mouse), hub.processKeyPress(type, &receiver, &key),
+        hub.processKeyRelease(type, &receiver, &key),
+        hub.processWheelEvent(type, &receiver, &wheel) };
 }
 
 void PluginProxyTest::dispatchCallsTheHookOfItsKind_data()
@@ -247,7 +260,8 @@ void PluginProxyTest::commands()
     hub.registerAppEventHandler(Kv::PluginProxy::CommandHandler, &handling);
     hub.registerAppEventHandler(Kv::PluginProxy::CommandHandler, &other);
 
-    QVERIFY(hub.processCommand(QStringLiteral("site"), {QStringLiteral("a"), QStringLiteral("b")}));
+    QVERIFY(
+        hub.processCommand(QStringLiteral("site"), { QStringLiteral("a"), QStringLiteral("b") }));
     QCOMPARE(handling.calls, QStringList(QStringLiteral("command site a b")));
     QCOMPARE(other.calls, handling.calls);
 
@@ -264,7 +278,7 @@ void PluginProxyTest::navigationNeedsEveryPlugin()
     RecordingPlugin refusing;
     RecordingPlugin accepting;
     accepting.answer = true;
-    hub.setLoaded({&refusing, &accepting});
+    hub.setLoaded({ &refusing, &accepting });
     QVERIFY(!hub.acceptNavigationRequest(nullptr, url, QWebEnginePage::NavigationTypeTyped, false));
     QCOMPARE(refusing.calls, QStringList(QStringLiteral("navigation http://example.test/ 0")));
     QCOMPARE(accepting.calls, refusing.calls);
@@ -281,7 +295,7 @@ void PluginProxyTest::navigationBarButtons()
     RecordingPlugin withButton;
     RecordingPlugin withoutButton;
     withoutButton.withButton = false;
-    hub.setLoaded({&withButton, &withoutButton});
+    hub.setLoaded({ &withButton, &withoutButton });
     const QList<QWidget *> buttons = hub.navigationBarButton(nullptr);
     QCOMPARE(buttons.size(), 2);
     QVERIFY(buttons.at(0));
@@ -293,7 +307,7 @@ void PluginProxyTest::populateIgnoresNullTargets()
 {
     Hub hub;
     RecordingPlugin plugin;
-    hub.setLoaded({&plugin});
+    hub.setLoaded({ &plugin });
     QMenu menu;
     hub.populateExtensionsMenu(&menu, nullptr);
     hub.populateExtensionsMenu(nullptr, reinterpret_cast<Kv::TabWidget *>(&menu));
@@ -306,7 +320,7 @@ void PluginProxyTest::unloadingRemovesEverything()
     RecordingPlugin plugin;
     RecordingPlugin stranger;
     plugin.answer = true;
-    hub.setLoaded({&plugin});
+    hub.setLoaded({ &plugin });
     for (int kind = 0; kind <= 7; ++kind)
         hub.registerAppEventHandler(Kv::PluginProxy::EventHandlerType(kind), &plugin);
 
@@ -331,7 +345,7 @@ void PluginProxyTest::unloadingRemovesEverything()
     QVERIFY(!hub.processCommand(QStringLiteral("x"), {}));
     QVERIFY(plugin.calls.isEmpty());
     QVERIFY(!button);
-    QCOMPARE(menu.actions(), QList<QAction *>{own});
+    QCOMPARE(menu.actions(), QList<QAction *> { own });
 }
 
 KV_TEST_MAIN(PluginProxyTest)

@@ -26,7 +26,8 @@ QString library(const QString &target)
 
 QString dataFolder(const QString &pluginName)
 {
-    return Kv::Plugins::pluginsFolder() + QString(pluginName).replace(QLatin1Char(' '), QLatin1Char('-'));
+    return Kv::Plugins::pluginsFolder()
+        + QString(pluginName).replace(QLatin1Char(' '), QLatin1Char('-'));
 }
 
 QStringList calls(const QString &pluginName)
@@ -40,7 +41,8 @@ QStringList calls(const QString &pluginName)
 void configure(const QString &pluginName, const QVariantHash &values)
 {
     QDir().mkpath(dataFolder(pluginName));
-    QSettings settings(dataFolder(pluginName) + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    QSettings settings(
+        dataFolder(pluginName) + QStringLiteral("/config.ini"), QSettings::IniFormat);
     settings.clear();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         settings.setValue(it.key(), it.value());
@@ -52,7 +54,8 @@ void setAllowed(const QStringList &paths)
     settings.setValue(QStringLiteral("Plugin-Settings/AllowedPlugins"), paths);
 }
 
-const Kv::Plugins::Plugin *findRecord(const QList<Kv::Plugins::Plugin> &records, const QString &fileName)
+const Kv::Plugins::Plugin *findRecord(
+    const QList<Kv::Plugins::Plugin> &records, const QString &fileName)
 {
     for (const Kv::Plugins::Plugin &record : records) {
         if (record.fileName == fileName)
@@ -73,7 +76,11 @@ QStringList fileNames(const QList<Kv::Plugins::Plugin> &records)
 class WarningCounter
 {
 public:
-    WarningCounter() { s_count = 0; m_previous = qInstallMessageHandler(handler); }
+    WarningCounter()
+    {
+        s_count = 0;
+        m_previous = qInstallMessageHandler(handler);
+    }
     ~WarningCounter() { qInstallMessageHandler(m_previous); }
     int count() const { return s_count; }
 
@@ -122,7 +129,8 @@ void PluginsTest::initTestCase()
 {
     Kv::DataPaths::setCurrentProfilePath(TestProfile::configDir() + QStringLiteral("/profile"));
     QDir().mkpath(Kv::DataPaths::currentProfilePath());
-    Kv::Settings::createSettings(Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
+    Kv::Settings::createSettings(
+        Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
 
     // The test libraries note each load of their code here.
     m_marker = QDir::tempPath() + QStringLiteral("/plugin-loads.log");
@@ -152,8 +160,10 @@ void PluginsTest::init()
 
 QString PluginsTest::install(const QString &target, const QString &name)
 {
-    const QString path = Kv::Plugins::pluginsFolder() + QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
-        + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) + QLatin1Char('-') + name;
+    const QString path = Kv::Plugins::pluginsFolder()
+        + QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+        + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+        + QLatin1Char('-') + name;
     if (!QFile::copy(library(target), path))
         qWarning() << "Cannot copy" << library(target) << "to" << path;
     return path;
@@ -172,14 +182,15 @@ void PluginsTest::startUpLoadsTheAllowedList()
     const QString first = install(QStringLiteral("kelvratestplugin"), QStringLiteral("a.so"));
     const QString second = install(QStringLiteral("kelvratestplugin2"), QStringLiteral("b.so"));
     // The same file twice starts once.
-    setAllowed({first, first});
+    setAllowed({ first, first });
 
     Kv::PluginProxy hub;
     hub.loadPlugins();
     QCOMPARE(hub.loadedPlugins().size(), 1);
     QCOMPARE(calls(firstName),
-             QStringList({QStringLiteral("init 0 ") + Kv::Plugins::pluginsFolder(), QStringLiteral("testPlugin"),
-                          QStringLiteral("getTranslator "), QStringLiteral("pluginProp")}));
+        QStringList({ QStringLiteral("init 0 ") + Kv::Plugins::pluginsFolder(),
+            QStringLiteral("testPlugin"), QStringLiteral("getTranslator "),
+            QStringLiteral("pluginProp") }));
     // The plugin that is not allowed never ran.
     QCOMPARE(markerLines(), QStringList(firstName + QStringLiteral(" loaded")));
 
@@ -202,16 +213,17 @@ void PluginsTest::startUpLoadsTheAllowedList()
 
 void PluginsTest::failingTestAtStartUp()
 {
-    configure(firstName, {{QStringLiteral("test"), false}});
+    configure(firstName, { { QStringLiteral("test"), false } });
     const QString path = install(QStringLiteral("kelvratestplugin"), QStringLiteral("a.so"));
-    setAllowed({path});
+    setAllowed({ path });
 
     Kv::PluginProxy hub;
     QSignalSpy unloaded(&hub, &Kv::Plugins::pluginUnloaded);
     hub.loadPlugins();
     QVERIFY(hub.loadedPlugins().isEmpty());
-    QCOMPARE(calls(firstName), QStringList({QStringLiteral("init 0 ") + Kv::Plugins::pluginsFolder(),
-                                            QStringLiteral("testPlugin"), QStringLiteral("unload")}));
+    QCOMPARE(calls(firstName),
+        QStringList({ QStringLiteral("init 0 ") + Kv::Plugins::pluginsFolder(),
+            QStringLiteral("testPlugin"), QStringLiteral("unload") }));
     QCOMPARE(unloaded.count(), 1);
     QVERIFY(!QPluginLoader(path).isLoaded());
 }
@@ -246,19 +258,20 @@ void PluginsTest::refusedLibraries()
     } else {
         path = Kv::Plugins::pluginsFolder() + QStringLiteral("gone.so");
     }
-    setAllowed({path});
+    setAllowed({ path });
 
     Kv::PluginProxy hub;
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^Loading ") + QRegularExpression::escape(path)
-                                            + QStringLiteral(" plugin failed: .+")));
+        QRegularExpression(QStringLiteral("^Loading ") + QRegularExpression::escape(path)
+            + QStringLiteral(" plugin failed: .+")));
     hub.loadPlugins();
     QVERIFY(hub.loadedPlugins().isEmpty());
     // Refused before any of the library's code ran.
     QCOMPARE(markerLines(), QStringList());
     QVERIFY(calls(firstName).isEmpty());
     // The list is left as it is; the plugins page writes it anew.
-    QCOMPARE(Kv::Settings().value(QStringLiteral("Plugin-Settings/AllowedPlugins")).toStringList(), QStringList(path));
+    QCOMPARE(Kv::Settings().value(QStringLiteral("Plugin-Settings/AllowedPlugins")).toStringList(),
+        QStringList(path));
 }
 
 void PluginsTest::scanListsEachPluginOnce()
@@ -307,13 +320,14 @@ void PluginsTest::enableAndDisable()
     QVERIFY(second.instance);
     QVERIFY(calls(secondName).contains(QStringLiteral("init 1 ") + Kv::Plugins::pluginsFolder()));
     QCOMPARE(fileNames(hub.getAvailablePlugins()).first(), b);
-    QCOMPARE(hub.loadedPlugins(), QList<Kv::PluginInterface *>{second.instance});
+    QCOMPARE(hub.loadedPlugins(), QList<Kv::PluginInterface *> { second.instance });
     QVERIFY(hub.loadPlugin(&second)); // already running
 
     Kv::Plugins::Plugin first = *findRecord(available, a);
     QVERIFY(hub.loadPlugin(&first));
-    QCOMPARE(fileNames(hub.getAvailablePlugins()), QStringList({a, b}));
-    QCOMPARE(hub.loadedPlugins(), QList<Kv::PluginInterface *>({first.instance, second.instance}));
+    QCOMPARE(fileNames(hub.getAvailablePlugins()), QStringList({ a, b }));
+    QCOMPARE(
+        hub.loadedPlugins(), QList<Kv::PluginInterface *>({ first.instance, second.instance }));
 
     // What the plugin added goes before its library does.
     QWidget toolBar;
@@ -333,8 +347,8 @@ void PluginsTest::enableAndDisable()
     QVERIFY(secondButton);
     QVERIFY(!first.pluginLoader->isLoaded());
     // Disabling moves the record to the end.
-    QCOMPARE(fileNames(hub.getAvailablePlugins()), QStringList({b, a}));
-    QCOMPARE(hub.loadedPlugins(), QList<Kv::PluginInterface *>{second.instance});
+    QCOMPARE(fileNames(hub.getAvailablePlugins()), QStringList({ b, a }));
+    QCOMPARE(hub.loadedPlugins(), QList<Kv::PluginInterface *> { second.instance });
 
     // A disabled plugin starts again with the loader its record keeps.
     QVERIFY(hub.loadPlugin(&first));
@@ -346,7 +360,7 @@ void PluginsTest::enableAndDisable()
 
 void PluginsTest::enablingAFailingPlugin()
 {
-    configure(secondName, {{QStringLiteral("test"), false}});
+    configure(secondName, { { QStringLiteral("test"), false } });
     install(QStringLiteral("kelvratestplugin"), QStringLiteral("a.so"));
     const QString path = install(QStringLiteral("kelvratestplugin2"), QStringLiteral("b.so"));
 
@@ -371,7 +385,7 @@ void PluginsTest::enablingAFailingPlugin()
 void PluginsTest::shutdownOnlyTellsThePlugins()
 {
     const QString path = install(QStringLiteral("kelvratestplugin"), QStringLiteral("a.so"));
-    setAllowed({path});
+    setAllowed({ path });
     Kv::PluginProxy hub;
     hub.loadPlugins();
     QCOMPARE(hub.loadedPlugins().size(), 1);

@@ -29,7 +29,8 @@ QString pluginPath(const QString &file)
 
 QString dataFolder(const QString &name)
 {
-    return profileFolder() + QStringLiteral("/plugins/") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'));
+    return profileFolder() + QStringLiteral("/plugins/")
+        + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'));
 }
 
 void setConfig(const QString &name, const QString &key, const QVariant &value)
@@ -105,13 +106,14 @@ QStringList PluginsManagerTest::rowNames() const
 
 void PluginsManagerTest::rowsRunningFirstThenByName()
 {
-    QCOMPARE(rowNames(), QStringList({"Third test plugin", "Second test plugin", "Test plugin"}));
+    QCOMPARE(rowNames(), QStringList({ "Third test plugin", "Second test plugin", "Test plugin" }));
     QCOMPARE(row(QStringLiteral("Third test plugin"))->checkState(), Qt::Checked);
     QCOMPARE(row(QStringLiteral("Test plugin"))->checkState(), Qt::Unchecked);
 
     const QListWidgetItem *item = row(QStringLiteral("Test plugin"));
     QCOMPARE(item->toolTip(),
-             QStringLiteral("<b>Test plugin</b> 1.0<br/><i>Kelvra &lt;tests&gt;</i><br/>Exercises the plugin interface"));
+        QStringLiteral("<b>Test plugin</b> 1.0<br/><i>Kelvra &lt;tests&gt;</i><br/>Exercises the "
+                       "plugin interface"));
     QCOMPARE(item->data(Qt::UserRole + 2).toString(), QStringLiteral("Built for the tests only"));
     // No icon of its own: the preferences icon.
     QVERIFY(!item->icon().isNull());
@@ -142,12 +144,14 @@ void PluginsManagerTest::checkingStartsAndStops()
 
     row(QStringLiteral("Test plugin"))->setCheckState(Qt::Checked);
     QCOMPARE(hub->loadedPlugins().size(), running + 1);
-    QVERIFY(calls(QStringLiteral("Test plugin")).contains(QStringLiteral("init 1 ") + pluginPath(QString())));
+    QVERIFY(calls(QStringLiteral("Test plugin"))
+                .contains(QStringLiteral("init 1 ") + pluginPath(QString())));
     // Rows keep their places until the page is filled again.
     QCOMPARE(rowNames().last(), QStringLiteral("Test plugin"));
 
     m_page->save();
-    QCOMPARE(allowed(), QStringList({pluginPath(QStringLiteral("c.so")), pluginPath(QStringLiteral("a.so"))}));
+    QCOMPARE(allowed(),
+        QStringList({ pluginPath(QStringLiteral("c.so")), pluginPath(QStringLiteral("a.so")) }));
 
     row(QStringLiteral("Test plugin"))->setCheckState(Qt::Unchecked);
     QCOMPARE(hub->loadedPlugins().size(), running);
@@ -222,22 +226,25 @@ int main(int argc, char **argv)
     {
         const char *library;
         const char *file;
-    } plugins[] = {{"kelvratestplugin", "a.so"}, {"kelvratestplugin2", "b.so"}, {"kelvratestplugin3", "c.so"}};
+    } plugins[] = { { "kelvratestplugin", "a.so" }, { "kelvratestplugin2", "b.so" },
+        { "kelvratestplugin3", "c.so" } };
     QDir().mkpath(pluginPath(QString()));
     for (const auto &plugin : plugins) {
-        if (!QFile::copy(QStringLiteral(KELVRA_TEST_PLUGIN_DIR "/lib") + QLatin1String(plugin.library) + QStringLiteral(".so"),
-                         pluginPath(QLatin1String(plugin.file))))
+        if (!QFile::copy(QStringLiteral(KELVRA_TEST_PLUGIN_DIR "/lib")
+                    + QLatin1String(plugin.library) + QStringLiteral(".so"),
+                pluginPath(QLatin1String(plugin.file))))
             return 1;
     }
     setConfig(QStringLiteral("Second test plugin"), QStringLiteral("hasSettings"), true);
     {
         QSettings settings(profileFolder() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Plugin-Settings/AllowedPlugins"), QStringList(pluginPath(QStringLiteral("c.so"))));
+        settings.setValue(QStringLiteral("Plugin-Settings/AllowedPlugins"),
+            QStringList(pluginPath(QStringLiteral("c.so"))));
     }
 
     int appArgc = 1;
     char program[] = "kelvra";
-    char *appArgv[] = {program, nullptr};
+    char *appArgv[] = { program, nullptr };
     Kv::Application app(appArgc, appArgv);
     if (app.isClosing())
         return 1;

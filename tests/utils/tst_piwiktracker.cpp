@@ -80,7 +80,8 @@ void PiwikTrackerTest::initTestCase()
 {
     Kv::DataPaths::setCurrentProfilePath(TestProfile::configDir() + QStringLiteral("/profile"));
     QDir().mkpath(Kv::DataPaths::currentProfilePath());
-    Kv::Settings::createSettings(Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
+    Kv::Settings::createSettings(
+        Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
     QVERIFY(m_server.listen());
 }
 
@@ -111,21 +112,26 @@ void PiwikTrackerTest::launchVisit()
     QStringList keys;
     for (const auto &item : query.queryItems())
         keys.append(item.first);
-    QCOMPARE(keys, QStringList({"idsite", "_id", "cid", "url", "rec", "apiv", "res", "ua", "lang"}));
+    QCOMPARE(
+        keys, QStringList({ "idsite", "_id", "cid", "url", "rec", "apiv", "res", "ua", "lang" }));
     QCOMPARE(query.queryItemValue("idsite"), QStringLiteral("1"));
     QCOMPARE(query.queryItemValue("_id"), id);
     QCOMPARE(query.queryItemValue("cid"), id);
     QCOMPARE(query.queryItemValue("url"), QStringLiteral("http://Kelvra/launch"));
     QCOMPARE(query.queryItemValue("rec"), QStringLiteral("1"));
     QCOMPARE(query.queryItemValue("apiv"), QStringLiteral("1"));
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d+x\\d+$")).match(query.queryItemValue("res")).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+x\\d+$"))
+                .match(query.queryItemValue("res"))
+                .hasMatch());
     // The system locale of this test is pt_BR.
     QCOMPARE(query.queryItemValue("lang"), QStringLiteral("pt-br"));
     const QString ua = query.queryItemValue("ua", QUrl::FullyDecoded);
-    QVERIFY2(QRegularExpression(QStringLiteral("^Mozilla/5\\.0 \\(.+; pt-br\\) PiwikTracker/0\\.1 \\(Qt/[0-9.]+ \\)$"))
-                 .match(ua)
-                 .hasMatch(),
-             qPrintable(ua));
+    QVERIFY2(
+        QRegularExpression(
+            QStringLiteral("^Mozilla/5\\.0 \\(.+; pt-br\\) PiwikTracker/0\\.1 \\(Qt/[0-9.]+ \\)$"))
+            .match(ua)
+            .hasMatch(),
+        qPrintable(ua));
 
     // The next start sends the same id.
     PiwikTracker again(qApp, m_server.url(QStringLiteral("/analytics")), 1);
@@ -141,9 +147,15 @@ void PiwikTrackerTest::events_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("exit") << "exit" << "exit" << "exit application";
-    QTest::newRow("installation") << "installation" << "installation" << "new installation";
-    QTest::newRow("page load") << "navigation" << "page-loaded" << "page loaded";
+    QTest::newRow("exit") << "exit"
+                          << "exit"
+                          << "exit application";
+    QTest::newRow("installation") << "installation"
+                                  << "installation"
+                                  << "new installation";
+    QTest::newRow("page load") << "navigation"
+                               << "page-loaded"
+                               << "page loaded";
 }
 
 void PiwikTrackerTest::events()
@@ -166,7 +178,8 @@ void PiwikTrackerTest::events()
 
 void PiwikTrackerTest::givenClientId()
 {
-    PiwikTracker tracker(qApp, m_server.url(QStringLiteral("/analytics")), 1, QStringLiteral("0123456789abcdef"));
+    PiwikTracker tracker(
+        qApp, m_server.url(QStringLiteral("/analytics")), 1, QStringLiteral("0123456789abcdef"));
     QVERIFY(!Kv::Settings().contains(QStringLiteral("PiwikClientId")));
     tracker.sendPing();
     const QUrlQuery query = nextReport();
@@ -181,7 +194,8 @@ void PiwikTrackerTest::withoutAddressNothingIsSent()
     QVERIFY(!disabled.isEnabled());
     QVERIFY(!Kv::Settings().contains(QStringLiteral("PiwikClientId")));
     disabled.sendVisit(QStringLiteral("launch"));
-    disabled.sendEvent(QStringLiteral("exit"), QStringLiteral("exit"), QStringLiteral("exit"), QStringLiteral("x"));
+    disabled.sendEvent(QStringLiteral("exit"), QStringLiteral("exit"), QStringLiteral("exit"),
+        QStringLiteral("x"));
 
     // A report sent after them is the next one the server sees.
     PiwikTracker enabled(qApp, m_server.url(QStringLiteral("/analytics")), 1);
@@ -201,7 +215,8 @@ void PiwikTrackerTest::visitVariablesAndDimensions()
     const QUrlQuery query = nextReport();
     QCOMPARE(query.queryItemValue("idsite"), QStringLiteral("3"));
     QCOMPARE(query.queryItemValue("dimension2"), QStringLiteral("macos"));
-    QCOMPARE(query.queryItemValue("_cvar", QUrl::FullyDecoded), QStringLiteral("{\"1\":[\"theme\",\"dark\"]}"));
+    QCOMPARE(query.queryItemValue("_cvar", QUrl::FullyDecoded),
+        QStringLiteral("{\"1\":[\"theme\",\"dark\"]}"));
     QCOMPARE(query.queryItemValue("action_name"), QStringLiteral("Start"));
     const auto items = query.queryItems();
     QCOMPARE(items.at(items.size() - 3).first, QStringLiteral("dimension2"));
@@ -214,8 +229,8 @@ void PiwikTrackerTest::certificateErrorsAreNotIgnored()
     QTemporaryDir dir;
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                   "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+            "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem") });
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         QSKIP("openssl cannot make a test certificate here");
 
@@ -231,7 +246,8 @@ void PiwikTrackerTest::certificateErrorsAreNotIgnored()
     PiwikTracker tracker(qApp, base, 1);
     tracker.sendVisit(QStringLiteral("launch"));
     QVERIFY(!tracker.findChildren<QNetworkReply *>().isEmpty());
-    QVERIFY(waitFor([&tracker] { return tracker.findChildren<QNetworkReply *>().isEmpty(); }, 20000));
+    QVERIFY(
+        waitFor([&tracker] { return tracker.findChildren<QNetworkReply *>().isEmpty(); }, 20000));
     QCOMPARE(server.requests, 0);
 
     // The same server does take a request from a client that accepts its

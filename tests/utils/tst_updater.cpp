@@ -45,7 +45,8 @@ void UpdaterTest::initTestCase()
 {
     Kv::DataPaths::setCurrentProfilePath(TestProfile::configDir() + QStringLiteral("/profile"));
     QDir().mkpath(Kv::DataPaths::currentProfilePath());
-    Kv::Settings::createSettings(Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
+    Kv::Settings::createSettings(
+        Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
     QVERIFY(m_server.listen());
 }
 
@@ -56,18 +57,22 @@ void UpdaterTest::readUpdateInfo_data()
     QTest::addColumn<bool>("fullUpdate");
     QTest::addColumn<bool>("themeUpdate");
 
-    QTest::newRow("newer first") << QByteArray("1.18.0,fullUpdate\n1.17.14\n") << "1.18.0" << true << false;
-    QTest::newRow("running first") << QByteArray("1.17.14\n1.18.0,fullUpdate,themeUpdate\n") << "1.17.14" << false
-                                   << false;
-    QTest::newRow("running line's flags unread") << QByteArray("1.17.14,themeUpdate\n") << "1.17.14" << false << false;
+    QTest::newRow("newer first") << QByteArray("1.18.0,fullUpdate\n1.17.14\n") << "1.18.0" << true
+                                 << false;
+    QTest::newRow("running first")
+        << QByteArray("1.17.14\n1.18.0,fullUpdate,themeUpdate\n") << "1.17.14" << false << false;
+    QTest::newRow("running line's flags unread")
+        << QByteArray("1.17.14,themeUpdate\n") << "1.17.14" << false << false;
     QTest::newRow("empty first line") << QByteArray("\n1.18.0\n") << "1.18.0" << false << false;
-    QTest::newRow("empty version field") << QByteArray(",themeUpdate\n1.18.0\n") << "1.18.0" << false << true;
-    QTest::newRow("flags until running") << QByteArray("1.19.0\n1.18.0,themeUpdate\n1.17.14\n1.17.0,fullUpdate\n")
-                                         << "1.19.0" << false << true;
-    QTest::newRow("case-sensitive flags") << QByteArray("1.18.0,FullUpdate, themeUpdate\n") << "1.18.0" << false
-                                          << false;
-    QTest::newRow("windows line ends") << QByteArray("1.18.0,fullUpdate\r\n1.17.14\r\n") << "1.18.0" << true
-                                       << false;
+    QTest::newRow("empty version field")
+        << QByteArray(",themeUpdate\n1.18.0\n") << "1.18.0" << false << true;
+    QTest::newRow("flags until running")
+        << QByteArray("1.19.0\n1.18.0,themeUpdate\n1.17.14\n1.17.0,fullUpdate\n") << "1.19.0"
+        << false << true;
+    QTest::newRow("case-sensitive flags")
+        << QByteArray("1.18.0,FullUpdate, themeUpdate\n") << "1.18.0" << false << false;
+    QTest::newRow("windows line ends")
+        << QByteArray("1.18.0,fullUpdate\r\n1.17.14\r\n") << "1.18.0" << true << false;
     QTest::newRow("empty file") << QByteArray() << "" << false << false;
 }
 
@@ -78,7 +83,8 @@ void UpdaterTest::readUpdateInfo()
     QFETCH(bool, fullUpdate);
     QFETCH(bool, themeUpdate);
 
-    const Kv::Updater::UpdateInfo info = Kv::Updater::readUpdateInfo(file, QStringLiteral("1.17.14"));
+    const Kv::Updater::UpdateInfo info
+        = Kv::Updater::readUpdateInfo(file, QStringLiteral("1.17.14"));
     QCOMPARE(info.newestVersion, newest);
     QCOMPARE(info.fullUpdate, fullUpdate);
     QCOMPARE(info.themeUpdate, themeUpdate);
@@ -90,14 +96,22 @@ void UpdaterTest::isNewerRelease_data()
     QTest::addColumn<QString>("running");
     QTest::addColumn<bool>("newer");
 
-    QTest::newRow("newer") << "1.18.0" << "1.17.14" << true;
-    QTest::newRow("same") << "1.17.14" << "1.17.14" << false;
-    QTest::newRow("older") << "1.17.9" << "1.17.14" << false;
-    QTest::newRow("major first") << "2.0.0" << "1.99.99" << true;
-    QTest::newRow("two parts") << "1.18" << "1.17.14" << false;
-    QTest::newRow("not a version") << "latest" << "1.17.14" << false;
-    QTest::newRow("empty") << "" << "1.17.14" << false;
-    QTest::newRow("closed beta") << "1.18.0" << "1.17.14-closed-beta" << false;
+    QTest::newRow("newer") << "1.18.0"
+                           << "1.17.14" << true;
+    QTest::newRow("same") << "1.17.14"
+                          << "1.17.14" << false;
+    QTest::newRow("older") << "1.17.9"
+                           << "1.17.14" << false;
+    QTest::newRow("major first") << "2.0.0"
+                                 << "1.99.99" << true;
+    QTest::newRow("two parts") << "1.18"
+                               << "1.17.14" << false;
+    QTest::newRow("not a version") << "latest"
+                                   << "1.17.14" << false;
+    QTest::newRow("empty") << ""
+                           << "1.17.14" << false;
+    QTest::newRow("closed beta") << "1.18.0"
+                                 << "1.17.14-closed-beta" << false;
 }
 
 void UpdaterTest::isNewerRelease()
@@ -114,8 +128,10 @@ void UpdaterTest::updateInfoUrl_data()
     QTest::addColumn<QUrl>("url");
 
     QTest::newRow("none") << "" << QUrl();
-    QTest::newRow("https") << "https://updates.example.test" << QUrl("https://updates.example.test/Kelvra/versions.txt");
-    QTest::newRow("trailing slash") << "http://127.0.0.1:8080/" << QUrl("http://127.0.0.1:8080/Kelvra/versions.txt");
+    QTest::newRow("https") << "https://updates.example.test"
+                           << QUrl("https://updates.example.test/Kelvra/versions.txt");
+    QTest::newRow("trailing slash")
+        << "http://127.0.0.1:8080/" << QUrl("http://127.0.0.1:8080/Kelvra/versions.txt");
     QTest::newRow("other scheme") << "file:///etc" << QUrl();
     QTest::newRow("no host") << "updates" << QUrl();
 }
@@ -166,7 +182,8 @@ void UpdaterTest::newerVersionIsShownAsPlainText()
     QWidget sentinel;
     QWidget *parent = &sentinel;
     QCOMPARE(runCheck(updater, &parent),
-             QStringLiteral("Update|A new version of Kelvra is available (<b>1.18.0</b>)! We advise you to download it."));
+        QStringLiteral("Update|A new version of Kelvra is available (<b>1.18.0</b>)! We advise you "
+                       "to download it."));
     QCOMPARE(parent, nullptr);
 }
 

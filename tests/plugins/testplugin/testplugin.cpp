@@ -75,16 +75,18 @@ public:
             hub->registerAppEventHandler(Kv::PluginProxy::EventHandlerType(handler.toInt()), this);
 
         // The object types of these signals need not be complete here.
-        connect(hub, SIGNAL(webPageCreated(Kv::WebPage*)), this, SLOT(webPageCreated()));
-        connect(hub, SIGNAL(webPageDeleted(Kv::WebPage*)), this, SLOT(webPageDeleted()));
-        connect(hub, SIGNAL(webTabCreated(Kv::WebTab*)), this, SLOT(webTabCreated()));
-        connect(hub, SIGNAL(webTabDeleted(Kv::WebTab*)), this, SLOT(webTabDeleted()));
-        connect(hub, SIGNAL(tabsSpaceCreated(Kv::TabWidget*)), this, SLOT(tabsSpaceCreated()));
-        connect(hub, SIGNAL(tabsSpaceDeleted(Kv::TabWidget*)), this, SLOT(tabsSpaceDeleted()));
-        connect(hub, SIGNAL(mainWindowCreated(Kv::BrowserWindow*)), this, SLOT(mainWindowCreated()));
-        connect(hub, SIGNAL(mainWindowDeleted(Kv::BrowserWindow*)), this, SLOT(mainWindowDeleted()));
+        connect(hub, SIGNAL(webPageCreated(Kv::WebPage *)), this, SLOT(webPageCreated()));
+        connect(hub, SIGNAL(webPageDeleted(Kv::WebPage *)), this, SLOT(webPageDeleted()));
+        connect(hub, SIGNAL(webTabCreated(Kv::WebTab *)), this, SLOT(webTabCreated()));
+        connect(hub, SIGNAL(webTabDeleted(Kv::WebTab *)), this, SLOT(webTabDeleted()));
+        connect(hub, SIGNAL(tabsSpaceCreated(Kv::TabWidget *)), this, SLOT(tabsSpaceCreated()));
+        connect(hub, SIGNAL(tabsSpaceDeleted(Kv::TabWidget *)), this, SLOT(tabsSpaceDeleted()));
+        connect(
+            hub, SIGNAL(mainWindowCreated(Kv::BrowserWindow *)), this, SLOT(mainWindowCreated()));
+        connect(
+            hub, SIGNAL(mainWindowDeleted(Kv::BrowserWindow *)), this, SLOT(mainWindowDeleted()));
         connect(hub, &Kv::PluginProxy::themeChanged, this,
-                [this](bool dark) { log(QStringLiteral("themeChanged %1").arg(dark)); });
+            [this](bool dark) { log(QStringLiteral("themeChanged %1").arg(dark)); });
     }
 
     void unload() override { log(QStringLiteral("unload")); }
@@ -119,7 +121,8 @@ public:
         return button;
     }
 
-    void populateWebViewMenu(QMenu *menu, Kv::WebView *view, const Kv::WebHitTestResult &result) override
+    void populateWebViewMenu(
+        QMenu *menu, Kv::WebView *view, const Kv::WebHitTestResult &result) override
     {
         Q_UNUSED(view)
         Q_UNUSED(result)
@@ -134,7 +137,8 @@ public:
         menu->addAction(pluginName + QStringLiteral(" tools action"));
     }
 
-    bool mouseDoubleClick(const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
+    bool mouseDoubleClick(
+        const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
     {
         return input(QStringLiteral("mouseDoubleClick"), type);
     }
@@ -165,12 +169,13 @@ public:
 
     bool processCommand(const QString &command, const QStringList &arguments) override
     {
-        log(QStringLiteral("command ") + (QStringList{command} + arguments).join(QLatin1Char(' ')));
+        log(QStringLiteral("command ")
+            + (QStringList { command } + arguments).join(QLatin1Char(' ')));
         return config(QStringLiteral("commands")).toStringList().contains(command);
     }
 
-    bool acceptNavigationRequest(Kv::WebPage *, const QUrl &url, QWebEnginePage::NavigationType type,
-                                 bool isMainFrame) override
+    bool acceptNavigationRequest(Kv::WebPage *, const QUrl &url,
+        QWebEnginePage::NavigationType type, bool isMainFrame) override
     {
         log(QStringLiteral("navigation %1 %2 %3").arg(url.toString()).arg(type).arg(isMainFrame));
         const QString veto = config(QStringLiteral("veto")).toString();
@@ -196,7 +201,8 @@ private:
 
     bool input(const QString &hook, Kv::Application::ObjectName type, int key = 0)
     {
-        log(key ? QStringLiteral("%1 %2 %3").arg(hook).arg(type).arg(key) : QStringLiteral("%1 %2").arg(hook).arg(type));
+        log(key ? QStringLiteral("%1 %2 %3").arg(hook).arg(type).arg(key)
+                : QStringLiteral("%1 %2").arg(hook).arg(type));
         return config(QStringLiteral("consume"), false).toBool();
     }
 
