@@ -207,7 +207,7 @@ void Plugins::unloadPlugin(Plugin *plugin)
     instance->unload();
     // Everything the plugin added goes while its code is still there.
     emit pluginUnloaded(instance);
-    removeTranslator(instance);
+    removeRegistrations(instance);
     if (plugin->pluginLoader)
         plugin->pluginLoader->unload();
 
@@ -223,17 +223,29 @@ PluginInterface *Plugins::initPlugin(
     if (!plugin)
         return nullptr;
 
+    // Side bars a plugin registers while it starts are its own: they go when
+    // it goes.
+    Application *app = Application::instance();
+    const QHash<QString, SideBarInterface *> sideBarsBefore
+        = app ? app->sidebars() : QHash<QString, SideBarInterface *>();
     plugin->init(state, pluginsFolder());
+    if (app) {
+        const QHash<QString, SideBarInterface *> sideBars = app->sidebars();
+        for (SideBarInterface *sideBar : sideBars) {
+            if (!sideBarsBefore.values().contains(sideBar))
+                m_sideBars[plugin].append(sideBar);
+        }
+    }
 
     if (!plugin->testPlugin()) {
         plugin->unload();
         emit pluginUnloaded(plugin);
+        removeRegistrations(plugin);
         if (loader)
             loader->unload();
         return nullptr;
     }
 
-    const Application *app = Application::instance();
     QTranslator *translator = plugin->getTranslator(app ? app->currentLanguage() : QString());
     if (translator) {
         QCoreApplication::installTranslator(translator);
@@ -242,11 +254,17 @@ PluginInterface *Plugins::initPlugin(
     return plugin;
 }
 
-void Plugins::removeTranslator(PluginInterface *plugin)
+void Plugins::removeRegistrations(PluginInterface *plugin)
 {
     const QPointer<QTranslator> translator = m_translators.take(plugin);
     if (translator)
         QCoreApplication::removeTranslator(translator);
+
+    const QList<SideBarInterface *> sideBars = m_sideBars.take(plugin);
+    if (Application *app = Application::instance()) {
+        for (SideBarInterface *sideBar : sideBars)
+            app->removeSidebar(sideBar);
+    }
 }
 
 void Plugins::refreshLoadedPlugins()

@@ -15,6 +15,8 @@ class QTranslator;
 
 namespace Kv {
 
+class SideBarInterface;
+
 // Finds, loads, initialises, tests and unloads the plugin libraries of the
 // profile's plugins folder, and keeps the list of running plugins. Only a
 // library that lies in that folder and whose metadata declares our interface
@@ -80,12 +82,15 @@ protected:
 private:
     PluginInterface *createInstance(
         const QString &path, QPluginLoader *loader, QString *error) const;
-    void removeTranslator(PluginInterface *plugin);
+    // Takes away what the plugin registered with the application itself
+    // (translator, side bars), while its code is still loaded.
+    void removeRegistrations(PluginInterface *plugin);
 
     QList<Plugin> m_availablePlugins;
     QStringList m_allowedPlugins;
     bool m_pluginsScanned = false;
     QHash<PluginInterface *, QPointer<QTranslator>> m_translators;
+    QHash<PluginInterface *, QList<SideBarInterface *>> m_sideBars;
 };
 
 } // namespace Kv

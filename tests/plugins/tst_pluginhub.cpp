@@ -106,6 +106,7 @@ void PluginHubTest::loadedAtStart()
     QCOMPARE(log.at(1), QStringLiteral("testPlugin"));
     QVERIFY(log.at(2).startsWith(QStringLiteral("getTranslator ")));
     QCOMPARE(log.at(3), QStringLiteral("pluginProp"));
+    QVERIFY(app()->sidebars().contains(QStringLiteral("Test plugin")));
     // Created after the plugins were loaded, the first tab and its page were
     // announced.
     QVERIFY(waitFor([] { return calls().contains(QStringLiteral("webPageCreated")); }));
@@ -312,6 +313,8 @@ void PluginHubTest::unloadedCleanly()
     QCOMPARE(calls().last(), QStringLiteral("unload"));
     QVERIFY(app()->plugins()->loadedPlugins().isEmpty());
     QVERIFY(!QPluginLoader(path).isLoaded());
+    // Its side bar went before its library.
+    QVERIFY(app()->sidebars().isEmpty());
 
     // Nothing of it is asked any more: the veto is gone and input is not
     // offered to it.
@@ -370,6 +373,7 @@ int main(int argc, char **argv)
             plugins + QLatin1Char('/') + pluginFile))
         return 1;
     setConfig(QStringLiteral("handlers"), QStringList({ "1", "4", "7" }));
+    setConfig(QStringLiteral("sideBar"), true);
     {
         QSettings settings(profileFolder() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Plugin-Settings/AllowedPlugins"),

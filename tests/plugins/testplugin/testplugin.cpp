@@ -6,6 +6,7 @@
 #include "app/datapaths.h"
 #include "plugins/plugininterface.h"
 #include "plugins/pluginproxy.h"
+#include "plugins/sidebarinterface.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,6 +42,17 @@ struct LoadMark
 };
 const LoadMark loadMark;
 
+// A side bar the plugin registers and, on purpose, never withdraws itself:
+// the browser must take it away before the library goes.
+class TestSideBar : public Kv::SideBarInterface
+{
+public:
+    using Kv::SideBarInterface::SideBarInterface;
+    QString title() const override { return pluginName; }
+    QAction *createMenuAction() override { return new QAction(pluginName, this); }
+    QWidget *createSideBarWidget(Kv::TabWidget *) override { return new QWidget; }
+};
+
 } // namespace
 
 class TestPlugin : public QObject, public Kv::PluginInterface
@@ -69,6 +81,8 @@ public:
         Kv::Application *app = Kv::Application::instance();
         if (!app || !app->plugins())
             return;
+        if (config(QStringLiteral("sideBar"), false).toBool())
+            app->addSidebar(pluginName, new TestSideBar(this));
         Kv::PluginProxy *hub = app->plugins();
         const QStringList handlers = config(QStringLiteral("handlers")).toStringList();
         for (const QString &handler : handlers)
