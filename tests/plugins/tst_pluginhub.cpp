@@ -98,8 +98,10 @@ void PluginHubTest::loadedAtStart()
 {
     const QList<Kv::PluginInterface *> loaded = app()->plugins()->loadedPlugins();
     QCOMPARE(loaded.size(), 1);
-    QVERIFY(
-        waitFor([] { return app()->getWindow() && app()->getWindow()->tabWidget()->count() > 0; }));
+    QVERIFY(waitFor([] {
+        Kv::BrowserWindow *window = app()->getWindow();
+        return window && window->tabWidget() && window->tabWidget()->count() > 0;
+    }));
     const QStringList log = calls();
     QCOMPARE(
         log.first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
