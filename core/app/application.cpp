@@ -6,7 +6,10 @@
 #include "app/profilemanager.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
+#include "plugins/pluginproxy.h"
 #include "privacy/autofill.h"
+#include "utils/piwiktracker.h"
+#include "utils/updater.h"
 #include "web/downloadmanager.h"
 #include "web/html5permissionsmanager.h"
 #include "window/browserwindow.h"
@@ -165,6 +168,17 @@ Application::Application(int &argc, char **argv)
 
     openSettings();
 
+    // Analytics: only to a configured server, and never in private browsing.
+    {
+        QUrl trackerUrl;
+        if (!m_privateBrowsing) {
+            Settings settings;
+            trackerUrl = QUrl(settings.value(QStringLiteral("Services/analyticsUrl"), QString()).toString().trimmed());
+        }
+        m_piwikTracker = new PiwikTracker(this, trackerUrl, 1);
+        m_piwikTracker->sendVisit(QStringLiteral("launch"), QString());
+    }
+
     // The web engine profile: an off-the-record one in private browsing.
     m_webProfile = m_privateBrowsing ? new QWebEngineProfile(this) : QWebEngineProfile::defaultProfile();
     connect(m_webProfile, &QWebEngineProfile::downloadRequested, this, &Application::downloadRequested);
@@ -182,6 +196,9 @@ Application::Application(int &argc, char **argv)
     ADB::Manager::instance();
     setupWebChannelBootstrap();
 
+    m_plugins = new PluginProxy;
+    m_plugins->loadPlugins();
+
     // A crash flag left from the last run means it did not end in order.
     if (!m_privateBrowsing) {
         Settings settings;
@@ -192,8 +209,10 @@ Application::Application(int &argc, char **argv)
             startAfterCrash();
     }
 
-    createWindow(FirstWindow, startUrl);
+    BrowserWindow *firstWindow = createWindow(FirstWindow, startUrl);
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
+
+    new Updater(firstWindow, this);
 
     QTimer::singleShot(0, this, &Application::postLaunch);
 }
@@ -210,6 +229,10 @@ Application::~Application()
     // The downloads window saves its list when it goes.
     delete m_downloadManager;
     m_downloadManager = nullptr;
+
+    // Plugins were told to stop at quit; their libraries stay loaded until
+    // the process ends.
+    delete m_plugins;
 }
 
 Application *Application::instance()
@@ -446,11 +469,17 @@ void Application::saveSettings()
     Settings settings;
     settings.setValue(QStringLiteral("isRunning"), false);
     Settings::syncSettings();
+
+    if (m_piwikTracker)
+        m_piwikTracker->sendEvent(QStringLiteral("exit"), QStringLiteral("exit"), QStringLiteral("exit"),
+                                  QStringLiteral("exit application"), 0);
 }
 
 void Application::quitApplication()
 {
     m_isClosing = true;
+    if (m_plugins)
+        m_plugins->shutdown();
     QCoreApplication::quit();
 }
 

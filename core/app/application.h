@@ -92,6 +92,7 @@ public:
     bool floatingButtonFollowMouse() const { return m_floatingButtonFollowMouse; }
 
     PluginProxy *plugins() const { return m_plugins; }
+    PiwikTracker *piwikTracker() const { return m_piwikTracker; }
     AutoFill *autoFill() const { return m_autoFill; }
     NetworkManager *networkManager() const { return m_networkManager; }
     QList<BrowserWindow *> windows() const { return m_windows; }
@@ -111,6 +112,10 @@ public:
 
     int afterLaunch() const;
     void startAfterCrash();
+
+    // The last stage of an address-bar command ("!word arguments"): plugins
+    // see it first, then the application's own words.
+    void processCommand(const QString &command, const QStringList &arguments);
 
     // Applies the whole configuration of the profile; safe to run again
     // whenever the preferences were saved.
@@ -162,6 +167,8 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void addNewTab(const QUrl &url = QUrl());
+    // Opens a private window in a new, independent process of this program.
+    void startPrivateBrowsing(const QUrl &startUrl = QUrl());
     void reloadUserStyleSheet();
     void saveSettings();
     void quitApplication();

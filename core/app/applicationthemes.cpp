@@ -4,6 +4,7 @@
 
 #include "app/datapaths.h"
 #include "app/settings.h"
+#include "plugins/pluginproxy.h"
 #include "preferences/appearancepage.h"
 #include "themes/stylesheetdialect.h"
 
@@ -124,7 +125,8 @@ void Application::loadTheme(const QString &name, const QString &lightness)
         setStyleSheet(QString());
     }
 
-    // Plugins hear of the change (dark or not) once the plugin hub exists.
+    if (m_plugins)
+        m_plugins->emitThemeChanged(lightness == QLatin1String("dark"));
 }
 
 bool Application::copyPath(const QString &source, const QString &target, bool overwrite)

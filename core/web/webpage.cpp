@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
+#include "plugins/pluginproxy.h"
 #include "privacy/autofill.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/externaljsobject.h"
@@ -71,7 +72,8 @@ WebPage::WebPage(QObject *parent)
 
 WebPage::~WebPage()
 {
-    // The plugin hub hears here that the page goes away, once it exists.
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitWebPageDeleted(this);
 }
 
 WebView *WebPage::view() const
@@ -197,7 +199,8 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     if (app && app->isClosing())
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 
-    // Plugins may refuse the navigation here first, once the plugin hub exists.
+    if (app && app->plugins() && !app->plugins()->acceptNavigationRequest(this, url, type, isMainFrame))
+        return false;
 
     // A filter-list subscription link with both a location and a title is
     // offered to the ad blocker and never loaded.

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "web/searchtoolbar.h"
+#include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
@@ -78,12 +79,14 @@ WebTab::WebTab(TabWidget *tabWidget)
     m_notificationArea->raise();
 
     setFocusProxy(m_webView);
-    // The plugin hub hears of the new tab here, once it exists.
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitWebTabCreated(this);
 }
 
 WebTab::~WebTab()
 {
-    // The plugin hub hears here that the tab goes away, once it exists.
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitWebTabDeleted(this);
 
     // No tab of the tree may keep pointing to this one.
     removeFromTabTree();

@@ -1,6 +1,8 @@
 #include "web/webview.h"
 
 #include "app/settings.h"
+#include "plugins/pluginproxy.h"
+#include "utils/piwiktracker.h"
 #include "web/pagescripts.h"
 #include "web/webpage.h"
 
@@ -23,6 +25,12 @@ Q_LOGGING_CATEGORY(lcWebView, "kelvra.web.view")
 namespace Kv {
 
 namespace {
+
+PluginProxy *pluginHub()
+{
+    const Application *app = Application::instance();
+    return app ? app->plugins() : nullptr;
+}
 
 // The engine's own history stream starts with its format version, the entry
 // count and the current index. Stored bytes are checked against that before
@@ -69,7 +77,8 @@ WebView::WebView(QWidget *parent)
 
 WebView::~WebView()
 {
-    // The plugin hub hears here that the view's page goes away, once it exists.
+    if (PluginProxy *plugins = pluginHub())
+        plugins->emitWebPageDeleted(m_page);
 }
 
 WebPage *WebView::page() const
@@ -89,7 +98,8 @@ void WebView::setPage(WebPage *page)
             emit m_page->loadProgress(100);
             emit m_page->loadFinished(false);
         }
-        // The plugin hub hears here that the old page goes away, once it exists.
+        if (PluginProxy *plugins = pluginHub())
+            plugins->emitWebPageDeleted(m_page);
         m_page->setView(nullptr);
         m_page->deleteLater();
     }
@@ -112,7 +122,8 @@ void WebView::setPage(WebPage *page)
     applyZoom();
     initActions();
     emit pageChanged(page);
-    // The plugin hub hears here of the new page, once it exists.
+    if (PluginProxy *plugins = pluginHub())
+        plugins->emitWebPageCreated(page);
 }
 
 void WebView::load(const QUrl &url)
@@ -448,8 +459,12 @@ void WebView::sLoadFinished(bool ok)
     m_progress = 100;
     if (!ok)
         return;
-    // A loaded page is recorded in the history and reported to the analytics
-    // server here, once those services exist.
+    // A loaded page is recorded in the history here, once the history store
+    // exists.
+    if (Application *app = Application::instance(); app && app->piwikTracker()) {
+        app->piwikTracker()->sendEvent(QStringLiteral("navigation"), QStringLiteral("navigation"),
+            QStringLiteral("page-loaded"), QStringLiteral("page loaded"), 0);
+    }
 }
 
 void WebView::sUrlChanged(const QUrl &url)
@@ -615,7 +630,11 @@ void WebView::contextMenuEvent(QContextMenuEvent *event)
 
 void WebView::newWheelEvent(QWheelEvent *event)
 {
-    // Plugins are offered the event here first, once the plugin hub exists.
+    if (PluginProxy *plugins = pluginHub();
+        plugins && plugins->processWheelEvent(Application::WebViewObject, this, event)) {
+        event->accept();
+        return;
+    }
     const QPoint angle = event->angleDelta();
     if (event->modifiers() & Qt::ControlModifier) {
         const int delta = qAbs(angle.x()) > qAbs(angle.y()) ? angle.x() : angle.y();
@@ -646,7 +665,11 @@ void WebView::newWheelEvent(QWheelEvent *event)
 void WebView::newMousePressEvent(QMouseEvent *event)
 {
     m_clickedLink.clear();
-    // Plugins are offered the event here first, once the plugin hub exists.
+    if (PluginProxy *plugins = pluginHub();
+        plugins && plugins->processMousePress(Application::WebViewObject, this, event)) {
+        event->accept();
+        return;
+    }
     switch (event->button()) {
     case Qt::BackButton:
         back();
@@ -664,21 +687,32 @@ void WebView::newMousePressEvent(QMouseEvent *event)
     }
 }
 
-void WebView::newMouseReleaseEvent(QMouseEvent *)
+void WebView::newMouseReleaseEvent(QMouseEvent *event)
 {
-    // Plugins are offered the event here first, once the plugin hub exists. A
-    // release on the link of the press opens it in a new tab once presses
+    if (PluginProxy *plugins = pluginHub();
+        plugins && plugins->processMouseRelease(Application::WebViewObject, this, event)) {
+        event->accept();
+        return;
+    }
+    // A release on the link of the press opens it in a new tab once presses
     // remember links (see newMousePressEvent).
 }
 
-void WebView::newMouseMoveEvent(QMouseEvent *)
+void WebView::newMouseMoveEvent(QMouseEvent *event)
 {
-    // Plugins are offered the event here, once the plugin hub exists.
+    if (PluginProxy *plugins = pluginHub();
+        plugins && plugins->processMouseMove(Application::WebViewObject, this, event)) {
+        event->accept();
+    }
 }
 
 void WebView::newKeyPressEvent(QKeyEvent *event)
 {
-    // Plugins are offered the event here first, once the plugin hub exists.
+    if (PluginProxy *plugins = pluginHub();
+        plugins && plugins->processKeyPress(Application::WebViewObject, this, event)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_ZoomOut:
         zoomOut();
@@ -728,7 +762,11 @@ void WebView::newKeyPressEvent(QKeyEvent *event)
 
 void WebView::newKeyReleaseEvent(QKeyEvent *event)
 {
-    // Plugins are offered the event here first, once the plugin hub exists.
+    if (PluginProxy *plugins = pluginHub();
+        plugins && plugins->processKeyRelease(Application::WebViewObject, this, event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && isFullScreen()) {
         triggerPageAction(QWebEnginePage::ExitFullScreen);
         event->accept();

@@ -1,0 +1,232 @@
+// A plugin built only for the tests. What it answers comes from
+// <plugins folder>/<name>/config.ini, and every call it receives is appended
+// to <plugins folder>/<name>/calls.log, one line per call, so that tests in
+// this process and in a browser process can both follow it.
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "plugins/plugininterface.h"
+#include "plugins/pluginproxy.h"
+#include "plugins/sidebarinterface.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSettings>
+#include <QToolButton>
+
+namespace {
+
+const QString pluginName = QStringLiteral(KV_TEST_PLUGIN_NAME);
+
+QString dataFolder()
+{
+    return Kv::DataPaths::path(Kv::DataPaths::CurrentProfile) + QStringLiteral("/plugins/")
+        + QString(pluginName).replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+void markLoaded()
+{
+    const QByteArray marker = qgetenv("KV_TEST_PLUGIN_MARKER");
+    if (marker.isEmpty())
+        return;
+    QFile file(QString::fromLocal8Bit(marker));
+    if (file.open(QIODevice::Append))
+        file.write(pluginName.toUtf8() + " loaded\n");
+}
+
+struct LoadMark
+{
+    LoadMark() { markLoaded(); }
+};
+const LoadMark loadMark;
+
+// A side bar the plugin registers and, on purpose, never withdraws itself:
+// the browser must take it away before the library goes.
+class TestSideBar : public Kv::SideBarInterface
+{
+public:
+    using Kv::SideBarInterface::SideBarInterface;
+    QString title() const override { return pluginName; }
+    QAction *createMenuAction() override { return new QAction(pluginName, this); }
+    QWidget *createSideBarWidget(Kv::TabWidget *) override { return new QWidget; }
+};
+
+} // namespace
+
+class TestPlugin : public QObject, public Kv::PluginInterface
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KvPluginInterface_iid)
+    Q_INTERFACES(Kv::PluginInterface)
+
+public:
+    Kv::PluginProp pluginProp() override
+    {
+        log(QStringLiteral("pluginProp"));
+        Kv::PluginProp prop;
+        prop.name = config(QStringLiteral("name"), pluginName).toString();
+        prop.info = QStringLiteral("Exercises the plugin interface");
+        prop.description = QStringLiteral("Built for the tests only");
+        prop.author = QStringLiteral("Kelvra <tests>");
+        prop.version = QStringLiteral("1.0");
+        prop.hasSettings = config(QStringLiteral("hasSettings"), false).toBool();
+        return prop;
+    }
+
+    void init(InitState state, const QString &pluginsPath) override
+    {
+        log(QStringLiteral("init %1 %2").arg(state).arg(pluginsPath));
+        Kv::Application *app = Kv::Application::instance();
+        if (!app || !app->plugins())
+            return;
+        if (config(QStringLiteral("sideBar"), false).toBool())
+            app->addSidebar(pluginName, new TestSideBar(this));
+        Kv::PluginProxy *hub = app->plugins();
+        const QStringList handlers = config(QStringLiteral("handlers")).toStringList();
+        for (const QString &handler : handlers)
+            hub->registerAppEventHandler(Kv::PluginProxy::EventHandlerType(handler.toInt()), this);
+
+        // The object types of these signals need not be complete here.
+        connect(hub, SIGNAL(webPageCreated(Kv::WebPage *)), this, SLOT(webPageCreated()));
+        connect(hub, SIGNAL(webPageDeleted(Kv::WebPage *)), this, SLOT(webPageDeleted()));
+        connect(hub, SIGNAL(webTabCreated(Kv::WebTab *)), this, SLOT(webTabCreated()));
+        connect(hub, SIGNAL(webTabDeleted(Kv::WebTab *)), this, SLOT(webTabDeleted()));
+        connect(hub, SIGNAL(tabsSpaceCreated(Kv::TabWidget *)), this, SLOT(tabsSpaceCreated()));
+        connect(hub, SIGNAL(tabsSpaceDeleted(Kv::TabWidget *)), this, SLOT(tabsSpaceDeleted()));
+        connect(
+            hub, SIGNAL(mainWindowCreated(Kv::BrowserWindow *)), this, SLOT(mainWindowCreated()));
+        connect(
+            hub, SIGNAL(mainWindowDeleted(Kv::BrowserWindow *)), this, SLOT(mainWindowDeleted()));
+        connect(hub, &Kv::PluginProxy::themeChanged, this,
+            [this](bool dark) { log(QStringLiteral("themeChanged %1").arg(dark)); });
+    }
+
+    void unload() override { log(QStringLiteral("unload")); }
+
+    bool testPlugin() override
+    {
+        log(QStringLiteral("testPlugin"));
+        return config(QStringLiteral("test"), true).toBool();
+    }
+
+    QTranslator *getTranslator(const QString &locale) override
+    {
+        log(QStringLiteral("getTranslator ") + locale);
+        return nullptr;
+    }
+
+    void showSettings(QWidget *parent) override
+    {
+        Q_UNUSED(parent)
+        log(QStringLiteral("showSettings"));
+    }
+
+    QWidget *navigationBarButton(Kv::TabWidget *tabWidget) override
+    {
+        Q_UNUSED(tabWidget)
+        log(QStringLiteral("navigationBarButton"));
+        if (!config(QStringLiteral("button"), true).toBool())
+            return nullptr;
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("testplugin-button"));
+        button->setText(pluginName);
+        return button;
+    }
+
+    void populateWebViewMenu(
+        QMenu *menu, Kv::WebView *view, const Kv::WebHitTestResult &result) override
+    {
+        Q_UNUSED(view)
+        Q_UNUSED(result)
+        log(QStringLiteral("populateWebViewMenu"));
+        menu->addAction(pluginName + QStringLiteral(" page action"));
+    }
+
+    void populateExtensionsMenu(QMenu *menu, Kv::TabWidget *tabWidget) override
+    {
+        Q_UNUSED(tabWidget)
+        log(QStringLiteral("populateExtensionsMenu"));
+        menu->addAction(pluginName + QStringLiteral(" tools action"));
+    }
+
+    bool mouseDoubleClick(
+        const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
+    {
+        return input(QStringLiteral("mouseDoubleClick"), type);
+    }
+    bool mousePress(const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
+    {
+        return input(QStringLiteral("mousePress"), type);
+    }
+    bool mouseRelease(const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
+    {
+        return input(QStringLiteral("mouseRelease"), type);
+    }
+    bool mouseMouve(const Kv::Application::ObjectName &type, QObject *, QMouseEvent *) override
+    {
+        return input(QStringLiteral("mouseMove"), type);
+    }
+    bool wheelEvent(const Kv::Application::ObjectName &type, QObject *, QWheelEvent *) override
+    {
+        return input(QStringLiteral("wheel"), type);
+    }
+    bool keyPress(const Kv::Application::ObjectName &type, QObject *, QKeyEvent *event) override
+    {
+        return input(QStringLiteral("keyPress"), type, event ? event->key() : 0);
+    }
+    bool keyRelease(const Kv::Application::ObjectName &type, QObject *, QKeyEvent *event) override
+    {
+        return input(QStringLiteral("keyRelease"), type, event ? event->key() : 0);
+    }
+
+    bool processCommand(const QString &command, const QStringList &arguments) override
+    {
+        log(QStringLiteral("command ")
+            + (QStringList { command } + arguments).join(QLatin1Char(' ')));
+        return config(QStringLiteral("commands")).toStringList().contains(command);
+    }
+
+    bool acceptNavigationRequest(Kv::WebPage *, const QUrl &url,
+        QWebEnginePage::NavigationType type, bool isMainFrame) override
+    {
+        log(QStringLiteral("navigation %1 %2 %3").arg(url.toString()).arg(type).arg(isMainFrame));
+        const QString veto = config(QStringLiteral("veto")).toString();
+        return veto.isEmpty() || !url.toString().contains(veto);
+    }
+
+private Q_SLOTS:
+    void webPageCreated() { log(QStringLiteral("webPageCreated")); }
+    void webPageDeleted() { log(QStringLiteral("webPageDeleted")); }
+    void webTabCreated() { log(QStringLiteral("webTabCreated")); }
+    void webTabDeleted() { log(QStringLiteral("webTabDeleted")); }
+    void tabsSpaceCreated() { log(QStringLiteral("tabsSpaceCreated")); }
+    void tabsSpaceDeleted() { log(QStringLiteral("tabsSpaceDeleted")); }
+    void mainWindowCreated() { log(QStringLiteral("mainWindowCreated")); }
+    void mainWindowDeleted() { log(QStringLiteral("mainWindowDeleted")); }
+
+private:
+    QVariant config(const QString &key, const QVariant &defaultValue = QVariant()) const
+    {
+        QSettings settings(dataFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        return settings.value(key, defaultValue);
+    }
+
+    bool input(const QString &hook, Kv::Application::ObjectName type, int key = 0)
+    {
+        log(key ? QStringLiteral("%1 %2 %3").arg(hook).arg(type).arg(key)
+                : QStringLiteral("%1 %2").arg(hook).arg(type));
+        return config(QStringLiteral("consume"), false).toBool();
+    }
+
+    void log(const QString &line) const
+    {
+        QDir().mkpath(dataFolder());
+        QFile file(dataFolder() + QStringLiteral("/calls.log"));
+        if (file.open(QIODevice::Append))
+            file.write(line.toUtf8() + '\n');
+    }
+};
+
+#include "testplugin.moc"

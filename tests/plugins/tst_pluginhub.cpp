@@ -1,0 +1,400 @@
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "app/settings.h"
+#include "plugins/pluginproxy.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QSettings>
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QtTest>
+
+namespace {
+
+const QString pluginFile = QStringLiteral("testplugin.so");
+
+QString profileFolder()
+{
+    return TestProfile::configDir() + QStringLiteral("/profiles/default");
+}
+
+QString pluginData()
+{
+    return profileFolder() + QStringLiteral("/plugins/Test-plugin");
+}
+
+QStringList calls()
+{
+    QFile file(pluginData() + QStringLiteral("/calls.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void setConfig(const QString &key, const QVariant &value)
+{
+    QSettings settings(pluginData() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+Kv::Application *app()
+{
+    return Kv::Application::instance();
+}
+
+} // namespace
+
+// The browser with the test plugin allowed at start: the plugin hears of
+// tabs and pages, sees input first, vetoes navigations, takes address-bar
+// commands before the application's own, and goes away cleanly.
+class PluginHubTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PluginHubTest(HttpServer *server)
+        : m_server(server)
+    {
+    }
+
+private Q_SLOTS:
+    void loadedAtStart();
+    void vetoStopsNavigation();
+    void inputGoesToThePluginFirst();
+    void commandsAfterPlugins_data();
+    void commandsAfterPlugins();
+    void pluginTakesACommand();
+    void witcherArguments_data();
+    void witcherArguments();
+    void witcherSwitchesTheFont();
+    void privateWindowArguments_data();
+    void privateWindowArguments();
+    void unloadedCleanly();
+    void quitTellsRunningPlugins();
+
+private:
+    Kv::TabWidget *tabs() const { return app()->getWindow()->tabWidget(); }
+    Kv::TabbedWebView *currentView() const { return tabs()->webTab(-1)->webView(); }
+    // Runs code that may show a message box; returns the box's text.
+    QString boxText(const std::function<void()> &code);
+
+    HttpServer *m_server;
+};
+
+void PluginHubTest::loadedAtStart()
+{
+    const QList<Kv::PluginInterface *> loaded = app()->plugins()->loadedPlugins();
+    QCOMPARE(loaded.size(), 1);
+    QVERIFY(waitFor([] {
+        Kv::BrowserWindow *window = app()->getWindow();
+        return window && window->tabWidget() && window->tabWidget()->count() > 0;
+    }));
+    const QStringList log = calls();
+    QCOMPARE(
+        log.first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
+    QCOMPARE(log.at(1), QStringLiteral("testPlugin"));
+    QVERIFY(log.at(2).startsWith(QStringLiteral("getTranslator ")));
+    QCOMPARE(log.at(3), QStringLiteral("pluginProp"));
+    QVERIFY(app()->sidebars().contains(QStringLiteral("Test plugin")));
+    // Created after the plugins were loaded, the first tab and its page were
+    // announced.
+    QVERIFY(waitFor([] { return calls().contains(QStringLiteral("webPageCreated")); }));
+    QVERIFY(calls().contains(QStringLiteral("webTabCreated")));
+}
+
+void PluginHubTest::vetoStopsNavigation()
+{
+    setConfig(QStringLiteral("veto"), QStringLiteral("/vetoed"));
+    Kv::TabbedWebView *view = currentView();
+
+    view->load(m_server->url(QStringLiteral("/vetoed")));
+    QTest::qWait(500);
+    view->load(m_server->url(QStringLiteral("/allowed")));
+    QVERIFY(m_server->waitForRequest("/allowed"));
+    QVERIFY(!m_server->hasRequest("/vetoed"));
+    QVERIFY(calls().contains(QStringLiteral("navigation %1 %2 1")
+                                 .arg(m_server->url(QStringLiteral("/vetoed")).toString())
+                                 .arg(int(QWebEnginePage::NavigationTypeTyped))));
+}
+
+void PluginHubTest::inputGoesToThePluginFirst()
+{
+    // Registered for mouse presses (1) and key presses (4) from its config.
+    Kv::TabbedWebView *view = currentView();
+    QVERIFY(waitFor([view] { return view->inputWidget() != view; }));
+    QWidget *input = view->inputWidget();
+    QTest::mousePress(input, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(input, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(waitFor([] { return calls().contains(QStringLiteral("mousePress 0")); }));
+    // Not registered for releases.
+    QVERIFY(!calls().contains(QStringLiteral("mouseRelease 0")));
+
+    // A consumed Ctrl+Plus zooms nothing.
+    setConfig(QStringLiteral("consume"), true);
+    const int zoom = view->zoomLevel();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier);
+    QCoreApplication::sendEvent(view->parentWidget(), &key);
+    QVERIFY(calls().contains(QStringLiteral("keyPress 0 %1").arg(int(Qt::Key_Plus))));
+    QCOMPARE(view->zoomLevel(), zoom);
+    setConfig(QStringLiteral("consume"), false);
+}
+
+void PluginHubTest::commandsAfterPlugins_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("site") << "site"
+                          << "kelvra.org";
+    QTest::newRow("github") << "github"
+                            << "code.kelvra.org";
+    QTest::newRow("easteregg") << "easteregg"
+                               << "";
+}
+
+void PluginHubTest::commandsAfterPlugins()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, host);
+
+    const int count = tabs()->count();
+    app()->processCommand(command, { QStringLiteral("ignored") });
+    QCOMPARE(tabs()->count(), count + 1);
+    QCOMPARE(tabs()->currentIndex(), count);
+    Kv::WebTab *tab = tabs()->webTab(count);
+    QVERIFY(tab);
+    QVERIFY(waitFor([tab] { return !tab->url().isEmpty(); }));
+    QCOMPARE(tab->url().scheme(), QStringLiteral("https"));
+    if (!host.isEmpty())
+        QCOMPARE(tab->url().host(), host);
+    // The plugin saw the command first, then the page's navigation check.
+    const int offered = calls().lastIndexOf(QStringLiteral("command %1 ignored").arg(command));
+    QVERIFY(offered >= 0);
+    const QRegularExpression navigation(QStringLiteral("^navigation ")
+        + QRegularExpression::escape(tab->url().toString()) + QStringLiteral(" .*"));
+    QVERIFY(waitFor([&] { return calls().indexOf(navigation, offered) > offered; }));
+
+    // Unknown words do nothing.
+    app()->processCommand(QStringLiteral("Site"), {});
+    QCOMPARE(tabs()->count(), count + 1);
+}
+
+void PluginHubTest::pluginTakesACommand()
+{
+    setConfig(QStringLiteral("commands"), QStringList { QStringLiteral("site") });
+    const int count = tabs()->count();
+    app()->processCommand(QStringLiteral("site"), {});
+    QCOMPARE(calls().last(), QStringLiteral("command site"));
+    QTest::qWait(100);
+    QCOMPARE(tabs()->count(), count);
+    setConfig(QStringLiteral("commands"), QStringList());
+}
+
+QString PluginHubTest::boxText(const std::function<void()> &code)
+{
+    QString text;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->close();
+        }
+    });
+    closer.start(20);
+    code();
+    return text;
+}
+
+void PluginHubTest::witcherArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QStringList() << "Failed|This command need one argument!";
+    QTest::newRow("two") << QStringList({ "enable", "now" })
+                         << "Failed|This command need one argument!";
+    QTest::newRow("capital") << QStringList({ "Enable" }) << "Failed|The argument is unknow";
+}
+
+void PluginHubTest::witcherArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    Kv::Settings().remove(QStringLiteral("Settings/useRedoviroFont"));
+    QCOMPARE(boxText([&] { app()->processCommand(QStringLiteral("witcher"), arguments); }), text);
+    QVERIFY(!Kv::Settings().contains(QStringLiteral("Settings/useRedoviroFont")));
+}
+
+void PluginHubTest::witcherSwitchesTheFont()
+{
+    QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
+    QCOMPARE(boxText([] {
+        app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("enable") });
+    }),
+        QString());
+    QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), true);
+    QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("Z003"));
+    QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
+
+    app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("disable") });
+    QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
+    QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(web->fontFamily(QWebEngineSettings::CursiveFont), QStringLiteral("DejaVu Sans"));
+}
+
+void PluginHubTest::privateWindowArguments_data()
+{
+    QTest::addColumn<QVariant>("url");
+    QTest::addColumn<bool>("fromAction");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("address") << QVariant(QUrl(QStringLiteral("http://example.test/a b?q=\u00e9")))
+                             << false
+                             << QStringList({ "--private-browsing", "--",
+                                    "http://example.test/a%20b?q=%C3%A9" });
+    QTest::newRow("option-like address")
+        << QVariant(QUrl(QStringLiteral("--profile=../x"))) << false
+        << QStringList({ "--private-browsing", "--", "--profile=../x" });
+    QTest::newRow("none") << QVariant(QUrl()) << false << QStringList({ "--private-browsing" });
+    QTest::newRow("action data") << QVariant(QUrl(QStringLiteral("http://example.test/action")))
+                                 << true
+                                 << QStringList({ "--private-browsing", "--",
+                                        "http://example.test/action" });
+    QTest::newRow("action without address")
+        << QVariant(QStringLiteral("")) << true << QStringList({ "--private-browsing" });
+}
+
+void PluginHubTest::privateWindowArguments()
+{
+    QFETCH(QVariant, url);
+    QFETCH(bool, fromAction);
+    QFETCH(QStringList, arguments);
+
+    // The program restarts itself: this test executable, which notes its
+    // arguments and ends (see main()).
+    const QString record = QDir::tempPath() + QStringLiteral("/private-arguments.txt");
+    QFile::remove(record);
+    qputenv("KV_PRIVATE_ARGUMENTS", QFile::encodeName(record));
+    if (fromAction) {
+        QAction action;
+        action.setData(url);
+        connect(&action, SIGNAL(triggered()), app(), SLOT(startPrivateBrowsing()));
+        action.trigger();
+    } else {
+        app()->startPrivateBrowsing(url.toUrl());
+    }
+    QVERIFY(waitFor([&record] { return QFileInfo(record).size() > 0; }));
+    QTest::qWait(100);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), arguments);
+}
+
+void PluginHubTest::unloadedCleanly()
+{
+    QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();
+    QCOMPARE(available.size(), 1);
+    Kv::Plugins::Plugin record = available.first();
+    QVERIFY(record.instance);
+    const QString path = record.fullPath;
+
+    app()->plugins()->unloadPlugin(&record);
+    QCOMPARE(calls().last(), QStringLiteral("unload"));
+    QVERIFY(app()->plugins()->loadedPlugins().isEmpty());
+    QVERIFY(!QPluginLoader(path).isLoaded());
+    // Its side bar went before its library.
+    QVERIFY(app()->sidebars().isEmpty());
+
+    // Nothing of it is asked any more: the veto is gone and input is not
+    // offered to it.
+    const int lines = calls().size();
+    currentView()->load(m_server->url(QStringLiteral("/vetoed")));
+    QVERIFY(m_server->waitForRequest("/vetoed"));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QVERIFY(
+        !app()->plugins()->processKeyPress(Kv::Application::WebViewObject, currentView(), &key));
+    QVERIFY(!app()->plugins()->processCommand(QStringLiteral("site"), {}));
+    QCOMPARE(calls().size(), lines);
+}
+
+void PluginHubTest::quitTellsRunningPlugins()
+{
+    // Enabled again, as from the plugins page.
+    QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();
+    Kv::Plugins::Plugin record = available.first();
+    QVERIFY(app()->plugins()->loadPlugin(&record));
+    QCOMPARE(
+        calls().first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
+    QVERIFY(calls().contains(
+        QStringLiteral("init 1 ") + profileFolder() + QStringLiteral("/plugins/")));
+
+    // Quitting tells it to stop and changes nothing else. (Last test: the
+    // event loops of this process end here.)
+    app()->quitApplication();
+    QVERIFY(app()->isClosing());
+    QCOMPARE(calls().last(), QStringLiteral("unload"));
+    QCOMPARE(app()->plugins()->loadedPlugins().size(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    // Started again as the private window's process: note the arguments.
+    if (argc > 1 && qstrcmp(argv[1], "--private-browsing") == 0) {
+        QFile file(QFile::decodeName(qgetenv("KV_PRIVATE_ARGUMENTS")));
+        if (file.open(QIODevice::WriteOnly)) {
+            for (int i = 1; i < argc; ++i)
+                file.write(QByteArray(argv[i]) + '\n');
+        }
+        return 0;
+    }
+
+    TestProfile profile;
+    profile.apply();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // The profile as a user left it: the test plugin in its plugins folder,
+    // allowed to start, registered for mouse presses, key presses and
+    // commands.
+    const QString plugins = profileFolder() + QStringLiteral("/plugins");
+    QDir().mkpath(pluginData());
+    if (!QFile::copy(QStringLiteral(KELVRA_TEST_PLUGIN_DIR "/libkelvratestplugin.so"),
+            plugins + QLatin1Char('/') + pluginFile))
+        return 1;
+    setConfig(QStringLiteral("handlers"), QStringList({ "1", "4", "7" }));
+    setConfig(QStringLiteral("sideBar"), true);
+    {
+        QSettings settings(profileFolder() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Plugin-Settings/AllowedPlugins"),
+            QStringList(plugins + QLatin1Char('/') + pluginFile));
+    }
+
+    int appArgc = 1;
+    char program[] = "kelvra";
+    char *appArgv[] = { program, nullptr };
+    Kv::Application app(appArgc, appArgv);
+    if (app.isClosing())
+        return 1;
+
+    HttpServer server;
+    if (!server.listen())
+        return 1;
+    PluginHubTest test(&server);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pluginhub.moc"
