@@ -1,6 +1,7 @@
 #include "window/browserwindow.h"
 
 #include "app/settings.h"
+#include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
@@ -190,7 +191,11 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);
 }
 
-BrowserWindow::~BrowserWindow() = default;
+BrowserWindow::~BrowserWindow()
+{
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitMainWindowDeleted(this);
+}
 
 QUrl BrowserWindow::startPageUrl()
 {
@@ -423,6 +428,9 @@ void BrowserWindow::postLaunch()
     }
 
     m_tabsSpaceSplitter->loadSettings();
+
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitMainWindowCreated(this);
 }
 
 void BrowserWindow::makeCurrent(TabWidget *tabWidget)
@@ -523,6 +531,26 @@ void BrowserWindow::mouseMoveEvent(QMouseEvent *event)
     const QPoint pos = event->pos();
     emit mouseOver(rect().contains(pos));
     QMainWindow::mouseMoveEvent(event);
+}
+
+void BrowserWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processKeyPress(Application::BrowserWindowObject, this, event)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void BrowserWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processKeyRelease(Application::BrowserWindowObject, this, event)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyReleaseEvent(event);
 }
 
 void BrowserWindow::paintEvent(QPaintEvent *event)

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -361,6 +362,11 @@ void MainTabBar::tabRemoved(int index)
 
 void MainTabBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processMouseDoubleClick(Application::TabBarObject, this, event)) {
+        event->accept();
+        return;
+    }
     if (event->buttons() == Qt::LeftButton && emptyArea(event->pos())) {
         m_tabWidget->addView(
             LoadRequest(), Application::SelectTab | Application::AppendAtEnd, true);
@@ -371,6 +377,11 @@ void MainTabBar::mouseDoubleClickEvent(QMouseEvent *event)
 
 void MainTabBar::mousePressEvent(QMouseEvent *event)
 {
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processMousePress(Application::TabBarObject, this, event)) {
+        event->accept();
+        return;
+    }
     if (event->buttons() == Qt::LeftButton && !emptyArea(event->pos()))
         m_dragStartPosition = mapFromGlobal(event->globalPos());
     else
@@ -380,6 +391,11 @@ void MainTabBar::mousePressEvent(QMouseEvent *event)
 
 void MainTabBar::mouseMoveEvent(QMouseEvent *event)
 {
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processMouseMove(Application::TabBarObject, this, event)) {
+        event->accept();
+        return;
+    }
     ComboTabBar::mouseMoveEvent(event);
 
     // Never drag away the last tab there is.
@@ -432,6 +448,11 @@ void MainTabBar::startTabDrag(QMouseEvent *event)
 
 void MainTabBar::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processMouseRelease(Application::TabBarObject, this, event)) {
+        event->accept();
+        return;
+    }
     ComboTabBar::mouseReleaseEvent(event);
     m_dragStartPosition = QPoint();
 
@@ -452,6 +473,11 @@ void MainTabBar::mouseReleaseEvent(QMouseEvent *event)
 
 void MainTabBar::wheelEvent(QWheelEvent *event)
 {
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processWheelEvent(Application::TabBarObject, this, event)) {
+        event->accept();
+        return;
+    }
     ComboTabBar::wheelEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/autosaver.h"
 #include "app/settings.h"
+#include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -68,10 +69,15 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
 
     setTabBar(m_tabBar);
     loadSettings();
+
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitTabsSpaceCreated(this);
 }
 
 TabWidget::~TabWidget()
 {
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitTabsSpaceDeleted(this);
     m_saver->saveIfNeccessary();
     delete m_fullScreenView;
     delete m_closedTabsManager;
@@ -866,6 +872,26 @@ void TabWidget::toggleFullScreen()
 {
     if (m_window)
         m_window->tabsSpaceSplitter()->tabsSpaceInFullView(this);
+}
+
+void TabWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processKeyPress(Application::TabWidgetObject, this, event)) {
+        event->accept();
+        return;
+    }
+    TabStackedWidget::keyPressEvent(event);
+}
+
+void TabWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    if (Application *app = Application::instance();
+        app && app->plugins() && app->plugins()->processKeyRelease(Application::TabWidgetObject, this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace Kv

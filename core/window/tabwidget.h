@@ -144,6 +144,10 @@ public Q_SLOTS:
     void fullScreenRequested(QWebEngineFullScreenRequest request);
     void toggleFullScreen();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
 private Q_SLOTS:
     void save();
     void aboutToShowClosedTabsMenu();

@@ -113,6 +113,8 @@ void PluginHubTest::loadedAtStart()
     // announced.
     QVERIFY(waitFor([] { return calls().contains(QStringLiteral("webPageCreated")); }));
     QVERIFY(calls().contains(QStringLiteral("webTabCreated")));
+    QVERIFY(calls().contains(QStringLiteral("tabsSpaceCreated")));
+    QVERIFY(waitFor([] { return calls().contains(QStringLiteral("mainWindowCreated")); }));
 }
 
 void PluginHubTest::vetoStopsNavigation()
