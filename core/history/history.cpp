@@ -1,0 +1,322 @@
+#include "history/history.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "app/sqldatabase.h"
+
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QWebEngineProfile>
+
+Q_LOGGING_CATEGORY(lcHistory, "kelvra.history")
+
+namespace Kv {
+
+namespace {
+
+QWebEngineProfile *webProfile()
+{
+    Application *app = Application::instance();
+    return app ? app->webProfile() : nullptr;
+}
+
+bool privateBrowsing()
+{
+    Application *app = Application::instance();
+    return app && app->privateBrowsing();
+}
+
+bool exec(QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    qCWarning(lcHistory).noquote() << "A history statement failed:" << query.lastQuery() << "-"
+                                   << query.lastError().text();
+    return false;
+}
+
+bool exec(QSqlQuery &query, const QString &statement)
+{
+    if (query.exec(statement))
+        return true;
+    qCWarning(lcHistory).noquote() << "A history statement failed:" << statement << "-" << query.lastError().text();
+    return false;
+}
+
+QString urlString(const QUrl &url)
+{
+    return QString::fromUtf8(url.toEncoded());
+}
+
+// The key under which the site-icon store keeps a page's icon.
+QString iconKey(const QUrl &url)
+{
+    return QString::fromUtf8(url.toEncoded(QUrl::RemoveFragment | QUrl::StripTrailingSlash));
+}
+
+} // namespace
+
+History::History(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<HistoryEntry>();
+    loadSettings();
+}
+
+void History::loadSettings()
+{
+    Settings settings;
+    m_allowHistory = settings.value(QStringLiteral("Web-Settings/allowHistory"), true).toBool();
+}
+
+bool History::isSaving() const
+{
+    return m_isSaving && m_allowHistory && !privateBrowsing();
+}
+
+void History::setSaving(bool state)
+{
+    m_isSaving = state;
+}
+
+bool History::addHistoryEntry(const QUrl &pageUrl, QString title)
+{
+    loadSettings();
+    if (!isSaving())
+        return true;
+
+    const QString scheme = pageUrl.scheme();
+    if (pageUrl.isEmpty() || scheme == QLatin1String("kelvra") || scheme == QLatin1String("view-source")
+        || scheme == QLatin1String("file") || scheme == QLatin1String("data")) {
+        return true;
+    }
+
+    // A password typed into an address is no part of the history.
+    const QUrl url = pageUrl.adjusted(QUrl::RemovePassword);
+    if (title.isEmpty())
+        title = tr("Empty page");
+
+    QSqlQuery query(SqlDatabase::instance()->database());
+    query.prepare(QStringLiteral("SELECT id, count, date, title FROM history WHERE url=?"));
+    query.addBindValue(url.toString());
+    if (!exec(query))
+        return false;
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (query.next()) {
+        HistoryEntry before;
+        before.id = query.value(0).toInt();
+        before.count = query.value(1).toInt();
+        before.date = QDateTime::fromMSecsSinceEpoch(query.value(2).toLongLong());
+        before.url = url;
+        before.urlString = urlString(url);
+        before.title = query.value(3).toString();
+
+        QSqlQuery update(SqlDatabase::instance()->database());
+        update.prepare(QStringLiteral("UPDATE history SET count = count + 1, date=?, title=? WHERE url=?"));
+        update.addBindValue(now);
+        update.addBindValue(title);
+        update.addBindValue(url.toString());
+        if (!exec(update))
+            return false;
+
+        HistoryEntry after = before;
+        after.count = before.count + 1;
+        after.date = QDateTime::fromMSecsSinceEpoch(now);
+        after.title = title;
+        emit historyEntryEdited(before, after);
+        return true;
+    }
+
+    QSqlQuery insert(SqlDatabase::instance()->database());
+    insert.prepare(QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1,?,?,?)"));
+    insert.addBindValue(now);
+    insert.addBindValue(url.toString());
+    insert.addBindValue(title);
+    if (!exec(insert))
+        return false;
+
+    HistoryEntry entry;
+    entry.id = insert.lastInsertId().toInt();
+    entry.count = 1;
+    entry.date = QDateTime::fromMSecsSinceEpoch(now);
+    entry.url = url;
+    entry.urlString = urlString(url);
+    entry.title = title;
+    emit historyEntryAdded(entry);
+    return true;
+}
+
+bool History::deleteHistoryEntry(int id)
+{
+    return deleteHistoryEntry(QList<int>{id});
+}
+
+bool History::deleteHistoryEntry(const QList<int> &ids)
+{
+    QSqlDatabase db = SqlDatabase::instance()->database();
+    if (!db.transaction()) {
+        qCWarning(lcHistory) << "Cannot start deleting history rows:" << db.lastError().text();
+        return false;
+    }
+
+    // The views hear of a deletion only once it is committed.
+    QVector<HistoryEntry> deleted;
+    bool ok = true;
+    for (int id : ids) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT count, date, url, title FROM history WHERE id=?"));
+        query.addBindValue(id);
+        if (!(ok = exec(query)))
+            break;
+        if (!query.next())
+            continue;
+
+        HistoryEntry entry;
+        entry.id = id;
+        entry.count = query.value(0).toInt();
+        entry.date = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong());
+        entry.url = QUrl(query.value(2).toString());
+        entry.urlString = urlString(entry.url);
+        entry.title = query.value(3).toString();
+
+        QSqlQuery remove(db);
+        remove.prepare(QStringLiteral("DELETE FROM history WHERE id=?"));
+        remove.addBindValue(id);
+        if (!(ok = exec(remove)))
+            break;
+
+        QSqlQuery icon(db);
+        icon.prepare(QStringLiteral("DELETE FROM icons WHERE url=?"));
+        icon.addBindValue(iconKey(entry.url));
+        if (!(ok = exec(icon)))
+            break;
+
+        deleted.append(entry);
+    }
+
+    if (!ok || !db.commit()) {
+        if (ok)
+            qCWarning(lcHistory) << "Cannot delete history rows:" << db.lastError().text();
+        db.rollback();
+        return false;
+    }
+
+    QList<QUrl> urls;
+    urls.reserve(deleted.size());
+    for (const HistoryEntry &entry : qAsConst(deleted)) {
+        urls.append(entry.url);
+        emit historyEntryDeleted(entry);
+    }
+    if (QWebEngineProfile *profile = webProfile(); profile && !urls.isEmpty())
+        profile->clearVisitedLinks(urls);
+    return true;
+}
+
+bool History::deleteHistoryEntry(const QString &url, const QString &title)
+{
+    QSqlQuery query(SqlDatabase::instance()->database());
+    query.prepare(QStringLiteral("SELECT id FROM history WHERE url=? AND title=?"));
+    query.addBindValue(url);
+    query.addBindValue(title);
+    if (!exec(query))
+        return false;
+    if (!query.next())
+        return true;
+    return deleteHistoryEntry(query.value(0).toInt());
+}
+
+QList<int> History::indexesFromTimeRange(qint64 start, qint64 end)
+{
+    QList<int> ids;
+    if (start < 0 || end < 0)
+        return ids;
+
+    QSqlQuery query(SqlDatabase::instance()->database());
+    query.prepare(QStringLiteral("SELECT id FROM history WHERE date BETWEEN ? AND ?"));
+    query.addBindValue(end);
+    query.addBindValue(start);
+    if (!exec(query))
+        return ids;
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+bool History::urlIsStored(const QString &url)
+{
+    QSqlQuery query(SqlDatabase::instance()->database());
+    query.prepare(QStringLiteral("SELECT id FROM history WHERE url=?"));
+    query.addBindValue(url);
+    return exec(query) && query.next();
+}
+
+QVector<History::HistoryEntry> History::mostVisited(int count)
+{
+    QVector<HistoryEntry> entries;
+    QSqlQuery query(SqlDatabase::instance()->database());
+    if (!exec(query, QStringLiteral("SELECT count, date, id, title, url FROM history ORDER BY count DESC LIMIT %1").arg(count)))
+        return entries;
+    while (query.next()) {
+        HistoryEntry entry;
+        entry.count = query.value(0).toInt();
+        entry.date = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong());
+        entry.id = query.value(2).toInt();
+        entry.title = query.value(3).toString();
+        entry.url = QUrl(query.value(4).toString());
+        entry.urlString = urlString(entry.url);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+bool History::clearHistory()
+{
+    QSqlQuery query(SqlDatabase::instance()->database());
+    if (!exec(query, QStringLiteral("DELETE FROM history")))
+        return false;
+    // Compacting only gives the space back; the rows are gone already.
+    exec(query, QStringLiteral("VACUUM"));
+
+    if (QWebEngineProfile *profile = webProfile())
+        profile->clearAllVisitedLinks();
+    emit resetHistory();
+    return true;
+}
+
+QString History::titleCaseLocalizedMonth(int month)
+{
+    switch (month) {
+    case 1:
+        return tr("January");
+    case 2:
+        return tr("February");
+    case 3:
+        return tr("March");
+    case 4:
+        return tr("April");
+    case 5:
+        return tr("May");
+    case 6:
+        return tr("June");
+    case 7:
+        return tr("July");
+    case 8:
+        return tr("August");
+    case 9:
+        return tr("September");
+    case 10:
+        return tr("October");
+    case 11:
+        return tr("November");
+    case 12:
+        return tr("December");
+    default:
+        qCWarning(lcHistory) << "Month number out of range!";
+        return QString();
+    }
+}
+
+} // namespace Kv
