@@ -1,6 +1,7 @@
 #include "addressbar/lineedit.h"
 
 #include "addressbar/sidewidget.h"
+#include "app/application.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,15 +15,6 @@
 #include <QSpacerItem>
 
 namespace Kv {
-
-namespace {
-
-QIcon editIcon(const QString &name)
-{
-    return QIcon::fromTheme(name, QIcon(QStringLiteral(":icons/edit/") + name + QStringLiteral(".png")));
-}
-
-} // namespace
 
 LineEdit::LineEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -88,7 +80,7 @@ void LineEdit::setupActions()
             action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         if (*info.icon)
-            action->setIcon(editIcon(QString::fromLatin1(info.icon)));
+            action->setIcon(Application::getAppIcon(QString::fromLatin1(info.icon), QStringLiteral("edit")));
         m_editActions[i] = action;
     }
 

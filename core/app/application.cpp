@@ -5,6 +5,7 @@
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
 #include "app/settings.h"
+#include "history/history.h"
 #include "network/networkmanager.h"
 #include "plugins/pluginproxy.h"
 #include "privacy/autofill.h"
@@ -319,6 +320,13 @@ void Application::startAfterCrash()
     m_afterCrashLaunch = box.clickedButton() == restore ? 2 : 1;
 }
 
+History *Application::history()
+{
+    if (!m_history)
+        m_history = new History(this);
+    return m_history;
+}
+
 void Application::setupWebChannelBootstrap()
 {
     const QString library = readFile(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -469,6 +477,14 @@ void Application::saveSettings()
     Settings settings;
     settings.setValue(QStringLiteral("isRunning"), false);
     Settings::syncSettings();
+
+    const bool deleteHistory = settings.value(QStringLiteral("Web-Settings/deleteHistoryOnClose"), false).toBool()
+        || !settings.value(QStringLiteral("Web-Settings/allowHistory"), true).toBool();
+    if (deleteHistory)
+        history()->clearHistory();
+
+    // Deleting the cookies when the settings ask follows here once the
+    // cookie jar exists.
 
     if (m_piwikTracker)
         m_piwikTracker->sendEvent(QStringLiteral("exit"), QStringLiteral("exit"), QStringLiteral("exit"),

@@ -117,6 +117,9 @@ public:
     // see it first, then the application's own words.
     void processCommand(const QString &command, const QStringList &arguments);
 
+    // The history store, created on first use.
+    History *history();
+
     // Applies the whole configuration of the profile; safe to run again
     // whenever the preferences were saved.
     void loadSettings();

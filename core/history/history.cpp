@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "web/webview.h"
 
 #include <QLoggingCategory>
 #include <QSqlDatabase>
@@ -79,6 +80,12 @@ bool History::isSaving() const
 void History::setSaving(bool state)
 {
     m_isSaving = state;
+}
+
+void History::addHistoryEntry(WebView *view)
+{
+    if (view)
+        addHistoryEntry(view->url(), view->title());
 }
 
 bool History::addHistoryEntry(const QUrl &pageUrl, QString title)

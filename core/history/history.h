@@ -12,6 +12,8 @@
 
 namespace Kv {
 
+class WebView;
+
 // The store of visited pages over the `history` table of the profile's
 // browsing-data database: one row per address with its visit count, last
 // visit and last title. Every change is announced through a signal so that
@@ -47,6 +49,9 @@ public:
     bool isSaving() const;
     void setSaving(bool state);
 
+    // Records the view's current page; the view calls it after every
+    // successful load.
+    void addHistoryEntry(WebView *view);
     // Records one visit: a new row, or one more visit of a stored address.
     // True also when nothing is to be recorded (recording off, an empty or
     // internal address).

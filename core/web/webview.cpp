@@ -1,6 +1,7 @@
 #include "web/webview.h"
 
 #include "app/settings.h"
+#include "history/history.h"
 #include "plugins/pluginproxy.h"
 #include "utils/piwiktracker.h"
 #include "web/pagescripts.h"
@@ -459,11 +460,12 @@ void WebView::sLoadFinished(bool ok)
     m_progress = 100;
     if (!ok)
         return;
-    // A loaded page is recorded in the history here, once the history store
-    // exists.
-    if (Application *app = Application::instance(); app && app->piwikTracker()) {
-        app->piwikTracker()->sendEvent(QStringLiteral("navigation"), QStringLiteral("navigation"),
-            QStringLiteral("page-loaded"), QStringLiteral("page loaded"), 0);
+    if (Application *app = Application::instance()) {
+        app->history()->addHistoryEntry(this);
+        if (app->piwikTracker()) {
+            app->piwikTracker()->sendEvent(QStringLiteral("navigation"), QStringLiteral("navigation"),
+                QStringLiteral("page-loaded"), QStringLiteral("page loaded"), 0);
+        }
     }
 }
 
