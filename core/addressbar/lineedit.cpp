@@ -62,15 +62,15 @@ void LineEdit::setupActions()
     };
     // In the order of EditAction.
     const ActionInfo infos[] = {
-        {QT_TR_NOOP("&Undo"), "Ctrl+Z", "edit-undo"},
-        {QT_TR_NOOP("&Redo"), "Ctrl+Shift+Z", "edit-redo"},
-        {QT_TR_NOOP("Cu&t"), "Ctrl+X", "edit-cut"},
-        {QT_TR_NOOP("&Copy"), "Ctrl+C", "edit-copy"},
-        {QT_TR_NOOP("&Paste"), "Ctrl+V", "edit-past"},
-        {"", "Ctrl+Shift+V", ""},
-        {QT_TR_NOOP("Delete"), "", "edit-delete"},
-        {QT_TR_NOOP("Clear All"), "", "edit-clear"},
-        {QT_TR_NOOP("Select All"), "Ctrl+A", "edit-select-all"},
+        { QT_TR_NOOP("&Undo"), "Ctrl+Z", "edit-undo" },
+        { QT_TR_NOOP("&Redo"), "Ctrl+Shift+Z", "edit-redo" },
+        { QT_TR_NOOP("Cu&t"), "Ctrl+X", "edit-cut" },
+        { QT_TR_NOOP("&Copy"), "Ctrl+C", "edit-copy" },
+        { QT_TR_NOOP("&Paste"), "Ctrl+V", "edit-past" },
+        { "", "Ctrl+Shift+V", "" },
+        { QT_TR_NOOP("Delete"), "", "edit-delete" },
+        { QT_TR_NOOP("Clear All"), "", "edit-clear" },
+        { QT_TR_NOOP("Select All"), "Ctrl+A", "edit-select-all" },
     };
 
     for (int i = 0; i < int(m_editActions.size()); ++i) {
@@ -80,7 +80,8 @@ void LineEdit::setupActions()
             action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         if (*info.icon)
-            action->setIcon(Application::getAppIcon(QString::fromLatin1(info.icon), QStringLiteral("edit")));
+            action->setIcon(
+                Application::getAppIcon(QString::fromLatin1(info.icon), QStringLiteral("edit")));
         m_editActions[i] = action;
     }
 
@@ -145,8 +146,8 @@ void LineEdit::setTextFormat(const QList<QTextLayout::FormatRange> &formats)
     QList<QInputMethodEvent::Attribute> attributes;
     attributes.reserve(formats.size());
     for (const QTextLayout::FormatRange &range : formats) {
-        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, range.start - cursorPosition(),
-                                                       range.length, range.format));
+        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
+            range.start - cursorPosition(), range.length, range.format));
     }
     QInputMethodEvent event(QString(), attributes);
     LineEdit::event(&event);

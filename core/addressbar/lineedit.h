@@ -83,7 +83,7 @@ private:
     QHBoxLayout *m_leftLayout = nullptr;
     QHBoxLayout *m_rightLayout = nullptr;
     QHBoxLayout *m_mainLayout = nullptr;
-    std::array<QAction *, 9> m_editActions{};
+    std::array<QAction *, 9> m_editActions {};
     int m_minHeight = 0;
     int m_leftMargin = -1;
     bool m_ignoreMousePress = false;

@@ -33,8 +33,8 @@ bool exec(QSqlQuery &query)
 {
     if (query.exec())
         return true;
-    qCWarning(lcHistory).noquote() << "A history statement failed:" << query.lastQuery() << "-"
-                                   << query.lastError().text();
+    qCWarning(lcHistory).noquote()
+        << "A history statement failed:" << query.lastQuery() << "-" << query.lastError().text();
     return false;
 }
 
@@ -42,7 +42,8 @@ bool exec(QSqlQuery &query, const QString &statement)
 {
     if (query.exec(statement))
         return true;
-    qCWarning(lcHistory).noquote() << "A history statement failed:" << statement << "-" << query.lastError().text();
+    qCWarning(lcHistory).noquote()
+        << "A history statement failed:" << statement << "-" << query.lastError().text();
     return false;
 }
 
@@ -95,8 +96,9 @@ bool History::addHistoryEntry(const QUrl &pageUrl, QString title)
         return true;
 
     const QString scheme = pageUrl.scheme();
-    if (pageUrl.isEmpty() || scheme == QLatin1String("kelvra") || scheme == QLatin1String("view-source")
-        || scheme == QLatin1String("file") || scheme == QLatin1String("data")) {
+    if (pageUrl.isEmpty() || scheme == QLatin1String("kelvra")
+        || scheme == QLatin1String("view-source") || scheme == QLatin1String("file")
+        || scheme == QLatin1String("data")) {
         return true;
     }
 
@@ -122,7 +124,8 @@ bool History::addHistoryEntry(const QUrl &pageUrl, QString title)
         before.title = query.value(3).toString();
 
         QSqlQuery update(SqlDatabase::instance()->database());
-        update.prepare(QStringLiteral("UPDATE history SET count = count + 1, date=?, title=? WHERE url=?"));
+        update.prepare(
+            QStringLiteral("UPDATE history SET count = count + 1, date=?, title=? WHERE url=?"));
         update.addBindValue(now);
         update.addBindValue(title);
         update.addBindValue(url.toString());
@@ -138,7 +141,8 @@ bool History::addHistoryEntry(const QUrl &pageUrl, QString title)
     }
 
     QSqlQuery insert(SqlDatabase::instance()->database());
-    insert.prepare(QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1,?,?,?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1,?,?,?)"));
     insert.addBindValue(now);
     insert.addBindValue(url.toString());
     insert.addBindValue(title);
@@ -158,7 +162,7 @@ bool History::addHistoryEntry(const QUrl &pageUrl, QString title)
 
 bool History::deleteHistoryEntry(int id)
 {
-    return deleteHistoryEntry(QList<int>{id});
+    return deleteHistoryEntry(QList<int> { id });
 }
 
 bool History::deleteHistoryEntry(const QList<int> &ids)
@@ -264,7 +268,10 @@ QVector<History::HistoryEntry> History::mostVisited(int count)
 {
     QVector<HistoryEntry> entries;
     QSqlQuery query(SqlDatabase::instance()->database());
-    if (!exec(query, QStringLiteral("SELECT count, date, id, title, url FROM history ORDER BY count DESC LIMIT %1").arg(count)))
+    if (!exec(query,
+            QStringLiteral(
+                "SELECT count, date, id, title, url FROM history ORDER BY count DESC LIMIT %1")
+                .arg(count)))
         return entries;
     while (query.next()) {
         HistoryEntry entry;

@@ -75,7 +75,8 @@ public:
 
 Q_SIGNALS:
     void historyEntryAdded(const Kv::History::HistoryEntry &entry);
-    void historyEntryEdited(const Kv::History::HistoryEntry &before, const Kv::History::HistoryEntry &after);
+    void historyEntryEdited(
+        const Kv::History::HistoryEntry &before, const Kv::History::HistoryEntry &after);
     void historyEntryDeleted(const Kv::History::HistoryEntry &entry);
     void resetHistory();
 

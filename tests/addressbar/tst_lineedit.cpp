@@ -118,9 +118,9 @@ void LineEditTest::menus_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("editable") << false
-                              << QStringList{"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "Delete", "Clear All", "-",
-                                             "Select All"};
-    QTest::newRow("read-only") << true << QStringList{"&Copy", "-", "Select All"};
+                              << QStringList { "&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste",
+                                     "Delete", "Clear All", "-", "Select All" };
+    QTest::newRow("read-only") << true << QStringList { "&Copy", "-", "Select All" };
 }
 
 void LineEditTest::menus()
@@ -136,7 +136,8 @@ void LineEditTest::menus()
     std::unique_ptr<QMenu> menu(edit.createContextMenu());
     QCOMPARE(menu->objectName(), QStringLiteral("edit-menu"));
     QCOMPARE(menuEntries(menu.get()), entries);
-    QCOMPARE(edit.editAction(Kv::LineEdit::PasteAndGo)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    QCOMPARE(edit.editAction(Kv::LineEdit::PasteAndGo)->shortcut(),
+        QKeySequence(QStringLiteral("Ctrl+Shift+V")));
 }
 
 void LineEditTest::clickThatFocusesKeepsSelection()
@@ -182,7 +183,7 @@ void LineEditTest::textFormatKeepsText()
     range.start = 0;
     range.length = 7;
     range.format = dim;
-    edit.setTextFormat({range});
+    edit.setTextFormat({ range });
     edit.clearTextFormat();
     QCOMPARE(edit.text(), QStringLiteral("http://example.test/path"));
     QCOMPARE(changed.count(), 0);

@@ -65,7 +65,9 @@ void HistoryTest::init()
     const QString path = m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round));
     QVERIFY(QFile::copy(QStringLiteral(":/data/browsedata.db"), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlDatabase db = QSqlDatabase::contains() ? QSqlDatabase::database() : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    QSqlDatabase db = QSqlDatabase::contains()
+        ? QSqlDatabase::database()
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.close();
     db.setDatabaseName(path);
     QVERIFY(db.open());
@@ -149,11 +151,14 @@ void HistoryTest::passwordIsNeverStored()
 {
     Kv::History history;
     QSignalSpy added(&history, &Kv::History::historyEntryAdded);
-    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("ftp://user:s3cret@host.test/file")), QStringLiteral("t")));
-    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("ftp://user:other@host.test/file")), QStringLiteral("t")));
+    QVERIFY(history.addHistoryEntry(
+        QUrl(QStringLiteral("ftp://user:s3cret@host.test/file")), QStringLiteral("t")));
+    QVERIFY(history.addHistoryEntry(
+        QUrl(QStringLiteral("ftp://user:other@host.test/file")), QStringLiteral("t")));
 
     QCOMPARE(added.count(), 1);
-    QVERIFY(!added.at(0).at(0).value<Kv::History::HistoryEntry>().urlString.contains(QLatin1String("s3cret")));
+    QVERIFY(!added.at(0).at(0).value<Kv::History::HistoryEntry>().urlString.contains(
+        QLatin1String("s3cret")));
     QSqlQuery query(QStringLiteral("SELECT url, count FROM history"));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("ftp://user@host.test/file"));
@@ -183,16 +188,19 @@ void HistoryTest::switchingOffTakesEffectAtOnce()
 void HistoryTest::deleteList()
 {
     Kv::History history;
-    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("http://a.test/page#part")), QStringLiteral("a")));
+    QVERIFY(history.addHistoryEntry(
+        QUrl(QStringLiteral("http://a.test/page#part")), QStringLiteral("a")));
     QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("http://b.test/")), QStringLiteral("b")));
     QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("http://c.test/")), QStringLiteral("c")));
     // The site-icon store keys its rows without fragment and trailing slash
     // (a root path keeps its slash).
-    run(QStringLiteral("INSERT INTO icons (icon, url) VALUES ('x', 'http://a.test/page'), ('x', 'http://b.test/'), "
+    run(QStringLiteral("INSERT INTO icons (icon, url) VALUES ('x', 'http://a.test/page'), ('x', "
+                       "'http://b.test/'), "
                        "('x', 'http://c.test/')"));
 
     QList<int> ids;
-    QSqlQuery query(QStringLiteral("SELECT id FROM history WHERE url != 'http://c.test/' ORDER BY id"));
+    QSqlQuery query(
+        QStringLiteral("SELECT id FROM history WHERE url != 'http://c.test/' ORDER BY id"));
     while (query.next())
         ids.append(query.value(0).toInt());
     QCOMPARE(ids.size(), 2);
@@ -202,7 +210,8 @@ void HistoryTest::deleteList()
     QVERIFY(history.deleteHistoryEntry(ids));
     QCOMPARE(deleted.count(), 2);
     QCOMPARE(deleted.at(0).at(0).value<Kv::History::HistoryEntry>().title, QStringLiteral("a"));
-    QCOMPARE(deleted.at(1).at(0).value<Kv::History::HistoryEntry>().url, QUrl(QStringLiteral("http://b.test/")));
+    QCOMPARE(deleted.at(1).at(0).value<Kv::History::HistoryEntry>().url,
+        QUrl(QStringLiteral("http://b.test/")));
     QCOMPARE(rowCount(QStringLiteral("history")), 1);
     QSqlQuery icons(QStringLiteral("SELECT url FROM icons"));
     QVERIFY(icons.next());
@@ -225,38 +234,44 @@ void HistoryTest::failedStatementsAreFailures()
 
     // The icon statement fails inside the transaction: the history row stays.
     run(QStringLiteral("DROP TABLE icons"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("history statement failed")));
-    QVERIFY(!history.deleteHistoryEntry(history.indexesFromTimeRange(QDateTime::currentMSecsSinceEpoch(), 0)));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("history statement failed")));
+    QVERIFY(!history.deleteHistoryEntry(
+        history.indexesFromTimeRange(QDateTime::currentMSecsSinceEpoch(), 0)));
     QCOMPARE(deleted.count(), 0);
     QCOMPARE(rowCount(QStringLiteral("history")), 1);
 
     run(QStringLiteral("DROP TABLE history"));
     QSignalSpy added(&history, &Kv::History::historyEntryAdded);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("history statement failed")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("history statement failed")));
     QVERIFY(!history.addHistoryEntry(QUrl(QStringLiteral("http://b.test/")), QStringLiteral("b")));
     QCOMPARE(added.count(), 0);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("history statement failed")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("history statement failed")));
     QVERIFY(!history.clearHistory());
     QCOMPARE(reset.count(), 0);
 }
 
 void HistoryTest::timeRange()
 {
-    run(QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1, 1000, 'http://a.test/', 'a'), "
-                       "(1, 2000, 'http://b.test/', 'b'), (1, 3000, 'http://c.test/', 'c')"));
+    run(QStringLiteral(
+        "INSERT INTO history (count, date, url, title) VALUES (1, 1000, 'http://a.test/', 'a'), "
+        "(1, 2000, 'http://b.test/', 'b'), (1, 3000, 'http://c.test/', 'c')"));
     Kv::History history;
     QCOMPARE(history.indexesFromTimeRange(-1, 0), QList<int>());
     QCOMPARE(history.indexesFromTimeRange(0, -1), QList<int>());
     QList<int> ids = history.indexesFromTimeRange(3000, 2000); // later bound first, inclusive
     std::sort(ids.begin(), ids.end());
-    QCOMPARE(ids, (QList<int>{2, 3}));
+    QCOMPARE(ids, (QList<int> { 2, 3 }));
     QCOMPARE(history.indexesFromTimeRange(2000, 3000), QList<int>());
 }
 
 void HistoryTest::mostVisited()
 {
-    run(QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (2, 1000, 'http://a.test/', 'a'), "
-                       "(7, 2000, 'http://b.test/', 'b'), (4, 3000, 'http://c.test/', 'c')"));
+    run(QStringLiteral(
+        "INSERT INTO history (count, date, url, title) VALUES (2, 1000, 'http://a.test/', 'a'), "
+        "(7, 2000, 'http://b.test/', 'b'), (4, 3000, 'http://c.test/', 'c')"));
     Kv::History history;
     const QVector<Kv::History::HistoryEntry> entries = history.mostVisited(10);
     QCOMPARE(entries.size(), 3);
@@ -284,7 +299,7 @@ void HistoryTest::monthNames()
 {
     QCOMPARE(Kv::History::titleCaseLocalizedMonth(1), QStringLiteral("January"));
     QCOMPARE(Kv::History::titleCaseLocalizedMonth(12), QStringLiteral("December"));
-    for (int month : {0, 13}) {
+    for (int month : { 0, 13 }) {
         QTest::ignoreMessage(QtWarningMsg, "Month number out of range!");
         QCOMPARE(Kv::History::titleCaseLocalizedMonth(month), QString());
     }
