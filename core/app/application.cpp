@@ -4,6 +4,8 @@
 #include "app/commandlineoption.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
+#include "app/restoredata.h"
+#include "app/restoremanager.h"
 #include "app/settings.h"
 #include "history/history.h"
 #include "network/networkmanager.h"
@@ -16,6 +18,8 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include <QDataStream>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -213,6 +218,8 @@ Application::Application(int &argc, char **argv)
     BrowserWindow *firstWindow = createWindow(FirstWindow, startUrl);
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
 
+    restoreStartSession(firstWindow);
+
     new Updater(firstWindow, this);
 
     QTimer::singleShot(0, this, &Application::postLaunch);
@@ -220,16 +227,23 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
+    if (!m_windows.isEmpty())
+        saveSession(false);
+
     // Wait for the worker jobs, but never hang the exit on a stuck one.
     QThreadPool::globalInstance()->waitForDone(5000);
 
-    // Pages go before the web engine profile they belong to.
+    // Pages go before the web engine profile they belong to. The session is
+    // saved already: windows on their way out must not write it again.
     const QList<BrowserWindow *> windows = m_windows;
+    m_windows.clear();
     qDeleteAll(windows);
 
     // The downloads window saves its list when it goes.
     delete m_downloadManager;
     m_downloadManager = nullptr;
+
+    delete m_restoreManager;
 
     // Plugins were told to stop at quit; their libraries stay loaded until
     // the process ends.
@@ -320,11 +334,100 @@ void Application::startAfterCrash()
     m_afterCrashLaunch = box.clickedButton() == restore ? 2 : 1;
 }
 
+void Application::restoreStartSession(BrowserWindow *firstWindow)
+{
+    if (m_privateBrowsing)
+        return;
+
+    if (m_startingAfterCrash) {
+        if (m_afterCrashLaunch == 2)
+            m_restoreManager = new RestoreManager(false);
+    } else if (afterLaunch() == RestoreLastSession) {
+        m_restoreManager = new RestoreManager(false);
+    } else if (afterLaunch() == OpenSavedSession) {
+        m_restoreManager = new RestoreManager(true);
+    }
+    if (!m_restoreManager)
+        return;
+
+    if (m_restoreManager->isValid()) {
+        RestoreData data = m_restoreManager->restoreData();
+        m_isRestoring = true;
+        openSession(firstWindow, data);
+        m_restoreManager->clearRestoreData();
+        m_isRestoring = false;
+    }
+    destroyRestoreManager();
+}
+
 History *Application::history()
 {
     if (!m_history)
         m_history = new History(this);
     return m_history;
+}
+
+bool Application::saveSession(bool saveForHome)
+{
+    if (m_privateBrowsing || m_isRestoring || m_windows.isEmpty() || m_restoreManager)
+        return true;
+
+    RestoreData data;
+    data.windows.reserve(m_windows.count());
+    for (BrowserWindow *window : qAsConst(m_windows))
+        data.windows.append(BrowserWindow::SavedWindow(window));
+
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << qint32(1) << data;
+
+    // The old file stays whole until the new one is complete.
+    const QString path = DataPaths::currentProfilePath()
+        + (saveForHome ? QStringLiteral("/home-session.dat") : QStringLiteral("/session.dat"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcApp) << "Cannot write the session file" << path << "-" << file.errorString();
+        return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+void Application::openSession(BrowserWindow *window, RestoreData &restoreData)
+{
+    if (restoreData.windows.isEmpty()) {
+        qCWarning(lcApp) << "A session without windows opens nothing";
+        return;
+    }
+
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!window)
+        window = createWindow(RestoredWindow);
+    window->restoreWindowState(restoreData.windows.takeFirst());
+    for (const BrowserWindow::SavedWindow &record : qAsConst(restoreData.windows))
+        createWindow(RestoredWindow)->restoreWindowState(record);
+    QApplication::restoreOverrideCursor();
+}
+
+bool Application::restoreSession(BrowserWindow *window, RestoreData restoreData)
+{
+    if (m_privateBrowsing || !restoreData.isValid())
+        return false;
+
+    m_isRestoring = true;
+    openSession(window, restoreData);
+    if (m_restoreManager)
+        m_restoreManager->clearRestoreData();
+    destroyRestoreManager();
+    m_isRestoring = false;
+    return true;
+}
+
+void Application::destroyRestoreManager()
+{
+    delete m_restoreManager;
+    m_restoreManager = nullptr;
 }
 
 void Application::setupWebChannelBootstrap()

@@ -34,6 +34,7 @@ class NetworkManager;
 class PluginProxy;
 class RestoreManager;
 class SideBarInterface;
+struct RestoreData;
 
 // The one application object of the browser process. Its constructor runs the
 // whole start-up in a fixed order; afterwards it owns the process-wide services
@@ -120,6 +121,14 @@ public:
     // The history store, created on first use.
     History *history();
 
+    // Opens a session record into windows: the first window record into the
+    // given window (a new one when null), every further record into a new
+    // window. The record is consumed; a record without windows opens nothing.
+    void openSession(BrowserWindow *window, RestoreData &restoreData);
+    // Opens a valid record, except in private browsing; true when it did.
+    bool restoreSession(BrowserWindow *window, RestoreData restoreData);
+    void destroyRestoreManager();
+
     // Applies the whole configuration of the profile; safe to run again
     // whenever the preferences were saved.
     void loadSettings();
@@ -173,6 +182,9 @@ public Q_SLOTS:
     // Opens a private window in a new, independent process of this program.
     void startPrivateBrowsing(const QUrl &startUrl = QUrl());
     void reloadUserStyleSheet();
+    // Writes the session file (the home session file when asked) from the
+    // open windows; false when it should have been written and was not.
+    bool saveSession(bool saveForHome = false);
     void saveSettings();
     void quitApplication();
 
@@ -188,6 +200,7 @@ private:
     bool lockProfile(const QString &requestedName);
     void openSettings();
     void setupWebChannelBootstrap();
+    void restoreStartSession(BrowserWindow *firstWindow);
 
     void loadWebSettings();
     void loadApplicationSettings();
