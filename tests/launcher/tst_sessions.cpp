@@ -1,0 +1,340 @@
+#include "app/restoredata.h"
+#include "app/restoremanager.h"
+#include "app/settings.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+// The session as a user meets it: browse in two tab spaces, let the browser
+// save, end it with SIGTERM or kill it, and start it again.
+class SessionsEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void restoreAfterOrderlyEnd();
+    void killedBrowserOffersRestore();
+    void loadsAreRecordedExceptInPrivate();
+
+private:
+    QProcess *startBrowser(const QStringList &arguments = QStringList());
+    bool waitForExit(QProcess *process, int timeoutMs = 30000);
+    QString profileDir() const
+    {
+        return m_profile->processConfigDir() + QStringLiteral("/profiles/default");
+    }
+    void seedProfile();
+    int requestCount(const QByteArray &path) const;
+    // The session file's tab addresses: paths per tab space, spaces in file order.
+    QList<QStringList> savedTabs() const;
+    // The path of each tab space's current tab in the session file.
+    QStringList savedCurrentTabs() const;
+    bool waitForSavedTab(const QString &path, int timeoutMs = 30000) const;
+    bool windowShown(const QString &title) const;
+
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<TestProfile> m_profile;
+    std::unique_ptr<HttpServer> m_server;
+    QList<QProcess *> m_processes;
+};
+
+void SessionsEndToEndTest::initTestCase()
+{
+    // Reading saved tabs in this process looks up the zoom default.
+    Kv::Settings::createSettings(m_settingsDir.filePath(QStringLiteral("settings.ini")));
+}
+
+void SessionsEndToEndTest::init()
+{
+    m_profile = std::make_unique<TestProfile>();
+    m_server = std::make_unique<HttpServer>();
+    QVERIFY(m_server->listen());
+    // Restored tabs with a page history load from the engine's cache unless
+    // the page forbids it; the server is to see every load.
+    for (const char *path : { "/a1", "/a2", "/b1", "/c", "/d", "/h", "/p" }) {
+        HttpServer::Response response;
+        response.body = QByteArray("<html><head><title>") + path + "</title></head><body>" + path
+            + "</body></html>";
+        response.headers.append({ QByteArray("Cache-Control"), QByteArray("no-store") });
+        m_server->setRoute(path, response);
+    }
+    seedProfile();
+}
+
+void SessionsEndToEndTest::cleanup()
+{
+    for (QProcess *process : qAsConst(m_processes)) {
+        if (process->state() != QProcess::NotRunning)
+            ::kill(pid_t(process->processId()), SIGTERM);
+    }
+    for (QProcess *process : qAsConst(m_processes)) {
+        if (!waitForExit(process, 15000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+    m_processes.clear();
+    m_server.reset();
+    m_profile.reset();
+}
+
+QProcess *SessionsEndToEndTest::startBrowser(const QStringList &arguments)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment env = m_profile->environment();
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(m_profile->home());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral(KELVRA_BIN_DIR "/kelvra"), arguments);
+    m_processes.append(process);
+    return process;
+}
+
+bool SessionsEndToEndTest::waitForExit(QProcess *process, int timeoutMs)
+{
+    return waitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+// A profile whose last session had one window with two tab spaces, and that
+// restores the last session at start.
+void SessionsEndToEndTest::seedProfile()
+{
+    QVERIFY(QDir().mkpath(profileDir()));
+    const QString home = m_server->url(QStringLiteral("/home")).toString();
+    {
+        QSettings settings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/afterLaunch"), 2);
+        settings.setValue(QStringLiteral("Web-Settings/homePage"), home);
+        settings.setValue(QStringLiteral("Web-Settings/urlOnNewTab"), home);
+        settings.setValue(QStringLiteral("installed"), true);
+    }
+
+    auto tab = [this](QDataStream &stream, const char *path) {
+        const QUrl url = m_server->url(QString::fromLatin1(path));
+        stream << qint32(2) << QString::fromLatin1(path) << url << QByteArray() << false
+               << qint32(8) << qint32(-1) << QVector<int>() << QHash<QString, QVariant>();
+    };
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << qint32(1) << qint32(1) << qint32(1);
+    stream << qint32(1) << QByteArray() << QByteArray() << qint32(2);
+    stream << qint32(1) << qint32(0) << qint32(0) << home << qint32(2);
+    tab(stream, "/a1");
+    tab(stream, "/a2");
+    stream << qint32(1);
+    stream << qint32(1) << qint32(1) << qint32(0) << home << qint32(1);
+    tab(stream, "/b1");
+    stream << qint32(0);
+    stream << QByteArray();
+
+    QFile file(profileDir() + QStringLiteral("/session.dat"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+int SessionsEndToEndTest::requestCount(const QByteArray &path) const
+{
+    int count = 0;
+    for (const HttpServer::Request &request : m_server->requests())
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+QList<QStringList> SessionsEndToEndTest::savedTabs() const
+{
+    Kv::RestoreData data;
+    QList<QStringList> spaces;
+    if (!Kv::RestoreManager::createFromFile(profileDir() + QStringLiteral("/session.dat"), data))
+        return spaces;
+    for (const auto &window : qAsConst(data.windows)) {
+        for (const auto &space : window.tabsSpaces) {
+            QStringList paths;
+            for (const auto &tab : space.tabs)
+                paths.append(tab.url.path());
+            spaces.append(paths);
+        }
+    }
+    return spaces;
+}
+
+QStringList SessionsEndToEndTest::savedCurrentTabs() const
+{
+    Kv::RestoreData data;
+    QStringList paths;
+    Kv::RestoreManager::createFromFile(profileDir() + QStringLiteral("/session.dat"), data);
+    for (const auto &window : qAsConst(data.windows)) {
+        for (const auto &space : window.tabsSpaces) {
+            if (space.currentTab >= 0 && space.currentTab < space.tabs.size())
+                paths.append(space.tabs.at(space.currentTab).url.path());
+        }
+    }
+    return paths;
+}
+
+bool SessionsEndToEndTest::waitForSavedTab(const QString &path, int timeoutMs) const
+{
+    return waitFor(
+        [&] {
+            const QList<QStringList> spaces = savedTabs();
+            for (const QStringList &paths : spaces) {
+                if (paths.contains(path))
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+bool SessionsEndToEndTest::windowShown(const QString &title) const
+{
+    QProcess list;
+    list.start(QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-tree") });
+    list.waitForFinished();
+    return QString::fromUtf8(list.readAllStandardOutput()).contains(title);
+}
+
+void SessionsEndToEndTest::restoreAfterOrderlyEnd()
+{
+    // The current tab of each space loads; the other waits for activation.
+    QProcess *browser = startBrowser();
+    QVERIFY(m_server->waitForRequest("/a2", 60000));
+    QVERIFY(m_server->waitForRequest("/b1", 30000));
+
+    // Browse on: a page opened from outside lands in a new tab.
+    QProcess *second = startBrowser({ m_server->url(QStringLiteral("/c")).toString() });
+    QVERIFY(waitForExit(second));
+    QVERIFY(m_server->waitForRequest("/c", 30000));
+    QVERIFY(waitForSavedTab(QStringLiteral("/c")));
+    QVERIFY(!m_server->hasRequest("/a1"));
+
+    ::kill(pid_t(browser->processId()), SIGTERM);
+    QVERIFY(waitForExit(browser));
+    QCOMPARE(browser->exitCode(), 143);
+    QVERIFY(!QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+                 .value(QStringLiteral("isRunning"))
+                 .toBool());
+
+    QList<QStringList> spaces = savedTabs();
+    QCOMPARE(spaces.size(), 2);
+    QStringList all = spaces.at(0) + spaces.at(1);
+    all.sort();
+    QCOMPARE(all, (QStringList { "/a1", "/a2", "/b1", "/c" }));
+    const int first = spaces.at(0).contains(QStringLiteral("/a1")) ? 0 : 1;
+    QVERIFY(spaces.at(first).contains(QStringLiteral("/a2")));
+    QVERIFY(spaces.at(1 - first).contains(QStringLiteral("/b1")));
+
+    // The next start brings the same tab spaces and tabs back; the current
+    // tab of each space loads.
+    const QStringList currents = savedCurrentTabs();
+    QCOMPARE(currents.size(), 2);
+    QHash<QString, int> before;
+    for (const QString &path : currents)
+        before.insert(path, requestCount(path.toUtf8()));
+    QProcess *again = startBrowser();
+    for (const QString &path : currents)
+        QVERIFY(waitFor([&] { return requestCount(path.toUtf8()) > before.value(path); }, 60000));
+    QTest::qWait(4000);
+    ::kill(pid_t(again->processId()), SIGTERM);
+    QVERIFY(waitForExit(again));
+    QCOMPARE(again->exitCode(), 143);
+    QCOMPARE(savedTabs(), spaces);
+    QVERIFY(!m_server->hasRequest("/home"));
+}
+
+void SessionsEndToEndTest::killedBrowserOffersRestore()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()
+        || qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("Needs a display and xwininfo to see the crash question");
+
+    QProcess *browser = startBrowser();
+    QVERIFY(m_server->waitForRequest("/b1", 60000));
+    QProcess *second = startBrowser({ m_server->url(QStringLiteral("/d")).toString() });
+    QVERIFY(waitForExit(second));
+    QVERIFY(m_server->waitForRequest("/d", 30000));
+    QVERIFY(waitForSavedTab(QStringLiteral("/d")));
+
+    ::kill(pid_t(browser->processId()), SIGKILL);
+    QVERIFY(waitForExit(browser));
+    QVERIFY(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+                .value(QStringLiteral("isRunning"))
+                .toBool());
+    // What was saved last is whole and ready to be restored.
+    QVERIFY(Kv::RestoreManager::validateFile(profileDir() + QStringLiteral("/session.dat")));
+    QCOMPARE(QDir(profileDir()).entryList({ QStringLiteral("session*") }, QDir::Files),
+        QStringList { "session.dat" });
+
+    // The next start asks before it opens anything.
+    const int b1 = requestCount("/b1");
+    startBrowser();
+    QVERIFY(waitFor([this] { return windowShown(QStringLiteral("Start after crash")); }, 60000));
+    QTest::qWait(1000);
+    QCOMPARE(requestCount("/b1"), b1);
+}
+
+void SessionsEndToEndTest::loadsAreRecordedExceptInPrivate()
+{
+    QProcess *browser = startBrowser();
+    QVERIFY(m_server->waitForRequest("/b1", 60000));
+    QProcess *second = startBrowser({ m_server->url(QStringLiteral("/h")).toString() });
+    QVERIFY(waitForExit(second));
+    QVERIFY(m_server->waitForRequest("/h", 30000));
+    // The same page once more: one row, two visits.
+    QProcess *third = startBrowser({ m_server->url(QStringLiteral("/h")).toString() });
+    QVERIFY(waitForExit(third));
+    QVERIFY(waitFor([this] { return requestCount("/h") >= 2; }, 30000));
+    QTest::qWait(1000);
+
+    QProcess *privateBrowser = startBrowser(
+        { QStringLiteral("--private-browsing"), m_server->url(QStringLiteral("/p")).toString() });
+    QVERIFY(m_server->waitForRequest("/p", 60000));
+    QTest::qWait(1000);
+    ::kill(pid_t(privateBrowser->processId()), SIGTERM);
+    QVERIFY(waitForExit(privateBrowser));
+    ::kill(pid_t(browser->processId()), SIGTERM);
+    QVERIFY(waitForExit(browser));
+
+    QHash<QString, int> counts;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(profileDir() + QStringLiteral("/browsedata.db"));
+        QVERIFY(db.open());
+        QSqlQuery query(QStringLiteral("SELECT url, count, title FROM history"), db);
+        while (query.next())
+            counts.insert(QUrl(query.value(0).toString()).path(), query.value(1).toInt());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+    QCOMPARE(counts.value(QStringLiteral("/h")), 2);
+    QVERIFY(counts.value(QStringLiteral("/a2")) >= 1);
+    QVERIFY(counts.value(QStringLiteral("/b1")) >= 1);
+    QVERIFY(!counts.contains(QStringLiteral("/a1"))); // never loaded
+    QVERIFY(!counts.contains(QStringLiteral("/p")));
+}
+
+KV_TEST_MAIN(SessionsEndToEndTest)
+#include "tst_sessions.moc"
