@@ -1,5 +1,6 @@
 #include "web/webtab.h"
 
+#include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "app/settings.h"
 #include "web/searchtoolbar.h"
@@ -32,8 +33,10 @@ WebTab::WebTab(TabWidget *tabWidget)
     m_webView->setTabWidget(tabWidget);
     m_webView->setWebPage(new WebPage(nullptr));
     m_webView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    // The tab's icon button for the tab strip and its address bar are made
-    // and bound to the view here, once those widgets exist.
+    // The tab's icon button for the tab strip is made and bound here, once
+    // it exists.
+    m_addressBar = new AddressBar(tabWidget);
+    m_addressBar->setWebView(m_webView);
 
     auto *inner = new QWidget(this);
     m_layout = new QVBoxLayout(inner);
@@ -75,6 +78,7 @@ WebTab::WebTab(TabWidget *tabWidget)
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_addressBar);
     layout->addWidget(m_splitter);
     m_notificationArea->raise();
 
@@ -233,8 +237,8 @@ void WebTab::restoreTab(const SavedTab &tab)
         m_savedTab = tab;
         emit restoredChanged(isRestored());
         setTabText(tab.title);
-        // The address bar shows the record's address and the tab icon updates
-        // itself here, once tabs have them.
+        m_addressBar->showUrl(tab.url);
+        // The tab icon updates itself here, once tabs have one.
         if (!tab.url.isEmpty())
             greyTabText();
         return;
@@ -399,8 +403,8 @@ void WebTab::attach(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
     m_webView->setTabWidget(tabWidget);
-    // The address bar learns the tab space and the tab icon goes onto the
-    // strip's tab here, once tabs have them.
+    m_addressBar->setTabWidget(tabWidget);
+    // The tab icon goes onto the strip's tab here, once tabs have one.
     setTabText(title());
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);

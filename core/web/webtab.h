@@ -19,6 +19,7 @@ class QWebEngineHistory;
 
 namespace Kv {
 
+class AddressBar;
 class BrowserWindow;
 class TabWidget;
 class TabbedWebView;
@@ -66,6 +67,7 @@ public:
     ~WebTab() override;
 
     TabbedWebView *webView() const { return m_webView; }
+    AddressBar *addressBar() const { return m_addressBar; }
     TabWidget *tabWidget() const { return m_tabWidget; }
     WebTab *parentTab() const { return m_parentTab; }
     QVector<WebTab *> childTabs() const { return m_childTabs; }
@@ -169,6 +171,7 @@ private:
     TabWidget *m_tabWidget = nullptr;
     QPointer<WebInspector> m_inspector;
     TabbedWebView *m_webView = nullptr;
+    AddressBar *m_addressBar = nullptr;
     QPointer<QWidget> m_application;
     QWidget *m_notificationArea = nullptr;
     WebTab *m_parentTab = nullptr;

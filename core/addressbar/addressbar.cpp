@@ -1,0 +1,486 @@
+#include "addressbar/addressbar.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "window/tabwidget.h"
+#include "window/toolbutton.h"
+
+#include <QApplication>
+#include <QCompleter>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStringListModel>
+#include <QStyle>
+
+namespace Kv {
+
+namespace {
+
+// Pages of the search service show the typed words, not an address.
+QString searchServiceHost()
+{
+    Settings settings;
+    return QUrl(settings
+                    .value(QStringLiteral("Web-Settings/searchServiceUrl"),
+                        QStringLiteral("https://search.kelvra.org"))
+                    .toString())
+        .host();
+}
+
+// Script addresses run in the page that is shown. Only what the user typed
+// may do that, never text that a page put on the clipboard or into a drag.
+bool runsScript(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0;
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
+
+AddressBar::AddressBar(TabWidget *tabWidget)
+    : LineEdit(tabWidget)
+    , m_tabWidget(tabWidget)
+{
+    setObjectName(QStringLiteral("addressbar"));
+    setDragEnabled(true);
+
+    m_reloadStop = new ToolButton(this);
+    m_reloadStop->setAutoRaise(true);
+    m_reloadStop->setToolTip(tr("Reload"));
+    m_reloadStop->setFocusPolicy(Qt::NoFocus);
+    m_reloadStop->setObjectName(QStringLiteral("addressbar-button-reload"));
+
+    m_goButton = new ToolButton(this);
+    m_goButton->setAutoRaise(true);
+    m_goButton->setToolTip(tr("Load"));
+    m_goButton->setFocusPolicy(Qt::NoFocus);
+    m_goButton->setObjectName(QStringLiteral("addressbar-button-go"));
+    m_goButton->setIcon(Application::getAppIcon(QStringLiteral("go"), QStringLiteral("other")));
+
+    addWidget(m_goButton, RightSide);
+    addWidget(m_reloadStop, RightSide);
+
+    connect(m_reloadStop, &QToolButton::clicked, this, &AddressBar::reloadStopClicked);
+
+    // Inline completion of a domain while typing.
+    m_domainCompleterModel = new QStringListModel(this);
+    auto *domainCompleter = new QCompleter(this);
+    domainCompleter->setCompletionMode(QCompleter::InlineCompletion);
+    domainCompleter->setModel(m_domainCompleterModel);
+    setCompleter(domainCompleter);
+
+    connect(this, &QLineEdit::textEdited, this, &AddressBar::textEdited);
+    connect(m_goButton, &QToolButton::clicked, this, &AddressBar::requestLoadUrl);
+
+    updateSiteIcon();
+    setGoButtonVisible(false);
+    setPlaceholderText(tr("Enter a search or an address"));
+}
+
+void AddressBar::setWebView(TabbedWebView *view)
+{
+    m_webView = view;
+    connect(view, &WebView::loadStarted, this, &AddressBar::loadStarted);
+    connect(view, &WebView::loadProgress, this, &AddressBar::loadProgress);
+    connect(view, &WebView::loadFinished, this, &AddressBar::loadFinished);
+    connect(view, &WebView::iconChanged, this, &AddressBar::updateSiteIcon);
+    connect(view, &WebView::urlChanged, this, &AddressBar::showUrl);
+}
+
+void AddressBar::setTabWidget(TabWidget *tabWidget)
+{
+    m_tabWidget = tabWidget;
+}
+
+QString AddressBar::urlToText(const QUrl &url)
+{
+    if (url.scheme().isEmpty())
+        return QUrl::fromPercentEncoding(url.toEncoded());
+
+    QString text = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (url.hasQuery())
+        text += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    if (url.hasFragment())
+        text += QLatin1Char('#') + url.fragment(QUrl::FullyEncoded);
+    text.replace(QLatin1Char(' '), QLatin1String("%20"));
+
+    if (text == QLatin1String("kelvra::adblock") || text == QLatin1String("about:blank"))
+        return QString();
+    return text;
+}
+
+LoadRequest AddressBar::createLoadRequest() const
+{
+    const QString text = LineEdit::text().trimmed();
+    QUrl url;
+    if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('.'))) {
+        url = QUrl(text, QUrl::TolerantMode);
+    } else {
+        url = QUrl::fromUserInput(text);
+        if (url.isEmpty())
+            url = QUrl::fromEncoded(text.toUtf8());
+    }
+    return LoadRequest(url);
+}
+
+bool AddressBar::processMainCommand(const QString &command, const QStringList &args)
+{
+    if (!m_webView)
+        return false;
+    TabWidget *tabWidget = m_webView->tabWidget();
+
+    if (command == QLatin1String("newtab")) {
+        const QUrl url = args.size() == 1 ? QUrl(args.first(), QUrl::TolerantMode)
+                                          : (tabWidget ? tabWidget->newTabUrl() : QUrl());
+        const auto flags = Application::NewTabType(
+            int(Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd));
+        m_webView->loadInNewTab(LoadRequest(url), flags);
+        return true;
+    }
+    if (command == QLatin1String("closetab")) {
+        if (tabWidget)
+            tabWidget->requestCloseTab(tabWidget->currentIndex());
+        return true;
+    }
+    if (command == QLatin1String("reload")) {
+        if (args.size() == 1 && tabWidget)
+            tabWidget->reloadAllTabs();
+        else
+            m_webView->reload();
+        // The application's own handler hears of it too.
+        return false;
+    }
+    return false;
+}
+
+void AddressBar::runCommand(const QString &text)
+{
+    QStringList args = text.mid(1).split(QLatin1Char(' '));
+    const QString command = args.takeFirst();
+    args.removeAll(QString());
+
+    // Commands the bar does not know go to the plugins and the application
+    // once their command handler exists.
+    processMainCommand(command, args);
+
+    if (m_webView)
+        showUrl(m_webView->url());
+}
+
+void AddressBar::refreshTextFormat()
+{
+    if (!m_webView)
+        return;
+
+    const QString text = LineEdit::text();
+    QString host = m_webView->url().host();
+    if (m_webView->url().isEmpty())
+        host = QUrl(text).host();
+
+    QList<QTextLayout::FormatRange> formats;
+    const int hostStart = host.isEmpty() ? -1 : text.indexOf(host);
+    if (hostStart > 0) {
+        const QColor base = palette().color(QPalette::Base);
+        const QColor textColor = palette().color(QPalette::Text);
+        const QColor dim((base.red() + textColor.red()) / 2, (base.green() + textColor.green()) / 2,
+            (base.blue() + textColor.blue()) / 2, (base.alpha() + textColor.alpha()) / 2);
+        QTextCharFormat dimFormat;
+        dimFormat.setForeground(dim);
+
+        QTextLayout::FormatRange before;
+        before.start = 0;
+        before.length = hostStart;
+        before.format = dimFormat;
+        QTextLayout::FormatRange hostRange;
+        hostRange.start = hostStart;
+        hostRange.length = host.size();
+        QTextLayout::FormatRange after;
+        after.start = hostStart + host.size();
+        after.length = text.size() - after.start;
+        after.format = dimFormat;
+        formats = { before, hostRange, after };
+    }
+    setTextFormat(formats);
+}
+
+void AddressBar::setText(const QString &text)
+{
+    const QString host = searchServiceHost();
+    if (!host.isEmpty() && text.contains(host)) {
+        clear();
+        return;
+    }
+    m_oldTextLength = text.size();
+    m_currentTextLength = text.size();
+    LineEdit::setText(text);
+    refreshTextFormat();
+}
+
+void AddressBar::showUrl(const QUrl &url)
+{
+    if (hasFocus() && url.isEmpty())
+        return;
+
+    const QString text = urlToText(url);
+    if (text == LineEdit::text()) {
+        setCursorPosition(0);
+        refreshTextFormat();
+        return;
+    }
+    setText(text);
+    setCursorPosition(0);
+}
+
+void AddressBar::textEdited(const QString &text)
+{
+    m_oldTextLength = m_currentTextLength;
+    m_currentTextLength = text.size();
+    // The completion popup follows every edit once it exists.
+    setGoButtonVisible(true);
+}
+
+void AddressBar::requestLoadUrl()
+{
+    const LoadRequest request = createLoadRequest();
+    const QString urlText = urlToText(request.url());
+
+    if (m_webView)
+        m_webView->setFocus();
+    if (urlText != LineEdit::text())
+        setText(urlText);
+    if (m_webView)
+        m_webView->userLoadAction(request);
+}
+
+void AddressBar::pasteAndGo()
+{
+    clear();
+    paste();
+    if (runsScript(createLoadRequest().url()))
+        return;
+    requestLoadUrl();
+}
+
+void AddressBar::reloadStopClicked()
+{
+    if (!m_webView)
+        return;
+    if (m_webView->isLoading())
+        m_webView->stop();
+    else
+        m_webView->reload();
+}
+
+void AddressBar::updateSiteIcon()
+{
+    // The site icon of the left area shows the page's security once it exists.
+}
+
+void AddressBar::setGoButtonVisible(bool state)
+{
+    m_goButton->setVisible(state);
+    updateTextMargins();
+}
+
+void AddressBar::showCompletion(const QString &completion, bool completeDomain)
+{
+    LineEdit::setText(completion);
+    end(false);
+    if (completeDomain)
+        completer()->complete();
+}
+
+void AddressBar::showDomainCompletion(const QString &completion)
+{
+    m_domainCompleterModel->setStringList(QStringList { completion });
+    // Only while the user adds text, never while deleting it.
+    if (m_oldTextLength < m_currentTextLength)
+        completer()->complete();
+}
+
+void AddressBar::clearCompletion()
+{
+    if (!m_webView)
+        return;
+    m_webView->setFocus();
+    showUrl(m_webView->url());
+}
+
+void AddressBar::loadStarted()
+{
+    m_reloadStop->setToolTip(tr("Stop"));
+    m_reloadStop->setObjectName(QStringLiteral("addressbar-button-stop"));
+    m_reloadStop->setIcon(Application::getAppIcon(QStringLiteral("stop"), QStringLiteral("other")));
+    repolish(m_reloadStop);
+}
+
+void AddressBar::loadProgress(int progress)
+{
+    Q_UNUSED(progress)
+}
+
+void AddressBar::loadFinished()
+{
+    m_reloadStop->setToolTip(tr("Reload"));
+    m_reloadStop->setObjectName(QStringLiteral("addressbar-button-reload"));
+    m_reloadStop->setIcon(
+        Application::getAppIcon(QStringLiteral("reload"), QStringLiteral("other")));
+    updateSiteIcon();
+    repolish(m_reloadStop);
+}
+
+void AddressBar::loadSettings() { }
+
+bool AddressBar::event(QEvent *event)
+{
+    // Paste-and-go is handled by the key handler below; the edit action's
+    // shortcut must not take the key first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (keyEvent->key() == Qt::Key_V
+            && keyEvent->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return LineEdit::event(event);
+}
+
+void AddressBar::mousePressEvent(QMouseEvent *event)
+{
+    if (m_tabWidget)
+        emit m_tabWidget->focusIn(m_tabWidget);
+    LineEdit::mousePressEvent(event);
+}
+
+void AddressBar::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const int key = event->key();
+
+    if (key >= Qt::Key_0 && key <= Qt::Key_9
+        && (modifiers & (Qt::AltModifier | Qt::ControlModifier))) {
+        // Tab switching keys belong to the tab space.
+        event->ignore();
+        return;
+    }
+
+    switch (key) {
+    case Qt::Key_V:
+        if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            pasteAndGo();
+            event->accept();
+            return;
+        }
+        break;
+
+    case Qt::Key_Escape:
+        if (m_webView) {
+            m_webView->setFocus();
+            showUrl(m_webView->url());
+        }
+        event->accept();
+        break;
+
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers == Qt::AltModifier) {
+            if (m_tabWidget) {
+                m_tabWidget->addView(createLoadRequest(),
+                    QCoreApplication::translate("Kv::TabWidget", "New Tab"), Application::SelectTab,
+                    false, -1, false);
+            }
+        } else if (modifiers == Qt::ControlModifier) {
+            if (!LineEdit::text().endsWith(QLatin1String(".com")))
+                setText(LineEdit::text() + QStringLiteral(".com"));
+            requestLoadUrl();
+        } else if (LineEdit::text().startsWith(QLatin1Char('!'))) {
+            runCommand(LineEdit::text());
+            return;
+        } else {
+            requestLoadUrl();
+        }
+        break;
+
+    default:
+        break;
+    }
+
+    LineEdit::keyPressEvent(event);
+}
+
+void AddressBar::focusInEvent(QFocusEvent *event)
+{
+    if (m_webView && urlToText(m_webView->url()) != LineEdit::text())
+        setGoButtonVisible(true);
+    clearTextFormat();
+    LineEdit::focusInEvent(event);
+}
+
+void AddressBar::focusOutEvent(QFocusEvent *event)
+{
+    // The completion popup or a menu took the focus only for a moment.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+
+    LineEdit::focusOutEvent(event);
+    setGoButtonVisible(false);
+    if (LineEdit::text().trimmed().isEmpty())
+        clear();
+    refreshTextFormat();
+}
+
+void AddressBar::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos() + QPoint(0, 1));
+}
+
+bool AddressBar::loadDroppedUrl(const QUrl &url)
+{
+    if (!WebView::isUrlValide(url) || runsScript(url))
+        return false;
+    setText(url.toString());
+    if (m_webView) {
+        m_webView->setFocus();
+        m_webView->userLoadAction(LoadRequest(url));
+    }
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    focusOutEvent(&focusOut);
+    return true;
+}
+
+void AddressBar::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data->hasUrls()) {
+        if (loadDroppedUrl(data->urls().first()))
+            return;
+    } else if (data->hasText()) {
+        const QString text = data->text().trimmed();
+        if (!loadDroppedUrl(QUrl(text, QUrl::TolerantMode))) {
+            setText(text);
+            setFocus();
+        }
+        return;
+    }
+    LineEdit::dropEvent(event);
+}
+
+void AddressBar::showEvent(QShowEvent *event)
+{
+    LineEdit::showEvent(event);
+    refreshTextFormat();
+}
+
+} // namespace Kv

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "addressbar/lineedit.h"
+#include "kelvracore_export.h"
+#include "web/loadrequest.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace Kv {
+
+class TabbedWebView;
+class TabWidget;
+class ToolButton;
+
+// The address line of one tab. It shows the page address with everything
+// but the host dimmed, turns typed text into a load request for its view,
+// runs commands typed with a leading "!", opens typed text in a new tab,
+// accepts dropped links and text, and shows a stop button while the page
+// loads and a reload button otherwise.
+class KELVRA_CORE_EXPORT AddressBar : public LineEdit
+{
+    Q_OBJECT
+
+public:
+    // The tab widget is the bar's parent too.
+    explicit AddressBar(TabWidget *tabWidget);
+
+    TabbedWebView *webView() const { return m_webView; }
+    void setWebView(TabbedWebView *view);
+    void setTabWidget(TabWidget *tabWidget);
+
+    // The text the bar shows for an address.
+    static QString urlToText(const QUrl &url);
+    // The request for the current text; the view decides between address,
+    // host name and search.
+    LoadRequest createLoadRequest() const;
+    // Runs the bar's own commands; true when one was handled.
+    bool processMainCommand(const QString &command, const QStringList &args);
+
+    void refreshTextFormat();
+
+public Q_SLOTS:
+    void setText(const QString &text);
+    void showUrl(const QUrl &url);
+
+private Q_SLOTS:
+    void textEdited(const QString &text);
+    void requestLoadUrl();
+    void pasteAndGo();
+    void reloadStopClicked();
+    void updateSiteIcon();
+    void setGoButtonVisible(bool state);
+    void showCompletion(const QString &completion, bool completeDomain);
+    void showDomainCompletion(const QString &completion);
+    void clearCompletion();
+    void loadStarted();
+    void loadProgress(int progress);
+    void loadFinished();
+    void loadSettings();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void runCommand(const QString &text);
+    // Loads a dropped address, unless it would run script in the page.
+    bool loadDroppedUrl(const QUrl &url);
+
+    QStringListModel *m_domainCompleterModel;
+    ToolButton *m_reloadStop;
+    ToolButton *m_goButton;
+    QPointer<TabWidget> m_tabWidget;
+    QPointer<TabbedWebView> m_webView;
+    int m_oldTextLength = 0;
+    int m_currentTextLength = 0;
+};
+
+} // namespace Kv

@@ -1,0 +1,325 @@
+#include "addressbar/addressbar.h"
+#include "app/application.h"
+#include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QtTest>
+
+// The address bar of a tab in a real window, against a loopback server.
+class AddressBarTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void urlToText_data();
+    void urlToText();
+    void loadRequest_data();
+    void loadRequest();
+    void searchPagesAreNotShown();
+    void enterLoadsTypedText();
+    void controlEnterAppendsCom_data();
+    void controlEnterAppendsCom();
+    void altEnterOpensNewTab();
+    void commands_data();
+    void commands();
+    void blankBeforeCommandIsNoCommand();
+    void escapeRestoresAddress();
+    void pasteAndGoLoadsOnce();
+    void droppedScriptIsNotRun();
+    void reloadButtonFollowsLoading();
+
+private:
+    Kv::TabWidget *tabWidget() const
+    {
+        return Kv::Application::instance()->getWindow()->tabWidget();
+    }
+    Kv::WebTab *tab() const { return tabWidget()->webTab(-1); }
+    Kv::AddressBar *bar() const { return tab()->addressBar(); }
+    void type(const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    int requestCount(const QByteArray &path) const;
+
+    HttpServer m_server;
+};
+
+void AddressBarTest::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    Kv::BrowserWindow *window = Kv::Application::instance()->getWindow();
+    QVERIFY(window);
+    QVERIFY(waitFor([this] { return tabWidget() && tab(); }));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+}
+
+void AddressBarTest::init()
+{
+    tabWidget()->setCurrentIndex(0);
+    // A load of an earlier test would still change what the bar shows.
+    QVERIFY(waitFor([this] { return !tab()->webView()->isLoading(); }, 20000));
+    QTest::qWait(200);
+    bar()->clear();
+}
+
+int AddressBarTest::requestCount(const QByteArray &path) const
+{
+    int count = 0;
+    for (const HttpServer::Request &request : m_server.requests())
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+void AddressBarTest::type(const QString &text, Qt::KeyboardModifiers modifiers)
+{
+    bar()->setFocus();
+    bar()->selectAll();
+    QTest::keyClicks(bar(), text);
+    QTest::keyClick(bar(), Qt::Key_Return, modifiers);
+}
+
+void AddressBarTest::urlToText_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QUrl(QStringLiteral("http://example.test/a"))
+                           << "http://example.test/a";
+    QTest::newRow("blank") << QUrl(QStringLiteral("http://example.test/a b"))
+                           << "http://example.test/a%20b";
+    QTest::newRow("query and fragment") << QUrl(QStringLiteral("http://example.test/?q=a b#top"))
+                                        << "http://example.test/?q=a%20b#top";
+    QTest::newRow("empty query") << QUrl(QStringLiteral("http://example.test/?"))
+                                 << "http://example.test/?";
+    QTest::newRow("no scheme") << QUrl(QStringLiteral("some%20word")) << "some word";
+    QTest::newRow("blank page") << QUrl(QStringLiteral("about:blank")) << QString();
+    QTest::newRow("blocked page") << QUrl(QStringLiteral("kelvra::adblock")) << QString();
+}
+
+void AddressBarTest::urlToText()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, text);
+    QCOMPARE(Kv::AddressBar::urlToText(url), text);
+}
+
+void AddressBarTest::loadRequest_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("single word") << "  kelvra " << QUrl(QStringLiteral("kelvra"));
+    QTest::newRow("host") << "example.test" << QUrl(QStringLiteral("http://example.test"));
+    // Not an address for user input: taken as encoded text.
+    QTest::newRow("words") << "two words" << QUrl::fromEncoded("two words");
+    QTest::newRow("address") << "https://example.test/x?y"
+                             << QUrl(QStringLiteral("https://example.test/x?y"));
+}
+
+void AddressBarTest::loadRequest()
+{
+    QFETCH(QString, text);
+    QFETCH(QUrl, url);
+    bar()->Kv::LineEdit::setText(text);
+    const Kv::LoadRequest request = bar()->createLoadRequest();
+    QCOMPARE(request.url(), url);
+    QCOMPARE(request.operation(), Kv::LoadRequest::Get);
+    QVERIFY(request.data().isEmpty());
+}
+
+void AddressBarTest::searchPagesAreNotShown()
+{
+    bar()->setText(QStringLiteral("https://search.kelvra.org/direct-search.php?search=x"));
+    QVERIFY(bar()->text().isEmpty());
+    bar()->setText(QStringLiteral("http://example.test/"));
+    QCOMPARE(bar()->text(), QStringLiteral("http://example.test/"));
+}
+
+void AddressBarTest::enterLoadsTypedText()
+{
+    type(m_server.url(QStringLiteral("/typed")).toString());
+    QVERIFY(m_server.waitForRequest("/typed"));
+    QVERIFY(waitFor([this] { return tab()->url().path() == QLatin1String("/typed"); }));
+    QCOMPARE(bar()->text(), m_server.url(QStringLiteral("/typed")).toString());
+}
+
+void AddressBarTest::controlEnterAppendsCom_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("word") << "typedword"
+                          << "typedword.com";
+    QTest::newRow("already .com") << "other.com"
+                                  << "other.com";
+}
+
+void AddressBarTest::controlEnterAppendsCom()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, loaded);
+    QSignalSpy finished(tab()->webView(), &QWebEngineView::loadFinished);
+    type(typed, Qt::ControlModifier);
+    QVERIFY(bar()->text().endsWith(loaded));
+    QVERIFY(!bar()->text().endsWith(loaded + QStringLiteral(".com")));
+    QVERIFY(waitForSignalCount(finished, 1, 20000));
+}
+
+void AddressBarTest::altEnterOpensNewTab()
+{
+    const int tabs = tabWidget()->count();
+    const QString address = m_server.url(QStringLiteral("/alt")).toString();
+    type(address, Qt::AltModifier);
+    QVERIFY(m_server.waitForRequest("/alt"));
+    QCOMPARE(tabWidget()->count(), tabs + 1);
+    QCOMPARE(tabWidget()->currentIndex(), tabWidget()->count() - 1);
+    // The bar the text was typed in keeps it.
+    QCOMPARE(tabWidget()->webTab(0)->addressBar()->text(), address);
+}
+
+void AddressBarTest::commands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("newTabs");
+    QTest::addColumn<QByteArray>("requested");
+    QTest::newRow("newtab address") << "!newtab %1/cmd-one" << 1 << QByteArray("/cmd-one");
+    QTest::newRow("two blanks") << "!newtab  %1/cmd-two" << 1 << QByteArray("/cmd-two");
+    QTest::newRow("newtab two arguments")
+        << "!newtab %1/cmd-x %1/cmd-y" << 1 << QByteArray("/newtab");
+    QTest::newRow("unknown") << "!nothing" << 0 << QByteArray();
+}
+
+void AddressBarTest::commands()
+{
+    QFETCH(QString, command);
+    QFETCH(int, newTabs);
+    QFETCH(QByteArray, requested);
+
+    Kv::Settings().setValue(
+        QStringLiteral("Web-Settings/urlOnNewTab"), m_server.url(QStringLiteral("/newtab")));
+    tabWidget()->loadSettings();
+    const int tabs = tabWidget()->count();
+    const int before = requested.isEmpty() ? 0 : requestCount(requested);
+    const QUrl shown = tab()->url();
+
+    if (command.contains(QLatin1String("%1")))
+        command = command.arg(m_server.url(QString()).toString());
+    type(command);
+    QCOMPARE(tabWidget()->count(), tabs + newTabs);
+    if (!requested.isEmpty())
+        QVERIFY(waitFor([&] { return requestCount(requested) > before; }));
+    QVERIFY(!m_server.hasRequest("/cmd-x"));
+    // The bar shows its page's address again.
+    QCOMPARE(tabWidget()->webTab(0)->addressBar()->text(), Kv::AddressBar::urlToText(shown));
+}
+
+void AddressBarTest::blankBeforeCommandIsNoCommand()
+{
+    const int tabs = tabWidget()->count();
+    type(QStringLiteral(" !newtab"));
+    QCOMPARE(tabWidget()->count(), tabs);
+    // The text went to the view as a search.
+    QVERIFY(waitFor([this] { return tab()->url().toString().contains(QLatin1String("newtab")); }));
+}
+
+void AddressBarTest::escapeRestoresAddress()
+{
+    type(m_server.url(QStringLiteral("/esc")).toString());
+    QVERIFY(m_server.waitForRequest("/esc"));
+    QVERIFY(waitFor([this] { return tab()->url().path() == QLatin1String("/esc"); }));
+    bar()->setFocus();
+    QTest::keyClicks(bar(), QStringLiteral("garbage"));
+    QTest::keyClick(bar(), Qt::Key_Escape);
+    QCOMPARE(bar()->text(), m_server.url(QStringLiteral("/esc")).toString());
+    QVERIFY(!bar()->hasFocus());
+}
+
+void AddressBarTest::pasteAndGoLoadsOnce()
+{
+    QApplication::clipboard()->setText(m_server.url(QStringLiteral("/pasted")).toString());
+    bar()->setFocus();
+    QTest::keyClick(bar(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(m_server.waitForRequest("/pasted"));
+    QTest::qWait(500);
+    QCOMPARE(requestCount("/pasted"), 1);
+
+    // A script address from the clipboard is pasted but never run.
+    QApplication::clipboard()->setText(QStringLiteral("javascript:document.title='pwned'"));
+    bar()->setFocus();
+    QTest::keyClick(bar(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(500);
+    QCOMPARE(bar()->text(), QStringLiteral("javascript:document.title='pwned'"));
+    QVERIFY(tab()->title() != QLatin1String("pwned"));
+}
+
+void AddressBarTest::droppedScriptIsNotRun()
+{
+    type(m_server.url(QStringLiteral("/drop")).toString());
+    QVERIFY(waitFor([this] { return tab()->url().path() == QLatin1String("/drop"); }));
+
+    // Delivered straight to the bar: the application passes drops only to
+    // the target of a running drag.
+    auto drop = [this](QMimeData *data) {
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(bar())->event(&event);
+    };
+    QMimeData script;
+    script.setUrls({ QUrl(QStringLiteral("javascript:document.title='dropped'")) });
+    drop(&script);
+    QMimeData text;
+    text.setText(QStringLiteral("javascript:document.title='dropped'"));
+    drop(&text);
+    QTest::qWait(500);
+    QVERIFY(tab()->title() != QLatin1String("dropped"));
+    QCOMPARE(tab()->url().path(), QStringLiteral("/drop"));
+
+    QMimeData link;
+    link.setUrls({ m_server.url(QStringLiteral("/dropped-link")) });
+    drop(&link);
+    QVERIFY(m_server.waitForRequest("/dropped-link"));
+}
+
+void AddressBarTest::reloadButtonFollowsLoading()
+{
+    // The bar hears of the load first: its button has changed when others hear.
+    bool stopShown = false;
+    QSignalSpy finished(tab()->webView(), &QWebEngineView::loadFinished);
+    const QMetaObject::Connection connection
+        = connect(tab()->webView(), &QWebEngineView::loadStarted, bar(), [this, &stopShown] {
+              stopShown = bar()->findChild<QWidget *>(QStringLiteral("addressbar-button-stop"))
+                  != nullptr;
+          });
+    type(m_server.url(QStringLiteral("/button")).toString());
+    QVERIFY(waitForSignalCount(finished, 1, 20000));
+    disconnect(connection);
+    QVERIFY(stopShown);
+    QVERIFY(bar()->findChild<QWidget *>(QStringLiteral("addressbar-button-reload")));
+    QVERIFY(!bar()->findChild<QWidget *>(QStringLiteral("addressbar-button-stop")));
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int appArgc = 1;
+    char program[] = "kelvra";
+    char *appArgv[] = { program, nullptr };
+    Kv::Application app(appArgc, appArgv);
+    if (app.isClosing())
+        return 1;
+    AddressBarTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_addressbar.moc"
