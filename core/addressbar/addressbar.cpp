@@ -2,6 +2,8 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "web/siteicon.h"
+#include "web/siteinfo.h"
 #include "web/tabbedwebview.h"
 #include "window/tabwidget.h"
 #include "window/toolbutton.h"
@@ -53,6 +55,8 @@ AddressBar::AddressBar(TabWidget *tabWidget)
     setObjectName(QStringLiteral("addressbar"));
     setDragEnabled(true);
 
+    m_siteIcon = new SiteIcon(tabWidget, this);
+
     m_reloadStop = new ToolButton(this);
     m_reloadStop->setAutoRaise(true);
     m_reloadStop->setToolTip(tr("Reload"));
@@ -66,6 +70,7 @@ AddressBar::AddressBar(TabWidget *tabWidget)
     m_goButton->setObjectName(QStringLiteral("addressbar-button-go"));
     m_goButton->setIcon(Application::getAppIcon(QStringLiteral("go"), QStringLiteral("other")));
 
+    addWidget(m_siteIcon, LeftSide);
     addWidget(m_goButton, RightSide);
     addWidget(m_reloadStop, RightSide);
 
@@ -89,6 +94,7 @@ AddressBar::AddressBar(TabWidget *tabWidget)
 void AddressBar::setWebView(TabbedWebView *view)
 {
     m_webView = view;
+    m_siteIcon->setWebView(view);
     connect(view, &WebView::loadStarted, this, &AddressBar::loadStarted);
     connect(view, &WebView::loadProgress, this, &AddressBar::loadProgress);
     connect(view, &WebView::loadFinished, this, &AddressBar::loadFinished);
@@ -282,7 +288,11 @@ void AddressBar::reloadStopClicked()
 
 void AddressBar::updateSiteIcon()
 {
-    // The site icon of the left area shows the page's security once it exists.
+    if (m_webView && SiteInfo::canShowSiteInfo(m_webView->url()))
+        m_siteIcon->updateIcon(m_webView->url().scheme() == QLatin1String("https"));
+    else
+        m_siteIcon->setIcon(
+            Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")));
 }
 
 void AddressBar::setGoButtonVisible(bool state)
@@ -320,6 +330,8 @@ void AddressBar::loadStarted()
     m_reloadStop->setToolTip(tr("Stop"));
     m_reloadStop->setObjectName(QStringLiteral("addressbar-button-stop"));
     m_reloadStop->setIcon(Application::getAppIcon(QStringLiteral("stop"), QStringLiteral("other")));
+    m_siteIcon->setIcon(
+        Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")));
     repolish(m_reloadStop);
 }
 

@@ -11,6 +11,7 @@ class QStringListModel;
 
 namespace Kv {
 
+class SiteIcon;
 class TabbedWebView;
 class TabWidget;
 class ToolButton;
@@ -77,6 +78,7 @@ private:
     bool loadDroppedUrl(const QUrl &url);
 
     QStringListModel *m_domainCompleterModel;
+    SiteIcon *m_siteIcon;
     ToolButton *m_reloadStop;
     ToolButton *m_goButton;
     QPointer<TabWidget> m_tabWidget;
