@@ -87,6 +87,22 @@ bool isBlank(const QString &text)
     return true;
 }
 
+// Whether the line holds "##" or "#@#": one pass from "#" to "#", since most
+// lines hold none.
+bool isElementHidingLine(QStringView line)
+{
+    const int size = int(line.size());
+    for (int i = int(line.indexOf(QLatin1Char('#'))); i >= 0 && i + 1 < size;
+         i = int(line.indexOf(QLatin1Char('#'), i + 1))) {
+        const QChar next = line.at(i + 1);
+        if (next == QLatin1Char('#'))
+            return true;
+        if (next == QLatin1Char('@') && i + 2 < size && line.at(i + 2) == QLatin1Char('#'))
+            return true;
+    }
+    return false;
+}
+
 bool isAsciiLetterOrDigit(ushort c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -359,10 +375,10 @@ void Rule::parseFilter()
     QStringView parsedLine(m_filter);
 
     // Element hiding: no exception prefix and no options.
-    if (m_filter.contains(QLatin1String("##")) || m_filter.contains(QLatin1String("#@#"))) {
+    if (isElementHidingLine(parsedLine)) {
         m_type = CssRule;
-        const int pos = m_filter.indexOf(QLatin1Char('#'));
-        if (!m_filter.startsWith(QLatin1String("##")))
+        const int pos = int(parsedLine.indexOf(QLatin1Char('#')));
+        if (!parsedLine.startsWith(QLatin1String("##")))
             parseDomains(parsedLine.left(pos), QLatin1Char(','));
         m_isException = m_filter.at(pos + 1) == QLatin1Char('@');
         m_matchText = m_filter.mid(m_isException ? pos + 3 : pos + 2);
