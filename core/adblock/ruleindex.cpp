@@ -32,18 +32,6 @@ ushort asciiLower(ushort c)
     return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
 }
 
-// Calls f with the host and every parent domain of it: exactly the domain
-// texts that Rule::isMatchingDomain() accepts for the host.
-template<typename F>
-void forEachDomainOf(QStringView host, F f)
-{
-    f(host);
-    for (int i = 0; i < host.size(); ++i) {
-        if (host.at(i) == QLatin1Char('.'))
-            f(host.mid(i + 1));
-    }
-}
-
 // The runs of ASCII characters of a text that must occur in an address, in
 // lower case. A character outside ASCII may match an ASCII one when case is
 // ignored, so only the ASCII runs can be looked for.
@@ -179,80 +167,139 @@ QStringList regExpLiterals(const QString &pattern)
 } // namespace
 
 // Values by domain text, found for a host and all its parent domains.
+//
+// Texts are hashed from their last character to their first, so that one
+// pass backwards over a host yields the hash of every parent domain on the
+// way. Most lookups find nothing, so the probe table holds only hashes and
+// group numbers, eight bytes a slot, and stays sparse.
 class RuleIndex::DomainTable
 {
 public:
-    void add(QStringView key, quint32 value) { m_items.push_back(Item { key, value }); }
-    void reserve(size_t count) { m_items.reserve(count); }
+    void add(QStringView key, quint32 value) { m_pending.push_back(Pending { key, value }); }
+    void reserve(size_t count) { m_pending.reserve(count); }
 
-    bool isEmpty() const { return m_items.empty(); }
+    bool isEmpty() const { return m_groups.empty(); }
 
     void finish()
     {
-        std::sort(m_items.begin(), m_items.end(), [](const Item &a, const Item &b) {
-            const int c = a.key.compare(b.key);
-            return c < 0 || (c == 0 && a.value < b.value);
-        });
-        quint32 groups = 0;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (i == 0 || m_items[i].key != m_items[i - 1].key)
-                ++groups;
-        }
-        quint32 capacity = 8;
-        while (capacity < groups * 2)
+        const size_t count = m_pending.size();
+        m_groups.clear();
+        m_values.clear();
+        m_slots.clear();
+        if (count == 0)
+            return;
+
+        quint32 capacity = 16;
+        while (capacity < count * 2)
             capacity *= 2;
         m_slots.assign(capacity, Slot());
         m_mask = capacity - 1;
-        for (size_t begin = 0; begin < m_items.size();) {
-            size_t end = begin + 1;
-            while (end < m_items.size() && m_items[end].key == m_items[begin].key)
-                ++end;
-            const uint hash = qHash(m_items[begin].key);
-            quint32 slot = hash & m_mask;
-            while (m_slots[slot].count)
-                slot = (slot + 1) & m_mask;
-            m_slots[slot] = Slot { hash, quint32(begin), quint32(end - begin) };
-            begin = end;
-        }
-    }
 
-    void collect(QStringView key, Candidates *out) const
-    {
-        if (m_slots.empty())
-            return;
-        const uint hash = qHash(key);
-        for (quint32 slot = hash & m_mask; m_slots[slot].count; slot = (slot + 1) & m_mask) {
-            const Slot &s = m_slots[slot];
-            if (s.hash == hash && m_items[s.begin].key == key) {
-                for (quint32 i = s.begin; i < s.begin + s.count; ++i)
-                    out->append(m_items[i].value);
-                return;
+        std::vector<quint32> groupOf(count);
+        for (size_t i = 0; i < count; ++i) {
+            const QStringView key = m_pending[i].key;
+            const quint32 hash = finalHash(hashBackwards(key));
+            quint32 slot = hash & m_mask;
+            for (;; slot = (slot + 1) & m_mask) {
+                const Slot &s = m_slots[slot];
+                if (!s.group) {
+                    m_groups.push_back(Group { key, 0, 0 });
+                    m_slots[slot] = Slot { hash, quint32(m_groups.size()) };
+                    break;
+                }
+                if (s.hash == hash && m_groups[s.group - 1].key == key)
+                    break;
             }
+            groupOf[i] = m_slots[slot].group - 1;
+            ++m_groups[groupOf[i]].count;
         }
+
+        quint32 begin = 0;
+        for (Group &group : m_groups) {
+            group.begin = begin;
+            begin += group.count;
+            group.count = 0;
+        }
+        m_values.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            Group &group = m_groups[groupOf[i]];
+            m_values[group.begin + group.count++] = m_pending[i].value;
+        }
+        m_groups.shrink_to_fit();
+        m_pending.clear();
+        m_pending.shrink_to_fit();
     }
 
     void collectDomainsOf(QStringView host, Candidates *out) const
     {
-        if (m_slots.empty())
+        if (m_groups.empty())
             return;
-        forEachDomainOf(host, [&](QStringView domain) { collect(domain, out); });
+        const QChar *chars = host.data();
+        quint32 hash = s_hashStart;
+        for (qsizetype i = host.size() - 1; i >= 0; --i) {
+            hash = hashStep(hash, chars[i].unicode());
+            if (i == 0 || chars[i - 1] == QLatin1Char('.'))
+                collect(host.mid(i), finalHash(hash), out);
+        }
     }
 
 private:
-    struct Item
+    struct Pending
     {
         QStringView key; // points into a rule, which the index keeps alive
         quint32 value;
     };
     struct Slot
     {
-        uint hash = 0;
-        quint32 begin = 0;
-        quint32 count = 0;
+        quint32 hash = 0;
+        quint32 group = 0; // the group's number + 1; 0 for a free slot
+    };
+    struct Group
+    {
+        QStringView key;
+        quint32 begin;
+        quint32 count;
     };
 
-    std::vector<Item> m_items;
+    static constexpr quint32 s_hashStart = 2166136261u;
+
+    static quint32 hashStep(quint32 hash, ushort c) { return (hash ^ c) * 16777619u; }
+    // The slot comes from the low bits, which the steps above mix poorly.
+    static quint32 finalHash(quint32 hash)
+    {
+        hash ^= hash >> 16;
+        hash *= 0x85ebca6bu;
+        hash ^= hash >> 13;
+        hash *= 0xc2b2ae35u;
+        return hash ^ (hash >> 16);
+    }
+
+    static quint32 hashBackwards(QStringView key)
+    {
+        quint32 hash = s_hashStart;
+        for (qsizetype i = key.size() - 1; i >= 0; --i)
+            hash = hashStep(hash, key.at(i).unicode());
+        return hash;
+    }
+
+    void collect(QStringView key, quint32 hash, Candidates *out) const
+    {
+        for (quint32 slot = hash & m_mask; m_slots[slot].group; slot = (slot + 1) & m_mask) {
+            const Slot &s = m_slots[slot];
+            if (s.hash != hash)
+                continue;
+            const Group &group = m_groups[s.group - 1];
+            if (group.key == key) {
+                out->append(m_values.data() + group.begin, int(group.count));
+                return;
+            }
+        }
+    }
+
+    std::vector<Pending> m_pending;
     std::vector<Slot> m_slots;
+    std::vector<Group> m_groups;
+    std::vector<quint32> m_values;
     quint32 m_mask = 0;
 };
 
