@@ -55,7 +55,10 @@ void SearchTree::clear()
     m_nodeOutputs.assign(1, NodeOutput());
     m_edges.clear();
     m_outputs.clear();
-    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
+    std::fill(std::begin(m_columns), std::end(m_columns), quint8(0));
+    m_columnCount = 1;
+    m_denseCount = 1;
+    m_dense.assign(1, 0);
     m_finished = false;
 }
 
@@ -89,19 +92,27 @@ bool SearchTree::addLiteral(const QString &literal, quint32 value)
     return true;
 }
 
-quint32 SearchTree::child(quint32 node, quint8 character) const
+inline quint32 SearchTree::next(quint32 state, quint8 column) const
 {
-    if (node == 0)
-        return m_rootNext[character];
-    const Node &n = m_nodes[node];
-    const uint bit = character & 63u;
-    const quint64 word = character < 64 ? n.low : n.high;
-    if (!((word >> bit) & 1u))
-        return NoNode;
-    quint32 rank = quint32(qPopulationCount(word & ((quint64(1) << bit) - 1)));
-    if (character >= 64)
-        rank += quint32(qPopulationCount(n.low));
-    return m_edges[n.firstEdge + rank];
+    // A fall-back is always nearer the root, so the walk ends in a dense row.
+    while (state >= m_denseCount) {
+        const Node &n = m_nodes[state];
+        quint32 child = NoNode;
+        if (n.firstColumn == column) {
+            child = state + 1;
+        } else {
+            for (quint32 e = n.firstEdge, end = n.firstEdge + n.edgeCount - 1u; n.edgeCount > 1 && e < end; ++e) {
+                if (m_edges[e].column == column) {
+                    child = m_edges[e].node;
+                    break;
+                }
+            }
+        }
+        if (child != NoNode)
+            return child | (m_nodes[child].fail & ReportBit);
+        state = n.fail & ~ReportBit;
+    }
+    return m_dense[state * m_columnCount + column];
 }
 
 void SearchTree::finish()
@@ -113,7 +124,7 @@ void SearchTree::finish()
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    // The trie in the order the texts come, then renumbered breadth first.
+    // The trie in the order the texts come.
     size_t characterCount = 1;
     for (const auto &pending : m_pending)
         characterCount += size_t(pending.first.size());
@@ -164,6 +175,9 @@ void SearchTree::finish()
             children[fill[parents[node]]++] = node;
     }
 
+    // Breadth-first order, which the fall-back links are worked out in, and
+    // the new numbers: the shallow nodes in that order, then the others
+    // depth first, each right before its first child.
     std::vector<quint32> order;
     order.reserve(count);
     order.push_back(0);
@@ -173,58 +187,92 @@ void SearchTree::finish()
             order.push_back(children[c]);
     }
     std::vector<quint32> renumbered(count);
-    for (quint32 i = 0; i < count; ++i)
-        renumbered[order[i]] = i;
+    quint32 numbered = 0;
+    for (const quint32 node : order) {
+        if (outputs[node].depth > quint32(DenseDepth))
+            break;
+        renumbered[node] = numbered++;
+    }
+    m_denseCount = numbered;
+    {
+        std::vector<quint32> stack;
+        for (quint32 i = 0; i < m_denseCount; ++i) {
+            const quint32 node = order[i];
+            if (outputs[node].depth != quint32(DenseDepth))
+                continue;
+            for (quint32 c = childStart[node + 1]; c > childStart[node]; --c)
+                stack.push_back(children[c - 1]);
+            while (!stack.empty()) {
+                const quint32 deep = stack.back();
+                stack.pop_back();
+                renumbered[deep] = numbered++;
+                for (quint32 c = childStart[deep + 1]; c > childStart[deep]; --c)
+                    stack.push_back(children[c - 1]);
+            }
+        }
+    }
+
+    // From here on a node's character is its column.
+    std::fill(std::begin(m_columns), std::end(m_columns), quint8(0));
+    m_columnCount = 1;
+    for (quint32 node = 1; node < count; ++node) {
+        quint8 &column = m_columns[characters[node] & 127];
+        if (!column)
+            column = quint8(m_columnCount++);
+        characters[node] = column;
+    }
+    for (char c = 'A'; c <= 'Z'; ++c)
+        m_columns[int(c)] = m_columns[int(c) + ('a' - 'A')];
 
     m_nodes.assign(count, Node());
     m_nodeOutputs.assign(count, NodeOutput());
     m_edges.clear();
-    m_edges.reserve(count);
-    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
-    for (quint32 i = 0; i < count; ++i) {
-        const quint32 old = order[i];
+    for (quint32 old = 0; old < count; ++old) {
+        const quint32 i = renumbered[old];
         Node &n = m_nodes[i];
+        n.edgeCount = quint8(childStart[old + 1] - childStart[old]); // at most 128
         n.firstEdge = quint32(m_edges.size());
         for (quint32 c = childStart[old]; c < childStart[old + 1]; ++c) {
             const quint32 child = children[c];
-            const quint8 character = characters[child];
-            m_edges.push_back(renumbered[child]);
-            if (character < 64)
-                n.low |= quint64(1) << character;
+            if (c == childStart[old])
+                n.firstColumn = characters[child];
             else
-                n.high |= quint64(1) << (character - 64);
-            if (i == 0)
-                m_rootNext[character] = renumbered[child];
+                m_edges.push_back(Edge { characters[child], renumbered[child] });
         }
         m_nodeOutputs[i] = outputs[old];
     }
+    m_edges.shrink_to_fit();
 
-    // Fall-back links in breadth-first order: a node's link is shorter than
-    // the node, so it is always done before.
-    for (quint32 i = 1; i < count; ++i) {
-        const quint32 old = order[i];
-        const quint32 parent = renumbered[parents[old]];
-        const quint8 character = characters[old];
-        quint32 fail = 0;
-        if (parent != 0) {
-            quint32 f = m_nodes[parent].fail & ~ReportBit;
-            for (;;) {
-                const quint32 next = child(f, character);
-                if (next != NoNode) {
-                    fail = next;
-                    break;
-                }
-                if (f == 0)
-                    break;
-                f = m_nodes[f].fail & ~ReportBit;
-            }
+    // Fall-back links and dense rows in breadth-first order: a node's link is
+    // nearer the root than the node, so it is always done before.
+    m_dense.assign(size_t(m_denseCount) * m_columnCount, 0);
+    const auto fillDenseRow = [&](quint32 old, quint32 node) {
+        quint32 *row = &m_dense[size_t(node) * m_columnCount];
+        if (node != 0) {
+            const quint32 *fallBack = &m_dense[size_t(m_nodes[node].fail) * m_columnCount];
+            std::copy(fallBack, fallBack + m_columnCount, row);
         }
+        for (quint32 c = childStart[old]; c < childStart[old + 1]; ++c)
+            row[characters[children[c]]] = renumbered[children[c]];
+    };
+    fillDenseRow(0, 0);
+    for (quint32 k = 1; k < count; ++k) {
+        const quint32 old = order[k];
+        const quint32 i = renumbered[old];
+        const quint32 parent = renumbered[parents[old]];
+        const quint32 fail =
+            parent == 0 ? 0 : next(m_nodes[parent].fail & ~ReportBit, characters[old]) & ~ReportBit;
+        m_nodes[i].fail = fail;
+        if (i < m_denseCount)
+            fillDenseRow(old, i);
         NodeOutput &output = m_nodeOutputs[i];
         output.dict = m_nodeOutputs[fail].outputCount ? fail : m_nodeOutputs[fail].dict;
-        m_nodes[i].fail = fail;
         if (output.outputCount || output.dict)
             m_nodes[i].fail |= ReportBit;
     }
+    // Rows were filled before the nodes they lead to knew whether they report.
+    for (quint32 &target : m_dense)
+        target = (target & ~ReportBit) | (m_nodes[target & ~ReportBit].fail & ReportBit);
 
     m_pending.clear();
     m_pending.shrink_to_fit();
@@ -258,31 +306,40 @@ const Rule *SearchTree::find(const Request &request, const QString &domain, cons
 
     Occurrences occurrences;
 
-    if (!m_finished || !isAscii(urlText)) {
-        // Texts outside ASCII and trees still being filled take the slow road:
-        // every rule looks for its own text. No literals are reported.
-        for (quint32 rule = 0; rule < m_rules.size(); ++rule)
+    if (m_finished && walk(urlText, &occurrences, literalHits)) {
+        for (const quint32 rule : m_oddRules)
             addOccurrencesOf(rule, urlText, &occurrences);
         return firstMatch(occurrences, request, domain, urlText);
     }
 
+    // Texts outside ASCII and trees still being filled take the slow road:
+    // every rule looks for its own text. No literals are reported.
+    occurrences.clear();
+    for (quint32 rule = 0; rule < m_rules.size(); ++rule)
+        addOccurrencesOf(rule, urlText, &occurrences);
+    return firstMatch(occurrences, request, domain, urlText);
+}
+
+bool SearchTree::walk(const QString &urlText, Occurrences *occurrences, Hits *literalHits) const
+{
+    const int hitCount = literalHits ? literalHits->size() : 0;
     const QChar *text = urlText.constData();
     const int size = urlText.size();
+    const quint32 denseCount = m_denseCount;
+    const quint32 *dense = m_dense.data();
     quint32 state = 0;
     for (int i = 0; i < size; ++i) {
-        const quint8 c = asciiLower(text[i].unicode());
-        for (;;) {
-            const quint32 next = child(state, c);
-            if (next != NoNode) {
-                state = next;
-                break;
-            }
-            if (state == 0)
-                break;
-            state = m_nodes[state].fail & ~ReportBit;
+        const ushort c = text[i].unicode();
+        if (c >= 128) {
+            if (literalHits)
+                literalHits->resize(hitCount);
+            return false;
         }
-
-        if (!(m_nodes[state].fail & ReportBit))
+        const quint8 column = m_columns[c];
+        const quint32 target =
+            state < denseCount ? dense[state * m_columnCount + column] : next(state, column);
+        state = target & ~ReportBit;
+        if (!(target & ReportBit))
             continue;
         quint32 out = m_nodeOutputs[state].outputCount ? state : m_nodeOutputs[state].dict;
         while (out) {
@@ -303,17 +360,14 @@ const Rule *SearchTree::find(const Request &request, const QString &domain, cons
                     && urlText.midRef(start, int(n.depth)) != r->matchText()) {
                     continue;
                 }
-                occurrences.append(Occurrence { start, int(n.depth), rule });
+                occurrences->append(Occurrence { start, int(n.depth), rule });
             }
             out = n.dict;
         }
     }
-
-    for (const quint32 rule : m_oddRules)
-        addOccurrencesOf(rule, urlText, &occurrences);
-
-    return firstMatch(occurrences, request, domain, urlText);
+    return true;
 }
+
 
 const Rule *SearchTree::firstMatch(Occurrences &occurrences, const Request &request,
                                    const QString &domain, const QString &urlText) const
