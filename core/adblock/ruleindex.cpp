@@ -27,6 +27,18 @@ bool isAscii(const QString &text)
     return true;
 }
 
+// The text in lower case; most texts already are, and are handed back as
+// they are.
+QString lowered(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || u >= 128)
+            return text.toLower();
+    }
+    return text;
+}
+
 ushort asciiLower(ushort c)
 {
     return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
@@ -527,16 +539,20 @@ const Rule *RuleIndex::match(const Request &request, const QString &domain,
 const Rule *RuleIndex::matchRequest(const Request &request, QString *listTitle) const
 {
     const QUrl &url = request.url();
-    if (!canRunOnScheme(url.scheme().toLower()))
+    if (!canRunOnScheme(lowered(url.scheme())))
         return nullptr;
 
-    const QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
-    QString urlText(encoded.size(), Qt::Uninitialized);
-    QChar *out = urlText.data();
-    for (int i = 0; i < encoded.size(); ++i)
-        out[i] = QChar(asciiLower(uchar(encoded.at(i))));
-    const QString host = url.host(QUrl::FullyDecoded).toLower();
-    return match(request, host, urlText, listTitle);
+    // The fully encoded text is plain ASCII, the same as the bytes of
+    // QUrl::toEncoded(), and lower-cased in place without another copy.
+    QString urlText = url.toString(QUrl::FullyEncoded);
+    for (QChar &c : urlText) {
+        const ushort u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            c = QChar(u + ('a' - 'A'));
+        else if (u > 0xff)
+            c = QLatin1Char('?'); // as the bytes would have it; never met
+    }
+    return match(request, lowered(url.host(QUrl::FullyDecoded)), urlText, listTitle);
 }
 
 bool RuleIndex::canRunOnScheme(const QString &scheme)
