@@ -542,16 +542,7 @@ const Rule *RuleIndex::matchRequest(const Request &request, QString *listTitle) 
     if (!canRunOnScheme(lowered(url.scheme())))
         return nullptr;
 
-    // The fully encoded text is plain ASCII, the same as the bytes of
-    // QUrl::toEncoded(), and lower-cased in place without another copy.
-    QString urlText = url.toString(QUrl::FullyEncoded);
-    for (QChar &c : urlText) {
-        const ushort u = c.unicode();
-        if (u >= 'A' && u <= 'Z')
-            c = QChar(u + ('a' - 'A'));
-        else if (u > 0xff)
-            c = QLatin1Char('?'); // as the bytes would have it; never met
-    }
+    const QString urlText = request.urlText();
     return match(request, lowered(url.host(QUrl::FullyDecoded)), urlText, listTitle);
 }
 

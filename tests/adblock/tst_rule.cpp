@@ -27,6 +27,8 @@ private Q_SLOTS:
     void urlMatchHonoursSwitch();
     void registrableDomain_data();
     void registrableDomain();
+    void urlText_data();
+    void urlText();
     void copyIsIndependent();
 };
 
@@ -308,6 +310,70 @@ void RuleTest::registrableDomain()
     QFETCH(QString, url);
     QFETCH(QString, domain);
     QCOMPARE(Request::registrableDomain(QUrl(url)), domain);
+}
+
+void RuleTest::urlText_data()
+{
+    QTest::addColumn<QUrl>("url");
+
+    // The request's address text is put together from its parts for common
+    // addresses; it must read exactly as the toolkit's encoded form.
+    const char *const addresses[] = {
+        "https://www.example.com/",
+        "https://WWW.Example.COM/Path/File.JS?Q=A&b=C#Frag",
+        "HTTPS://x.example.com",
+        "https://x.example.com:8443/a",
+        "https://x.example.com:443/a",
+        "https://user:pw@x.example.com/a",
+        "https://@x.example.com/a",
+        "https://user@x.example.com:81/a",
+        "https://x.example.com/a b/c%20d/%7e/~/%41",
+        "https://x.example.com/ä/ö?ü=ß#é",
+        "https://x.example.com/%E4/%zz/%/%25",
+        "https://x.example.com/a?",
+        "https://x.example.com/a#",
+        "https://x.example.com/a?#",
+        "https://x.example.com/a?b?c#d#e",
+        "https://x.example.com/a%3Fb%23c?x%26y=%3D&z#%23",
+        "https://x.example.com/[]{}|\\^`\"<>",
+        "https://x.example.com/a?[]{}|\\^`\"<> '",
+        "https://x.example.com/a#[]{}|\\^`\"<> '",
+        "https://x.example.com/!$&'()*+,;=:@",
+        "https://x.example.com//double//slashes",
+        "https://x.example.com",
+        "https://x.example.com?q",
+        "https://x.example.com#f",
+        "https://example.com./trailing-dot",
+        "https://a_b.example.com/underscore",
+        "https://1.2.3.4/ip",
+        "https://[::1]:8080/ip6",
+        "https://[fe80::1%25eth0]/zone",
+        "https://bücher.de/idn",
+        "https://xn--bcher-kva.de/ace",
+        "https://xn--bcher-kva.example/ace",
+        "https://ex%41mple.com/encoded-host",
+        "http:/no-authority",
+        "http:///empty-host",
+        "mailto:someone@example.com",
+        "data:text/plain,Hello%20World",
+        "about:blank",
+        "//x.example.com/no-scheme",
+        "https://x.example.com/\xe2\x80\x8b",
+        "not a url",
+        "",
+    };
+    for (const char *address : addresses)
+        QTest::newRow(address) << QUrl(QString::fromUtf8(address));
+}
+
+void RuleTest::urlText()
+{
+    QFETCH(QUrl, url);
+    const Request request(url, QUrl(), QWebEngineUrlRequestInfo::ResourceTypeImage);
+    QByteArray expected = url.toEncoded(QUrl::FullyEncoded);
+    for (char &c : expected)
+        c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    QCOMPARE(request.urlText(), QString::fromLatin1(expected));
 }
 
 void RuleTest::copyIsIndependent()
