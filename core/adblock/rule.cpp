@@ -3,7 +3,6 @@
 #include "adblock/request.h"
 #include "utils/regexp.h"
 
-#include <QStringMatcher>
 #include <QUrl>
 #include <QVarLengthArray>
 #include <QWebEngineUrlRequestInfo>
@@ -13,11 +12,15 @@ namespace Kv::ADB {
 // The compiled form of a wildcard or regular-expression rule. Searches go
 // through QRegularExpression::match(), which keeps no state in the object, so
 // one rule can be asked on several threads at once.
+//
+// The literal pieces are kept as plain texts: a string matcher per piece
+// would carry a 256-byte table, several megabytes over the usual lists, for
+// texts that are searched in addresses of a hundred characters or so.
 struct Rule::Expression
 {
-    Expression(const RegExp &expression, const QVector<QStringMatcher> &literals)
+    Expression(const RegExp &expression, const QStringList &pieces)
         : regExp(expression)
-        , matchers(literals)
+        , literals(pieces)
     {
     }
 
@@ -35,7 +38,7 @@ struct Rule::Expression
     }
 
     RegExp regExp;
-    QVector<QStringMatcher> matchers;
+    QStringList literals;
     mutable std::atomic<int> validity { 0 };
 };
 
@@ -98,6 +101,45 @@ bool isElementHidingLine(QStringView line)
         if (next == QLatin1Char('#'))
             return true;
         if (next == QLatin1Char('@') && i + 2 < size && line.at(i + 2) == QLatin1Char('#'))
+            return true;
+    }
+    return false;
+}
+
+ushort asciiLower(ushort c)
+{
+    return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
+}
+
+// QString::contains(), with a quick road for ignoring case in ASCII texts,
+// where the toolkit's own search is several times slower than the
+// case-sensitive one. Outside ASCII, case folding may turn other
+// characters into ASCII ones, so such texts take the toolkit's road.
+bool containsText(const QString &text, const QString &literal, Qt::CaseSensitivity cs)
+{
+    if (cs == Qt::CaseSensitive || literal.isEmpty())
+        return text.contains(literal, cs);
+    const QChar *t = text.constData();
+    const QChar *l = literal.constData();
+    const int n = text.size();
+    const int m = literal.size();
+    for (int k = 0; k < m; ++k) {
+        if (l[k].unicode() >= 128)
+            return text.contains(literal, cs);
+    }
+    const ushort first = asciiLower(l[0].unicode());
+    for (int i = 0; i < n; ++i) {
+        const ushort c = t[i].unicode();
+        if (c >= 128)
+            return text.contains(literal, cs);
+        if (asciiLower(c) != first || i + m > n)
+            continue;
+        int k = 1;
+        while (k < m && t[i + k].unicode() < 128
+               && asciiLower(t[i + k].unicode()) == asciiLower(l[k].unicode())) {
+            ++k;
+        }
+        if (k == m)
             return true;
     }
     return false;
@@ -189,7 +231,7 @@ Rule *Rule::copy() const
     auto *rule = new Rule();
     rule->m_subscription = m_subscription;
     if (m_regExp)
-        rule->m_regExp = std::make_unique<Expression>(m_regExp->regExp, m_regExp->matchers);
+        rule->m_regExp = std::make_unique<Expression>(m_regExp->regExp, m_regExp->literals);
     rule->m_type = m_type;
     rule->m_options = m_options;
     rule->m_negatedOptions = m_negatedOptions;
@@ -217,12 +259,7 @@ QString Rule::regExpPattern() const
 
 QStringList Rule::literalPieces() const
 {
-    QStringList pieces;
-    if (m_regExp) {
-        for (const QStringMatcher &matcher : qAsConst(m_regExp->matchers))
-            pieces.append(matcher.pattern());
-    }
-    return pieces;
+    return m_regExp ? m_regExp->literals : QStringList();
 }
 
 bool Rule::networkMatch(const QWebEngineUrlRequestInfo &request, const QString &domain,
@@ -343,8 +380,8 @@ bool Rule::isMatchingRegExpString(const QString &text) const
 {
     if (!m_regExp)
         return true;
-    for (const QStringMatcher &matcher : qAsConst(m_regExp->matchers)) {
-        if (matcher.indexIn(text) < 0)
+    for (const QString &literal : qAsConst(m_regExp->literals)) {
+        if (!containsText(text, literal, m_caseSensitivity))
             return false;
     }
     return true;
@@ -454,7 +491,7 @@ void Rule::parseFilter()
                                                       : QString();
         m_type = RegExpMatchRule;
         m_regExp = std::make_unique<Expression>(RegExp(pattern, m_caseSensitivity),
-                                                QVector<QStringMatcher>());
+                                                QStringList());
         return;
     }
 
@@ -498,7 +535,7 @@ void Rule::parseFilter()
     m_type = RegExpMatchRule;
     m_regExp = std::make_unique<Expression>(
         RegExp(createRegExpFromFilter(parsedLine), m_caseSensitivity),
-        createStringMatchers(parseRegExpFilter(parsedLine)));
+        parseRegExpFilter(parsedLine));
 }
 
 void Rule::parseDomains(QStringView domains, const QChar &separator)
@@ -632,15 +669,6 @@ QStringList Rule::parseRegExpFilter(QStringView filter) const
         start = i + 1;
     }
     return pieces;
-}
-
-QVector<QStringMatcher> Rule::createStringMatchers(const QStringList &filters) const
-{
-    QVector<QStringMatcher> matchers;
-    matchers.reserve(filters.size());
-    for (const QString &filter : filters)
-        matchers.append(QStringMatcher(filter, m_caseSensitivity));
-    return matchers;
 }
 
 } // namespace Kv::ADB

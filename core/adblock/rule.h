@@ -4,12 +4,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 #include <atomic>
 #include <memory>
 
-class QStringMatcher;
 class QUrl;
 class QWebEngineUrlRequestInfo;
 
@@ -125,7 +123,6 @@ private:
     bool filterIsOnlyEndsMatch(QStringView filter) const;
     QString createRegExpFromFilter(QStringView filter) const;
     QStringList parseRegExpFilter(QStringView filter) const;
-    QVector<QStringMatcher> createStringMatchers(const QStringList &filters) const;
     bool matchResourceType(const Request &request) const;
 
     Subscription *m_subscription = nullptr;

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void registrableDomain();
     void urlText_data();
     void urlText();
+    void literalPiecesIgnoringCase_data();
+    void literalPiecesIgnoringCase();
     void copyIsIndependent();
 };
 
@@ -374,6 +376,38 @@ void RuleTest::urlText()
     for (char &c : expected)
         c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     QCOMPARE(request.urlText(), QString::fromLatin1(expected));
+}
+
+void RuleTest::literalPiecesIgnoringCase_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("lower text") << "ban*ad.js" << "https://x.example/banner/ad.js";
+    QTest::newRow("upper text") << "ban*ad.js" << "HTTPS://X.EXAMPLE/BANNER/AD.JS";
+    QTest::newRow("upper pieces") << "BAN*AD.JS" << "https://x.example/banner/ad.js";
+    QTest::newRow("piece missing") << "ban*ad.js" << "https://x.example/banner/ad.css";
+    QTest::newRow("piece at the end") << "ner*.js" << "https://x.example/banner/ad.js";
+    QTest::newRow("piece cut off at the end") << "ner*.jsx" << "https://x.example/banner/ad.js";
+    QTest::newRow("after a false start") << "aab*x" << "https://x.example/aaab";
+    QTest::newRow("text outside ASCII") << "ban*ad.js" << "https://x.example/b\u00e4nner/banner/ad.js";
+    QTest::newRow("folds to ASCII") << "kx*ad" << QString::fromUtf8("https://x.example/\u212ax/ad");
+    QTest::newRow("piece outside ASCII") << "b\u00c4n*ad" << QString::fromUtf8("https://x.example/b\u00e4n/ad");
+    QTest::newRow("match-case") << "BAN*ad$match-case" << "https://x.example/banner/ad";
+}
+
+void RuleTest::literalPiecesIgnoringCase()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, text);
+
+    // Every piece must occur, compared as the toolkit compares texts.
+    const Rule rule(line);
+    QVERIFY(!rule.literalPieces().isEmpty());
+    bool expected = true;
+    for (const QString &piece : rule.literalPieces())
+        expected = expected && text.contains(piece, rule.caseSensitivity());
+    QCOMPARE(rule.isMatchingRegExpString(text), expected);
 }
 
 void RuleTest::copyIsIndependent()
