@@ -90,13 +90,31 @@ bool isBlank(const QString &text)
     return true;
 }
 
+// Lines are short, and a plain loop finds a character in one before the
+// toolkit's general search has set out.
+int indexOfChar(QStringView text, char c, int from = 0)
+{
+    const QChar *data = text.data();
+    const int size = int(text.size());
+    for (int i = from; i < size; ++i) {
+        if (data[i].unicode() == ushort(c))
+            return i;
+    }
+    return -1;
+}
+
+bool startsWith2(QStringView text, char first, char second)
+{
+    return text.size() >= 2 && text.at(0).unicode() == ushort(first)
+        && text.at(1).unicode() == ushort(second);
+}
+
 // Whether the line holds "##" or "#@#": one pass from "#" to "#", since most
 // lines hold none.
 bool isElementHidingLine(QStringView line)
 {
     const int size = int(line.size());
-    for (int i = int(line.indexOf(QLatin1Char('#'))); i >= 0 && i + 1 < size;
-         i = int(line.indexOf(QLatin1Char('#'), i + 1))) {
+    for (int i = indexOfChar(line, '#'); i >= 0 && i + 1 < size; i = indexOfChar(line, '#', i + 1)) {
         const QChar next = line.at(i + 1);
         if (next == QLatin1Char('#'))
             return true;
@@ -401,7 +419,7 @@ void Rule::parseFilter()
     m_isInternalDisabled = false;
 
     // Empty lines and comments.
-    if (isBlank(m_filter) || m_filter.startsWith(QLatin1Char('!'))) {
+    if (isBlank(m_filter) || m_filter.at(0) == QLatin1Char('!')) {
         setEnabled(false);
         m_isInternalDisabled = true;
         m_type = Invalid;
@@ -414,8 +432,8 @@ void Rule::parseFilter()
     // Element hiding: no exception prefix and no options.
     if (isElementHidingLine(parsedLine)) {
         m_type = CssRule;
-        const int pos = int(parsedLine.indexOf(QLatin1Char('#')));
-        if (!parsedLine.startsWith(QLatin1String("##")))
+        const int pos = indexOfChar(parsedLine, '#');
+        if (!startsWith2(parsedLine, '#', '#'))
             parseDomains(parsedLine.left(pos), QLatin1Char(','));
         m_isException = m_filter.at(pos + 1) == QLatin1Char('@');
         m_matchText = m_filter.mid(m_isException ? pos + 3 : pos + 2);
@@ -426,18 +444,18 @@ void Rule::parseFilter()
         return;
     }
 
-    if (parsedLine.startsWith(QLatin1String("@@"))) {
+    if (startsWith2(parsedLine, '@', '@')) {
         m_isException = true;
         parsedLine = parsedLine.mid(2);
     }
 
-    const int optionsIndex = int(parsedLine.indexOf(QLatin1Char('$')));
+    const int optionsIndex = indexOfChar(parsedLine, '$');
     if (optionsIndex >= 0) {
         const QStringView options = parsedLine.mid(optionsIndex + 1);
         bool unrecognised = false;
         int start = 0;
         while (start <= options.size()) {
-            int end = int(options.indexOf(QLatin1Char(','), start));
+            int end = indexOfChar(options, ',', start);
             if (end < 0)
                 end = int(options.size());
             const QStringView option = options.mid(start, end - start);
@@ -446,7 +464,7 @@ void Rule::parseFilter()
                 continue;
             // Only the first "$" starts the options; a part holding another
             // one is no option ("a$b$image").
-            if (option.contains(QLatin1Char('$'))) {
+            if (indexOfChar(option, '$') >= 0) {
                 unrecognised = true;
                 continue;
             }
@@ -542,7 +560,7 @@ void Rule::parseDomains(QStringView domains, const QChar &separator)
 {
     int start = 0;
     while (start <= domains.size()) {
-        int end = int(domains.indexOf(separator, start));
+        int end = indexOfChar(domains, char(separator.unicode()), start);
         if (end < 0)
             end = int(domains.size());
         const QStringView entry = domains.mid(start, end - start);
@@ -560,20 +578,14 @@ void Rule::parseDomains(QStringView domains, const QChar &separator)
 
 bool Rule::filterIsOnlyDomain(QStringView filter) const
 {
-    if (!filter.endsWith(QLatin1Char('^')) || !filter.startsWith(QLatin1String("||")))
+    if (!filter.endsWith(QLatin1Char('^')) || !startsWith2(filter, '|', '|'))
         return false;
+    // "&", "*", "/", ":", "=" and "?", all below 64.
+    constexpr quint64 stops = (quint64(1) << '&') | (quint64(1) << '*') | (quint64(1) << '/')
+        | (quint64(1) << ':') | (quint64(1) << '=') | (quint64(1) << '?');
     for (const QChar c : filter) {
-        switch (c.unicode()) {
-        case '&':
-        case '*':
-        case '/':
-        case ':':
-        case '=':
-        case '?':
+        if (c.unicode() < 64 && (stops >> c.unicode()) & 1)
             return false;
-        default:
-            break;
-        }
     }
     return true;
 }
