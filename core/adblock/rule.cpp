@@ -90,8 +90,9 @@ bool isBlank(const QString &text)
     return true;
 }
 
-// Lines are short, and a plain loop finds a character in one before the
-// toolkit's general search has set out.
+// Parts of lines are short, and a plain loop finds a character in one before
+// the toolkit's general substring search has set out. Whole lines go through
+// QString::indexOf(QChar), which looks at several characters at a time.
 int indexOfChar(QStringView text, char c, int from = 0)
 {
     const QChar *data = text.data();
@@ -111,10 +112,11 @@ bool startsWith2(QStringView text, char first, char second)
 
 // Whether the line holds "##" or "#@#": one pass from "#" to "#", since most
 // lines hold none.
-bool isElementHidingLine(QStringView line)
+bool isElementHidingLine(const QString &line)
 {
-    const int size = int(line.size());
-    for (int i = indexOfChar(line, '#'); i >= 0 && i + 1 < size; i = indexOfChar(line, '#', i + 1)) {
+    const int size = line.size();
+    for (int i = line.indexOf(QLatin1Char('#')); i >= 0 && i + 1 < size;
+         i = line.indexOf(QLatin1Char('#'), i + 1)) {
         const QChar next = line.at(i + 1);
         if (next == QLatin1Char('#'))
             return true;
@@ -430,9 +432,9 @@ void Rule::parseFilter()
     QStringView parsedLine(m_filter);
 
     // Element hiding: no exception prefix and no options.
-    if (isElementHidingLine(parsedLine)) {
+    if (isElementHidingLine(m_filter)) {
         m_type = CssRule;
-        const int pos = indexOfChar(parsedLine, '#');
+        const int pos = m_filter.indexOf(QLatin1Char('#'));
         if (!startsWith2(parsedLine, '#', '#'))
             parseDomains(parsedLine.left(pos), QLatin1Char(','));
         m_isException = m_filter.at(pos + 1) == QLatin1Char('@');
@@ -449,7 +451,9 @@ void Rule::parseFilter()
         parsedLine = parsedLine.mid(2);
     }
 
-    const int optionsIndex = indexOfChar(parsedLine, '$');
+    // "@@" holds no "$", so the line's first is the text's.
+    const int dollar = m_filter.indexOf(QLatin1Char('$'));
+    const int optionsIndex = dollar < 0 ? -1 : dollar - int(m_filter.size() - parsedLine.size());
     if (optionsIndex >= 0) {
         const QStringView options = parsedLine.mid(optionsIndex + 1);
         bool unrecognised = false;
