@@ -237,6 +237,9 @@ bool isSelfContainedSelector(const QString &selector)
 
 } // namespace
 
+// Lists hold over a hundred thousand rules; see the field order.
+static_assert(sizeof(void *) != 8 || sizeof(Rule) <= 64, "a rule should fit in 64 bytes");
+
 Rule::Rule(const QString &filter, Subscription *subscription)
     : m_subscription(subscription)
     , m_filter(filter)
@@ -360,15 +363,15 @@ bool Rule::matchDomain(const QString &host) const
 
 bool Rule::stringMatch(const QString &domain, const QString &encodedUrl) const
 {
-    switch (m_type) {
+    switch (type()) {
     case DomainMatchRule:
         return isMatchingDomain(domain, m_matchText);
     case RegExpMatchRule:
         return isMatchingRegExpString(encodedUrl) && m_regExp->matches(encodedUrl);
     case StringEndsMatchRule:
-        return encodedUrl.endsWith(m_matchText, m_caseSensitivity);
+        return encodedUrl.endsWith(m_matchText, caseSensitivity());
     case StringContainsMatchRule:
-        return encodedUrl.contains(m_matchText, m_caseSensitivity);
+        return encodedUrl.contains(m_matchText, caseSensitivity());
     case CssRule:
     case Invalid:
         break;
@@ -401,7 +404,7 @@ bool Rule::isMatchingRegExpString(const QString &text) const
     if (!m_regExp)
         return true;
     for (const QString &literal : qAsConst(m_regExp->literals)) {
-        if (!containsText(text, literal, m_caseSensitivity))
+        if (!containsText(text, literal, caseSensitivity()))
             return false;
     }
     return true;
@@ -512,7 +515,7 @@ void Rule::parseFilter()
         const QString pattern = parsedLine.size() > 1 ? parsedLine.mid(1, parsedLine.size() - 2).toString()
                                                       : QString();
         m_type = RegExpMatchRule;
-        m_regExp = std::make_unique<Expression>(RegExp(pattern, m_caseSensitivity),
+        m_regExp = std::make_unique<Expression>(RegExp(pattern, caseSensitivity()),
                                                 QStringList());
         return;
     }
@@ -556,7 +559,7 @@ void Rule::parseFilter()
 
     m_type = RegExpMatchRule;
     m_regExp = std::make_unique<Expression>(
-        RegExp(createRegExpFromFilter(parsedLine), m_caseSensitivity),
+        RegExp(createRegExpFromFilter(parsedLine), caseSensitivity()),
         parseRegExpFilter(parsedLine));
 }
 

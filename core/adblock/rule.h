@@ -81,12 +81,12 @@ public:
     bool isDomainRestricted() const { return hasOption(DomainRestrictedOption); }
     bool isSlow() const { return bool(m_regExp); }
 
-    RuleType type() const { return m_type; }
+    RuleType type() const { return RuleType(m_type); }
     int options() const { return m_options; }
     int negatedOptions() const { return m_negatedOptions; }
     bool hasOption(RuleOption option) const { return m_options & option; }
     const QString &matchText() const { return m_matchText; }
-    Qt::CaseSensitivity caseSensitivity() const { return m_caseSensitivity; }
+    Qt::CaseSensitivity caseSensitivity() const { return Qt::CaseSensitivity(m_caseSensitivity); }
     const QStringList &allowedDomains() const { return m_allowedDomains; }
     const QStringList &blockedDomains() const { return m_blockedDomains; }
     // The regular expression and the literal pieces that must all occur in an
@@ -127,14 +127,16 @@ private:
 
     Subscription *m_subscription = nullptr;
     std::unique_ptr<Expression> m_regExp;
-    RuleType m_type = StringContainsMatchRule;
     int m_options = 0;
     int m_negatedOptions = 0;
     QString m_filter;
     QString m_matchText;
-    Qt::CaseSensitivity m_caseSensitivity = Qt::CaseInsensitive;
     QStringList m_allowedDomains;
     QStringList m_blockedDomains;
+    // The small fields together at the end keep a rule at 64 bytes; the
+    // usual lists hold over a hundred thousand.
+    quint8 m_type = StringContainsMatchRule; // a RuleType
+    quint8 m_caseSensitivity = Qt::CaseInsensitive; // a Qt::CaseSensitivity
     std::atomic<bool> m_enabled { true };
     bool m_isException = false;
     bool m_isInternalDisabled = false;
