@@ -1,5 +1,7 @@
 #include "adblock/request.h"
 
+#include <cstring>
+
 namespace Kv::ADB {
 
 Request::Request(const QUrl &url, const QUrl &firstPartyUrl, ResourceType resourceType)
@@ -18,12 +20,41 @@ Request::Request(const QWebEngineUrlRequestInfo &info)
 
 namespace {
 
-// Copies text to out in lower case (ASCII letters only) and moves out on.
-void appendLowered(QChar *&out, const QString &text)
+ushort asciiLower(ushort c)
 {
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        *out++ = u >= 'A' && u <= 'Z' ? QChar(u + ('a' - 'A')) : c;
+    return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
+}
+
+// Copies text to out with ASCII capitals in lower case and moves out on;
+// clears ascii when a character is outside ASCII. Every address of every
+// request goes through here, so four characters are done at a time: in a
+// lane below 0x80, adding 0x3f sets bit 7 from "A" on and adding 0x25 from
+// the character after "Z" on, and no lane carries into the next.
+void appendLowered(QChar *&out, const QString &text, bool *ascii)
+{
+    const QChar *in = text.constData();
+    const int size = text.size();
+    int i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        memcpy(&word, static_cast<const void *>(in + i), sizeof(word));
+        if (word & Q_UINT64_C(0xff80ff80ff80ff80)) {
+            *ascii = false;
+            for (int k = 0; k < 4; ++k)
+                out[k] = QChar(asciiLower(in[i + k].unicode()));
+        } else {
+            const quint64 fromA = word + Q_UINT64_C(0x003f003f003f003f);
+            const quint64 afterZ = word + Q_UINT64_C(0x0025002500250025);
+            word += (fromA & ~afterZ & Q_UINT64_C(0x0080008000800080)) >> 2;
+            memcpy(static_cast<void *>(out), &word, sizeof(word));
+        }
+        out += 4;
+    }
+    for (; i < size; ++i) {
+        const ushort u = in[i].unicode();
+        if (u >= 128)
+            *ascii = false;
+        *out++ = QChar(asciiLower(u));
     }
 }
 
@@ -41,8 +72,9 @@ bool isPlainHost(const QString &host)
 
 } // namespace
 
-QString Request::urlText() const
+QString Request::urlText(bool *isAscii) const
 {
+    bool ascii = true;
     // QUrl::toString(QUrl::FullyEncoded) grows its text piece by piece and
     // converts the host to its ASCII-compatible form even when it is one
     // already. For the common address (a scheme, a plain host, maybe a port,
@@ -62,11 +94,15 @@ QString Request::urlText() const
         QString text = m_url.toString(QUrl::FullyEncoded);
         for (QChar &c : text) {
             const ushort u = c.unicode();
+            if (u >= 128)
+                ascii = false;
             if (u >= 'A' && u <= 'Z')
                 c = QChar(u + ('a' - 'A'));
             else if (u > 0xff)
                 c = QLatin1Char('?');
         }
+        if (isAscii)
+            *isAscii = ascii;
         return text;
     }
 
@@ -80,20 +116,22 @@ QString Request::urlText() const
                      + (hasFragment ? fragment.size() + 1 : 0),
                  Qt::Uninitialized);
     QChar *out = text.data();
-    appendLowered(out, scheme);
+    appendLowered(out, scheme, &ascii);
     *out++ = QLatin1Char(':');
     *out++ = QLatin1Char('/');
     *out++ = QLatin1Char('/');
-    appendLowered(out, authority);
-    appendLowered(out, path);
+    appendLowered(out, authority, &ascii);
+    appendLowered(out, path, &ascii);
     if (hasQuery) {
         *out++ = QLatin1Char('?');
-        appendLowered(out, query);
+        appendLowered(out, query, &ascii);
     }
     if (hasFragment) {
         *out++ = QLatin1Char('#');
-        appendLowered(out, fragment);
+        appendLowered(out, fragment, &ascii);
     }
+    if (isAscii)
+        *isAscii = ascii;
     return text;
 }
 

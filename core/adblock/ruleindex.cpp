@@ -522,7 +522,12 @@ RuleIndex::~RuleIndex() = default;
 const Rule *RuleIndex::match(const Request &request, const QString &domain,
                              const QString &urlText, QString *listTitle) const
 {
-    const bool ascii = isAscii(urlText);
+    return match(request, domain, urlText, isAscii(urlText), listTitle);
+}
+
+const Rule *RuleIndex::match(const Request &request, const QString &domain,
+                             const QString &urlText, bool ascii, QString *listTitle) const
+{
     quint32 list = 0;
     const Rule *rule = m_blocking->find(request, domain, urlText, ascii, &list);
     if (!rule)
@@ -542,8 +547,9 @@ const Rule *RuleIndex::matchRequest(const Request &request, QString *listTitle) 
     if (!canRunOnScheme(lowered(url.scheme())))
         return nullptr;
 
-    const QString urlText = request.urlText();
-    return match(request, lowered(url.host(QUrl::FullyDecoded)), urlText, listTitle);
+    bool ascii = true;
+    const QString urlText = request.urlText(&ascii);
+    return match(request, lowered(url.host(QUrl::FullyDecoded)), urlText, ascii, listTitle);
 }
 
 bool RuleIndex::canRunOnScheme(const QString &scheme)

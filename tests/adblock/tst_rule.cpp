@@ -341,6 +341,7 @@ void RuleTest::urlText_data()
         "https://x.example.com/a?[]{}|\\^`\"<> '",
         "https://x.example.com/a#[]{}|\\^`\"<> '",
         "https://x.example.com/!$&'()*+,;=:@",
+        "https://x.example.com/@AZ[`az{/@Z?@A#Z@",
         "https://x.example.com//double//slashes",
         "https://x.example.com",
         "https://x.example.com?q",
