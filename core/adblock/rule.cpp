@@ -260,6 +260,8 @@ Rule *Rule::copy() const
     rule->m_negatedOptions = m_negatedOptions;
     rule->m_filter = m_filter;
     rule->m_matchText = m_matchText;
+    rule->m_textStart = m_textStart;
+    rule->m_textLength = m_textLength;
     rule->m_caseSensitivity = m_caseSensitivity;
     rule->m_allowedDomains = m_allowedDomains;
     rule->m_blockedDomains = m_blockedDomains;
@@ -365,13 +367,13 @@ bool Rule::stringMatch(const QString &domain, const QString &encodedUrl) const
 {
     switch (type()) {
     case DomainMatchRule:
-        return isMatchingDomain(domain, m_matchText);
+        return isMatchingDomain(QStringView(domain), matchText());
     case RegExpMatchRule:
         return isMatchingRegExpString(encodedUrl) && m_regExp->matches(encodedUrl);
     case StringEndsMatchRule:
-        return encodedUrl.endsWith(m_matchText, caseSensitivity());
+        return encodedUrl.endsWith(matchText(), caseSensitivity());
     case StringContainsMatchRule:
-        return encodedUrl.contains(m_matchText, caseSensitivity());
+        return encodedUrl.contains(matchText(), caseSensitivity());
     case CssRule:
     case Invalid:
         break;
@@ -390,7 +392,30 @@ bool Rule::matchThirdParty(const Request &request) const
     return (m_negatedOptions & ThirdPartyOption) ? !thirdParty : thirdParty;
 }
 
+QStringView Rule::matchText() const
+{
+    if (m_type == CssRule || !m_matchText.isNull())
+        return m_matchText;
+    return QStringView(m_filter).mid(m_textStart, m_textLength);
+}
+
+void Rule::setMatchText(QStringView part)
+{
+    const qsizetype start = part.data() - m_filter.constData();
+    if (start + part.size() <= 0xffff) {
+        m_textStart = quint16(start);
+        m_textLength = quint16(part.size());
+    } else {
+        m_matchText = part.toString();
+    }
+}
+
 bool Rule::isMatchingDomain(const QString &host, const QString &domain) const
+{
+    return isMatchingDomain(QStringView(host), QStringView(domain));
+}
+
+bool Rule::isMatchingDomain(QStringView host, QStringView domain) const
 {
     if (host.size() == domain.size())
         return host == domain;
@@ -417,6 +442,8 @@ void Rule::parseFilter()
     m_options = 0;
     m_negatedOptions = 0;
     m_matchText.clear();
+    m_textStart = 0;
+    m_textLength = 0;
     m_caseSensitivity = Qt::CaseInsensitive;
     m_allowedDomains.clear();
     m_blockedDomains.clear();
@@ -525,22 +552,15 @@ void Rule::parseFilter()
     if (parsedLine.endsWith(QLatin1Char('*')))
         parsedLine.chop(1);
 
-    // The whole line is often the text itself, which then is shared.
-    const auto text = [this](QStringView view) {
-        if (view.size() == m_filter.size())
-            return m_filter;
-        return view.toString();
-    };
-
     if (filterIsOnlyDomain(parsedLine)) {
         m_type = DomainMatchRule;
-        m_matchText = parsedLine.mid(2, parsedLine.size() - 3).toString();
+        setMatchText(parsedLine.mid(2, parsedLine.size() - 3));
         return;
     }
 
     if (filterIsOnlyEndsMatch(parsedLine)) {
         m_type = StringEndsMatchRule;
-        m_matchText = parsedLine.left(parsedLine.size() - 1).toString();
+        setMatchText(parsedLine.left(parsedLine.size() - 1));
         return;
     }
 
@@ -553,7 +573,7 @@ void Rule::parseFilter()
     }
     if (!wildcard) {
         m_type = StringContainsMatchRule;
-        m_matchText = text(parsedLine);
+        setMatchText(parsedLine);
         return;
     }
 

@@ -47,14 +47,14 @@ ushort asciiLower(ushort c)
 // The runs of ASCII characters of a text that must occur in an address, in
 // lower case. A character outside ASCII may match an ASCII one when case is
 // ignored, so only the ASCII runs can be looked for.
-void appendAsciiRuns(const QString &text, QStringList *runs)
+void appendAsciiRuns(QStringView text, QStringList *runs)
 {
     int start = 0;
     for (int i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text.at(i).unicode() < 128)
             continue;
         if (i - start >= 2) {
-            QString run = text.mid(start, i - start);
+            QString run = text.mid(start, i - start).toString();
             for (QChar &c : run)
                 c = QChar(asciiLower(c.unicode()));
             runs->append(run);

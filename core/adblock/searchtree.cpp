@@ -14,7 +14,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
 
-bool isAscii(const QString &text)
+bool isAscii(QStringView text)
 {
     for (const QChar c : text) {
         if (c.unicode() >= 128)
@@ -28,7 +28,7 @@ quint8 asciiLower(ushort c)
     return quint8(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-QByteArray foldedAscii(const QString &text)
+QByteArray foldedAscii(QStringView text)
 {
     QByteArray folded(text.size(), Qt::Uninitialized);
     for (int i = 0; i < text.size(); ++i)
@@ -66,7 +66,7 @@ bool SearchTree::add(const Rule *rule)
 {
     if (!rule || rule->type() != StringContainsMatchRule)
         return false;
-    const QString text = rule->matchText();
+    const QStringView text = rule->matchText();
     if (text.isEmpty()) {
         qCDebug(lcAdBlock) << "ADB::SearchTree: Inserting rule with filter length <= 0!";
         return false;
@@ -289,7 +289,7 @@ void SearchTree::addOccurrencesOf(quint32 rule, const QString &text,
                                   Occurrences *occurrences) const
 {
     const Rule *r = m_rules[rule];
-    const QString needle = r->matchText();
+    const QStringView needle = r->matchText();
     for (int from = 0;; ++from) {
         from = text.indexOf(needle, from, r->caseSensitivity());
         if (from < 0)
@@ -357,7 +357,7 @@ bool SearchTree::walk(const QString &urlText, Occurrences *occurrences, Hits *li
                 // The automaton ignores case; a rule that does not must find
                 // its text exactly.
                 if (r->caseSensitivity() == Qt::CaseSensitive
-                    && urlText.midRef(start, int(n.depth)) != r->matchText()) {
+                    && QStringView(urlText).mid(start, int(n.depth)) != r->matchText()) {
                     continue;
                 }
                 occurrences->append(Occurrence { start, int(n.depth), rule });

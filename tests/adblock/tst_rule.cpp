@@ -31,6 +31,7 @@ private Q_SLOTS:
     void urlText();
     void literalPiecesIgnoringCase_data();
     void literalPiecesIgnoringCase();
+    void textFarIntoALongLine();
     void copyIsIndependent();
 };
 
@@ -116,7 +117,7 @@ void RuleTest::parse()
     QCOMPARE(rule.options(), options);
     QCOMPARE(rule.negatedOptions(), negated);
     if (type != RegExpMatchRule)
-        QCOMPARE(rule.matchText(), matchText);
+        QCOMPARE(rule.matchText().toString(), matchText);
     QCOMPARE(rule.allowedDomains(), allowed);
     QCOMPARE(rule.blockedDomains(), blocked);
 }
@@ -409,6 +410,26 @@ void RuleTest::literalPiecesIgnoringCase()
     for (const QString &piece : rule.literalPieces())
         expected = expected && text.contains(piece, rule.caseSensitivity());
     QCOMPARE(rule.isMatchingRegExpString(text), expected);
+}
+
+void RuleTest::textFarIntoALongLine()
+{
+    // A rule's text is usually kept as a place in its filter; far into a
+    // long line it is kept on its own, with the same answers.
+    const QString padding(70000, QLatin1Char('a'));
+    const Rule plain(QStringLiteral("@@") + padding + QStringLiteral("banner"));
+    QCOMPARE(plain.matchText().toString(), padding + QStringLiteral("banner"));
+    const Rule domain(QStringLiteral("||") + padding + QStringLiteral(".example^"));
+    QCOMPARE(int(domain.type()), int(DomainMatchRule));
+    QCOMPARE(domain.matchText().toString(), padding + QStringLiteral(".example"));
+    QVERIFY(domain.isMatchingDomain(QStringLiteral("x.") + padding + QStringLiteral(".example"),
+                                    domain.matchText().toString()));
+    const Rule ending(padding + QStringLiteral("$image,domain=") + padding + QStringLiteral(".example|x.example"));
+    QCOMPARE(ending.matchText().toString(), padding);
+    QCOMPARE(ending.allowedDomains().size(), 2);
+
+    std::unique_ptr<Rule> copy(domain.copy());
+    QCOMPARE(copy->matchText().toString(), domain.matchText().toString());
 }
 
 void RuleTest::copyIsIndependent()
