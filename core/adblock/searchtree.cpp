@@ -52,8 +52,8 @@ void SearchTree::clear()
     m_pending.clear();
     m_literalCount = 0;
     m_nodes.assign(1, Node());
-    m_nodeOutputs.assign(1, NodeOutput());
     m_edges.clear();
+    m_reports.clear();
     m_outputs.clear();
     std::fill(std::begin(m_columns), std::end(m_columns), quint8(0));
     m_columnCount = 1;
@@ -109,8 +109,8 @@ inline quint32 SearchTree::next(quint32 state, quint8 column) const
             }
         }
         if (child != NoNode)
-            return child | (m_nodes[child].fail & ReportBit);
-        state = n.fail & ~ReportBit;
+            return child | (m_nodes[child].report ? ReportBit : 0);
+        state = n.fail;
     }
     return m_dense[state * m_columnCount + column];
 }
@@ -118,22 +118,62 @@ inline quint32 SearchTree::next(quint32 state, quint8 column) const
 void SearchTree::finish()
 {
     m_outputs.clear();
+    m_reports.clear();
+    m_edges.clear();
 
-    // Sorted texts give every node its children in character order, and equal
-    // texts next to each other give their values one run in the output list.
+    // Sorted texts make the trie in depth-first order, each node right
+    // before its first child, and put equal texts next to each other, so
+    // that their values make one run in the output list.
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    // The trie in the order the texts come.
-    size_t characterCount = 1;
-    for (const auto &pending : m_pending)
-        characterCount += size_t(pending.first.size());
-    std::vector<quint32> parents(1, NoNode);
-    std::vector<quint8> characters(1, 0);
-    std::vector<NodeOutput> outputs(1);
-    parents.reserve(characterCount);
-    characters.reserve(characterCount);
-    outputs.reserve(characterCount);
+    // The columns: one for each character the texts use.
+    std::fill(std::begin(m_columns), std::end(m_columns), quint8(0));
+    m_columnCount = 1;
+    for (const auto &pending : m_pending) {
+        for (const char c : pending.first) {
+            quint8 &column = m_columns[c & 127];
+            if (!column)
+                column = quint8(m_columnCount++);
+        }
+    }
+    for (char c = 'A'; c <= 'Z'; ++c)
+        m_columns[int(c)] = m_columns[int(c) + ('a' - 'A')];
+
+    // The nodes near the root are the distinct beginnings of the texts up to
+    // the dense depth; in sorted texts each length comes in breadth-first
+    // order, so each gets its number from a running count per depth.
+    quint32 firstAtDepth[DenseDepth + 2] = { 0, 1 };
+    for (int depth = 1; depth <= DenseDepth; ++depth) {
+        quint32 count = 0;
+        const QByteArray *previous = nullptr;
+        for (const auto &pending : m_pending) {
+            const QByteArray &text = pending.first;
+            if (text.size() < depth)
+                continue;
+            if (!previous || previous->size() < depth
+                || memcmp(previous->constData(), text.constData(), size_t(depth)) != 0) {
+                ++count;
+            }
+            previous = &text;
+        }
+        firstAtDepth[depth + 1] = firstAtDepth[depth] + count;
+    }
+    m_denseCount = firstAtDepth[DenseDepth + 1];
+
+    // The trie itself. Until the fall-back links are made, a node's fail
+    // field holds its parent; columns[node] is the column it is reached by.
+    m_nodes.assign(m_denseCount, Node());
+    std::vector<quint8> columns(m_denseCount, 0);
+    struct EdgeRecord
+    {
+        quint32 parent;
+        quint32 child;
+        quint8 column;
+    };
+    std::vector<EdgeRecord> edgeRecords; // children of near nodes, later children of deep ones
+    quint32 nextAtDepth[DenseDepth + 1];
+    std::copy(firstAtDepth + 1, firstAtDepth + DenseDepth + 2, nextAtDepth);
     std::vector<quint32> path(1, 0); // the nodes of the previous text, root first
     const QByteArray *previous = nullptr;
     for (const auto &[text, value] : m_pending) {
@@ -145,137 +185,112 @@ void SearchTree::finish()
         }
         path.resize(size_t(common) + 1);
         for (int i = common; i < text.size(); ++i) {
-            const quint32 node = quint32(parents.size());
-            NodeOutput output;
-            output.depth = quint32(i + 1);
-            outputs.push_back(output);
-            parents.push_back(path.back());
-            characters.push_back(quint8(text.at(i)));
+            const int depth = i + 1;
+            const quint32 parent = path.back();
+            const quint8 column = m_columns[text.at(i) & 127];
+            quint32 node;
+            if (depth <= DenseDepth) {
+                node = nextAtDepth[depth - 1]++;
+                columns[node] = column;
+            } else {
+                node = quint32(m_nodes.size());
+                m_nodes.emplace_back();
+                columns.push_back(column);
+            }
+            m_nodes[node].fail = parent;
+            Node &p = m_nodes[parent];
+            if (parent >= m_denseCount && p.edgeCount == 0)
+                p.firstColumn = column; // the next node
+            else
+                edgeRecords.push_back(EdgeRecord { parent, node, column });
+            ++p.edgeCount;
             path.push_back(node);
         }
-        NodeOutput &end = outputs[path.back()];
-        if (end.outputCount == 0)
-            end.firstOutput = quint32(m_outputs.size());
-        ++end.outputCount;
+        Node &end = m_nodes[path.back()];
+        if (!end.report) {
+            m_reports.push_back(Report { quint32(m_outputs.size()), 0, quint32(text.size()), 0 });
+            end.report = quint32(m_reports.size());
+        }
+        ++m_reports[end.report - 1].outputCount;
         m_outputs.push_back(value);
         previous = &text;
     }
+    const quint32 count = quint32(m_nodes.size());
+    m_pending.clear();
+    m_pending.shrink_to_fit();
 
-    // Children of each node in character order (creation order is sorted).
-    const quint32 count = quint32(parents.size());
-    std::vector<quint32> childStart(count + 1, 0);
-    for (quint32 node = 1; node < count; ++node)
-        ++childStart[parents[node] + 1];
-    for (quint32 node = 0; node < count; ++node)
-        childStart[node + 1] += childStart[node];
-    std::vector<quint32> children(count > 0 ? count - 1 : 0);
-    {
-        std::vector<quint32> fill(childStart.begin(), childStart.end() - 1);
-        for (quint32 node = 1; node < count; ++node)
-            children[fill[parents[node]]++] = node;
+    // The children of each node in character order: those made one after
+    // another in the loop above keep it.
+    std::stable_sort(edgeRecords.begin(), edgeRecords.end(),
+                     [](const EdgeRecord &a, const EdgeRecord &b) { return a.parent < b.parent; });
+    std::vector<quint32> edgeStart(m_denseCount + 1);
+    quint32 e = 0;
+    for (quint32 node = 0; node < m_denseCount; ++node) {
+        edgeStart[node] = e;
+        while (e < edgeRecords.size() && edgeRecords[e].parent == node)
+            ++e;
     }
+    edgeStart[m_denseCount] = e;
+    for (; e < edgeRecords.size(); ++e) {
+        if (e == edgeStart[m_denseCount] || edgeRecords[e].parent != edgeRecords[e - 1].parent)
+            m_nodes[edgeRecords[e].parent].firstEdge = e;
+    }
+    // Deep nodes find their later children in m_edges; the near ones read
+    // their rows instead.
+    m_edges.reserve(edgeRecords.size());
+    for (const EdgeRecord &record : edgeRecords)
+        m_edges.push_back(Edge { record.column, record.child });
 
-    // Breadth-first order, which the fall-back links are worked out in, and
-    // the new numbers: the shallow nodes in that order, then the others
-    // depth first, each right before its first child.
+    // Fall-back links, reports and dense rows in breadth-first order: a
+    // node's link is nearer the root than the node, so it is done before.
+    m_dense.assign(size_t(m_denseCount) * m_columnCount, 0);
     std::vector<quint32> order;
     order.reserve(count);
-    order.push_back(0);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const quint32 node = order[i];
-        for (quint32 c = childStart[node]; c < childStart[node + 1]; ++c)
-            order.push_back(children[c]);
-    }
-    std::vector<quint32> renumbered(count);
-    quint32 numbered = 0;
-    for (const quint32 node : order) {
-        if (outputs[node].depth > quint32(DenseDepth))
-            break;
-        renumbered[node] = numbered++;
-    }
-    m_denseCount = numbered;
-    {
-        std::vector<quint32> stack;
-        for (quint32 i = 0; i < m_denseCount; ++i) {
-            const quint32 node = order[i];
-            if (outputs[node].depth != quint32(DenseDepth))
-                continue;
-            for (quint32 c = childStart[node + 1]; c > childStart[node]; --c)
-                stack.push_back(children[c - 1]);
-            while (!stack.empty()) {
-                const quint32 deep = stack.back();
-                stack.pop_back();
-                renumbered[deep] = numbered++;
-                for (quint32 c = childStart[deep + 1]; c > childStart[deep]; --c)
-                    stack.push_back(children[c - 1]);
-            }
+    for (quint32 node = 0; node < m_denseCount; ++node)
+        order.push_back(node);
+    const auto childrenOf = [&](quint32 node, auto f) {
+        const Node &n = m_nodes[node];
+        if (node < m_denseCount) {
+            for (quint32 e = edgeStart[node]; e < edgeStart[node + 1]; ++e)
+                f(edgeRecords[e].child);
+            return;
         }
-    }
-
-    // From here on a node's character is its column.
-    std::fill(std::begin(m_columns), std::end(m_columns), quint8(0));
-    m_columnCount = 1;
-    for (quint32 node = 1; node < count; ++node) {
-        quint8 &column = m_columns[characters[node] & 127];
-        if (!column)
-            column = quint8(m_columnCount++);
-        characters[node] = column;
-    }
-    for (char c = 'A'; c <= 'Z'; ++c)
-        m_columns[int(c)] = m_columns[int(c) + ('a' - 'A')];
-
-    m_nodes.assign(count, Node());
-    m_nodeOutputs.assign(count, NodeOutput());
-    m_edges.clear();
-    for (quint32 old = 0; old < count; ++old) {
-        const quint32 i = renumbered[old];
-        Node &n = m_nodes[i];
-        n.edgeCount = quint8(childStart[old + 1] - childStart[old]); // at most 128
-        n.firstEdge = quint32(m_edges.size());
-        for (quint32 c = childStart[old]; c < childStart[old + 1]; ++c) {
-            const quint32 child = children[c];
-            if (c == childStart[old])
-                n.firstColumn = characters[child];
-            else
-                m_edges.push_back(Edge { characters[child], renumbered[child] });
-        }
-        m_nodeOutputs[i] = outputs[old];
-    }
-    m_edges.shrink_to_fit();
-
-    // Fall-back links and dense rows in breadth-first order: a node's link is
-    // nearer the root than the node, so it is always done before.
-    m_dense.assign(size_t(m_denseCount) * m_columnCount, 0);
-    const auto fillDenseRow = [&](quint32 old, quint32 node) {
-        quint32 *row = &m_dense[size_t(node) * m_columnCount];
-        if (node != 0) {
-            const quint32 *fallBack = &m_dense[size_t(m_nodes[node].fail) * m_columnCount];
-            std::copy(fallBack, fallBack + m_columnCount, row);
-        }
-        for (quint32 c = childStart[old]; c < childStart[old + 1]; ++c)
-            row[characters[children[c]]] = renumbered[children[c]];
+        if (n.edgeCount == 0)
+            return;
+        f(node + 1);
+        for (quint32 e = n.firstEdge; e < n.firstEdge + n.edgeCount - 1u; ++e)
+            f(m_edges[e].node);
     };
-    fillDenseRow(0, 0);
-    for (quint32 k = 1; k < count; ++k) {
-        const quint32 old = order[k];
-        const quint32 i = renumbered[old];
-        const quint32 parent = renumbered[parents[old]];
-        const quint32 fail =
-            parent == 0 ? 0 : next(m_nodes[parent].fail & ~ReportBit, characters[old]) & ~ReportBit;
-        m_nodes[i].fail = fail;
-        if (i < m_denseCount)
-            fillDenseRow(old, i);
-        NodeOutput &output = m_nodeOutputs[i];
-        output.dict = m_nodeOutputs[fail].outputCount ? fail : m_nodeOutputs[fail].dict;
-        if (output.outputCount || output.dict)
-            m_nodes[i].fail |= ReportBit;
+    for (quint32 node = firstAtDepth[DenseDepth]; node < m_denseCount; ++node)
+        childrenOf(node, [&](quint32 child) { order.push_back(child); });
+    for (size_t k = m_denseCount; k < order.size(); ++k)
+        childrenOf(order[k], [&](quint32 child) { order.push_back(child); });
+
+    for (const quint32 node : order) {
+        Node &n = m_nodes[node];
+        const quint32 parent = n.fail;
+        const quint32 fail = node == 0 || parent == 0
+            ? 0
+            : next(m_nodes[parent].fail, columns[node]) & ~ReportBit;
+        n.fail = fail;
+        if (n.report)
+            m_reports[n.report - 1].next = m_nodes[fail].report;
+        else
+            n.report = m_nodes[fail].report;
+        if (node < m_denseCount) {
+            quint32 *row = &m_dense[size_t(node) * m_columnCount];
+            if (node != 0) {
+                const quint32 *fallBack = &m_dense[size_t(fail) * m_columnCount];
+                std::copy(fallBack, fallBack + m_columnCount, row);
+            }
+            for (quint32 e = edgeStart[node]; e < edgeStart[node + 1]; ++e)
+                row[edgeRecords[e].column] = edgeRecords[e].child;
+        }
     }
     // Rows were filled before the nodes they lead to knew whether they report.
     for (quint32 &target : m_dense)
-        target = (target & ~ReportBit) | (m_nodes[target & ~ReportBit].fail & ReportBit);
+        target = (target & ~ReportBit) | (m_nodes[target & ~ReportBit].report ? ReportBit : 0);
 
-    m_pending.clear();
-    m_pending.shrink_to_fit();
     m_finished = true;
 }
 
@@ -341,9 +356,8 @@ bool SearchTree::walk(const QString &urlText, Occurrences *occurrences, Hits *li
         state = target & ~ReportBit;
         if (!(target & ReportBit))
             continue;
-        quint32 out = m_nodeOutputs[state].outputCount ? state : m_nodeOutputs[state].dict;
-        while (out) {
-            const NodeOutput &n = m_nodeOutputs[out];
+        for (quint32 report = m_nodes[state].report; report; report = m_reports[report - 1].next) {
+            const Report &n = m_reports[report - 1];
             const int start = i + 1 - int(n.depth);
             for (quint32 k = n.firstOutput; k < n.firstOutput + n.outputCount; ++k) {
                 const quint32 value = m_outputs[k];
@@ -362,7 +376,6 @@ bool SearchTree::walk(const QString &urlText, Occurrences *occurrences, Hits *li
                 }
                 occurrences->append(Occurrence { start, int(n.depth), rule });
             }
-            out = n.dict;
         }
     }
     return true;

@@ -62,15 +62,18 @@ public:
     bool isEmpty() const { return m_rules.empty() && m_literalCount == 0; }
 
 private:
-    // The part of a node every character of a search reads. The nodes near
-    // the root, where a search spends most of its time, come first and also
-    // have a full row of transitions (below); the deeper nodes are numbered
-    // depth first, so that a node's first child is the next node and a text
-    // followed deep down reads memory in order.
+    // A node, read for every character of a search that reaches it. The
+    // nodes near the root, where a search spends most of its time, come
+    // first and also have a full row of transitions (below); the deeper
+    // nodes are numbered depth first, so that a node's first child is the
+    // next node and a text followed deep down reads memory in order.
     struct Node
     {
-        quint32 fail = 0; // with ReportBit when the node or its fall-backs end a text
+        quint32 fail = 0; // the fall-back node
         quint32 firstEdge = 0; // the children after the first, in m_edges
+        // The report of the nearest node on the fall-back path, the node
+        // itself included, where a text ends: its number + 1, or 0.
+        quint32 report = 0;
         quint8 firstColumn = NoColumn; // the column of the first child's character
         quint8 edgeCount = 0; // the number of children
     };
@@ -82,13 +85,13 @@ private:
         quint32 node;
     };
 
-    // The part read only where a text ends.
-    struct NodeOutput
+    // What ends at a node where texts end; read only there.
+    struct Report
     {
-        quint32 dict = 0; // the nearest node on the fall-back path that ends a text
-        quint32 firstOutput = 0;
-        quint32 outputCount = 0;
-        quint32 depth = 0;
+        quint32 firstOutput;
+        quint32 outputCount;
+        quint32 depth; // the length of the texts
+        quint32 next; // the next report on the fall-back path: its number + 1, or 0
     };
 
     struct Occurrence
@@ -123,9 +126,9 @@ private:
     quint32 m_literalCount = 0;
 
     std::vector<Node> m_nodes;
-    std::vector<NodeOutput> m_nodeOutputs;
     std::vector<Edge> m_edges;
-    std::vector<quint32> m_outputs;
+    std::vector<Report> m_reports;
+    std::vector<quint32> m_outputs; // the values of the texts, by report
     // The characters of the texts, each a column of the dense rows, upper
     // and lower case sharing one; column 0 stands for every character no
     // text holds.
