@@ -63,6 +63,109 @@ void appendAsciiRuns(QStringView text, QStringList *runs)
     }
 }
 
+// Texts are hashed from their last character to their first, so that one
+// pass backwards over a host yields the hash of every parent domain.
+constexpr quint32 s_hashStart = 2166136261u;
+
+quint32 hashStep(quint32 hash, ushort c)
+{
+    return (hash ^ c) * 16777619u;
+}
+
+// Table slots come from the low bits, which the steps above mix poorly.
+quint32 finalHash(quint32 hash)
+{
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    return hash ^ (hash >> 16);
+}
+
+quint32 hashText(QStringView text)
+{
+    quint32 hash = s_hashStart;
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        hash = hashStep(hash, text.at(i).unicode());
+    return finalHash(hash);
+}
+
+// Numbers texts in the order they are first met. The index meets tens of
+// thousands of texts at every build, so this is a flat table of hashes
+// rather than a node for each text.
+class TextNumbers
+{
+public:
+    explicit TextNumbers(size_t expected)
+    {
+        quint32 capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot());
+        m_mask = capacity - 1;
+        m_texts.reserve(expected);
+    }
+
+    // The text's number, or -1 when it has none.
+    int find(QStringView text) const
+    {
+        const quint32 hash = hashText(text);
+        for (quint32 slot = hash & m_mask; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
+            const Slot &s = m_slots[slot];
+            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+                return s.number;
+        }
+        return -1;
+    }
+
+    // The text's number; a text met for the first time gets the next one.
+    int insert(QStringView text)
+    {
+        const quint32 hash = hashText(text);
+        quint32 slot = hash & m_mask;
+        for (; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
+            const Slot &s = m_slots[slot];
+            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+                return s.number;
+        }
+        if (m_texts.size() * 2 >= m_slots.size()) {
+            grow();
+            return insert(text);
+        }
+        m_slots[slot] = Slot { hash, int(m_texts.size()) };
+        m_texts.push_back(text);
+        return m_slots[slot].number;
+    }
+
+    size_t size() const { return m_texts.size(); }
+
+private:
+    struct Slot
+    {
+        quint32 hash = 0;
+        int number = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> table(m_slots.size() * 2);
+        m_mask = quint32(table.size() - 1);
+        for (const Slot &s : m_slots) {
+            if (s.number < 0)
+                continue;
+            quint32 slot = s.hash & m_mask;
+            while (table[slot].number >= 0)
+                slot = (slot + 1) & m_mask;
+            table[slot] = s;
+        }
+        m_slots.swap(table);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<QStringView> m_texts; // point into rules, which outlive the table
+    quint32 m_mask = 0;
+};
+
 bool isAsciiLetterOrDigit(ushort c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -178,12 +281,10 @@ QStringList regExpLiterals(const QString &pattern)
 
 } // namespace
 
-// Values by domain text, found for a host and all its parent domains.
-//
-// Texts are hashed from their last character to their first, so that one
-// pass backwards over a host yields the hash of every parent domain on the
-// way. Most lookups find nothing, so the probe table holds only hashes and
-// group numbers, eight bytes a slot, and stays sparse.
+// Values by domain text, found for a host and all its parent domains, whose
+// hashes one pass backwards over the host yields. Most lookups find nothing,
+// so the probe table holds only hashes and group numbers, eight bytes a
+// slot, and stays sparse.
 class RuleIndex::DomainTable
 {
 public:
@@ -210,7 +311,7 @@ public:
         std::vector<quint32> groupOf(count);
         for (size_t i = 0; i < count; ++i) {
             const QStringView key = m_pending[i].key;
-            const quint32 hash = finalHash(hashBackwards(key));
+            const quint32 hash = hashText(key);
             quint32 slot = hash & m_mask;
             for (;; slot = (slot + 1) & m_mask) {
                 const Slot &s = m_slots[slot];
@@ -272,27 +373,6 @@ private:
         quint32 begin;
         quint32 count;
     };
-
-    static constexpr quint32 s_hashStart = 2166136261u;
-
-    static quint32 hashStep(quint32 hash, ushort c) { return (hash ^ c) * 16777619u; }
-    // The slot comes from the low bits, which the steps above mix poorly.
-    static quint32 finalHash(quint32 hash)
-    {
-        hash ^= hash >> 16;
-        hash *= 0x85ebca6bu;
-        hash ^= hash >> 13;
-        hash *= 0xc2b2ae35u;
-        return hash ^ (hash >> 16);
-    }
-
-    static quint32 hashBackwards(QStringView key)
-    {
-        quint32 hash = s_hashStart;
-        for (qsizetype i = key.size() - 1; i >= 0; --i)
-            hash = hashStep(hash, key.at(i).unicode());
-        return hash;
-    }
 
     void collect(QStringView key, quint32 hash, Candidates *out) const
     {
@@ -386,10 +466,15 @@ struct RuleIndex::RuleSet
         // Each rule is found by one of its literals: the one fewest other
         // rules share, since texts many rules need (a scheme, a common path
         // part) tend to occur in many addresses too; then the longest.
-        QHash<QString, int> sharing;
+        TextNumbers literalNumbers(keyed.size() * 2);
+        std::vector<int> sharing;
         for (const Keyed &k : keyed) {
-            for (const QString &literal : k.literals)
-                ++sharing[literal];
+            for (const QString &literal : k.literals) {
+                const size_t number = size_t(literalNumbers.insert(literal));
+                if (number == sharing.size())
+                    sharing.push_back(0);
+                ++sharing[number];
+            }
         }
         for (const Keyed &k : keyed) {
             const QString *best = nullptr;
@@ -405,8 +490,8 @@ struct RuleIndex::RuleSet
                         best = &literal;
                     continue;
                 }
-                const int shared = sharing.value(literal);
-                const int sharedBest = sharing.value(*best);
+                const int shared = sharing[size_t(literalNumbers.find(literal))];
+                const int sharedBest = sharing[size_t(literalNumbers.find(*best))];
                 if (shared < sharedBest || (shared == sharedBest && literal.size() > best->size()))
                     best = &literal;
             }
@@ -606,19 +691,16 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     std::vector<Entry> entries;
     entries.reserve(hiding.size());
     std::vector<Group> groups;
-    QHash<QStringView, int> groupOf;
-    groupOf.reserve(int(hiding.size()));
+    TextNumbers groupOf(hiding.size());
     for (const Rule *rule : hiding) {
         const int index = int(entries.size());
         entries.push_back(Entry { rule, nullptr, -1 });
-        auto it = groupOf.find(rule->CSSSelector());
-        if (it == groupOf.end()) {
-            groupOf.insert(rule->CSSSelector(), int(groups.size()));
+        const size_t group = size_t(groupOf.insert(rule->CSSSelector()));
+        if (group == groups.size()) {
             groups.push_back(Group { index, index });
         } else {
-            Group &group = groups[size_t(it.value())];
-            entries[size_t(group.last)].next = index;
-            group.last = index;
+            entries[size_t(groups[group].last)].next = index;
+            groups[group].last = index;
         }
     }
 
@@ -626,7 +708,7 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     // is limited to other domains than the exception's; exceptions for one
     // selector add up.
     for (const Rule *exception : exceptions) {
-        const int group = groupOf.value(exception->CSSSelector(), -1);
+        const int group = groupOf.find(exception->CSSSelector());
         if (group < 0)
             continue;
         for (int i = groups[size_t(group)].first; i >= 0; i = entries[size_t(i)].next) {
