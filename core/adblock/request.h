@@ -28,6 +28,10 @@ public:
     const QUrl &firstPartyUrl() const { return m_firstPartyUrl; }
     ResourceType resourceType() const { return m_resourceType; }
 
+    // The address as the rules read it: fully encoded, as QUrl::toEncoded()
+    // gives it, in lower case. Empty for an invalid address. With isAscii,
+    // whether the text is plain ASCII (in practice it always is).
+    QString urlText(bool *isAscii = nullptr) const;
     // The first-party address's host, fully decoded.
     const QString &firstPartyHost() const;
     // Whether the request goes to another site than its page: the registrable

@@ -3,7 +3,6 @@
 #include "adblock/request.h"
 #include "utils/regexp.h"
 
-#include <QStringMatcher>
 #include <QUrl>
 #include <QVarLengthArray>
 #include <QWebEngineUrlRequestInfo>
@@ -13,11 +12,15 @@ namespace Kv::ADB {
 // The compiled form of a wildcard or regular-expression rule. Searches go
 // through QRegularExpression::match(), which keeps no state in the object, so
 // one rule can be asked on several threads at once.
+//
+// The literal pieces are kept as plain texts: a string matcher per piece
+// would carry a 256-byte table, several megabytes over the usual lists, for
+// texts that are searched in addresses of a hundred characters or so.
 struct Rule::Expression
 {
-    Expression(const RegExp &expression, const QVector<QStringMatcher> &literals)
+    Expression(const RegExp &expression, const QStringList &pieces)
         : regExp(expression)
-        , matchers(literals)
+        , literals(pieces)
     {
     }
 
@@ -35,7 +38,7 @@ struct Rule::Expression
     }
 
     RegExp regExp;
-    QVector<QStringMatcher> matchers;
+    QStringList literals;
     mutable std::atomic<int> validity { 0 };
 };
 
@@ -85,6 +88,81 @@ bool isBlank(const QString &text)
             return false;
     }
     return true;
+}
+
+// Parts of lines are short, and a plain loop finds a character in one before
+// the toolkit's general substring search has set out. Whole lines go through
+// QString::indexOf(QChar), which looks at several characters at a time.
+int indexOfChar(QStringView text, char c, int from = 0)
+{
+    const QChar *data = text.data();
+    const int size = int(text.size());
+    for (int i = from; i < size; ++i) {
+        if (data[i].unicode() == ushort(c))
+            return i;
+    }
+    return -1;
+}
+
+bool startsWith2(QStringView text, char first, char second)
+{
+    return text.size() >= 2 && text.at(0).unicode() == ushort(first)
+        && text.at(1).unicode() == ushort(second);
+}
+
+// Whether the line holds "##" or "#@#": one pass from "#" to "#", since most
+// lines hold none.
+bool isElementHidingLine(const QString &line)
+{
+    const int size = line.size();
+    for (int i = line.indexOf(QLatin1Char('#')); i >= 0 && i + 1 < size;
+         i = line.indexOf(QLatin1Char('#'), i + 1)) {
+        const QChar next = line.at(i + 1);
+        if (next == QLatin1Char('#'))
+            return true;
+        if (next == QLatin1Char('@') && i + 2 < size && line.at(i + 2) == QLatin1Char('#'))
+            return true;
+    }
+    return false;
+}
+
+ushort asciiLower(ushort c)
+{
+    return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
+}
+
+// QString::contains(), with a quick road for ignoring case in ASCII texts,
+// where the toolkit's own search is several times slower than the
+// case-sensitive one. Outside ASCII, case folding may turn other
+// characters into ASCII ones, so such texts take the toolkit's road.
+bool containsText(const QString &text, const QString &literal, Qt::CaseSensitivity cs)
+{
+    if (cs == Qt::CaseSensitive || literal.isEmpty())
+        return text.contains(literal, cs);
+    const QChar *t = text.constData();
+    const QChar *l = literal.constData();
+    const int n = text.size();
+    const int m = literal.size();
+    for (int k = 0; k < m; ++k) {
+        if (l[k].unicode() >= 128)
+            return text.contains(literal, cs);
+    }
+    const ushort first = asciiLower(l[0].unicode());
+    for (int i = 0; i < n; ++i) {
+        const ushort c = t[i].unicode();
+        if (c >= 128)
+            return text.contains(literal, cs);
+        if (asciiLower(c) != first || i + m > n)
+            continue;
+        int k = 1;
+        while (k < m && t[i + k].unicode() < 128
+               && asciiLower(t[i + k].unicode()) == asciiLower(l[k].unicode())) {
+            ++k;
+        }
+        if (k == m)
+            return true;
+    }
+    return false;
 }
 
 bool isAsciiLetterOrDigit(ushort c)
@@ -159,6 +237,9 @@ bool isSelfContainedSelector(const QString &selector)
 
 } // namespace
 
+// Lists hold over a hundred thousand rules; see the field order.
+static_assert(sizeof(void *) != 8 || sizeof(Rule) <= 64, "a rule should fit in 64 bytes");
+
 Rule::Rule(const QString &filter, Subscription *subscription)
     : m_subscription(subscription)
     , m_filter(filter)
@@ -173,12 +254,14 @@ Rule *Rule::copy() const
     auto *rule = new Rule();
     rule->m_subscription = m_subscription;
     if (m_regExp)
-        rule->m_regExp = std::make_unique<Expression>(m_regExp->regExp, m_regExp->matchers);
+        rule->m_regExp = std::make_unique<Expression>(m_regExp->regExp, m_regExp->literals);
     rule->m_type = m_type;
     rule->m_options = m_options;
     rule->m_negatedOptions = m_negatedOptions;
     rule->m_filter = m_filter;
     rule->m_matchText = m_matchText;
+    rule->m_textStart = m_textStart;
+    rule->m_textLength = m_textLength;
     rule->m_caseSensitivity = m_caseSensitivity;
     rule->m_allowedDomains = m_allowedDomains;
     rule->m_blockedDomains = m_blockedDomains;
@@ -201,12 +284,7 @@ QString Rule::regExpPattern() const
 
 QStringList Rule::literalPieces() const
 {
-    QStringList pieces;
-    if (m_regExp) {
-        for (const QStringMatcher &matcher : qAsConst(m_regExp->matchers))
-            pieces.append(matcher.pattern());
-    }
-    return pieces;
+    return m_regExp ? m_regExp->literals : QStringList();
 }
 
 bool Rule::networkMatch(const QWebEngineUrlRequestInfo &request, const QString &domain,
@@ -287,15 +365,15 @@ bool Rule::matchDomain(const QString &host) const
 
 bool Rule::stringMatch(const QString &domain, const QString &encodedUrl) const
 {
-    switch (m_type) {
+    switch (type()) {
     case DomainMatchRule:
-        return isMatchingDomain(domain, m_matchText);
+        return isMatchingDomain(QStringView(domain), matchText());
     case RegExpMatchRule:
         return isMatchingRegExpString(encodedUrl) && m_regExp->matches(encodedUrl);
     case StringEndsMatchRule:
-        return encodedUrl.endsWith(m_matchText, m_caseSensitivity);
+        return encodedUrl.endsWith(matchText(), caseSensitivity());
     case StringContainsMatchRule:
-        return encodedUrl.contains(m_matchText, m_caseSensitivity);
+        return encodedUrl.contains(matchText(), caseSensitivity());
     case CssRule:
     case Invalid:
         break;
@@ -314,7 +392,30 @@ bool Rule::matchThirdParty(const Request &request) const
     return (m_negatedOptions & ThirdPartyOption) ? !thirdParty : thirdParty;
 }
 
+QStringView Rule::matchText() const
+{
+    if (m_type == CssRule || !m_matchText.isNull())
+        return m_matchText;
+    return QStringView(m_filter).mid(m_textStart, m_textLength);
+}
+
+void Rule::setMatchText(QStringView part)
+{
+    const qsizetype start = part.data() - m_filter.constData();
+    if (start + part.size() <= 0xffff) {
+        m_textStart = quint16(start);
+        m_textLength = quint16(part.size());
+    } else {
+        m_matchText = part.toString();
+    }
+}
+
 bool Rule::isMatchingDomain(const QString &host, const QString &domain) const
+{
+    return isMatchingDomain(QStringView(host), QStringView(domain));
+}
+
+bool Rule::isMatchingDomain(QStringView host, QStringView domain) const
 {
     if (host.size() == domain.size())
         return host == domain;
@@ -327,8 +428,8 @@ bool Rule::isMatchingRegExpString(const QString &text) const
 {
     if (!m_regExp)
         return true;
-    for (const QStringMatcher &matcher : qAsConst(m_regExp->matchers)) {
-        if (matcher.indexIn(text) < 0)
+    for (const QString &literal : qAsConst(m_regExp->literals)) {
+        if (!containsText(text, literal, caseSensitivity()))
             return false;
     }
     return true;
@@ -341,6 +442,8 @@ void Rule::parseFilter()
     m_options = 0;
     m_negatedOptions = 0;
     m_matchText.clear();
+    m_textStart = 0;
+    m_textLength = 0;
     m_caseSensitivity = Qt::CaseInsensitive;
     m_allowedDomains.clear();
     m_blockedDomains.clear();
@@ -348,7 +451,7 @@ void Rule::parseFilter()
     m_isInternalDisabled = false;
 
     // Empty lines and comments.
-    if (isBlank(m_filter) || m_filter.startsWith(QLatin1Char('!'))) {
+    if (isBlank(m_filter) || m_filter.at(0) == QLatin1Char('!')) {
         setEnabled(false);
         m_isInternalDisabled = true;
         m_type = Invalid;
@@ -359,10 +462,10 @@ void Rule::parseFilter()
     QStringView parsedLine(m_filter);
 
     // Element hiding: no exception prefix and no options.
-    if (m_filter.contains(QLatin1String("##")) || m_filter.contains(QLatin1String("#@#"))) {
+    if (isElementHidingLine(m_filter)) {
         m_type = CssRule;
         const int pos = m_filter.indexOf(QLatin1Char('#'));
-        if (!m_filter.startsWith(QLatin1String("##")))
+        if (!startsWith2(parsedLine, '#', '#'))
             parseDomains(parsedLine.left(pos), QLatin1Char(','));
         m_isException = m_filter.at(pos + 1) == QLatin1Char('@');
         m_matchText = m_filter.mid(m_isException ? pos + 3 : pos + 2);
@@ -373,18 +476,20 @@ void Rule::parseFilter()
         return;
     }
 
-    if (parsedLine.startsWith(QLatin1String("@@"))) {
+    if (startsWith2(parsedLine, '@', '@')) {
         m_isException = true;
         parsedLine = parsedLine.mid(2);
     }
 
-    const int optionsIndex = int(parsedLine.indexOf(QLatin1Char('$')));
+    // "@@" holds no "$", so the line's first is the text's.
+    const int dollar = m_filter.indexOf(QLatin1Char('$'));
+    const int optionsIndex = dollar < 0 ? -1 : dollar - int(m_filter.size() - parsedLine.size());
     if (optionsIndex >= 0) {
         const QStringView options = parsedLine.mid(optionsIndex + 1);
         bool unrecognised = false;
         int start = 0;
         while (start <= options.size()) {
-            int end = int(options.indexOf(QLatin1Char(','), start));
+            int end = indexOfChar(options, ',', start);
             if (end < 0)
                 end = int(options.size());
             const QStringView option = options.mid(start, end - start);
@@ -393,7 +498,7 @@ void Rule::parseFilter()
                 continue;
             // Only the first "$" starts the options; a part holding another
             // one is no option ("a$b$image").
-            if (option.contains(QLatin1Char('$'))) {
+            if (indexOfChar(option, '$') >= 0) {
                 unrecognised = true;
                 continue;
             }
@@ -437,8 +542,8 @@ void Rule::parseFilter()
         const QString pattern = parsedLine.size() > 1 ? parsedLine.mid(1, parsedLine.size() - 2).toString()
                                                       : QString();
         m_type = RegExpMatchRule;
-        m_regExp = std::make_unique<Expression>(RegExp(pattern, m_caseSensitivity),
-                                                QVector<QStringMatcher>());
+        m_regExp = std::make_unique<Expression>(RegExp(pattern, caseSensitivity()),
+                                                QStringList());
         return;
     }
 
@@ -447,22 +552,15 @@ void Rule::parseFilter()
     if (parsedLine.endsWith(QLatin1Char('*')))
         parsedLine.chop(1);
 
-    // The whole line is often the text itself, which then is shared.
-    const auto text = [this](QStringView view) {
-        if (view.size() == m_filter.size())
-            return m_filter;
-        return view.toString();
-    };
-
     if (filterIsOnlyDomain(parsedLine)) {
         m_type = DomainMatchRule;
-        m_matchText = parsedLine.mid(2, parsedLine.size() - 3).toString();
+        setMatchText(parsedLine.mid(2, parsedLine.size() - 3));
         return;
     }
 
     if (filterIsOnlyEndsMatch(parsedLine)) {
         m_type = StringEndsMatchRule;
-        m_matchText = parsedLine.left(parsedLine.size() - 1).toString();
+        setMatchText(parsedLine.left(parsedLine.size() - 1));
         return;
     }
 
@@ -475,21 +573,21 @@ void Rule::parseFilter()
     }
     if (!wildcard) {
         m_type = StringContainsMatchRule;
-        m_matchText = text(parsedLine);
+        setMatchText(parsedLine);
         return;
     }
 
     m_type = RegExpMatchRule;
     m_regExp = std::make_unique<Expression>(
-        RegExp(createRegExpFromFilter(parsedLine), m_caseSensitivity),
-        createStringMatchers(parseRegExpFilter(parsedLine)));
+        RegExp(createRegExpFromFilter(parsedLine), caseSensitivity()),
+        parseRegExpFilter(parsedLine));
 }
 
 void Rule::parseDomains(QStringView domains, const QChar &separator)
 {
     int start = 0;
     while (start <= domains.size()) {
-        int end = int(domains.indexOf(separator, start));
+        int end = indexOfChar(domains, char(separator.unicode()), start);
         if (end < 0)
             end = int(domains.size());
         const QStringView entry = domains.mid(start, end - start);
@@ -507,20 +605,14 @@ void Rule::parseDomains(QStringView domains, const QChar &separator)
 
 bool Rule::filterIsOnlyDomain(QStringView filter) const
 {
-    if (!filter.endsWith(QLatin1Char('^')) || !filter.startsWith(QLatin1String("||")))
+    if (!filter.endsWith(QLatin1Char('^')) || !startsWith2(filter, '|', '|'))
         return false;
+    // "&", "*", "/", ":", "=" and "?", all below 64.
+    constexpr quint64 stops = (quint64(1) << '&') | (quint64(1) << '*') | (quint64(1) << '/')
+        | (quint64(1) << ':') | (quint64(1) << '=') | (quint64(1) << '?');
     for (const QChar c : filter) {
-        switch (c.unicode()) {
-        case '&':
-        case '*':
-        case '/':
-        case ':':
-        case '=':
-        case '?':
+        if (c.unicode() < 64 && (stops >> c.unicode()) & 1)
             return false;
-        default:
-            break;
-        }
     }
     return true;
 }
@@ -616,15 +708,6 @@ QStringList Rule::parseRegExpFilter(QStringView filter) const
         start = i + 1;
     }
     return pieces;
-}
-
-QVector<QStringMatcher> Rule::createStringMatchers(const QStringList &filters) const
-{
-    QVector<QStringMatcher> matchers;
-    matchers.reserve(filters.size());
-    for (const QString &filter : filters)
-        matchers.append(QStringMatcher(filter, m_caseSensitivity));
-    return matchers;
 }
 
 } // namespace Kv::ADB

@@ -4,12 +4,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 #include <atomic>
 #include <memory>
 
-class QStringMatcher;
 class QUrl;
 class QWebEngineUrlRequestInfo;
 
@@ -83,12 +81,13 @@ public:
     bool isDomainRestricted() const { return hasOption(DomainRestrictedOption); }
     bool isSlow() const { return bool(m_regExp); }
 
-    RuleType type() const { return m_type; }
+    RuleType type() const { return RuleType(m_type); }
     int options() const { return m_options; }
     int negatedOptions() const { return m_negatedOptions; }
     bool hasOption(RuleOption option) const { return m_options & option; }
-    const QString &matchText() const { return m_matchText; }
-    Qt::CaseSensitivity caseSensitivity() const { return m_caseSensitivity; }
+    // What to look for: a part of the filter, or for a CSS rule the selector.
+    QStringView matchText() const;
+    Qt::CaseSensitivity caseSensitivity() const { return Qt::CaseSensitivity(m_caseSensitivity); }
     const QStringList &allowedDomains() const { return m_allowedDomains; }
     const QStringList &blockedDomains() const { return m_blockedDomains; }
     // The regular expression and the literal pieces that must all occur in an
@@ -112,6 +111,7 @@ public:
     bool matchThirdParty(const QWebEngineUrlRequestInfo &request) const;
     bool matchThirdParty(const Request &request) const;
     bool isMatchingDomain(const QString &host, const QString &domain) const;
+    bool isMatchingDomain(QStringView host, QStringView domain) const;
     bool isMatchingRegExpString(const QString &text) const;
 
 private:
@@ -125,19 +125,28 @@ private:
     bool filterIsOnlyEndsMatch(QStringView filter) const;
     QString createRegExpFromFilter(QStringView filter) const;
     QStringList parseRegExpFilter(QStringView filter) const;
-    QVector<QStringMatcher> createStringMatchers(const QStringList &filters) const;
     bool matchResourceType(const Request &request) const;
+    // Makes a part of the filter the match text.
+    void setMatchText(QStringView part);
 
     Subscription *m_subscription = nullptr;
     std::unique_ptr<Expression> m_regExp;
-    RuleType m_type = StringContainsMatchRule;
-    int m_options = 0;
-    int m_negatedOptions = 0;
     QString m_filter;
+    // The match text of a CSS rule (the selector), and of any other rule
+    // whose text lies beyond the reach of m_textStart. Every other rule's
+    // text is the part of the filter at m_textStart, which spares a copy for
+    // each of the many thousand domain rules of a list.
     QString m_matchText;
-    Qt::CaseSensitivity m_caseSensitivity = Qt::CaseInsensitive;
     QStringList m_allowedDomains;
     QStringList m_blockedDomains;
+    // The small fields together at the end keep a rule at 64 bytes; the
+    // usual lists hold over a hundred thousand.
+    quint16 m_options = 0; // RuleOption bits, all below 16384
+    quint16 m_negatedOptions = 0;
+    quint16 m_textStart = 0;
+    quint16 m_textLength = 0;
+    quint8 m_type = StringContainsMatchRule; // a RuleType
+    quint8 m_caseSensitivity = Qt::CaseInsensitive; // a Qt::CaseSensitivity
     std::atomic<bool> m_enabled { true };
     bool m_isException = false;
     bool m_isInternalDisabled = false;

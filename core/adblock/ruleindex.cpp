@@ -27,34 +27,34 @@ bool isAscii(const QString &text)
     return true;
 }
 
+// The text in lower case; most texts already are, and are handed back as
+// they are.
+QString lowered(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || u >= 128)
+            return text.toLower();
+    }
+    return text;
+}
+
 ushort asciiLower(ushort c)
 {
     return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
 }
 
-// Calls f with the host and every parent domain of it: exactly the domain
-// texts that Rule::isMatchingDomain() accepts for the host.
-template<typename F>
-void forEachDomainOf(QStringView host, F f)
-{
-    f(host);
-    for (int i = 0; i < host.size(); ++i) {
-        if (host.at(i) == QLatin1Char('.'))
-            f(host.mid(i + 1));
-    }
-}
-
 // The runs of ASCII characters of a text that must occur in an address, in
 // lower case. A character outside ASCII may match an ASCII one when case is
 // ignored, so only the ASCII runs can be looked for.
-void appendAsciiRuns(const QString &text, QStringList *runs)
+void appendAsciiRuns(QStringView text, QStringList *runs)
 {
     int start = 0;
     for (int i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text.at(i).unicode() < 128)
             continue;
         if (i - start >= 2) {
-            QString run = text.mid(start, i - start);
+            QString run = text.mid(start, i - start).toString();
             for (QChar &c : run)
                 c = QChar(asciiLower(c.unicode()));
             runs->append(run);
@@ -62,6 +62,109 @@ void appendAsciiRuns(const QString &text, QStringList *runs)
         start = i + 1;
     }
 }
+
+// Texts are hashed from their last character to their first, so that one
+// pass backwards over a host yields the hash of every parent domain.
+constexpr quint32 s_hashStart = 2166136261u;
+
+quint32 hashStep(quint32 hash, ushort c)
+{
+    return (hash ^ c) * 16777619u;
+}
+
+// Table slots come from the low bits, which the steps above mix poorly.
+quint32 finalHash(quint32 hash)
+{
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    return hash ^ (hash >> 16);
+}
+
+quint32 hashText(QStringView text)
+{
+    quint32 hash = s_hashStart;
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        hash = hashStep(hash, text.at(i).unicode());
+    return finalHash(hash);
+}
+
+// Numbers texts in the order they are first met. The index meets tens of
+// thousands of texts at every build, so this is a flat table of hashes
+// rather than a node for each text.
+class TextNumbers
+{
+public:
+    explicit TextNumbers(size_t expected)
+    {
+        quint32 capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot());
+        m_mask = capacity - 1;
+        m_texts.reserve(expected);
+    }
+
+    // The text's number, or -1 when it has none.
+    int find(QStringView text) const
+    {
+        const quint32 hash = hashText(text);
+        for (quint32 slot = hash & m_mask; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
+            const Slot &s = m_slots[slot];
+            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+                return s.number;
+        }
+        return -1;
+    }
+
+    // The text's number; a text met for the first time gets the next one.
+    int insert(QStringView text)
+    {
+        const quint32 hash = hashText(text);
+        quint32 slot = hash & m_mask;
+        for (; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
+            const Slot &s = m_slots[slot];
+            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+                return s.number;
+        }
+        if (m_texts.size() * 2 >= m_slots.size()) {
+            grow();
+            return insert(text);
+        }
+        m_slots[slot] = Slot { hash, int(m_texts.size()) };
+        m_texts.push_back(text);
+        return m_slots[slot].number;
+    }
+
+    size_t size() const { return m_texts.size(); }
+
+private:
+    struct Slot
+    {
+        quint32 hash = 0;
+        int number = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> table(m_slots.size() * 2);
+        m_mask = quint32(table.size() - 1);
+        for (const Slot &s : m_slots) {
+            if (s.number < 0)
+                continue;
+            quint32 slot = s.hash & m_mask;
+            while (table[slot].number >= 0)
+                slot = (slot + 1) & m_mask;
+            table[slot] = s;
+        }
+        m_slots.swap(table);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<QStringView> m_texts; // point into rules, which outlive the table
+    quint32 m_mask = 0;
+};
 
 bool isAsciiLetterOrDigit(ushort c)
 {
@@ -178,81 +281,117 @@ QStringList regExpLiterals(const QString &pattern)
 
 } // namespace
 
-// Values by domain text, found for a host and all its parent domains.
+// Values by domain text, found for a host and all its parent domains, whose
+// hashes one pass backwards over the host yields. Most lookups find nothing,
+// so the probe table holds only hashes and group numbers, eight bytes a
+// slot, and stays sparse.
 class RuleIndex::DomainTable
 {
 public:
-    void add(QStringView key, quint32 value) { m_items.push_back(Item { key, value }); }
-    void reserve(size_t count) { m_items.reserve(count); }
+    void add(QStringView key, quint32 value) { m_pending.push_back(Pending { key, value }); }
+    void reserve(size_t count) { m_pending.reserve(count); }
 
-    bool isEmpty() const { return m_items.empty(); }
+    bool isEmpty() const { return m_groups.empty(); }
 
     void finish()
     {
-        std::sort(m_items.begin(), m_items.end(), [](const Item &a, const Item &b) {
-            const int c = a.key.compare(b.key);
-            return c < 0 || (c == 0 && a.value < b.value);
-        });
-        quint32 groups = 0;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (i == 0 || m_items[i].key != m_items[i - 1].key)
-                ++groups;
-        }
-        quint32 capacity = 8;
-        while (capacity < groups * 2)
+        const size_t count = m_pending.size();
+        m_groups.clear();
+        m_values.clear();
+        m_slots.clear();
+        if (count == 0)
+            return;
+
+        quint32 capacity = 16;
+        while (capacity < count * 2)
             capacity *= 2;
         m_slots.assign(capacity, Slot());
         m_mask = capacity - 1;
-        for (size_t begin = 0; begin < m_items.size();) {
-            size_t end = begin + 1;
-            while (end < m_items.size() && m_items[end].key == m_items[begin].key)
-                ++end;
-            const uint hash = qHash(m_items[begin].key);
-            quint32 slot = hash & m_mask;
-            while (m_slots[slot].count)
-                slot = (slot + 1) & m_mask;
-            m_slots[slot] = Slot { hash, quint32(begin), quint32(end - begin) };
-            begin = end;
-        }
-    }
 
-    void collect(QStringView key, Candidates *out) const
-    {
-        if (m_slots.empty())
-            return;
-        const uint hash = qHash(key);
-        for (quint32 slot = hash & m_mask; m_slots[slot].count; slot = (slot + 1) & m_mask) {
-            const Slot &s = m_slots[slot];
-            if (s.hash == hash && m_items[s.begin].key == key) {
-                for (quint32 i = s.begin; i < s.begin + s.count; ++i)
-                    out->append(m_items[i].value);
-                return;
+        std::vector<quint32> groupOf(count);
+        for (size_t i = 0; i < count; ++i) {
+            const QStringView key = m_pending[i].key;
+            const quint32 hash = hashText(key);
+            quint32 slot = hash & m_mask;
+            for (;; slot = (slot + 1) & m_mask) {
+                const Slot &s = m_slots[slot];
+                if (!s.group) {
+                    m_groups.push_back(Group { key, 0, 0 });
+                    m_slots[slot] = Slot { hash, quint32(m_groups.size()) };
+                    break;
+                }
+                if (s.hash == hash && m_groups[s.group - 1].key == key)
+                    break;
             }
+            groupOf[i] = m_slots[slot].group - 1;
+            ++m_groups[groupOf[i]].count;
         }
+
+        quint32 begin = 0;
+        for (Group &group : m_groups) {
+            group.begin = begin;
+            begin += group.count;
+            group.count = 0;
+        }
+        m_values.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            Group &group = m_groups[groupOf[i]];
+            m_values[group.begin + group.count++] = m_pending[i].value;
+        }
+        m_groups.shrink_to_fit();
+        m_pending.clear();
+        m_pending.shrink_to_fit();
     }
 
     void collectDomainsOf(QStringView host, Candidates *out) const
     {
-        if (m_slots.empty())
+        if (m_groups.empty())
             return;
-        forEachDomainOf(host, [&](QStringView domain) { collect(domain, out); });
+        const QChar *chars = host.data();
+        quint32 hash = s_hashStart;
+        for (qsizetype i = host.size() - 1; i >= 0; --i) {
+            hash = hashStep(hash, chars[i].unicode());
+            if (i == 0 || chars[i - 1] == QLatin1Char('.'))
+                collect(host.mid(i), finalHash(hash), out);
+        }
     }
 
 private:
-    struct Item
+    struct Pending
     {
         QStringView key; // points into a rule, which the index keeps alive
         quint32 value;
     };
     struct Slot
     {
-        uint hash = 0;
-        quint32 begin = 0;
-        quint32 count = 0;
+        quint32 hash = 0;
+        quint32 group = 0; // the group's number + 1; 0 for a free slot
+    };
+    struct Group
+    {
+        QStringView key;
+        quint32 begin;
+        quint32 count;
     };
 
-    std::vector<Item> m_items;
+    void collect(QStringView key, quint32 hash, Candidates *out) const
+    {
+        for (quint32 slot = hash & m_mask; m_slots[slot].group; slot = (slot + 1) & m_mask) {
+            const Slot &s = m_slots[slot];
+            if (s.hash != hash)
+                continue;
+            const Group &group = m_groups[s.group - 1];
+            if (group.key == key) {
+                out->append(m_values.data() + group.begin, int(group.count));
+                return;
+            }
+        }
+    }
+
+    std::vector<Pending> m_pending;
     std::vector<Slot> m_slots;
+    std::vector<Group> m_groups;
+    std::vector<quint32> m_values;
     quint32 m_mask = 0;
 };
 
@@ -327,10 +466,15 @@ struct RuleIndex::RuleSet
         // Each rule is found by one of its literals: the one fewest other
         // rules share, since texts many rules need (a scheme, a common path
         // part) tend to occur in many addresses too; then the longest.
-        QHash<QString, int> sharing;
+        TextNumbers literalNumbers(keyed.size() * 2);
+        std::vector<int> sharing;
         for (const Keyed &k : keyed) {
-            for (const QString &literal : k.literals)
-                ++sharing[literal];
+            for (const QString &literal : k.literals) {
+                const size_t number = size_t(literalNumbers.insert(literal));
+                if (number == sharing.size())
+                    sharing.push_back(0);
+                ++sharing[number];
+            }
         }
         for (const Keyed &k : keyed) {
             const QString *best = nullptr;
@@ -346,8 +490,8 @@ struct RuleIndex::RuleSet
                         best = &literal;
                     continue;
                 }
-                const int shared = sharing.value(literal);
-                const int sharedBest = sharing.value(*best);
+                const int shared = sharing[size_t(literalNumbers.find(literal))];
+                const int sharedBest = sharing[size_t(literalNumbers.find(*best))];
                 if (shared < sharedBest || (shared == sharedBest && literal.size() > best->size()))
                     best = &literal;
             }
@@ -463,7 +607,12 @@ RuleIndex::~RuleIndex() = default;
 const Rule *RuleIndex::match(const Request &request, const QString &domain,
                              const QString &urlText, QString *listTitle) const
 {
-    const bool ascii = isAscii(urlText);
+    return match(request, domain, urlText, isAscii(urlText), listTitle);
+}
+
+const Rule *RuleIndex::match(const Request &request, const QString &domain,
+                             const QString &urlText, bool ascii, QString *listTitle) const
+{
     quint32 list = 0;
     const Rule *rule = m_blocking->find(request, domain, urlText, ascii, &list);
     if (!rule)
@@ -480,16 +629,12 @@ const Rule *RuleIndex::match(const Request &request, const QString &domain,
 const Rule *RuleIndex::matchRequest(const Request &request, QString *listTitle) const
 {
     const QUrl &url = request.url();
-    if (!canRunOnScheme(url.scheme().toLower()))
+    if (!canRunOnScheme(lowered(url.scheme())))
         return nullptr;
 
-    const QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
-    QString urlText(encoded.size(), Qt::Uninitialized);
-    QChar *out = urlText.data();
-    for (int i = 0; i < encoded.size(); ++i)
-        out[i] = QChar(asciiLower(uchar(encoded.at(i))));
-    const QString host = url.host(QUrl::FullyDecoded).toLower();
-    return match(request, host, urlText, listTitle);
+    bool ascii = true;
+    const QString urlText = request.urlText(&ascii);
+    return match(request, lowered(url.host(QUrl::FullyDecoded)), urlText, ascii, listTitle);
 }
 
 bool RuleIndex::canRunOnScheme(const QString &scheme)
@@ -546,19 +691,16 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     std::vector<Entry> entries;
     entries.reserve(hiding.size());
     std::vector<Group> groups;
-    QHash<QStringView, int> groupOf;
-    groupOf.reserve(int(hiding.size()));
+    TextNumbers groupOf(hiding.size());
     for (const Rule *rule : hiding) {
         const int index = int(entries.size());
         entries.push_back(Entry { rule, nullptr, -1 });
-        auto it = groupOf.find(rule->CSSSelector());
-        if (it == groupOf.end()) {
-            groupOf.insert(rule->CSSSelector(), int(groups.size()));
+        const size_t group = size_t(groupOf.insert(rule->CSSSelector()));
+        if (group == groups.size()) {
             groups.push_back(Group { index, index });
         } else {
-            Group &group = groups[size_t(it.value())];
-            entries[size_t(group.last)].next = index;
-            group.last = index;
+            entries[size_t(groups[group].last)].next = index;
+            groups[group].last = index;
         }
     }
 
@@ -566,7 +708,7 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     // is limited to other domains than the exception's; exceptions for one
     // selector add up.
     for (const Rule *exception : exceptions) {
-        const int group = groupOf.value(exception->CSSSelector(), -1);
+        const int group = groupOf.find(exception->CSSSelector());
         if (group < 0)
             continue;
         for (int i = groups[size_t(group)].first; i >= 0; i = entries[size_t(i)].next) {

@@ -84,6 +84,8 @@ private:
     class DomainTable;
     struct RuleSet;
 
+    const Rule *match(const Request &request, const QString &domain, const QString &urlText,
+                      bool ascii, QString *listTitle) const;
     void addRequestRule(const Rule *rule, quint32 list);
     void buildCss(const std::vector<const Rule *> &hiding,
                   const std::vector<const Rule *> &exceptions);

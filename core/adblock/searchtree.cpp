@@ -14,7 +14,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
 
-bool isAscii(const QString &text)
+bool isAscii(QStringView text)
 {
     for (const QChar c : text) {
         if (c.unicode() >= 128)
@@ -28,7 +28,7 @@ quint8 asciiLower(ushort c)
     return quint8(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-QByteArray foldedAscii(const QString &text)
+QByteArray foldedAscii(QStringView text)
 {
     QByteArray folded(text.size(), Qt::Uninitialized);
     for (int i = 0; i < text.size(); ++i)
@@ -52,10 +52,13 @@ void SearchTree::clear()
     m_pending.clear();
     m_literalCount = 0;
     m_nodes.assign(1, Node());
-    m_nodeOutputs.assign(1, NodeOutput());
     m_edges.clear();
+    m_reports.clear();
     m_outputs.clear();
-    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
+    std::fill(std::begin(m_columns), std::end(m_columns), quint8(0));
+    m_columnCount = 1;
+    m_denseCount = 1;
+    m_dense.assign(1, 0);
     m_finished = false;
 }
 
@@ -63,7 +66,7 @@ bool SearchTree::add(const Rule *rule)
 {
     if (!rule || rule->type() != StringContainsMatchRule)
         return false;
-    const QString text = rule->matchText();
+    const QStringView text = rule->matchText();
     if (text.isEmpty()) {
         qCDebug(lcAdBlock) << "ADB::SearchTree: Inserting rule with filter length <= 0!";
         return false;
@@ -89,40 +92,88 @@ bool SearchTree::addLiteral(const QString &literal, quint32 value)
     return true;
 }
 
-quint32 SearchTree::child(quint32 node, quint8 character) const
+inline quint32 SearchTree::next(quint32 state, quint8 column) const
 {
-    if (node == 0)
-        return m_rootNext[character];
-    const Node &n = m_nodes[node];
-    const uint bit = character & 63u;
-    const quint64 word = character < 64 ? n.low : n.high;
-    if (!((word >> bit) & 1u))
-        return NoNode;
-    quint32 rank = quint32(qPopulationCount(word & ((quint64(1) << bit) - 1)));
-    if (character >= 64)
-        rank += quint32(qPopulationCount(n.low));
-    return m_edges[n.firstEdge + rank];
+    // A fall-back is always nearer the root, so the walk ends in a dense row.
+    while (state >= m_denseCount) {
+        const Node &n = m_nodes[state];
+        quint32 child = NoNode;
+        if (n.firstColumn == column) {
+            child = state + 1;
+        } else {
+            for (quint32 e = n.firstEdge, end = n.firstEdge + n.edgeCount - 1u; n.edgeCount > 1 && e < end; ++e) {
+                if (m_edges[e].column == column) {
+                    child = m_edges[e].node;
+                    break;
+                }
+            }
+        }
+        if (child != NoNode)
+            return child | (m_nodes[child].report ? ReportBit : 0);
+        state = n.fail;
+    }
+    return m_dense[state * m_columnCount + column];
 }
 
 void SearchTree::finish()
 {
     m_outputs.clear();
+    m_reports.clear();
+    m_edges.clear();
 
-    // Sorted texts give every node its children in character order, and equal
-    // texts next to each other give their values one run in the output list.
+    // Sorted texts make the trie in depth-first order, each node right
+    // before its first child, and put equal texts next to each other, so
+    // that their values make one run in the output list.
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    // The trie in the order the texts come, then renumbered breadth first.
-    size_t characterCount = 1;
-    for (const auto &pending : m_pending)
-        characterCount += size_t(pending.first.size());
-    std::vector<quint32> parents(1, NoNode);
-    std::vector<quint8> characters(1, 0);
-    std::vector<NodeOutput> outputs(1);
-    parents.reserve(characterCount);
-    characters.reserve(characterCount);
-    outputs.reserve(characterCount);
+    // The columns: one for each character the texts use.
+    std::fill(std::begin(m_columns), std::end(m_columns), quint8(0));
+    m_columnCount = 1;
+    for (const auto &pending : m_pending) {
+        for (const char c : pending.first) {
+            quint8 &column = m_columns[c & 127];
+            if (!column)
+                column = quint8(m_columnCount++);
+        }
+    }
+    for (char c = 'A'; c <= 'Z'; ++c)
+        m_columns[int(c)] = m_columns[int(c) + ('a' - 'A')];
+
+    // The nodes near the root are the distinct beginnings of the texts up to
+    // the dense depth; in sorted texts each length comes in breadth-first
+    // order, so each gets its number from a running count per depth.
+    quint32 firstAtDepth[DenseDepth + 2] = { 0, 1 };
+    for (int depth = 1; depth <= DenseDepth; ++depth) {
+        quint32 count = 0;
+        const QByteArray *previous = nullptr;
+        for (const auto &pending : m_pending) {
+            const QByteArray &text = pending.first;
+            if (text.size() < depth)
+                continue;
+            if (!previous || previous->size() < depth
+                || memcmp(previous->constData(), text.constData(), size_t(depth)) != 0) {
+                ++count;
+            }
+            previous = &text;
+        }
+        firstAtDepth[depth + 1] = firstAtDepth[depth] + count;
+    }
+    m_denseCount = firstAtDepth[DenseDepth + 1];
+
+    // The trie itself. Until the fall-back links are made, a node's fail
+    // field holds its parent; columns[node] is the column it is reached by.
+    m_nodes.assign(m_denseCount, Node());
+    std::vector<quint8> columns(m_denseCount, 0);
+    struct EdgeRecord
+    {
+        quint32 parent;
+        quint32 child;
+        quint8 column;
+    };
+    std::vector<EdgeRecord> edgeRecords; // children of near nodes, later children of deep ones
+    quint32 nextAtDepth[DenseDepth + 1];
+    std::copy(firstAtDepth + 1, firstAtDepth + DenseDepth + 2, nextAtDepth);
     std::vector<quint32> path(1, 0); // the nodes of the previous text, root first
     const QByteArray *previous = nullptr;
     for (const auto &[text, value] : m_pending) {
@@ -134,100 +185,112 @@ void SearchTree::finish()
         }
         path.resize(size_t(common) + 1);
         for (int i = common; i < text.size(); ++i) {
-            const quint32 node = quint32(parents.size());
-            NodeOutput output;
-            output.depth = quint32(i + 1);
-            outputs.push_back(output);
-            parents.push_back(path.back());
-            characters.push_back(quint8(text.at(i)));
+            const int depth = i + 1;
+            const quint32 parent = path.back();
+            const quint8 column = m_columns[text.at(i) & 127];
+            quint32 node;
+            if (depth <= DenseDepth) {
+                node = nextAtDepth[depth - 1]++;
+                columns[node] = column;
+            } else {
+                node = quint32(m_nodes.size());
+                m_nodes.emplace_back();
+                columns.push_back(column);
+            }
+            m_nodes[node].fail = parent;
+            Node &p = m_nodes[parent];
+            if (parent >= m_denseCount && p.edgeCount == 0)
+                p.firstColumn = column; // the next node
+            else
+                edgeRecords.push_back(EdgeRecord { parent, node, column });
+            ++p.edgeCount;
             path.push_back(node);
         }
-        NodeOutput &end = outputs[path.back()];
-        if (end.outputCount == 0)
-            end.firstOutput = quint32(m_outputs.size());
-        ++end.outputCount;
+        Node &end = m_nodes[path.back()];
+        if (!end.report) {
+            m_reports.push_back(Report { quint32(m_outputs.size()), 0, quint32(text.size()), 0 });
+            end.report = quint32(m_reports.size());
+        }
+        ++m_reports[end.report - 1].outputCount;
         m_outputs.push_back(value);
         previous = &text;
     }
-
-    // Children of each node in character order (creation order is sorted).
-    const quint32 count = quint32(parents.size());
-    std::vector<quint32> childStart(count + 1, 0);
-    for (quint32 node = 1; node < count; ++node)
-        ++childStart[parents[node] + 1];
-    for (quint32 node = 0; node < count; ++node)
-        childStart[node + 1] += childStart[node];
-    std::vector<quint32> children(count > 0 ? count - 1 : 0);
-    {
-        std::vector<quint32> fill(childStart.begin(), childStart.end() - 1);
-        for (quint32 node = 1; node < count; ++node)
-            children[fill[parents[node]]++] = node;
-    }
-
-    std::vector<quint32> order;
-    order.reserve(count);
-    order.push_back(0);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const quint32 node = order[i];
-        for (quint32 c = childStart[node]; c < childStart[node + 1]; ++c)
-            order.push_back(children[c]);
-    }
-    std::vector<quint32> renumbered(count);
-    for (quint32 i = 0; i < count; ++i)
-        renumbered[order[i]] = i;
-
-    m_nodes.assign(count, Node());
-    m_nodeOutputs.assign(count, NodeOutput());
-    m_edges.clear();
-    m_edges.reserve(count);
-    std::fill(std::begin(m_rootNext), std::end(m_rootNext), NoNode);
-    for (quint32 i = 0; i < count; ++i) {
-        const quint32 old = order[i];
-        Node &n = m_nodes[i];
-        n.firstEdge = quint32(m_edges.size());
-        for (quint32 c = childStart[old]; c < childStart[old + 1]; ++c) {
-            const quint32 child = children[c];
-            const quint8 character = characters[child];
-            m_edges.push_back(renumbered[child]);
-            if (character < 64)
-                n.low |= quint64(1) << character;
-            else
-                n.high |= quint64(1) << (character - 64);
-            if (i == 0)
-                m_rootNext[character] = renumbered[child];
-        }
-        m_nodeOutputs[i] = outputs[old];
-    }
-
-    // Fall-back links in breadth-first order: a node's link is shorter than
-    // the node, so it is always done before.
-    for (quint32 i = 1; i < count; ++i) {
-        const quint32 old = order[i];
-        const quint32 parent = renumbered[parents[old]];
-        const quint8 character = characters[old];
-        quint32 fail = 0;
-        if (parent != 0) {
-            quint32 f = m_nodes[parent].fail & ~ReportBit;
-            for (;;) {
-                const quint32 next = child(f, character);
-                if (next != NoNode) {
-                    fail = next;
-                    break;
-                }
-                if (f == 0)
-                    break;
-                f = m_nodes[f].fail & ~ReportBit;
-            }
-        }
-        NodeOutput &output = m_nodeOutputs[i];
-        output.dict = m_nodeOutputs[fail].outputCount ? fail : m_nodeOutputs[fail].dict;
-        m_nodes[i].fail = fail;
-        if (output.outputCount || output.dict)
-            m_nodes[i].fail |= ReportBit;
-    }
-
+    const quint32 count = quint32(m_nodes.size());
     m_pending.clear();
     m_pending.shrink_to_fit();
+
+    // The children of each node in character order: those made one after
+    // another in the loop above keep it.
+    std::stable_sort(edgeRecords.begin(), edgeRecords.end(),
+                     [](const EdgeRecord &a, const EdgeRecord &b) { return a.parent < b.parent; });
+    std::vector<quint32> edgeStart(m_denseCount + 1);
+    quint32 e = 0;
+    for (quint32 node = 0; node < m_denseCount; ++node) {
+        edgeStart[node] = e;
+        while (e < edgeRecords.size() && edgeRecords[e].parent == node)
+            ++e;
+    }
+    edgeStart[m_denseCount] = e;
+    for (; e < edgeRecords.size(); ++e) {
+        if (e == edgeStart[m_denseCount] || edgeRecords[e].parent != edgeRecords[e - 1].parent)
+            m_nodes[edgeRecords[e].parent].firstEdge = e;
+    }
+    // Deep nodes find their later children in m_edges; the near ones read
+    // their rows instead.
+    m_edges.reserve(edgeRecords.size());
+    for (const EdgeRecord &record : edgeRecords)
+        m_edges.push_back(Edge { record.column, record.child });
+
+    // Fall-back links, reports and dense rows in breadth-first order: a
+    // node's link is nearer the root than the node, so it is done before.
+    m_dense.assign(size_t(m_denseCount) * m_columnCount, 0);
+    std::vector<quint32> order;
+    order.reserve(count);
+    for (quint32 node = 0; node < m_denseCount; ++node)
+        order.push_back(node);
+    const auto childrenOf = [&](quint32 node, auto f) {
+        const Node &n = m_nodes[node];
+        if (node < m_denseCount) {
+            for (quint32 e = edgeStart[node]; e < edgeStart[node + 1]; ++e)
+                f(edgeRecords[e].child);
+            return;
+        }
+        if (n.edgeCount == 0)
+            return;
+        f(node + 1);
+        for (quint32 e = n.firstEdge; e < n.firstEdge + n.edgeCount - 1u; ++e)
+            f(m_edges[e].node);
+    };
+    for (quint32 node = firstAtDepth[DenseDepth]; node < m_denseCount; ++node)
+        childrenOf(node, [&](quint32 child) { order.push_back(child); });
+    for (size_t k = m_denseCount; k < order.size(); ++k)
+        childrenOf(order[k], [&](quint32 child) { order.push_back(child); });
+
+    for (const quint32 node : order) {
+        Node &n = m_nodes[node];
+        const quint32 parent = n.fail;
+        const quint32 fail = node == 0 || parent == 0
+            ? 0
+            : next(m_nodes[parent].fail, columns[node]) & ~ReportBit;
+        n.fail = fail;
+        if (n.report)
+            m_reports[n.report - 1].next = m_nodes[fail].report;
+        else
+            n.report = m_nodes[fail].report;
+        if (node < m_denseCount) {
+            quint32 *row = &m_dense[size_t(node) * m_columnCount];
+            if (node != 0) {
+                const quint32 *fallBack = &m_dense[size_t(fail) * m_columnCount];
+                std::copy(fallBack, fallBack + m_columnCount, row);
+            }
+            for (quint32 e = edgeStart[node]; e < edgeStart[node + 1]; ++e)
+                row[edgeRecords[e].column] = edgeRecords[e].child;
+        }
+    }
+    // Rows were filled before the nodes they lead to knew whether they report.
+    for (quint32 &target : m_dense)
+        target = (target & ~ReportBit) | (m_nodes[target & ~ReportBit].report ? ReportBit : 0);
+
     m_finished = true;
 }
 
@@ -241,7 +304,7 @@ void SearchTree::addOccurrencesOf(quint32 rule, const QString &text,
                                   Occurrences *occurrences) const
 {
     const Rule *r = m_rules[rule];
-    const QString needle = r->matchText();
+    const QStringView needle = r->matchText();
     for (int from = 0;; ++from) {
         from = text.indexOf(needle, from, r->caseSensitivity());
         if (from < 0)
@@ -258,35 +321,43 @@ const Rule *SearchTree::find(const Request &request, const QString &domain, cons
 
     Occurrences occurrences;
 
-    if (!m_finished || !isAscii(urlText)) {
-        // Texts outside ASCII and trees still being filled take the slow road:
-        // every rule looks for its own text. No literals are reported.
-        for (quint32 rule = 0; rule < m_rules.size(); ++rule)
+    if (m_finished && walk(urlText, &occurrences, literalHits)) {
+        for (const quint32 rule : m_oddRules)
             addOccurrencesOf(rule, urlText, &occurrences);
         return firstMatch(occurrences, request, domain, urlText);
     }
 
+    // Texts outside ASCII and trees still being filled take the slow road:
+    // every rule looks for its own text. No literals are reported.
+    occurrences.clear();
+    for (quint32 rule = 0; rule < m_rules.size(); ++rule)
+        addOccurrencesOf(rule, urlText, &occurrences);
+    return firstMatch(occurrences, request, domain, urlText);
+}
+
+bool SearchTree::walk(const QString &urlText, Occurrences *occurrences, Hits *literalHits) const
+{
+    const int hitCount = literalHits ? literalHits->size() : 0;
     const QChar *text = urlText.constData();
     const int size = urlText.size();
+    const quint32 denseCount = m_denseCount;
+    const quint32 *dense = m_dense.data();
     quint32 state = 0;
     for (int i = 0; i < size; ++i) {
-        const quint8 c = asciiLower(text[i].unicode());
-        for (;;) {
-            const quint32 next = child(state, c);
-            if (next != NoNode) {
-                state = next;
-                break;
-            }
-            if (state == 0)
-                break;
-            state = m_nodes[state].fail & ~ReportBit;
+        const ushort c = text[i].unicode();
+        if (c >= 128) {
+            if (literalHits)
+                literalHits->resize(hitCount);
+            return false;
         }
-
-        if (!(m_nodes[state].fail & ReportBit))
+        const quint8 column = m_columns[c];
+        const quint32 target =
+            state < denseCount ? dense[state * m_columnCount + column] : next(state, column);
+        state = target & ~ReportBit;
+        if (!(target & ReportBit))
             continue;
-        quint32 out = m_nodeOutputs[state].outputCount ? state : m_nodeOutputs[state].dict;
-        while (out) {
-            const NodeOutput &n = m_nodeOutputs[out];
+        for (quint32 report = m_nodes[state].report; report; report = m_reports[report - 1].next) {
+            const Report &n = m_reports[report - 1];
             const int start = i + 1 - int(n.depth);
             for (quint32 k = n.firstOutput; k < n.firstOutput + n.outputCount; ++k) {
                 const quint32 value = m_outputs[k];
@@ -300,20 +371,16 @@ const Rule *SearchTree::find(const Request &request, const QString &domain, cons
                 // The automaton ignores case; a rule that does not must find
                 // its text exactly.
                 if (r->caseSensitivity() == Qt::CaseSensitive
-                    && urlText.midRef(start, int(n.depth)) != r->matchText()) {
+                    && QStringView(urlText).mid(start, int(n.depth)) != r->matchText()) {
                     continue;
                 }
-                occurrences.append(Occurrence { start, int(n.depth), rule });
+                occurrences->append(Occurrence { start, int(n.depth), rule });
             }
-            out = n.dict;
         }
     }
-
-    for (const quint32 rule : m_oddRules)
-        addOccurrencesOf(rule, urlText, &occurrences);
-
-    return firstMatch(occurrences, request, domain, urlText);
+    return true;
 }
+
 
 const Rule *SearchTree::firstMatch(Occurrences &occurrences, const Request &request,
                                    const QString &domain, const QString &urlText) const

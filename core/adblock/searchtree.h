@@ -62,26 +62,36 @@ public:
     bool isEmpty() const { return m_rules.empty() && m_literalCount == 0; }
 
 private:
-    // The part of a node every character of a search reads. Nodes are
-    // numbered breadth first, so the short texts near the root, where most
-    // of a search stays, sit together in memory.
+    // A node, read for every character of a search that reaches it. The
+    // nodes near the root, where a search spends most of its time, come
+    // first and also have a full row of transitions (below); the deeper
+    // nodes are numbered depth first, so that a node's first child is the
+    // next node and a text followed deep down reads memory in order.
     struct Node
     {
-        // Which of the 128 characters have a child: the child's place among
-        // the node's edges is the number of set bits below its character.
-        quint64 low = 0;
-        quint64 high = 0;
-        quint32 firstEdge = 0;
-        quint32 fail = 0; // with ReportBit when the node or its fall-backs end a text
+        quint32 fail = 0; // the fall-back node
+        quint32 firstEdge = 0; // the children after the first, in m_edges
+        // The report of the nearest node on the fall-back path, the node
+        // itself included, where a text ends: its number + 1, or 0.
+        quint32 report = 0;
+        quint8 firstColumn = NoColumn; // the column of the first child's character
+        quint8 edgeCount = 0; // the number of children
     };
 
-    // The part read only where a text ends.
-    struct NodeOutput
+    // A child other than a node's first.
+    struct Edge
     {
-        quint32 dict = 0; // the nearest node on the fall-back path that ends a text
-        quint32 firstOutput = 0;
-        quint32 outputCount = 0;
-        quint32 depth = 0;
+        quint8 column;
+        quint32 node;
+    };
+
+    // What ends at a node where texts end; read only there.
+    struct Report
+    {
+        quint32 firstOutput;
+        quint32 outputCount;
+        quint32 depth; // the length of the texts
+        quint32 next; // the next report on the fall-back path: its number + 1, or 0
     };
 
     struct Occurrence
@@ -95,8 +105,16 @@ private:
     static constexpr quint32 RuleBit = 0x80000000u;
     static constexpr quint32 NoNode = 0xffffffffu;
     static constexpr quint32 ReportBit = 0x80000000u;
+    static constexpr quint8 NoColumn = 0xff; // there are at most 128 columns
+    // Nodes up to this depth get a full row of transitions.
+    static constexpr int DenseDepth = 3;
 
-    quint32 child(quint32 node, quint8 character) const;
+    // The state after reading a character of the given column, with
+    // ReportBit when it ends a text.
+    quint32 next(quint32 state, quint8 column) const;
+    // One pass of the automaton over an ASCII text; false, with nothing
+    // added to literalHits, for a text outside ASCII.
+    bool walk(const QString &urlText, Occurrences *occurrences, Hits *literalHits) const;
     void addOccurrencesOf(quint32 rule, const QString &text, Occurrences *occurrences) const;
     const Rule *firstMatch(Occurrences &occurrences, const Request &request,
                            const QString &domain, const QString &urlText) const;
@@ -108,10 +126,16 @@ private:
     quint32 m_literalCount = 0;
 
     std::vector<Node> m_nodes;
-    std::vector<NodeOutput> m_nodeOutputs;
-    std::vector<quint32> m_edges; // child nodes, in character order per node
-    std::vector<quint32> m_outputs;
-    quint32 m_rootNext[128];
+    std::vector<Edge> m_edges;
+    std::vector<Report> m_reports;
+    std::vector<quint32> m_outputs; // the values of the texts, by report
+    // The characters of the texts, each a column of the dense rows, upper
+    // and lower case sharing one; column 0 stands for every character no
+    // text holds.
+    quint8 m_columns[128];
+    quint32 m_columnCount = 1;
+    quint32 m_denseCount = 0; // nodes 0 to m_denseCount - 1 have a dense row
+    std::vector<quint32> m_dense; // next state, with ReportBit, by node and column
     bool m_finished = false;
 };
 

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace Kv::ADB {
 
@@ -134,35 +136,44 @@ QVector<std::shared_ptr<Rule>> Subscription::createRules(const QByteArray &data,
                                                          Subscription *owner,
                                                          const QSet<QString> &disabledFilters)
 {
-    QVector<QString> lines;
-    lines.reserve(data.count('\n') + 1);
     const char *bytes = data.constData();
     const int size = data.size();
-    while (position < size) {
-        const char *end = static_cast<const char *>(memchr(bytes + position, '\n', size_t(size - position)));
+    // The line ends ahead of the rules, so that all rules of the list fit in
+    // one allocation.
+    std::vector<int> ends;
+    for (int from = position; from < size;) {
+        const char *end = static_cast<const char *>(memchr(bytes + from, '\n', size_t(size - from)));
         const int lineEnd = end ? int(end - bytes) : size;
+        ends.push_back(lineEnd);
+        from = lineEnd + 1;
+    }
+
+    // Each rule is made in its place of one block; each rule's pointer shares
+    // the block, which lives while any of its rules is held.
+    const size_t count = ends.size();
+    if (count == 0)
+        return {};
+    Rule *first = static_cast<Rule *>(::operator new(sizeof(Rule) * count));
+    for (size_t i = 0; i < count; ++i) {
+        const int lineEnd = ends[i];
         int length = lineEnd - position;
         if (length > 0 && bytes[lineEnd - 1] == '\r')
             --length;
-        lines.append(QString::fromUtf8(bytes + position, length));
+        const QString line = QString::fromUtf8(bytes + position, length);
         position = lineEnd + 1;
+        Rule *rule = new (first + i) Rule(line, owner);
+        if (!disabledFilters.isEmpty() && disabledFilters.contains(line))
+            rule->setEnabled(false);
     }
-
-    // One allocation for all rules of the list; each rule's pointer shares
-    // the block, which lives while any of its rules is held.
-    const std::shared_ptr<Rule[]> block(new Rule[size_t(lines.size())]);
+    const std::shared_ptr<Rule> block(first, [count](Rule *rules) {
+        for (size_t i = 0; i < count; ++i)
+            rules[i].~Rule();
+        ::operator delete(rules);
+    });
     QVector<std::shared_ptr<Rule>> rules;
-    rules.reserve(lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        Rule &rule = block[size_t(i)];
-        rule.setSubscription(owner);
-        rule.setEnabled(true);
-        rule.setFilter(lines.at(i));
-        if (!disabledFilters.isEmpty() && disabledFilters.contains(lines.at(i)))
-            rule.setEnabled(false);
-        rules.append(std::shared_ptr<Rule>(block, &rule));
-    }
-    rules.squeeze();
+    rules.reserve(int(count));
+    for (size_t i = 0; i < count; ++i)
+        rules.append(std::shared_ptr<Rule>(block, first + i));
     return rules;
 }
 

@@ -27,6 +27,11 @@ private Q_SLOTS:
     void urlMatchHonoursSwitch();
     void registrableDomain_data();
     void registrableDomain();
+    void urlText_data();
+    void urlText();
+    void literalPiecesIgnoringCase_data();
+    void literalPiecesIgnoringCase();
+    void textFarIntoALongLine();
     void copyIsIndependent();
 };
 
@@ -112,7 +117,7 @@ void RuleTest::parse()
     QCOMPARE(rule.options(), options);
     QCOMPARE(rule.negatedOptions(), negated);
     if (type != RegExpMatchRule)
-        QCOMPARE(rule.matchText(), matchText);
+        QCOMPARE(rule.matchText().toString(), matchText);
     QCOMPARE(rule.allowedDomains(), allowed);
     QCOMPARE(rule.blockedDomains(), blocked);
 }
@@ -308,6 +313,123 @@ void RuleTest::registrableDomain()
     QFETCH(QString, url);
     QFETCH(QString, domain);
     QCOMPARE(Request::registrableDomain(QUrl(url)), domain);
+}
+
+void RuleTest::urlText_data()
+{
+    QTest::addColumn<QUrl>("url");
+
+    // The request's address text is put together from its parts for common
+    // addresses; it must read exactly as the toolkit's encoded form.
+    const char *const addresses[] = {
+        "https://www.example.com/",
+        "https://WWW.Example.COM/Path/File.JS?Q=A&b=C#Frag",
+        "HTTPS://x.example.com",
+        "https://x.example.com:8443/a",
+        "https://x.example.com:443/a",
+        "https://user:pw@x.example.com/a",
+        "https://@x.example.com/a",
+        "https://user@x.example.com:81/a",
+        "https://x.example.com/a b/c%20d/%7e/~/%41",
+        "https://x.example.com/ä/ö?ü=ß#é",
+        "https://x.example.com/%E4/%zz/%/%25",
+        "https://x.example.com/a?",
+        "https://x.example.com/a#",
+        "https://x.example.com/a?#",
+        "https://x.example.com/a?b?c#d#e",
+        "https://x.example.com/a%3Fb%23c?x%26y=%3D&z#%23",
+        "https://x.example.com/[]{}|\\^`\"<>",
+        "https://x.example.com/a?[]{}|\\^`\"<> '",
+        "https://x.example.com/a#[]{}|\\^`\"<> '",
+        "https://x.example.com/!$&'()*+,;=:@",
+        "https://x.example.com/@AZ[`az{/@Z?@A#Z@",
+        "https://x.example.com//double//slashes",
+        "https://x.example.com",
+        "https://x.example.com?q",
+        "https://x.example.com#f",
+        "https://example.com./trailing-dot",
+        "https://a_b.example.com/underscore",
+        "https://1.2.3.4/ip",
+        "https://[::1]:8080/ip6",
+        "https://[fe80::1%25eth0]/zone",
+        "https://bücher.de/idn",
+        "https://xn--bcher-kva.de/ace",
+        "https://xn--bcher-kva.example/ace",
+        "https://ex%41mple.com/encoded-host",
+        "http:/no-authority",
+        "http:///empty-host",
+        "mailto:someone@example.com",
+        "data:text/plain,Hello%20World",
+        "about:blank",
+        "//x.example.com/no-scheme",
+        "https://x.example.com/\xe2\x80\x8b",
+        "not a url",
+        "",
+    };
+    for (const char *address : addresses)
+        QTest::newRow(address) << QUrl(QString::fromUtf8(address));
+}
+
+void RuleTest::urlText()
+{
+    QFETCH(QUrl, url);
+    const Request request(url, QUrl(), QWebEngineUrlRequestInfo::ResourceTypeImage);
+    QByteArray expected = url.toEncoded(QUrl::FullyEncoded);
+    for (char &c : expected)
+        c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    QCOMPARE(request.urlText(), QString::fromLatin1(expected));
+}
+
+void RuleTest::literalPiecesIgnoringCase_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("lower text") << "ban*ad.js" << "https://x.example/banner/ad.js";
+    QTest::newRow("upper text") << "ban*ad.js" << "HTTPS://X.EXAMPLE/BANNER/AD.JS";
+    QTest::newRow("upper pieces") << "BAN*AD.JS" << "https://x.example/banner/ad.js";
+    QTest::newRow("piece missing") << "ban*ad.js" << "https://x.example/banner/ad.css";
+    QTest::newRow("piece at the end") << "ner*.js" << "https://x.example/banner/ad.js";
+    QTest::newRow("piece cut off at the end") << "ner*.jsx" << "https://x.example/banner/ad.js";
+    QTest::newRow("after a false start") << "aab*x" << "https://x.example/aaab";
+    QTest::newRow("text outside ASCII") << "ban*ad.js" << "https://x.example/b\u00e4nner/banner/ad.js";
+    QTest::newRow("folds to ASCII") << "kx*ad" << QString::fromUtf8("https://x.example/\u212ax/ad");
+    QTest::newRow("piece outside ASCII") << "b\u00c4n*ad" << QString::fromUtf8("https://x.example/b\u00e4n/ad");
+    QTest::newRow("match-case") << "BAN*ad$match-case" << "https://x.example/banner/ad";
+}
+
+void RuleTest::literalPiecesIgnoringCase()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, text);
+
+    // Every piece must occur, compared as the toolkit compares texts.
+    const Rule rule(line);
+    QVERIFY(!rule.literalPieces().isEmpty());
+    bool expected = true;
+    for (const QString &piece : rule.literalPieces())
+        expected = expected && text.contains(piece, rule.caseSensitivity());
+    QCOMPARE(rule.isMatchingRegExpString(text), expected);
+}
+
+void RuleTest::textFarIntoALongLine()
+{
+    // A rule's text is usually kept as a place in its filter; far into a
+    // long line it is kept on its own, with the same answers.
+    const QString padding(70000, QLatin1Char('a'));
+    const Rule plain(QStringLiteral("@@") + padding + QStringLiteral("banner"));
+    QCOMPARE(plain.matchText().toString(), padding + QStringLiteral("banner"));
+    const Rule domain(QStringLiteral("||") + padding + QStringLiteral(".example^"));
+    QCOMPARE(int(domain.type()), int(DomainMatchRule));
+    QCOMPARE(domain.matchText().toString(), padding + QStringLiteral(".example"));
+    QVERIFY(domain.isMatchingDomain(QStringLiteral("x.") + padding + QStringLiteral(".example"),
+                                    domain.matchText().toString()));
+    const Rule ending(padding + QStringLiteral("$image,domain=") + padding + QStringLiteral(".example|x.example"));
+    QCOMPARE(ending.matchText().toString(), padding);
+    QCOMPARE(ending.allowedDomains().size(), 2);
+
+    std::unique_ptr<Rule> copy(domain.copy());
+    QCOMPARE(copy->matchText().toString(), domain.matchText().toString());
 }
 
 void RuleTest::copyIsIndependent()
