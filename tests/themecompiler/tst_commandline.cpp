@@ -115,6 +115,10 @@ bool CommandLineTest::runUntilBox(const QStringList &arguments, const QString &t
         if (!shown)
             QTest::qWait(50);
     }
+    if (!shown) {
+        qWarning() << "no" << title << "box; compiler state" << process.state() << "exit code"
+                   << process.exitCode() << process.readAllStandardError();
+    }
     process.kill();
     process.waitForFinished();
     return shown;
