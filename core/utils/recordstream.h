@@ -41,7 +41,7 @@ struct RecordListRead
 // than `minimumRecordSize`) marks the stream corrupt and reads nothing, so a
 // damaged file never makes the reader loop or allocate without end. A record
 // cut off halfway ends the list; the records read before it stay.
-template <typename List>
+template<typename List>
 RecordListRead readRecordList(QDataStream &stream, List &list, qint64 minimumRecordSize)
 {
     RecordListRead read;

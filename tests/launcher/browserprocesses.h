@@ -16,7 +16,7 @@ public:
     ~BrowserProcesses() { stopAll(); }
 
     QProcess *start(const TestProfile &profile, const QStringList &arguments,
-                    QProcess::ProcessChannelMode mode = QProcess::SeparateChannels)
+        QProcess::ProcessChannelMode mode = QProcess::SeparateChannels)
     {
         auto *process = new QProcess;
         QProcessEnvironment env = profile.environment();

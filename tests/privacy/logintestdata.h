@@ -35,8 +35,8 @@ inline int rowCount(const QString &table)
     return query.next() ? query.value(0).toInt() : -1;
 }
 
-inline Kv::PasswordEntry loginEntry(const QString &host, const QString &user,
-                                    const QString &password, const QByteArray &data = {})
+inline Kv::PasswordEntry loginEntry(
+    const QString &host, const QString &user, const QString &password, const QByteArray &data = {})
 {
     Kv::PasswordEntry e;
     e.host = host;
