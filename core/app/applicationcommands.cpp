@@ -1,12 +1,16 @@
 // The application's own address-bar commands and private windows.
 #include "app/application.h"
 
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
 #include "web/loadrequest.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/maintabbar.h"
+#include "window/tabbar.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include <QAction>
@@ -91,9 +95,20 @@ void Application::processCommand(const QString &command, const QStringList &argu
         web->setFontFamily(
             QWebEngineSettings::SerifFont, enable ? decorative : QStringLiteral("DejaVu Serif"));
 
+        // Address bars and the strips of normal tabs draw their own text;
+        // pages follow the web fonts above.
         const QList<BrowserWindow *> windows = m_windows;
-        for (BrowserWindow *window : windows)
-            window->tabWidget()->setFont(font);
+        for (BrowserWindow *window : windows) {
+            TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+            for (int space = 0; grid && space < grid->count(); ++space) {
+                TabWidget *tabWidget = grid->tabWidget(space);
+                for (int i = 0; i < tabWidget->count(); ++i) {
+                    if (WebTab *tab = tabWidget->webTab(i))
+                        tab->addressBar()->setFont(font);
+                    tabWidget->tabBar()->mainTabBar()->setFont(font);
+                }
+            }
+        }
 
         Settings settings;
         settings.setValue(QStringLiteral("Settings/useRedoviroFont"), enable);

@@ -4,10 +4,12 @@
 
 #include "app/datapaths.h"
 #include "app/settings.h"
+#include "history/history.h"
 #include "network/networkmanager.h"
 #include "privacy/autofill.h"
 #include "utils/regexp.h"
 #include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include <QDir>
@@ -144,7 +146,7 @@ void Application::loadWebSettings()
 
     if (m_privateBrowsing) {
         web->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-        // The history store stops recording here once it exists.
+        history()->setSaving(false);
     }
 }
 
@@ -173,8 +175,9 @@ void Application::loadApplicationSettings()
             const QList<BrowserWindow *> windows = m_windows;
             for (BrowserWindow *window : windows) {
                 window->loadSettings();
-                if (window->tabWidget())
-                    window->tabWidget()->setHomeUrl(home.left(home.size() - 1));
+                TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+                for (int i = 0; grid && i < grid->count(); ++i)
+                    grid->tabWidget(i)->setHomeUrl(home.left(home.size() - 1));
             }
         }
 

@@ -65,7 +65,7 @@ PiwikTracker::PiwikTracker(
 
     m_userLanguage = QLocale::system().name().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
     m_userAgent = QStringLiteral("Mozilla/5.0 (") + operatingSystem() + QStringLiteral("; ")
-        + m_userLanguage + QStringLiteral(") PiwikTracker/0.1 (Qt/" QT_VERSION_STR " )");
+        + m_userLanguage + QStringLiteral(") PiwikTracker/0.1 (Qt/5.12.0 )");
 }
 
 bool PiwikTracker::isEnabled() const

@@ -1,5 +1,6 @@
 #include "web/downloadwidget.h"
 
+#include "addressbar/ellipselabel.h"
 #include "app/settings.h"
 
 #include <QDesktopServices>
@@ -89,7 +90,7 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent
         connect(download, &QWebEngineDownloadItem::finished, this, &DownloadWidget::finished);
     }
 
-    m_infoLabel->clear();
+    m_infoLabel->setText(QString());
     m_progressBar->setValue(0);
 
     if (download)
@@ -119,15 +120,16 @@ void DownloadWidget::setupUI()
     m_iconLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
 
     // Names and texts come from servers: never let a label read them as HTML.
-    m_fileName = new QLabel(this);
+    m_fileName = new EllipseLabel(this);
     m_fileName->setTextFormat(Qt::PlainText);
     m_fileName->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    m_fileName->setText(tr("Filename"));
+    // A placeholder, shown as it is and not kept as the full text.
+    m_fileName->QLabel::setText(tr("Filename"));
 
     m_progressBar = new QProgressBar(this);
     m_progressBar->setValue(0);
 
-    m_infoLabel = new QLabel(this);
+    m_infoLabel = new EllipseLabel(this);
     m_infoLabel->setTextFormat(Qt::PlainText);
     m_infoLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
 
@@ -222,7 +224,7 @@ void DownloadWidget::restoreCompleted(const QUrl &url, const QString &location)
 
 QString DownloadWidget::infoText() const
 {
-    return m_infoLabel->text();
+    return m_infoLabel->originalText();
 }
 
 bool DownloadWidget::downloading() const

@@ -18,6 +18,8 @@ class QWebEngineDownloadItem;
 
 namespace Kv {
 
+class EllipseLabel;
+
 // One row of the downloads window. It chooses the target file of one web
 // engine download, follows its progress with a bar and a text of size, rate
 // and time left, and offers Stop while it runs and Open once it completed.
@@ -92,10 +94,10 @@ private:
     QHBoxLayout *m_layout = nullptr;
     QVBoxLayout *m_textLayout = nullptr;
     QVBoxLayout *m_buttonLayout = nullptr;
-    QLabel *m_fileName = nullptr;
+    EllipseLabel *m_fileName = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_iconLabel = nullptr;
-    QLabel *m_infoLabel = nullptr;
+    EllipseLabel *m_infoLabel = nullptr;
     QSpacerItem *m_topSpacer = nullptr;
     QPushButton *m_stopButton = nullptr;
     QPushButton *m_openButton = nullptr;

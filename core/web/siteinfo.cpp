@@ -1,5 +1,6 @@
 #include "web/siteinfo.h"
 
+#include "addressbar/ellipselabel.h"
 #include "app/application.h"
 #include "network/networkmanager.h"
 #include "web/webpage.h"
@@ -113,11 +114,11 @@ void SiteInfo::setupUI()
 
     m_formLayout = new QFormLayout;
     m_addressCaption = new QLabel(tr("Site address"), m_generalTab);
-    m_siteAddress = new QLabel(m_generalTab);
+    m_siteAddress = new EllipseLabel(m_generalTab);
     m_siteAddress->setTextFormat(Qt::PlainText);
     m_siteAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_encodingCaption = new QLabel(tr("Encoding"), m_generalTab);
-    m_encoding = new QLabel(m_generalTab);
+    m_encoding = new EllipseLabel(m_generalTab);
     m_encoding->setTextFormat(Qt::PlainText);
     m_formLayout->addRow(m_addressCaption, m_siteAddress);
     m_formLayout->addRow(m_encodingCaption, m_encoding);
@@ -235,7 +236,7 @@ void SiteInfo::setupMedia()
 
 QString SiteInfo::encoding() const
 {
-    return m_encoding->text();
+    return m_encoding->originalText();
 }
 
 QString SiteInfo::securityText() const

@@ -23,6 +23,7 @@ class QWidget;
 
 namespace Kv {
 
+class EllipseLabel;
 class WebView;
 
 // The page information window of one web view: title, address, character
@@ -78,9 +79,9 @@ private:
     QFormLayout *m_formLayout = nullptr;
     QLabel *m_heading = nullptr;
     QLabel *m_addressCaption = nullptr;
-    QLabel *m_siteAddress = nullptr;
+    EllipseLabel *m_siteAddress = nullptr;
     QLabel *m_encodingCaption = nullptr;
-    QLabel *m_encoding = nullptr;
+    EllipseLabel *m_encoding = nullptr;
     QLabel *m_metaCaption = nullptr;
     QTreeWidget *m_treeTags = nullptr;
     QLabel *m_securityCaption = nullptr;

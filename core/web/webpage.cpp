@@ -1,6 +1,7 @@
 #include "web/webpage.h"
 
 #include "adblock/manager.h"
+#include "addressbar/checkboxdialog.h"
 #include "app/application.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
@@ -16,7 +17,6 @@
 #include "window/tabwidget.h"
 
 #include <QAuthenticator>
-#include <QCheckBox>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -270,16 +270,17 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
     // The box runs its own event loop: the page, its view or the box itself
     // may be gone when it returns.
     QPointer<WebPage> self(this);
-    QPointer<QMessageBox> box
-        = new QMessageBox(QMessageBox::Information, title, msg, QMessageBox::Ok, view());
+    QPointer<CheckBoxDialog> box = new CheckBoxDialog(QMessageBox::Ok, view());
+    box->setWindowTitle(title);
+    box->setIcon(QMessageBox::Information);
     // The page's text is shown as it is, never as markup.
     box->setTextFormat(Qt::PlainText);
-    box->setCheckBox(
-        new QCheckBox(tr("Prevent this page from creating additional dialogues box.")));
+    box->setText(msg);
+    box->setCheckBoxText(tr("Prevent this page from creating additional dialogues box."));
     box->exec();
     if (!box)
         return;
-    const bool block = box->checkBox()->isChecked();
+    const bool block = box->isChecked();
     delete box;
     if (self)
         m_blockAlerts = block;
@@ -317,14 +318,16 @@ void WebPage::handleUnknowProtocol(const QUrl &url)
         = tr("Kelvra is unable to process the <b>%1</b> protocol. Do you want Kelvra to try to "
              "open the llink b>%2%</b> with an external application?")
               .arg(protocol.toHtmlEscaped(), url.toString().toHtmlEscaped());
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question,
-        tr("Request of an external protocol"), text, QMessageBox::Yes | QMessageBox::No, view());
+    QPointer<CheckBoxDialog> box = new CheckBoxDialog(QMessageBox::Yes | QMessageBox::No, view());
+    box->setWindowTitle(tr("Request of an external protocol"));
+    box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::RichText);
-    box->setCheckBox(new QCheckBox(tr("Remember my action for this protocol")));
+    box->setText(text);
+    box->setCheckBoxText(tr("Remember my action for this protocol"));
     const int answer = box->exec();
     if (!box)
         return;
-    const bool remember = box->checkBox()->isChecked();
+    const bool remember = box->isChecked();
     delete box;
 
     if (answer == QMessageBox::Yes) {

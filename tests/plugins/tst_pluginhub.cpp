@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "app/datapaths.h"
 #include "app/settings.h"
@@ -6,6 +7,9 @@
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/maintabbar.h"
+#include "window/tabbar.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include "httpserver.h"
@@ -240,6 +244,12 @@ void PluginHubTest::witcherArguments()
 
 void PluginHubTest::witcherSwitchesTheFont()
 {
+    // A second tab space: every space's address bars and strip take the font.
+    Kv::BrowserWindow *window = app()->getWindow();
+    Kv::TabWidget *second = window->tabsSpaceSplitter()->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
+
     QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
     QCOMPARE(boxText([] {
         app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("enable") });
@@ -248,12 +258,19 @@ void PluginHubTest::witcherSwitchesTheFont()
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), true);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("Z003"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
+    for (int space = 0; space < 2; ++space) {
+        Kv::TabWidget *tabWidget = window->tabsSpaceSplitter()->tabWidget(space);
+        QVERIFY(tabWidget->tabBar()->mainTabBar()->testAttribute(Qt::WA_SetFont));
+        for (int i = 0; i < tabWidget->count(); ++i)
+            QVERIFY(tabWidget->webTab(i)->addressBar()->testAttribute(Qt::WA_SetFont));
+    }
 
     app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("disable") });
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("DejaVu Sans Mono"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::CursiveFont), QStringLiteral("DejaVu Sans"));
+    window->tabsSpaceSplitter()->removeTabsSpace(second);
 }
 
 void PluginHubTest::privateWindowArguments_data()

@@ -1,6 +1,10 @@
 #include "app/application.h"
 #include "app/datapaths.h"
 #include "app/settings.h"
+#include "plugins/pluginproxy.h"
+#include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
 
 #include "testprofile.h"
 
@@ -30,6 +34,9 @@ private Q_SLOTS:
     void copyPath();
     void translation_data();
     void translation();
+    void oldInstallationSetsHomeOfEveryTabsSpace();
+    void pluginsHearOfTheLightness_data();
+    void pluginsHearOfTheLightness();
 
 private:
     static Kv::Application *app() { return Kv::Application::instance(); }
@@ -309,6 +316,55 @@ void ThemeInstallationTest::translation()
     setSetting("Language/language", language);
     app()->translateApplication();
     QCOMPARE(app()->currentLanguage(), expected);
+}
+
+// An installation from before version 12 gets the search service as home
+// page, in the global store and in every tab space of every open window.
+void ThemeInstallationTest::oldInstallationSetsHomeOfEveryTabsSpace()
+{
+    Kv::BrowserWindow *window = app()->createWindow(Kv::Application::NewWindow);
+    QVERIFY(window);
+    QVERIFY(window->tabWidget());
+    Kv::TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+    QCOMPARE(grid->count(), 1);
+    grid->createNewTabsSpace();
+    QCOMPARE(grid->count(), 2);
+
+    {
+        QSettings global(QStringLiteral("Trennick"), QStringLiteral("Kelvra"));
+        global.setValue("versionNumber", 11);
+    }
+    app()->loadSettings();
+
+    for (int i = 0; i < grid->count(); ++i)
+        QCOMPARE(grid->tabWidget(i)->homeUrl(), QUrl("https://search.kelvra.org"));
+    QSettings global(QStringLiteral("Trennick"), QStringLiteral("Kelvra"));
+    QCOMPARE(global.value("Web-Settings/homePage").toString(),
+        QStringLiteral("https://search.kelvra.org/"));
+    QCOMPARE(global.value("versionNumber").toInt(), 15);
+    window->close();
+}
+
+void ThemeInstallationTest::pluginsHearOfTheLightness_data()
+{
+    QTest::addColumn<QString>("lightness");
+    QTest::addColumn<bool>("dark");
+
+    QTest::newRow("dark") << "dark" << true;
+    QTest::newRow("light") << "light" << false;
+    QTest::newRow("other case") << "Dark" << false;
+}
+
+void ThemeInstallationTest::pluginsHearOfTheLightness()
+{
+    QFETCH(QString, lightness);
+    QFETCH(bool, dark);
+
+    QVERIFY(app()->plugins());
+    QSignalSpy told(app()->plugins(), &Kv::PluginProxy::themeChanged);
+    app()->loadTheme("kelvra-default", lightness);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().value(0).toBool(), dark);
 }
 
 int main(int argc, char **argv)

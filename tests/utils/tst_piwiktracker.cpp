@@ -128,7 +128,7 @@ void PiwikTrackerTest::launchVisit()
     const QString ua = query.queryItemValue("ua", QUrl::FullyDecoded);
     QVERIFY2(
         QRegularExpression(
-            QStringLiteral("^Mozilla/5\\.0 \\(.+; pt-br\\) PiwikTracker/0\\.1 \\(Qt/[0-9.]+ \\)$"))
+            QStringLiteral("^Mozilla/5\\.0 \\(.+; pt-br\\) PiwikTracker/0\\.1 \\(Qt/5\\.12\\.0 \\)$"))
             .match(ua)
             .hasMatch(),
         qPrintable(ua));
