@@ -1,5 +1,7 @@
 #include "app/restoredata.h"
 
+#include "utils/recordstream.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QLoggingCategory>
@@ -50,29 +52,19 @@ QDataStream &operator>>(QDataStream &stream, RestoreData &data)
     if (stream.status() != QDataStream::Ok || version <= 0)
         return stream;
 
-    qint32 count = -1;
-    stream >> count;
-    // A damaged count must neither allocate nor loop without end: no file of
-    // ours holds more windows than its bytes can carry.
-    const qint64 left = stream.device() ? stream.device()->bytesAvailable() : 0;
-    if (stream.status() != QDataStream::Ok || count < 0 || count > left / minimumWindowSize) {
-        qCWarning(lcRestoreData) << "Session record with an impossible window count" << count;
+    // Read aside first, so that a damaged record leaves the given one as it was.
+    QVector<BrowserWindow::SavedWindow> windows;
+    const RecordListRead read = readRecordList(stream, windows, minimumWindowSize);
+    if (read.result == RecordListRead::ImpossibleCount
+        || (read.result == RecordListRead::Truncated && read.count == 0)) {
+        qCWarning(lcRestoreData) << "Session record with an impossible window count" << read.count;
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
     }
-
-    // Read aside first, so that a damaged record leaves the given one as it was.
-    QVector<BrowserWindow::SavedWindow> windows;
-    windows.reserve(count);
-    for (qint32 i = 0; i < count; ++i) {
-        BrowserWindow::SavedWindow window;
-        stream >> window;
-        if (stream.status() != QDataStream::Ok) {
-            qCWarning(lcRestoreData)
-                << "Damaged session record: read" << i << "of" << count << "windows";
-            return stream;
-        }
-        windows.append(window);
+    if (read.result == RecordListRead::Truncated) {
+        qCWarning(lcRestoreData)
+            << "Damaged session record: read" << read.read << "of" << read.count << "windows";
+        return stream;
     }
 
     QByteArray crashedSession;

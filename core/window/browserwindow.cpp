@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
+#include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -34,22 +35,6 @@ constexpr qint64 minimumRecordSize = 4;
 
 // The resize that triggers a background shot has to settle first.
 constexpr int shotDelay = 150;
-
-class StreamVersion
-{
-public:
-    explicit StreamVersion(QDataStream &stream)
-        : m_stream(stream)
-        , m_version(stream.version())
-    {
-        m_stream.setVersion(QDataStream::Qt_5_12);
-    }
-    ~StreamVersion() { m_stream.setVersion(m_version); }
-
-private:
-    QDataStream &m_stream;
-    int m_version;
-};
 
 // A style-sheet string literal holding text.
 QString styleSheetString(QString text)
@@ -92,7 +77,7 @@ void BrowserWindow::SavedWindow::clear()
 
 QDataStream &operator<<(QDataStream &stream, const BrowserWindow::SavedWindow &window)
 {
-    StreamVersion version(stream);
+    RecordStreamVersion version(stream);
     stream << qint32(1);
     stream << window.windowState;
     stream << window.windowGeometry;
@@ -104,7 +89,7 @@ QDataStream &operator<<(QDataStream &stream, const BrowserWindow::SavedWindow &w
 
 QDataStream &operator>>(QDataStream &stream, BrowserWindow::SavedWindow &window)
 {
-    StreamVersion version(stream);
+    RecordStreamVersion version(stream);
 
     qint32 recordVersion = 0;
     stream >> recordVersion;
@@ -114,29 +99,13 @@ QDataStream &operator>>(QDataStream &stream, BrowserWindow::SavedWindow &window)
     stream >> window.windowState;
     stream >> window.windowGeometry;
 
-    qint32 count = -1;
-    stream >> count;
-    if (stream.status() != QDataStream::Ok)
-        count = -1;
-
-    // A damaged count must not make the reader loop or allocate without end.
-    const qint64 left = stream.device() ? stream.device()->bytesAvailable() : 0;
-    if (count > left / minimumRecordSize) {
-        qCWarning(lcBrowserWindow) << "Window record with an impossible tab-space count" << count
+    const RecordListRead read = readRecordList(stream, window.tabsSpaces, minimumRecordSize);
+    if (read.result == RecordListRead::ImpossibleCount) {
+        qCWarning(lcBrowserWindow) << "Window record with an impossible tab-space count" << read.count
                                    << "- tab spaces skipped";
-        stream.setStatus(QDataStream::ReadCorruptData);
-        return stream;
-    }
-
-    for (qint32 i = 0; i < count; ++i) {
-        TabsSpaceSplitter::SavedTabsSpace tabsSpace;
-        stream >> tabsSpace;
-        if (stream.status() != QDataStream::Ok) {
-            qCWarning(lcBrowserWindow)
-                << "Truncated window record: read" << i << "of" << count << "tab spaces";
-            return stream;
-        }
-        window.tabsSpaces.append(tabsSpace);
+    } else if (read.result == RecordListRead::Truncated && read.count > 0) {
+        qCWarning(lcBrowserWindow)
+            << "Truncated window record: read" << read.read << "of" << read.count << "tab spaces";
     }
     return stream;
 }

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "preferences/appearancepage.h"
+#include "utils/recordstream.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
@@ -24,24 +25,6 @@ namespace {
 
 // Every record begins with a qint32 version, so no record is shorter.
 constexpr qint64 minimumRecordSize = 4;
-
-// Records are read and written in the 5.12 stream form, whatever the
-// enclosing stream uses, so files stay readable across Qt releases.
-class StreamVersion
-{
-public:
-    explicit StreamVersion(QDataStream &stream)
-        : m_stream(stream)
-        , m_version(stream.version())
-    {
-        m_stream.setVersion(QDataStream::Qt_5_12);
-    }
-    ~StreamVersion() { m_stream.setVersion(m_version); }
-
-private:
-    QDataStream &m_stream;
-    int m_version;
-};
 
 } // namespace
 
@@ -116,7 +99,7 @@ void TabsSpaceSplitter::SavedTabsSpace::clear()
 
 QDataStream &operator<<(QDataStream &stream, const TabsSpaceSplitter::SavedTabsSpace &tabsSpace)
 {
-    StreamVersion version(stream);
+    RecordStreamVersion version(stream);
     stream << qint32(1);
     stream << qint32(tabsSpace.x);
     stream << qint32(tabsSpace.y);
@@ -130,7 +113,7 @@ QDataStream &operator<<(QDataStream &stream, const TabsSpaceSplitter::SavedTabsS
 
 QDataStream &operator>>(QDataStream &stream, TabsSpaceSplitter::SavedTabsSpace &tabsSpace)
 {
-    StreamVersion version(stream);
+    RecordStreamVersion version(stream);
 
     qint32 recordVersion = 0;
     stream >> recordVersion;
@@ -145,29 +128,18 @@ QDataStream &operator>>(QDataStream &stream, TabsSpaceSplitter::SavedTabsSpace &
     tabsSpace.y = y;
     tabsSpace.homeUrl = homeUrl;
 
-    qint32 count = 0;
-    stream >> count;
-    if (stream.status() != QDataStream::Ok)
-        count = 0;
-
-    // A damaged count must not make the reader loop or allocate without end.
-    const qint64 left = stream.device() ? stream.device()->bytesAvailable() : 0;
-    if (count > left / minimumRecordSize) {
-        qCWarning(lcTabsSpace) << "Tab-space record with an impossible tab count" << count
+    const RecordListRead read = readRecordList(stream, tabsSpace.tabs, minimumRecordSize);
+    if (read.result == RecordListRead::ImpossibleCount) {
+        qCWarning(lcTabsSpace) << "Tab-space record with an impossible tab count" << read.count
                                << "- record skipped";
-        stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
     }
-
-    for (qint32 i = 0; i < count; ++i) {
-        WebTab::SavedTab tab;
-        stream >> tab;
-        if (stream.status() != QDataStream::Ok) {
+    if (read.result == RecordListRead::Truncated) {
+        if (read.count > 0) {
             qCWarning(lcTabsSpace)
-                << "Truncated tab-space record: read" << i << "of" << count << "tabs";
-            return stream;
+                << "Truncated tab-space record: read" << read.read << "of" << read.count << "tabs";
         }
-        tabsSpace.tabs.append(tab);
+        return stream;
     }
 
     qint32 currentTab = -1;

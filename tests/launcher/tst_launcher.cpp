@@ -1,3 +1,4 @@
+#include "browserprocesses.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -32,12 +33,11 @@ private Q_SLOTS:
 
 private:
     QProcess *startBrowser(const QStringList &arguments);
-    bool waitForExit(QProcess *process, int timeoutMs = 30000);
     QString profileDir() const { return m_profile->processConfigDir() + QStringLiteral("/profiles/default"); }
 
     std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<HttpServer> m_server;
-    QList<QProcess *> m_processes;
+    BrowserProcesses m_processes;
 };
 
 void LauncherTest::init()
@@ -49,39 +49,16 @@ void LauncherTest::init()
 
 void LauncherTest::cleanup()
 {
-    // Ask first: a killed primary would leave its shared-memory block behind.
-    for (QProcess *process : qAsConst(m_processes)) {
-        if (process->state() != QProcess::NotRunning)
-            ::kill(pid_t(process->processId()), SIGTERM);
-    }
-    for (QProcess *process : qAsConst(m_processes)) {
-        if (!waitForExit(process, 15000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        delete process;
-    }
-    m_processes.clear();
+    m_processes.stopAll();
     m_server.reset();
     m_profile.reset();
 }
 
 QProcess *LauncherTest::startBrowser(const QStringList &arguments)
 {
-    auto *process = new QProcess;
-    QProcessEnvironment env = m_profile->environment();
-    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
-    process->setProcessEnvironment(env);
-    process->setWorkingDirectory(m_profile->home());
-    process->start(QStringLiteral(KELVRA_BIN_DIR "/kelvra"), arguments);
-    m_processes.append(process);
-    return process;
+    return m_processes.start(*m_profile, arguments);
 }
 
-bool LauncherTest::waitForExit(QProcess *process, int timeoutMs)
-{
-    return waitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs);
-}
 
 void LauncherTest::helpAndAuthorsCreateNothing_data()
 {
@@ -98,7 +75,7 @@ void LauncherTest::helpAndAuthorsCreateNothing()
     QFETCH(QString, expected);
 
     QProcess *process = startBrowser({option, QStringLiteral("-i"), m_server->url(QStringLiteral("/never")).toString()});
-    QVERIFY(waitForExit(process));
+    QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     QVERIFY(QString::fromLocal8Bit(process->readAllStandardOutput()).contains(expected));
@@ -131,7 +108,7 @@ void LauncherTest::firstStartCreatesProfile()
              true);
 
     ::kill(pid_t(process->processId()), SIGTERM);
-    QVERIFY(waitForExit(process));
+    QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
 }
 
@@ -156,7 +133,7 @@ void LauncherTest::secondStartHandsOver()
     for (QString &argument : arguments)
         argument = argument.arg(base);
     QProcess *second = startBrowser(arguments);
-    QVERIFY(waitForExit(second, 20000));
+    QVERIFY(BrowserProcesses::waitForExit(second, 20000));
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(m_server->waitForRequest(path, 30000));
     QCOMPARE(primary->state(), QProcess::Running);
@@ -171,7 +148,7 @@ void LauncherTest::severalMessagesArriveInOrder()
     QProcess *second = startBrowser({QStringLiteral("-t"), QStringLiteral("-c"), m_server->url(QStringLiteral("/a")).toString(),
                                      QStringLiteral("-u"), m_server->url(QStringLiteral("/b")).toString(),
                                      m_server->url(QStringLiteral("/c")).toString()});
-    QVERIFY(waitForExit(second, 20000));
+    QVERIFY(BrowserProcesses::waitForExit(second, 20000));
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(m_server->waitForRequest("/a", 30000));
     QVERIFY(m_server->waitForRequest("/b", 30000));
@@ -184,7 +161,7 @@ void LauncherTest::sigtermQuitsInOrder()
     QProcess *process = startBrowser({m_server->url(QStringLiteral("/one")).toString()});
     QVERIFY(m_server->waitForRequest("/one", 60000));
     ::kill(pid_t(process->processId()), SIGTERM);
-    QVERIFY(waitForExit(process));
+    QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 143);
     QCOMPARE(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat).value(QStringLiteral("isRunning")).toBool(),
@@ -195,7 +172,7 @@ void LauncherTest::sigtermQuitsInOrder()
     QProcess *again = startBrowser({m_server->url(QStringLiteral("/two")).toString()});
     QVERIFY(m_server->waitForRequest("/two", 60000));
     ::kill(pid_t(again->processId()), SIGTERM);
-    QVERIFY(waitForExit(again));
+    QVERIFY(BrowserProcesses::waitForExit(again));
     QCOMPARE(again->exitCode(), 143);
 }
 
@@ -236,7 +213,7 @@ void LauncherTest::corruptFilesFallBack()
     QCOMPARE(version.readAll(), QByteArray("1.17.14"));
 
     ::kill(pid_t(process->processId()), SIGTERM);
-    QVERIFY(waitForExit(process));
+    QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
 }
 

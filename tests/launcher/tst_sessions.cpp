@@ -2,6 +2,7 @@
 #include "app/restoremanager.h"
 #include "app/settings.h"
 
+#include "browserprocesses.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -37,7 +38,6 @@ private Q_SLOTS:
 
 private:
     QProcess *startBrowser(const QStringList &arguments = QStringList());
-    bool waitForExit(QProcess *process, int timeoutMs = 30000);
     QString profileDir() const
     {
         return m_profile->processConfigDir() + QStringLiteral("/profiles/default");
@@ -54,7 +54,7 @@ private:
     QTemporaryDir m_settingsDir;
     std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<HttpServer> m_server;
-    QList<QProcess *> m_processes;
+    BrowserProcesses m_processes;
 };
 
 void SessionsEndToEndTest::initTestCase()
@@ -82,39 +82,16 @@ void SessionsEndToEndTest::init()
 
 void SessionsEndToEndTest::cleanup()
 {
-    for (QProcess *process : qAsConst(m_processes)) {
-        if (process->state() != QProcess::NotRunning)
-            ::kill(pid_t(process->processId()), SIGTERM);
-    }
-    for (QProcess *process : qAsConst(m_processes)) {
-        if (!waitForExit(process, 15000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        delete process;
-    }
-    m_processes.clear();
+    m_processes.stopAll();
     m_server.reset();
     m_profile.reset();
 }
 
 QProcess *SessionsEndToEndTest::startBrowser(const QStringList &arguments)
 {
-    auto *process = new QProcess;
-    QProcessEnvironment env = m_profile->environment();
-    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
-    process->setProcessEnvironment(env);
-    process->setWorkingDirectory(m_profile->home());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(KELVRA_BIN_DIR "/kelvra"), arguments);
-    m_processes.append(process);
-    return process;
+    return m_processes.start(*m_profile, arguments, QProcess::ForwardedErrorChannel);
 }
 
-bool SessionsEndToEndTest::waitForExit(QProcess *process, int timeoutMs)
-{
-    return waitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs);
-}
 
 // A profile whose last session had one window with two tab spaces, and that
 // restores the last session at start.
@@ -224,13 +201,13 @@ void SessionsEndToEndTest::restoreAfterOrderlyEnd()
 
     // Browse on: a page opened from outside lands in a new tab.
     QProcess *second = startBrowser({ m_server->url(QStringLiteral("/c")).toString() });
-    QVERIFY(waitForExit(second));
+    QVERIFY(BrowserProcesses::waitForExit(second));
     QVERIFY(m_server->waitForRequest("/c", 30000));
     QVERIFY(waitForSavedTab(QStringLiteral("/c")));
     QVERIFY(!m_server->hasRequest("/a1"));
 
     ::kill(pid_t(browser->processId()), SIGTERM);
-    QVERIFY(waitForExit(browser));
+    QVERIFY(BrowserProcesses::waitForExit(browser));
     QCOMPARE(browser->exitCode(), 143);
     QVERIFY(!QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
                  .value(QStringLiteral("isRunning"))
@@ -257,7 +234,7 @@ void SessionsEndToEndTest::restoreAfterOrderlyEnd()
         QVERIFY(waitFor([&] { return requestCount(path.toUtf8()) > before.value(path); }, 60000));
     QTest::qWait(4000);
     ::kill(pid_t(again->processId()), SIGTERM);
-    QVERIFY(waitForExit(again));
+    QVERIFY(BrowserProcesses::waitForExit(again));
     QCOMPARE(again->exitCode(), 143);
     QCOMPARE(savedTabs(), spaces);
     QVERIFY(!m_server->hasRequest("/home"));
@@ -272,12 +249,12 @@ void SessionsEndToEndTest::killedBrowserOffersRestore()
     QProcess *browser = startBrowser();
     QVERIFY(m_server->waitForRequest("/b1", 60000));
     QProcess *second = startBrowser({ m_server->url(QStringLiteral("/d")).toString() });
-    QVERIFY(waitForExit(second));
+    QVERIFY(BrowserProcesses::waitForExit(second));
     QVERIFY(m_server->waitForRequest("/d", 30000));
     QVERIFY(waitForSavedTab(QStringLiteral("/d")));
 
     ::kill(pid_t(browser->processId()), SIGKILL);
-    QVERIFY(waitForExit(browser));
+    QVERIFY(BrowserProcesses::waitForExit(browser));
     QVERIFY(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
                 .value(QStringLiteral("isRunning"))
                 .toBool());
@@ -299,11 +276,11 @@ void SessionsEndToEndTest::loadsAreRecordedExceptInPrivate()
     QProcess *browser = startBrowser();
     QVERIFY(m_server->waitForRequest("/b1", 60000));
     QProcess *second = startBrowser({ m_server->url(QStringLiteral("/h")).toString() });
-    QVERIFY(waitForExit(second));
+    QVERIFY(BrowserProcesses::waitForExit(second));
     QVERIFY(m_server->waitForRequest("/h", 30000));
     // The same page once more: one row, two visits.
     QProcess *third = startBrowser({ m_server->url(QStringLiteral("/h")).toString() });
-    QVERIFY(waitForExit(third));
+    QVERIFY(BrowserProcesses::waitForExit(third));
     QVERIFY(waitFor([this] { return requestCount("/h") >= 2; }, 30000));
     QTest::qWait(1000);
 
@@ -312,9 +289,9 @@ void SessionsEndToEndTest::loadsAreRecordedExceptInPrivate()
     QVERIFY(m_server->waitForRequest("/p", 60000));
     QTest::qWait(1000);
     ::kill(pid_t(privateBrowser->processId()), SIGTERM);
-    QVERIFY(waitForExit(privateBrowser));
+    QVERIFY(BrowserProcesses::waitForExit(privateBrowser));
     ::kill(pid_t(browser->processId()), SIGTERM);
-    QVERIFY(waitForExit(browser));
+    QVERIFY(BrowserProcesses::waitForExit(browser));
 
     QHash<QString, int> counts;
     {

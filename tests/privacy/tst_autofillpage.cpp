@@ -1,3 +1,4 @@
+#include "logintestdata.h"
 #include "../web/webtestapp.h"
 #include "httpserver.h"
 #include "modaldriver.h"
@@ -32,21 +33,10 @@ const char s_loginPage[] = "<html><head><title>Login</title></head><body>"
                            "<input type='password' name='pass'>"
                            "<input type='submit' id='go'></form></body></html>";
 
-QSqlQuery run(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(Kv::SqlDatabase::instance()->database());
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        qWarning() << "test query failed:" << sql;
-    return query;
-}
-
 QStringList rows(const QString &sql)
 {
     QStringList list;
-    QSqlQuery query = run(sql);
+    QSqlQuery query = runQuery(sql);
     while (query.next()) {
         QStringList fields;
         for (int i = 0; i < query.record().count(); ++i)
@@ -54,12 +44,6 @@ QStringList rows(const QString &sql)
         list << fields.join(QLatin1Char('|'));
     }
     return list;
-}
-
-int count(const QString &table)
-{
-    QSqlQuery query = run(QStringLiteral("SELECT count(*) FROM ") + table);
-    return query.next() ? query.value(0).toInt() : -1;
 }
 
 } // namespace
@@ -142,8 +126,8 @@ void AutoFillPageTest::initTestCase()
 
 void AutoFillPageTest::init()
 {
-    run(QStringLiteral("DELETE FROM autofill"));
-    run(QStringLiteral("DELETE FROM autofill_exceptions"));
+    runQuery(QStringLiteral("DELETE FROM autofill"));
+    runQuery(QStringLiteral("DELETE FROM autofill_exceptions"));
     m_tab = new Kv::WebTab;
     m_tab->resize(900, 600);
     m_tab->show();
@@ -221,7 +205,7 @@ void AutoFillPageTest::rememberAndFill()
     QCOMPARE(fieldValue("user"), QStringLiteral("alice"));
 
     // The same login again: nothing to ask, only its use is noted.
-    run(QStringLiteral("UPDATE autofill SET last_used = 1"));
+    runQuery(QStringLiteral("UPDATE autofill SET last_used = 1"));
     QVERIFY(waitForExternal());
     submit("alice", "s3cret");
     QVERIFY(waitFor([&] { return rows("SELECT last_used FROM autofill").first().toLongLong() > 1; }));
@@ -257,7 +241,7 @@ void AutoFillPageTest::updateOfferForANewPassword()
     QVERIFY(waitFor([this] { return visibleBars().size() == 1; }));
     QVERIFY(textOf(visibleBars().first()).contains("remember the password for <b>dave</b>"));
     button(visibleBars().first(), "Not Now")->click();
-    QCOMPARE(count("autofill"), 2);
+    QCOMPARE(rowCount("autofill"), 2);
 }
 
 void AutoFillPageTest::neverForThisSite()
@@ -350,7 +334,7 @@ void AutoFillPageTest::onlyThePagesOwnSiteIsTaken()
             "external.autoFill.formSubmitted(location.href, '<i>x</i>', 'o', 'user=x');"));
     QVERIFY(waitFor([this] { return visibleBars().size() == 2; }));
     QVERIFY(textOf(visibleBars().last()).contains("for <b>&lt;i&gt;x&lt;/i&gt;</b>"));
-    QCOMPARE(count("autofill"), 0);
+    QCOMPARE(rowCount("autofill"), 0);
 }
 
 void AutoFillPageTest::storedDataNeverBecomesScript()
@@ -467,8 +451,8 @@ void AutoFillPageTest::masterPasswordKeepsEveryLogin()
     user.expect(master, ModalDriver::type({ "master", "master" }));
     manager->switchBackend(QStringLiteral("database-encrypted"));
     QVERIFY(waitFor([&user] { return user.done(); }));
-    QCOMPARE(count("autofill"), 0);
-    QCOMPARE(count("autofill_encrypted"), 3);
+    QCOMPARE(rowCount("autofill"), 0);
+    QCOMPARE(rowCount("autofill_encrypted"), 3);
     QVERIFY(loadAndWait(view(), url("/login")));
     QVERIFY(waitFor([this] { return fieldValue("pass") == QLatin1String("k1"); }));
 
@@ -487,7 +471,7 @@ void AutoFillPageTest::masterPasswordKeepsEveryLogin()
     submit("lee", "l1");
     QVERIFY(waitFor([this] { return visibleBars().size() == 1; }));
     button(visibleBars().first(), "Remember")->click();
-    QCOMPARE(count("autofill_encrypted"), 4);
+    QCOMPARE(rowCount("autofill_encrypted"), 4);
     QVERIFY(rows("SELECT CAST(username_encrypted AS TEXT) FROM autofill_encrypted")
                 .filter(QStringLiteral("lee"))
                 .isEmpty());
@@ -514,7 +498,7 @@ void AutoFillPageTest::masterPasswordKeepsEveryLogin()
             "box:Warning!:Are you sure you "
             "want to clear master password ? All data will be decrypt!",
             ask }));
-    QCOMPARE(count("autofill_encrypted"), 0);
+    QCOMPARE(rowCount("autofill_encrypted"), 0);
     QCOMPARE(manager->activeBackend(), manager->availableBackends().value("database"));
     QCOMPARE(usernames(), (QStringList { "http", "kim", "lee" }));
     QVERIFY(loadAndWait(view(), url("/login")));

@@ -1,3 +1,4 @@
+#include "logintestdata.h"
 #include "modaldriver.h"
 #include "testprofile.h"
 
@@ -23,28 +24,11 @@ namespace {
 
 const char s_ask[] = "Kv::AskMasterPasswordDialog";
 
-QSqlQuery run(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(Kv::SqlDatabase::instance()->database());
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        qWarning() << "test query failed:" << sql;
-    return query;
-}
-
-QVariant scalar(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query = run(sql, values);
-    return query.next() ? query.value(0) : QVariant();
-}
-
 // Every row of the encrypted table as stored, in id order.
 QStringList rawTable()
 {
     QStringList rows;
-    QSqlQuery query = run(QStringLiteral(
+    QSqlQuery query = runQuery(QStringLiteral(
         "SELECT id, server, CAST(username_encrypted AS TEXT), CAST(password_encrypted AS TEXT), "
         "CAST(data_encrypted AS TEXT), last_used FROM autofill_encrypted ORDER BY id"));
     while (query.next()) {
@@ -68,17 +52,6 @@ QByteArray decrypted(const QByteArray &record, const QString &password, bool *ok
     if (ok)
         *ok = aes.isOk();
     return value;
-}
-
-PasswordEntry entry(
-    const QString &host, const QString &user, const QString &password, const QByteArray &data)
-{
-    PasswordEntry e;
-    e.host = host;
-    e.username = user;
-    e.password = password;
-    e.data = data;
-    return e;
 }
 
 QStringList logins(const QVector<PasswordEntry> &entries)
@@ -140,7 +113,7 @@ void EncryptedBackendTest::initTestCase()
 
 void EncryptedBackendTest::init()
 {
-    run(QStringLiteral("DELETE FROM autofill_encrypted"));
+    runQuery(QStringLiteral("DELETE FROM autofill_encrypted"));
 }
 
 void EncryptedBackendTest::setUpStore(
@@ -164,10 +137,10 @@ std::unique_ptr<DatabaseEncryptedPasswordBackend> EncryptedBackendTest::activeBa
 void EncryptedBackendTest::storedRecords()
 {
     setUpStore("one",
-        { entry("a.example", "alice", "pw", "u=alice&p=pw"),
-            entry("b.example:8080", "bob", "pw2", QByteArray()) });
+        { loginEntry("a.example", "alice", "pw", "u=alice&p=pw"),
+            loginEntry("b.example:8080", "bob", "pw2", QByteArray()) });
 
-    QSqlQuery query = run(QStringLiteral(
+    QSqlQuery query = runQuery(QStringLiteral(
         "SELECT server, username_encrypted, password_encrypted, data_encrypted, last_used "
         "FROM autofill_encrypted ORDER BY id"));
     QVERIFY(query.next());
@@ -192,7 +165,7 @@ void EncryptedBackendTest::storedRecords()
 
 void EncryptedBackendTest::asksOncePerActivation()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
+    setUpStore("one", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
 
     ModalDriver user;
     auto backend = activeBackend();
@@ -228,7 +201,7 @@ void EncryptedBackendTest::asksOncePerActivation()
 
 void EncryptedBackendTest::refusalIsNotRepeatedForPageLookups()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
+    setUpStore("one", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
 
     ModalDriver user;
     auto backend = activeBackend();
@@ -239,14 +212,14 @@ void EncryptedBackendTest::refusalIsNotRepeatedForPageLookups()
 
     // Storing a login is the user's own act: it asks again.
     user.expect(s_ask, ModalDriver::type({ "one" }));
-    backend->addEntry(entry("a.example", "bob", "pw2", "u=bob&p=pw2"));
+    backend->addEntry(loginEntry("a.example", "bob", "pw2", "u=bob&p=pw2"));
     QCOMPARE(user.log, (QStringList { s_ask, s_ask }));
     QCOMPARE(backend->getEntries(QUrl("https://a.example/")).size(), 2);
 }
 
 void EncryptedBackendTest::wrongPasswordIsNeverTaken()
 {
-    setUpStore("right", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
+    setUpStore("right", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
 
     // A check by padding alone would take about one in 256 of these.
     for (int i = 0; i < 1000; ++i) {
@@ -263,8 +236,8 @@ void EncryptedBackendTest::wrongPasswordIsNeverTaken()
 
 void EncryptedBackendTest::wrongPasswordIsNeverTakenWithoutCheckRow()
 {
-    setUpStore("right", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
-    run(QStringLiteral("DELETE FROM autofill_encrypted WHERE server=?"),
+    setUpStore("right", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
+    runQuery(QStringLiteral("DELETE FROM autofill_encrypted WHERE server=?"),
         { DatabaseEncryptedPasswordBackend::s_masterPasswordServer });
 
     for (int i = 0; i < 300; ++i) {
@@ -279,9 +252,9 @@ void EncryptedBackendTest::wrongPasswordIsNeverTakenWithoutCheckRow()
 void EncryptedBackendTest::changeReencryptsEveryLogin()
 {
     setUpStore("one",
-        { entry("a.example", "alice", "pw", "u=alice&p=pw"),
-            entry("a.example", "bob", "pw2", "u=bob&p=pw2"),
-            entry("c.example", "carol", "pw3", QByteArray()) });
+        { loginEntry("a.example", "alice", "pw", "u=alice&p=pw"),
+            loginEntry("a.example", "bob", "pw2", "u=bob&p=pw2"),
+            loginEntry("c.example", "carol", "pw3", QByteArray()) });
     const QStringList before = rawTable();
 
     ModalDriver user;
@@ -306,10 +279,10 @@ void EncryptedBackendTest::changeReencryptsEveryLogin()
 
 void EncryptedBackendTest::changeStopsAtAnUnreadableLogin()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
+    setUpStore("one", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
     // A login under another key, as a damaged or foreign row would be.
     Kv::AesInterface aes;
-    run(QStringLiteral("INSERT INTO autofill_encrypted (server, username_encrypted, "
+    runQuery(QStringLiteral("INSERT INTO autofill_encrypted (server, username_encrypted, "
                        "password_encrypted, data_encrypted) VALUES ('d.example', ?, ?, ?)"),
         { aes.encrypt("dave", hashOf("other")), aes.encrypt("pw", hashOf("other")),
             aes.encrypt("u=dave", hashOf("other")) });
@@ -328,7 +301,7 @@ void EncryptedBackendTest::changeStopsAtAnUnreadableLogin()
 
 void EncryptedBackendTest::noPlainValuesInTheEncryptedTable()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
+    setUpStore("one", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
     const QStringList before = rawTable();
 
     DatabaseEncryptedPasswordBackend backend;
@@ -351,7 +324,7 @@ void EncryptedBackendTest::noPlainValuesInTheEncryptedTable()
 
 void EncryptedBackendTest::removeAllLeavesAFreshCheckRow()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
+    setUpStore("one", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
     const QString oldCheck = rawTable().first();
 
     ModalDriver user;
@@ -370,7 +343,7 @@ void EncryptedBackendTest::removeAllLeavesAFreshCheckRow()
 
 void EncryptedBackendTest::removeEntryKeepsTheCheck()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
+    setUpStore("one", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
 
     ModalDriver user;
     auto backend = activeBackend();
@@ -392,26 +365,26 @@ void EncryptedBackendTest::removeEntryKeepsTheCheck()
 void EncryptedBackendTest::httpLogins()
 {
     setUpStore("one",
-        { entry("a.example", "form", "f", "u=form&p=f"),
-            entry("h.example", "http", "old", QByteArray()) });
+        { loginEntry("a.example", "form", "f", "u=form&p=f"),
+            loginEntry("h.example", "http", "old", QByteArray()) });
 
     ModalDriver user;
     auto backend = activeBackend();
     // A host with a row gets no HTTP login, and nobody is asked for that.
-    backend->addEntry(entry("a.example", "http", "x", QByteArray()));
+    backend->addEntry(loginEntry("a.example", "http", "x", QByteArray()));
     QVERIFY(user.log.isEmpty());
 
     user.expect(s_ask, ModalDriver::type({ "one" }));
-    QVERIFY(backend->updateEntry(entry("a.example", "changed", "new", QByteArray())));
-    QVERIFY(backend->updateEntry(entry("h.example", "http2", "new", QByteArray())));
+    QVERIFY(backend->updateEntry(loginEntry("a.example", "changed", "new", QByteArray())));
+    QVERIFY(backend->updateEntry(loginEntry("h.example", "http2", "new", QByteArray())));
     QCOMPARE(logins(backend->getAllEntries()),
         (QStringList { "a.example form:f u=form&p=f", "h.example http2:new " }));
 }
 
 void EncryptedBackendTest::updateLastUsedNeverAsks()
 {
-    setUpStore("one", { entry("a.example", "alice", "pw", "u=alice&p=pw") });
-    run(QStringLiteral("UPDATE autofill_encrypted SET last_used=1 WHERE server='a.example'"));
+    setUpStore("one", { loginEntry("a.example", "alice", "pw", "u=alice&p=pw") });
+    runQuery(QStringLiteral("UPDATE autofill_encrypted SET last_used=1 WHERE server='a.example'"));
 
     ModalDriver user;
     auto backend = activeBackend();
@@ -440,9 +413,9 @@ void EncryptedBackendTest::nothingIsStoredWithoutMasterPassword()
 {
     DatabaseEncryptedPasswordBackend backend;
     QVERIFY(!backend.isMasterPasswordSetted());
-    backend.addEntry(entry("a.example", "alice", "pw", "u=alice&p=pw"));
+    backend.addEntry(loginEntry("a.example", "alice", "pw", "u=alice&p=pw"));
     QVERIFY(rawTable().isEmpty());
-    QVERIFY(backend.storeEntry(entry("a.example", "alice", "pw", "u=alice&p=pw")).isNull());
+    QVERIFY(backend.storeEntry(loginEntry("a.example", "alice", "pw", "u=alice&p=pw")).isNull());
 }
 
 KV_TEST_MAIN(EncryptedBackendTest)

@@ -1,3 +1,4 @@
+#include "logintestdata.h"
 #include "modaldriver.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -31,31 +32,6 @@ const QString s_sureToClear = QStringLiteral(
     "box:Warning!:Are you sure you want to clear master password ? All data will be decrypt!");
 const QString s_notCleared = QStringLiteral(
     "box:Error:Some data has not been decrypted. The master password was not cleared");
-
-QSqlQuery run(const QString &sql)
-{
-    QSqlQuery query(Kv::SqlDatabase::instance()->database());
-    if (!query.exec(sql))
-        qWarning() << "test query failed:" << sql;
-    return query;
-}
-
-int count(const QString &table)
-{
-    QSqlQuery query = run(QStringLiteral("SELECT count(*) FROM ") + table);
-    return query.next() ? query.value(0).toInt() : -1;
-}
-
-PasswordEntry entry(
-    const QString &host, const QString &user, const QString &password, const QByteArray &data)
-{
-    PasswordEntry e;
-    e.host = host;
-    e.username = user;
-    e.password = password;
-    e.data = data;
-    return e;
-}
 
 QStringList logins(const QVector<PasswordEntry> &entries)
 {
@@ -144,8 +120,8 @@ void MasterPasswordDialogTest::cancellingTheFirstPasswordSwitchesBack()
 
 void MasterPasswordDialogTest::settingTheFirstPasswordMovesTheLogins()
 {
-    m_manager->addEntry(entry("a.example", "alice", "pw", "u=alice&p=pw"));
-    m_manager->addEntry(entry("h.example", "http", "hp", QByteArray()));
+    m_manager->addEntry(loginEntry("a.example", "alice", "pw", "u=alice&p=pw"));
+    m_manager->addEntry(loginEntry("h.example", "http", "hp", QByteArray()));
 
     ModalDriver user;
     user.expect(s_master, ModalDriver::type({ "one", "uno" }));
@@ -159,8 +135,8 @@ void MasterPasswordDialogTest::settingTheFirstPasswordMovesTheLogins()
             s_master, "box:Error:New/Confirm password fields do not match!", s_master }));
     QCOMPARE(m_manager->activeBackend(), m_encrypted);
     QVERIFY(m_encrypted->isMasterPasswordSetted());
-    QCOMPARE(count("autofill"), 0);
-    QCOMPARE(count("autofill_encrypted"), 3);
+    QCOMPARE(rowCount("autofill"), 0);
+    QCOMPARE(rowCount("autofill_encrypted"), 3);
 
     // The password was just given: no further ask.
     QCOMPARE(logins(m_manager->getAllEntries()),
@@ -170,7 +146,7 @@ void MasterPasswordDialogTest::settingTheFirstPasswordMovesTheLogins()
 
 void MasterPasswordDialogTest::changeNeedsTheCurrentPassword()
 {
-    QSqlQuery before = run(QStringLiteral("SELECT group_concat(CAST(username_encrypted AS TEXT)) "
+    QSqlQuery before = runQuery(QStringLiteral("SELECT group_concat(CAST(username_encrypted AS TEXT)) "
                                           "FROM autofill_encrypted"));
     QVERIFY(before.next());
 
@@ -184,7 +160,7 @@ void MasterPasswordDialogTest::changeNeedsTheCurrentPassword()
 
     QCOMPARE(user.log,
         (QStringList { s_master, s_master, "box:Error:You entered a wrong password!", s_master }));
-    QSqlQuery after = run(QStringLiteral("SELECT group_concat(CAST(username_encrypted AS TEXT)) "
+    QSqlQuery after = runQuery(QStringLiteral("SELECT group_concat(CAST(username_encrypted AS TEXT)) "
                                          "FROM autofill_encrypted"));
     QVERIFY(after.next());
     QCOMPARE(after.value(0), before.value(0));
@@ -223,7 +199,7 @@ void MasterPasswordDialogTest::clearingAsksForThePassword()
     finish(user);
 
     QCOMPARE(user.log, (QStringList { s_master, s_sureToClear, s_ask }));
-    QCOMPARE(count("autofill_encrypted"), 3);
+    QCOMPARE(rowCount("autofill_encrypted"), 3);
     QCOMPARE(m_manager->activeBackend(), m_encrypted);
 }
 
@@ -237,7 +213,7 @@ void MasterPasswordDialogTest::clearingMovesEveryLoginBack()
     finish(user);
 
     QCOMPARE(user.log, (QStringList { s_master, s_sureToClear, s_ask }));
-    QCOMPARE(count("autofill_encrypted"), 0);
+    QCOMPARE(rowCount("autofill_encrypted"), 0);
     QCOMPARE(m_manager->activeBackend(), m_manager->availableBackends().value("database"));
     QCOMPARE(logins(m_manager->getAllEntries()),
         (QStringList { "a.example alice:pw", "h.example http:hp" }));
@@ -253,13 +229,13 @@ void MasterPasswordDialogTest::clearingKeepsLoginsThatCannotMove()
     user.expect(s_master, ModalDriver::type({ "three", "three" }));
     m_manager->switchBackend(QStringLiteral("database-encrypted"));
     finish(user);
-    QCOMPARE(count("autofill"), 0);
-    m_manager->addEntry(entry("m.example", "mh", "mp", QByteArray()));
-    m_manager->addEntry(entry("m.example", "form", "fp", "u=form&p=fp"));
-    run(QStringLiteral("UPDATE autofill_encrypted SET id = -id WHERE server = 'm.example'"));
+    QCOMPARE(rowCount("autofill"), 0);
+    m_manager->addEntry(loginEntry("m.example", "mh", "mp", QByteArray()));
+    m_manager->addEntry(loginEntry("m.example", "form", "fp", "u=form&p=fp"));
+    runQuery(QStringLiteral("UPDATE autofill_encrypted SET id = -id WHERE server = 'm.example'"));
     m_manager->availableBackends()
         .value("database")
-        ->addEntry(entry("a.example", "alice", "other", "u=alice&p=other"));
+        ->addEntry(loginEntry("a.example", "alice", "other", "u=alice&p=other"));
 
     user.clear();
     user.expect(s_master, click(QStringLiteral("Clear Master Password...")));

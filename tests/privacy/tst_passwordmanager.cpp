@@ -1,3 +1,4 @@
+#include "logintestdata.h"
 #include "testprofile.h"
 
 #include "app/datapaths.h"
@@ -16,34 +17,6 @@ using Kv::PasswordEntry;
 using Kv::PasswordManager;
 
 namespace {
-
-QSqlQuery run(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query(Kv::SqlDatabase::instance()->database());
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        qWarning() << "test query failed:" << sql;
-    return query;
-}
-
-QVariant scalar(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery query = run(sql, values);
-    return query.next() ? query.value(0) : QVariant();
-}
-
-PasswordEntry entry(
-    const QString &host, const QString &user, const QString &password, const QByteArray &data)
-{
-    PasswordEntry e;
-    e.host = host;
-    e.username = user;
-    e.password = password;
-    e.data = data;
-    return e;
-}
 
 QStringList usernames(const QVector<PasswordEntry> &entries)
 {
@@ -99,8 +72,8 @@ void PasswordManagerTest::initTestCase()
 
 void PasswordManagerTest::init()
 {
-    run(QStringLiteral("DELETE FROM autofill"));
-    run(QStringLiteral("DELETE FROM autofill_exceptions"));
+    runQuery(QStringLiteral("DELETE FROM autofill"));
+    runQuery(QStringLiteral("DELETE FROM autofill_exceptions"));
     Kv::Settings().remove(QStringLiteral("PasswordManager/backend"));
 }
 
@@ -150,7 +123,7 @@ void PasswordManagerTest::passwordToHash()
 
 void PasswordManagerTest::streamRecord()
 {
-    PasswordEntry written = entry("example.com:8080", "alice", "pw", "user=alice&pass=pw");
+    PasswordEntry written = loginEntry("example.com:8080", "alice", "pw", "user=alice&pass=pw");
     written.id = 42;
     written.updated = 7;
 
@@ -175,7 +148,7 @@ void PasswordManagerTest::streamRecord()
 
     // A record cut short leaves the entry as it was.
     QDataStream cut(bytes.left(bytes.size() - 3));
-    PasswordEntry untouched = entry("keep", "me", "", "");
+    PasswordEntry untouched = loginEntry("keep", "me", "", "");
     cut >> untouched;
     QCOMPARE(untouched.host, QStringLiteral("keep"));
     QCOMPARE(untouched.username, QStringLiteral("me"));
@@ -199,7 +172,7 @@ void PasswordManagerTest::streamRecordOfOtherVersions()
         out << version << QStringLiteral("host") << QVariant(1);
     }
     QDataStream in(bytes);
-    PasswordEntry read = entry("keep", "me", "", "");
+    PasswordEntry read = loginEntry("keep", "me", "", "");
     in >> read;
     QCOMPARE(read.host, QStringLiteral("keep"));
     QCOMPARE(in.device()->pos(), qint64(4));
@@ -208,19 +181,19 @@ void PasswordManagerTest::streamRecordOfOtherVersions()
 void PasswordManagerTest::plainHttpLoginOnlyOnAnEmptyHost()
 {
     Kv::DatabasePasswordBackend backend;
-    backend.addEntry(entry("a.example", "form", "1", "u=form&p=1"));
-    backend.addEntry(entry("a.example", "http", "2", QByteArray()));
+    backend.addEntry(loginEntry("a.example", "form", "1", "u=form&p=1"));
+    backend.addEntry(loginEntry("a.example", "http", "2", QByteArray()));
     QCOMPARE(usernames(backend.getEntries(QUrl("http://a.example/"))), QStringList { "form" });
 
-    backend.addEntry(entry("b.example", "first", "1", QByteArray()));
-    backend.addEntry(entry("b.example", "second", "2", QByteArray()));
+    backend.addEntry(loginEntry("b.example", "first", "1", QByteArray()));
+    backend.addEntry(loginEntry("b.example", "second", "2", QByteArray()));
     QCOMPARE(usernames(backend.getEntries(QUrl("http://b.example/"))), QStringList { "first" });
 }
 
 void PasswordManagerTest::plainFormLoginsAreNotMerged()
 {
     Kv::DatabasePasswordBackend backend;
-    const PasswordEntry login = entry("a.example", "alice", "1", "u=alice&p=1");
+    const PasswordEntry login = loginEntry("a.example", "alice", "1", "u=alice&p=1");
     backend.addEntry(login);
     backend.addEntry(login);
     QCOMPARE(backend.getEntries(QUrl("http://a.example/")).size(), 2);
@@ -229,12 +202,12 @@ void PasswordManagerTest::plainFormLoginsAreNotMerged()
 
 void PasswordManagerTest::plainUpdateOfHttpLoginKeepsFormLogins()
 {
-    run(QStringLiteral("INSERT INTO autofill (server, data, username, password, last_used) VALUES "
+    runQuery(QStringLiteral("INSERT INTO autofill (server, data, username, password, last_used) VALUES "
                        "('a.example', '', 'http', 'old', 5), "
                        "('a.example', 'u=form&p=f', 'form', 'f', 6)"));
 
     Kv::DatabasePasswordBackend backend;
-    QVERIFY(backend.updateEntry(entry("a.example", "http2", "new", QByteArray())));
+    QVERIFY(backend.updateEntry(loginEntry("a.example", "http2", "new", QByteArray())));
 
     QCOMPARE(scalar(QStringLiteral("SELECT username || ':' || password FROM autofill WHERE "
                                    "length(data) = 0"))
@@ -250,8 +223,8 @@ void PasswordManagerTest::plainUpdateOfHttpLoginKeepsFormLogins()
 void PasswordManagerTest::plainUpdateOfFormLoginById()
 {
     Kv::DatabasePasswordBackend backend;
-    backend.addEntry(entry("a.example", "alice", "1", "u=alice&p=1"));
-    backend.addEntry(entry("a.example", "bob", "2", "u=bob&p=2"));
+    backend.addEntry(loginEntry("a.example", "alice", "1", "u=alice&p=1"));
+    backend.addEntry(loginEntry("a.example", "bob", "2", "u=bob&p=2"));
 
     PasswordEntry alice = backend.getEntries(QUrl("http://a.example/")).constFirst();
     if (alice.username != QLatin1String("alice"))
@@ -268,7 +241,7 @@ void PasswordManagerTest::plainUpdateOfFormLoginById()
         QStringLiteral("2"));
 
     // No id: nothing matches, and the statement still ran.
-    QVERIFY(backend.updateEntry(entry("a.example", "bob", "x", "u=bob&p=x")));
+    QVERIFY(backend.updateEntry(loginEntry("a.example", "bob", "x", "u=bob&p=x")));
     QCOMPARE(
         scalar(QStringLiteral("SELECT password FROM autofill WHERE username='bob'")).toString(),
         QStringLiteral("2"));
@@ -276,7 +249,7 @@ void PasswordManagerTest::plainUpdateOfFormLoginById()
 
 void PasswordManagerTest::plainEntriesByHostKeyNewestFirst()
 {
-    run(QStringLiteral("INSERT INTO autofill (server, data, username, password, last_used) VALUES "
+    runQuery(QStringLiteral("INSERT INTO autofill (server, data, username, password, last_used) VALUES "
                        "('a.example', 'x=1', 'older', '1', 100), "
                        "('a.example', 'x=2', 'newer', '2', 200), "
                        "('a.example:8080', 'x=3', 'port', '3', 300)"));
@@ -302,9 +275,9 @@ void PasswordManagerTest::plainEntriesByHostKeyNewestFirst()
 
 void PasswordManagerTest::plainRemoveAllKeepsExceptions()
 {
-    run(QStringLiteral("INSERT INTO autofill_exceptions (server) VALUES ('a.example')"));
+    runQuery(QStringLiteral("INSERT INTO autofill_exceptions (server) VALUES ('a.example')"));
     Kv::DatabasePasswordBackend backend;
-    backend.addEntry(entry("a.example", "alice", "1", "u=alice&p=1"));
+    backend.addEntry(loginEntry("a.example", "alice", "1", "u=alice&p=1"));
     backend.removeAll();
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM autofill")).toInt(), 0);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM autofill_exceptions")).toInt(), 1);
@@ -329,7 +302,7 @@ void PasswordManagerTest::managerChoosesBackendFromSettings()
     QCOMPARE(Kv::Settings().value(QStringLiteral("PasswordManager/backend")).toString(),
         QStringLiteral("nonsense"));
 
-    manager.addEntry(entry("a.example", "alice", "1", "u=alice&p=1"));
+    manager.addEntry(loginEntry("a.example", "alice", "1", "u=alice&p=1"));
     QCOMPARE(usernames(manager.getEntries(QUrl("http://a.example/"))), QStringList { "alice" });
     QCOMPARE(manager.getAllEntries().size(), 1);
 }
@@ -365,7 +338,7 @@ void PasswordManagerTest::switchBackend()
 
 void PasswordManagerTest::encryptedTableIsCreatedWhenMissing()
 {
-    run(QStringLiteral("DROP TABLE autofill_encrypted"));
+    runQuery(QStringLiteral("DROP TABLE autofill_encrypted"));
     QVERIFY(!Kv::SqlDatabase::instance()->database().tables().contains("autofill_encrypted"));
 
     PasswordManager manager;

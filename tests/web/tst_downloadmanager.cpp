@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "downloadtestutils.h"
 #include "web/downloadmanager.h"
 #include "web/downloadmodel.h"
 #include "web/downloadwidget.h"
@@ -29,38 +30,6 @@ using Kv::DownloadWidget;
 using Kv::Settings;
 
 namespace {
-
-// Answers every request with the start of a large file and then keeps the
-// connection open without sending more, so the download stays running.
-class StallingServer : public QObject
-{
-public:
-    StallingServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    QByteArray answer = "HTTP/1.1 200 OK\r\n"
-                                        "Content-Type: application/octet-stream\r\n"
-                                        "Content-Disposition: attachment; filename=\"slow.bin\"\r\n"
-                                        "Content-Length: 10000000\r\n\r\n";
-                    answer += QByteArray(4096, 'x');
-                    socket->write(answer);
-                });
-            }
-        });
-    }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QUrl url() const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/slow.bin").arg(m_server.serverPort()));
-    }
-
-private:
-    QTcpServer m_server;
-};
 
 QString label(const QWidget *row, int index)
 {
@@ -124,11 +93,8 @@ void DownloadManagerTest::initTestCase()
     QVERIFY(QDir().mkpath(m_downloads));
 
     QVERIFY(m_server.listen());
-    HttpServer::Response file;
-    file.contentType = "application/octet-stream";
-    file.body = QByteArray("report body\n").repeated(1000);
-    file.headers.append(qMakePair(
-        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"report.txt\"")));
+    HttpServer::Response file = attachment(
+        "report.txt", "application/octet-stream", QByteArray("report body\n").repeated(1000));
     m_server.setRoute("/report", file);
     HttpServer::Response sneaky = file;
     sneaky.headers = { { "Content-Disposition", "attachment; filename=\"../../outside.txt\"" } };
@@ -416,7 +382,7 @@ void DownloadManagerTest::sameNameGetsUniqueName()
 
 void DownloadManagerTest::stoppedDownloadIsNotCompleted()
 {
-    StallingServer slow;
+    StallingServer slow("slow.bin");
     QVERIFY(slow.listen());
     {
         DownloadManager manager;

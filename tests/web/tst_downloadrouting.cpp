@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/settings.h"
+#include "downloadtestutils.h"
 #include "web/downloadmanager.h"
 #include "web/downloadwidget.h"
 
@@ -28,31 +29,15 @@ private Q_SLOTS:
     void downloadsToTheDownloadFolder();
 
 private:
-    DownloadWidget *download(const QUrl &url);
-
     HttpServer m_server;
 };
 
 void DownloadRoutingTest::initTestCase()
 {
     QVERIFY(m_server.listen());
-    HttpServer::Response file;
-    file.contentType = "application/pdf";
-    file.body = QByteArray("%PDF-1.4 not really\n").repeated(5000);
-    file.headers.append(qMakePair(
-        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"paper.pdf\"")));
+    HttpServer::Response file = attachment(
+        "paper.pdf", "application/pdf", QByteArray("%PDF-1.4 not really\n").repeated(5000));
     m_server.setRoute("/paper", file);
-}
-
-DownloadWidget *DownloadRoutingTest::download(const QUrl &url)
-{
-    DownloadManager *manager = Kv::Application::instance()->downloadManager();
-    const int before = manager->rows().count();
-    QWebEnginePage page(Kv::Application::instance()->webProfile());
-    page.download(url);
-    if (!waitFor([&] { return manager->rows().count() > before; }, 20000))
-        return nullptr;
-    return manager->rows().constLast();
 }
 
 void DownloadRoutingTest::downloadsToTheDownloadFolder()
@@ -61,7 +46,7 @@ void DownloadRoutingTest::downloadsToTheDownloadFolder()
     QVERIFY(!folder.isEmpty());
     DownloadManager *manager = Kv::Application::instance()->downloadManager();
 
-    DownloadWidget *first = download(m_server.url(QStringLiteral("/paper")));
+    DownloadWidget *first = downloadThroughApplication(m_server.url(QStringLiteral("/paper")));
     QVERIFY(first);
     QVERIFY(manager->isVisible());
     auto *bar = first->findChild<QProgressBar *>();
@@ -70,7 +55,7 @@ void DownloadRoutingTest::downloadsToTheDownloadFolder()
     QCOMPARE(first->fileInfo().absoluteFilePath(),
         QDir(folder).absoluteFilePath(QStringLiteral("paper.pdf")));
 
-    DownloadWidget *second = download(m_server.url(QStringLiteral("/paper")));
+    DownloadWidget *second = downloadThroughApplication(m_server.url(QStringLiteral("/paper")));
     QVERIFY(second);
     QVERIFY(waitFor([second] { return second->downloadedSuccessfully(); }, 20000));
     // A new name beside the first file (the engine may have numbered it already).

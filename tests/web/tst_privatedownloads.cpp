@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/settings.h"
+#include "downloadtestutils.h"
 #include "web/downloadmanager.h"
 #include "web/downloadwidget.h"
 
@@ -20,35 +21,6 @@ using Kv::DownloadWidget;
 
 namespace {
 
-// Sends the start of a large file and then nothing more.
-class StallingServer : public QObject
-{
-public:
-    StallingServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                  "Content-Disposition: attachment; filename=\"secret.bin\"\r\n"
-                                  "Content-Length: 10000000\r\n\r\n"
-                        + QByteArray(4096, 'x'));
-                });
-            }
-        });
-    }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QUrl url() const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/secret.bin").arg(m_server.serverPort()));
-    }
-
-private:
-    QTcpServer m_server;
-};
-
 } // namespace
 
 // In private browsing the downloads window keeps its list in memory only,
@@ -62,10 +34,8 @@ private Q_SLOTS:
     void listStaysInMemory();
 
 private:
-    DownloadWidget *download(const QUrl &url);
-
     HttpServer m_server;
-    StallingServer m_slow;
+    StallingServer m_slow { "secret.bin" };
 };
 
 void PrivateDownloadsTest::initTestCase()
@@ -73,35 +43,21 @@ void PrivateDownloadsTest::initTestCase()
     QVERIFY(Kv::Application::instance()->privateBrowsing());
     QVERIFY(m_server.listen());
     QVERIFY(m_slow.listen());
-    HttpServer::Response file;
-    file.contentType = "application/octet-stream";
-    file.body = QByteArray(3000, 'p');
-    file.headers.append(qMakePair(
-        QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"private.bin\"")));
+    HttpServer::Response file
+        = attachment("private.bin", "application/octet-stream", QByteArray(3000, 'p'));
     m_server.setRoute("/private", file);
-}
-
-DownloadWidget *PrivateDownloadsTest::download(const QUrl &url)
-{
-    DownloadManager *manager = Kv::Application::instance()->downloadManager();
-    const int before = manager->rows().count();
-    QWebEnginePage page(Kv::Application::instance()->webProfile());
-    page.download(url);
-    if (!waitFor([&] { return manager->rows().count() > before; }, 20000))
-        return nullptr;
-    return manager->rows().constLast();
 }
 
 void PrivateDownloadsTest::listStaysInMemory()
 {
     DownloadManager *manager = Kv::Application::instance()->downloadManager();
 
-    DownloadWidget *done = download(m_server.url(QStringLiteral("/private")));
+    DownloadWidget *done = downloadThroughApplication(m_server.url(QStringLiteral("/private")));
     QVERIFY(done);
     QVERIFY(waitFor([done] { return done->downloadedSuccessfully(); }, 20000));
     QCOMPARE(manager->rows().count(), 1);
 
-    DownloadWidget *stopped = download(m_slow.url());
+    DownloadWidget *stopped = downloadThroughApplication(m_slow.url());
     QVERIFY(stopped);
     QCOMPARE(manager->rows().count(), 2);
     QVERIFY(waitFor([stopped] { return !stopped->infoText().isEmpty(); }, 20000));
