@@ -39,6 +39,18 @@ AddressBarCompleter::AddressBarCompleter(QObject *parent)
     }
 }
 
+AddressBarCompleter::~AddressBarCompleter()
+{
+    // The shared list outlives every bar: it must not keep showing for, or
+    // handing keys to, a bar that is going away.
+    if (s_view && m_addressBar && s_view->focusProxy() == m_addressBar.data()) {
+        for (const QMetaObject::Connection &connection : qAsConst(m_viewConnections))
+            disconnect(connection);
+        s_view->hide();
+        s_view->setFocusProxy(nullptr);
+    }
+}
+
 void AddressBarCompleter::setTabWidget(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
@@ -70,6 +82,8 @@ void AddressBarCompleter::complete(const QString &string)
     auto *job = new AddressBarCompleterRefreshJob(trimmed);
     connect(job, &AddressBarCompleterRefreshJob::finished, this,
         &AddressBarCompleter::refreshJobFinished);
+    // Also when this completer is gone by then.
+    connect(job, &AddressBarCompleterRefreshJob::finished, job, &QObject::deleteLater);
     connect(this, &AddressBarCompleter::cancelRefreshJob, job,
         &AddressBarCompleterRefreshJob::jobCancelled, Qt::DirectConnection);
 }

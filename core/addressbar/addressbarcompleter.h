@@ -28,6 +28,7 @@ class KELVRA_CORE_EXPORT AddressBarCompleter : public QObject
 
 public:
     explicit AddressBarCompleter(QObject *parent = nullptr);
+    ~AddressBarCompleter() override;
 
     void setTabWidget(TabWidget *tabWidget);
     void setAddressBar(AddressBar *addressBar);

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void escapeClosesUntilTheNextEdit();
     void commandsAreNotCompleted();
     void atMostTwelveRowsAreShown();
+    void closingTheTabLetsGoOfTheList();
 
 private:
     Kv::TabWidget *tabWidget() const
@@ -257,6 +258,28 @@ void CompleterTest::atMostTwelveRowsAreShown()
     const int rowHeight = view()->sizeHintForRow(0);
     QVERIFY(waitFor(
         [rowHeight] { return view()->height() == 12 * rowHeight + 2 * view()->frameWidth(); }));
+}
+
+void CompleterTest::closingTheTabLetsGoOfTheList()
+{
+    const int index = tabWidget()->addView(
+        Kv::LoadRequest(), Kv::Application::NewTabTypeFlags(Kv::Application::SelectTab));
+    QCOMPARE(tabWidget()->currentIndex(), index);
+    bar()->setFocus();
+    QVERIFY(waitFor([this] { return bar()->hasFocus(); }));
+    QVERIFY(typeAndWait(QStringLiteral("recipes")));
+
+    tabWidget()->closeTab(index);
+    QVERIFY(waitFor([this, index] { return tabWidget()->count() == index; }));
+    QVERIFY(waitFor([] { return !view()->isVisible() && !view()->focusProxy(); }));
+
+    // The bar of another tab takes the list over.
+    tabWidget()->setCurrentIndex(0);
+    bar()->clear();
+    bar()->setFocus();
+    QVERIFY(waitFor([this] { return bar()->hasFocus(); }));
+    QVERIFY(typeAndWait(QStringLiteral("cake")));
+    QCOMPARE(view()->focusProxy(), bar());
 }
 
 int main(int argc, char **argv)
