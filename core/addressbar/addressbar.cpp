@@ -1,5 +1,6 @@
 #include "addressbar/addressbar.h"
 
+#include "addressbar/addressbarcompleter.h"
 #include "app/application.h"
 #include "app/settings.h"
 #include "web/siteicon.h"
@@ -76,6 +77,15 @@ AddressBar::AddressBar(TabWidget *tabWidget)
 
     connect(m_reloadStop, &QToolButton::clicked, this, &AddressBar::reloadStopClicked);
 
+    m_completer = new AddressBarCompleter(this);
+    m_completer->setTabWidget(tabWidget);
+    m_completer->setAddressBar(this);
+    connect(m_completer, &AddressBarCompleter::showCompletion, this, &AddressBar::showCompletion);
+    connect(m_completer, &AddressBarCompleter::showDomainCompletion, this,
+        &AddressBar::showDomainCompletion);
+    connect(m_completer, &AddressBarCompleter::loadCompletion, this, &AddressBar::requestLoadUrl);
+    connect(m_completer, &AddressBarCompleter::clearCompletion, this, &AddressBar::clearCompletion);
+
     // Inline completion of a domain while typing.
     m_domainCompleterModel = new QStringListModel(this);
     auto *domainCompleter = new QCompleter(this);
@@ -105,6 +115,7 @@ void AddressBar::setWebView(TabbedWebView *view)
 void AddressBar::setTabWidget(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
+    m_completer->setTabWidget(tabWidget);
 }
 
 QString AddressBar::urlToText(const QUrl &url)
@@ -250,7 +261,10 @@ void AddressBar::textEdited(const QString &text)
 {
     m_oldTextLength = m_currentTextLength;
     m_currentTextLength = text.size();
-    // The completion popup follows every edit once it exists.
+    if (!text.isEmpty())
+        m_completer->complete(text);
+    else
+        m_completer->closePopup();
     setGoButtonVisible(true);
 }
 
@@ -259,6 +273,7 @@ void AddressBar::requestLoadUrl()
     const LoadRequest request = createLoadRequest();
     const QString urlText = urlToText(request.url());
 
+    m_completer->closePopup();
     if (m_webView)
         m_webView->setFocus();
     if (urlText != LineEdit::text())
@@ -406,6 +421,7 @@ void AddressBar::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (modifiers == Qt::AltModifier) {
+            m_completer->closePopup();
             if (m_tabWidget) {
                 m_tabWidget->addView(createLoadRequest(),
                     QCoreApplication::translate("Kv::TabWidget", "New Tab"), Application::SelectTab,
@@ -421,6 +437,15 @@ void AddressBar::keyPressEvent(QKeyEvent *event)
         } else {
             requestLoadUrl();
         }
+        break;
+
+    case Qt::Key_Left:
+        m_completer->closePopup();
+        break;
+
+    case Qt::Key_Down:
+        // In an empty bar this lists the most visited pages.
+        m_completer->complete(LineEdit::text());
         break;
 
     default:

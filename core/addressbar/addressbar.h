@@ -11,6 +11,7 @@ class QStringListModel;
 
 namespace Kv {
 
+class AddressBarCompleter;
 class SiteIcon;
 class TabbedWebView;
 class TabWidget;
@@ -30,6 +31,7 @@ public:
     explicit AddressBar(TabWidget *tabWidget);
 
     TabbedWebView *webView() const { return m_webView; }
+    AddressBarCompleter *addressBarCompleter() const { return m_completer; }
     void setWebView(TabbedWebView *view);
     void setTabWidget(TabWidget *tabWidget);
 
@@ -77,6 +79,7 @@ private:
     // Loads a dropped address, unless it would run script in the page.
     bool loadDroppedUrl(const QUrl &url);
 
+    AddressBarCompleter *m_completer;
     QStringListModel *m_domainCompleterModel;
     SiteIcon *m_siteIcon;
     ToolButton *m_reloadStop;

@@ -454,6 +454,24 @@ BrowserWindow *Application::createWindow(WindowType type, const QUrl &startUrl)
     return window;
 }
 
+BrowserWindow *Application::createWindow(const RestoreData &templateRecord)
+{
+    if (templateRecord.windows.isEmpty()) {
+        qCWarning(lcApp) << "A window template without a window opens a new window";
+        return createWindow(NewWindow);
+    }
+
+    // Not through createWindow(type): the record fills the window, so it must
+    // not become a first window with a start page of its own.
+    auto *window = new BrowserWindow(RestoredWindow);
+    RestoreData record = templateRecord;
+    openSession(window, record);
+    connect(window, &QObject::destroyed, this, &Application::windowDestroyed);
+    m_windows.prepend(window);
+    window->show();
+    return window;
+}
+
 BrowserWindow *Application::getWindow() const
 {
     if (m_lastActiveWindow)

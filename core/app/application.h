@@ -108,6 +108,10 @@ public:
     QString currentLanguage() const;
 
     BrowserWindow *createWindow(WindowType type, const QUrl &startUrl = QUrl());
+    // Opens a window template's session record in a new window, which stays
+    // a restored window even when no other window exists. A record without
+    // a window record opens a new window as it is.
+    BrowserWindow *createWindow(const RestoreData &templateRecord);
     int windowCount() const { return m_windows.count(); }
     BrowserWindow *getWindow() const;
 

@@ -72,6 +72,25 @@ QString backUp(const QString &source, const QString &backupName)
     return target;
 }
 
+// The address-bar completion reads the history by date, by visit count and
+// by address prefix on every keystroke. Profiles made before these indexes
+// existed get them here; the table itself is unchanged.
+void addHistoryIndexes(const QSqlDatabase &database)
+{
+    const QStringList statements = {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS historyRecent ON history "
+                       "(date DESC, title, url, count)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS historyCount ON history (count DESC)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS historyUrlNoCase ON history "
+                       "(url COLLATE NOCASE)"),
+    };
+    QSqlQuery query(database);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement))
+            qCWarning(lcProfiles) << "Cannot add a history index:" << query.lastError().text();
+    }
+}
+
 } // namespace
 
 void ProfileManager::initConfigDir()
@@ -224,6 +243,8 @@ void ProfileManager::connectDatabase()
         if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
             qCWarning(lcProfiles) << "The browsing-data database" << databaseFile
                                   << "cannot be read:" << probe.lastError().text();
+        else if (!(app && app->privateBrowsing()))
+            addHistoryIndexes(database);
     }
 
     SqlDatabase::instance()->setDatabase(database);

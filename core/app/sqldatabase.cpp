@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
 
@@ -26,9 +27,16 @@ public:
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_database.setDatabaseName(databaseName);
         m_database.setConnectOptions(connectOptions);
-        if (!m_database.open())
+        if (!m_database.open()) {
             qCWarning(lcSqlDatabase)
                 << "Cannot open the database for a worker thread:" << m_database.lastError().text();
+            return;
+        }
+        // Workers scan whole tables (the completion reads the history on
+        // every keystroke): map the file rather than copy every page through
+        // read(). Nothing depends on it; a failure only costs speed.
+        QSqlQuery mmap(m_database);
+        mmap.exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
     }
 
     ~ThreadConnection()

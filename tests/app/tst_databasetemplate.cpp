@@ -81,7 +81,8 @@ void DatabaseTemplateTest::indexesAndFormat()
     while (query.next())
         indexes << query.value(0).toString();
     QCOMPARE(indexes, (QStringList{"autofillServer", "autofillExceptionServer", "historyTitle",
-                                   "autofillEncryptedServer", "iconsUrl", "historyUrl"}));
+                                   "autofillEncryptedServer", "iconsUrl", "historyUrl",
+                                   "historyRecent", "historyCount", "historyUrlNoCase"}));
 
     QVERIFY(query.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'iconsUrl'")));
     QVERIFY(query.next());

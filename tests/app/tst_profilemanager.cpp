@@ -144,6 +144,7 @@ private Q_SLOTS:
     void resetWithoutDatabase();
     void damagedDatabase();
     void missingDatabase();
+    void olderDatabaseGetsHistoryIndexes();
     void createAndListProfiles();
     void invalidProfileNames_data();
     void invalidProfileNames();
@@ -402,6 +403,48 @@ void ProfileManagerTest::missingDatabase()
     QSqlQuery query(db);
     QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM history")) && query.next());
     QCOMPARE(query.value(0).toInt(), 0);
+}
+
+void ProfileManagerTest::olderDatabaseGetsHistoryIndexes()
+{
+    const QStringList added = { QStringLiteral("historyRecent"), QStringLiteral("historyCount"),
+        QStringLiteral("historyUrlNoCase") };
+    const auto indexesOf = [](QSqlDatabase db) {
+        QStringList names;
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        while (query.next())
+            names << query.value(0).toString();
+        return names;
+    };
+
+    // A database as profiles made before these indexes have it.
+    addHistoryRow(profileFile("browsedata.db"));
+    const int rows = historyRows(profileFile("browsedata.db"));
+    QSqlDatabase::database().close();
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        old.setDatabaseName(profileFile("browsedata.db"));
+        QVERIFY(old.open());
+        QSqlQuery query(old);
+        for (const QString &name : added)
+            QVERIFY(query.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name));
+        for (const QString &name : added)
+            QVERIFY(!indexesOf(old).contains(name));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    m_manager.connectDatabase();
+
+    QSqlDatabase db = Kv::SqlDatabase::instance()->database();
+    QVERIFY(db.isOpen());
+    const QStringList indexes = indexesOf(db);
+    for (const QString &name : added)
+        QVERIFY2(indexes.contains(name), qPrintable(name));
+    QCOMPARE(historyRows(profileFile("browsedata.db")), rows);
+
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM history")));
 }
 
 void ProfileManagerTest::createAndListProfiles()

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void quitClearsHistoryWhenAsked_data();
     void quitClearsHistoryWhenAsked();
     void noWindowNoSave();
+    void windowTemplateOpensAsRestoredWindow();
 
 private:
     static Kv::Application *app() { return Kv::Application::instance(); }
@@ -268,6 +269,40 @@ void SessionsTest::noWindowNoSave()
     QVERIFY(app()->saveSession(false));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void SessionsTest::windowTemplateOpensAsRestoredWindow()
+{
+    // No other window is open (see the test before).
+    QCOMPARE(app()->windowCount(), 0);
+    Kv::RestoreData session;
+    QDataStream stream(lastSession());
+    stream.setVersion(QDataStream::Qt_5_12);
+    qint32 fileVersion = 0;
+    stream >> fileVersion >> session;
+    QCOMPARE(stream.status(), QDataStream::Ok);
+    Kv::RestoreData record;
+    record.windows = { session.windows.first() };
+
+    Kv::BrowserWindow *window = app()->createWindow(record);
+    QCOMPARE(app()->windowCount(), 1);
+    QCOMPARE(app()->windows().first(), window);
+    QCOMPARE(window->windowType(), Kv::Application::RestoredWindow);
+    QCOMPARE(tabUrls(window),
+        (QStringList { "http://a1.test/", "http://a2.test/", "|", "http://b1.test/", "|" }));
+    QVERIFY(window->isVisible());
+
+    // A template whose record holds no window still opens one.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("template without")));
+    Kv::BrowserWindow *plain = app()->createWindow(Kv::RestoreData());
+    QVERIFY(plain);
+    QCOMPARE(app()->windowCount(), 2);
+    QCOMPARE(plain->windowType(), Kv::Application::NewWindow);
+
+    QSignalSpy destroyed(window, &QObject::destroyed);
+    window->close();
+    QVERIFY(waitForSignalCount(destroyed, 1));
+    QCOMPARE(app()->windowCount(), 1);
 }
 
 int main(int argc, char **argv)

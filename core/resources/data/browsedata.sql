@@ -16,4 +16,7 @@ CREATE INDEX historyTitle ON history (title ASC);
 CREATE INDEX autofillEncryptedServer ON autofill_encrypted (server ASC);
 CREATE UNIQUE INDEX iconsUrl ON icons (url ASC);
 CREATE UNIQUE INDEX historyUrl ON history (url ASC);
+CREATE INDEX historyRecent ON history (date DESC, title, url, count);
+CREATE INDEX historyCount ON history (count DESC);
+CREATE INDEX historyUrlNoCase ON history (url COLLATE NOCASE);
 COMMIT;
