@@ -1,5 +1,6 @@
 #include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
+#include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/closedtabsmanager.h"
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QWebEngineHistory>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -43,6 +46,8 @@ private Q_SLOTS:
     void closeOthersSparesPinned();
     void closedTabsMenu();
     void restoredTabKeepsHistoryAndZoom();
+    void blankTabLeavesNoRecord();
+    void escapeLeavesPageFullScreen();
     void tabsListMenu();
     void closeShortcutActsOnFocusedSpace();
     void overflowSwapsButtons();
@@ -336,6 +341,51 @@ void TabWidgetTest::restoredTabKeepsHistoryAndZoom()
     QVERIFY(waitFor([restored] { return restored->history()->count() == 2; }));
     QVERIFY(restored->history()->canGoBack());
     QCOMPARE(restored->zoomLevel(), zoom);
+}
+
+void TabWidgetTest::blankTabLeavesNoRecord()
+{
+    // A tab that never showed anything is not worth a record.
+    TabWidget *tabWidget = space(1);
+    const int index = tabWidget->addView(LoadRequest(QUrl()), QString(),
+        Application::SelectTab | Application::KeepEmptyUrl, false, -1, false);
+    QVERIFY(tabWidget->weTab(index)->url().isEmpty());
+    tabWidget->closeTab(index);
+    QCOMPARE(tabWidget->count(), 1);
+    QVERIFY(!tabWidget->canRestoreTab());
+}
+
+void TabWidgetTest::escapeLeavesPageFullScreen()
+{
+    TabWidget *tabWidget = space(1);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    WebTab *tab = tabWidget->weTab();
+    QWebEnginePage *page = tab->webView()->page();
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // Only a real click lets a page ask for full screen.
+    tab->webView()->setHtml(QStringLiteral("<html><body style='height:100%;margin:0' "
+                                           "onclick='document.documentElement.requestFullscreen()'>"
+                                           "<title>full</title></body></html>"));
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("full"); }));
+    QVERIFY(waitFor([tab] { return tab->webView()->focusProxy(); }));
+    QTest::qWait(200);
+
+    QWidget *target = tab->webView()->focusProxy();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+    QVERIFY(waitFor([page, tab] { return page->view() && page->view() != tab->webView(); }));
+    QPointer<QWidget> fullScreen = page->view();
+    QVERIFY(fullScreen->isVisible());
+
+    QAction *escape = nullptr;
+    for (QAction *action : fullScreen->actions()) {
+        if (action->shortcut() == QKeySequence(Qt::Key_Escape))
+            escape = action;
+    }
+    QVERIFY(escape);
+    escape->trigger();
+    QVERIFY(waitFor([fullScreen] { return fullScreen.isNull(); }));
+    QCOMPARE(page->view(), tab->webView());
 }
 
 void TabWidgetTest::tabsListMenu()
