@@ -1,3 +1,4 @@
+#include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -165,10 +167,15 @@ void TabIconTest::loadingAnimationWinsOverSiteIcon()
     const QImage site = picture(Application::getAppIcon("webpage", "other"));
     QCOMPARE(shown(icon), site);
 
-    QVERIFY(QMetaObject::invokeMethod(icon, "showLoadingAnimation"));
+    // A server that never answers keeps the page loading until stopped.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Kv::TabbedWebView *view = tabWidget->weTab(0)->webView();
+    view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    QVERIFY(waitFor([view] { return view->isLoading(); }));
     QVERIFY(shown(icon) != site);
-    QVERIFY(QMetaObject::invokeMethod(icon, "hideLoadingAnimation"));
-    QCOMPARE(shown(icon), site);
+    view->stop();
+    QVERIFY(waitFor([icon, site] { return shown(icon) == site; }));
 }
 
 void TabIconTest::clickOnAudioIconTogglesMuting()
