@@ -9,6 +9,7 @@
 #include "web/webinspector.h"
 #include "web/webpage.h"
 #include "window/browserwindow.h"
+#include "window/tabicon.h"
 #include "window/tabwidget.h"
 
 #include <QDataStream>
@@ -33,8 +34,12 @@ WebTab::WebTab(TabWidget *tabWidget)
     m_webView->setTabWidget(tabWidget);
     m_webView->setWebPage(new WebPage(nullptr));
     m_webView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    // The tab's icon button for the tab strip is made and bound here, once
-    // it exists.
+    // The icon goes onto the strip's tab when the tab is attached; until
+    // then it waits, hidden, in the tab.
+    m_tabIcon = new TabIcon(this);
+    m_tabIcon->QWidget::hide();
+    m_tabIcon->setWebTab(this);
+    connect(m_tabIcon, &TabIcon::resized, this, &WebTab::placeTabIcon);
     m_addressBar = new AddressBar(tabWidget);
     m_addressBar->setWebView(m_webView);
 
@@ -238,7 +243,7 @@ void WebTab::restoreTab(const SavedTab &tab)
         emit restoredChanged(isRestored());
         setTabText(tab.title);
         m_addressBar->showUrl(tab.url);
-        // The tab icon updates itself here, once tabs have one.
+        m_tabIcon->updateIcon();
         if (!tab.url.isEmpty())
             greyTabText();
         return;
@@ -404,18 +409,43 @@ void WebTab::attach(TabWidget *tabWidget)
     m_tabWidget = tabWidget;
     m_webView->setTabWidget(tabWidget);
     m_addressBar->setTabWidget(tabWidget);
-    // The tab icon goes onto the strip's tab here, once tabs have one.
+    placeTabIcon();
     setTabText(title());
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);
+}
+
+void WebTab::placeTabIcon()
+{
+    const int index = m_tabWidget ? tabIndex() : -1;
+    if (index < 0)
+        return;
+    // Setting the button again makes the strip lay the tab out for the
+    // icon's new size; the strip shows what it places, so a collapsed icon
+    // is hidden again afterwards.
+    ComboTabBar *strip = m_tabWidget->tabBar();
+    const QTabBar::ButtonPosition position = strip->iconButtonPosition();
+    if (strip->tabButton(index, position) == m_tabIcon)
+        strip->setTabButton(index, position, nullptr);
+    strip->setTabButton(index, position, m_tabIcon);
+    m_tabIcon->setVisible(m_tabIcon->width() > 0);
 }
 
 void WebTab::detach()
 {
     removeFromTabTree();
     if (m_tabWidget) {
-        // The tab icon leaves the strip here, once tabs have one.
-        m_tabWidget->removeTab(tabIndex());
+        // The strip deletes the buttons of a tab it drops: the icon comes
+        // back to the tab first.
+        const int index = tabIndex();
+        if (index >= 0) {
+            ComboTabBar *strip = m_tabWidget->tabBar();
+            if (strip->tabButton(index, strip->iconButtonPosition()) == m_tabIcon)
+                strip->setTabButton(index, strip->iconButtonPosition(), nullptr);
+        }
+        m_tabIcon->setParent(this);
+        m_tabIcon->QWidget::hide();
+        m_tabWidget->removeTab(index);
         disconnect(m_tabWidget, nullptr, this, nullptr);
     }
     setParent(nullptr);

@@ -21,6 +21,7 @@ namespace Kv {
 
 class AddressBar;
 class BrowserWindow;
+class TabIcon;
 class TabWidget;
 class TabbedWebView;
 class WebInspector;
@@ -68,6 +69,7 @@ public:
 
     TabbedWebView *webView() const { return m_webView; }
     AddressBar *addressBar() const { return m_addressBar; }
+    TabIcon *tabIcon() const { return m_tabIcon; }
     TabWidget *tabWidget() const { return m_tabWidget; }
     WebTab *parentTab() const { return m_parentTab; }
     QVector<WebTab *> childTabs() const { return m_childTabs; }
@@ -161,6 +163,7 @@ private:
     void restorePending();
     bool showViewAgain();
     void setTabText(const QString &text);
+    void placeTabIcon();
     void greyTabText();
     BrowserWindow *browserWindow() const;
 
@@ -172,6 +175,7 @@ private:
     QPointer<WebInspector> m_inspector;
     TabbedWebView *m_webView = nullptr;
     AddressBar *m_addressBar = nullptr;
+    TabIcon *m_tabIcon = nullptr;
     QPointer<QWidget> m_application;
     QWidget *m_notificationArea = nullptr;
     WebTab *m_parentTab = nullptr;

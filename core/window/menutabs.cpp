@@ -16,7 +16,10 @@ void MenuTabs::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::MiddleButton) {
         QAction *action = actionAt(event->pos());
         if (action && action->isEnabled()) {
-            if (auto *tab = qobject_cast<WebTab *>(action->data().value<QWidget *>())) {
+            auto *tab = qobject_cast<WebTab *>(action->data().value<QWidget *>());
+            // Only a tab still in the space the menu lists may be closed:
+            // one moved elsewhere has an index there.
+            if (tab && parentWidget() && parentWidget()->isAncestorOf(tab)) {
                 emit closeTab(tab->tabIndex());
                 action->setEnabled(false);
                 event->accept();

@@ -47,13 +47,14 @@ void TabContextMenu::init()
         if (BrowserWindow *window = m_tabWidget->browserWindow())
             addAction(tr("&New Tab"), window, &BrowserWindow::addTab);
         addSeparator();
-        addAction(tr("Reloa&d All Tabs"), m_tabWidget, &TabWidget::reloadAllTabs);
+        addAction(tr("Reloa&d All Tabs"), m_tabWidget.data(), &TabWidget::reloadAllTabs);
+        addBookmarkAllTabsAction();
         addSeparator();
         return;
     }
 
-    WebTab *tab = m_tabWidget->webTab(m_clickedTab);
-    if (!tab || m_tabWidget->widget(m_clickedTab) != tab)
+    WebTab *tab = clickedWebTab();
+    if (!tab)
         return;
 
     if (tab->webView()->isLoading())
@@ -79,7 +80,8 @@ void TabContextMenu::init()
     else
         addAction(tr("Load Tab"), this, qOverload<>(&TabContextMenu::loadTab));
     addSeparator();
-    addAction(tr("Re&load All Tabs"), m_tabWidget, &TabWidget::reloadAllTabs);
+    addAction(tr("Re&load All Tabs"), m_tabWidget.data(), &TabWidget::reloadAllTabs);
+    addBookmarkAllTabsAction();
     addSeparator();
 
     if (m_options & ShowCloseOtherTabsActions) {
@@ -92,17 +94,35 @@ void TabContextMenu::init()
         tr("&Close Tab"), this, &TabContextMenu::closeTab);
 }
 
+void TabContextMenu::addBookmarkAllTabsAction()
+{
+    QAction *action = addAction(tr("Bookmark &All Tabs"));
+    connect(action, &QAction::triggered, this, [this] {
+        BrowserWindow *window = m_tabWidget ? m_tabWidget->browserWindow() : nullptr;
+        // The window's bookmark dialogs come with the bookmarks; until the
+        // window offers them the entry does nothing.
+        if (window && window->metaObject()->indexOfSlot("bookmarkAllTabs()") >= 0)
+            QMetaObject::invokeMethod(window, "bookmarkAllTabs");
+    });
+}
+
+WebTab *TabContextMenu::clickedWebTab() const
+{
+    if (!m_tabWidget || m_clickedTab < 0)
+        return nullptr;
+    WebTab *tab = m_tabWidget->webTab(m_clickedTab);
+    return tab && m_tabWidget->widget(m_clickedTab) == tab ? tab : nullptr;
+}
+
 void TabContextMenu::pinTab()
 {
-    if (WebTab *tab = m_tabWidget->webTab(m_clickedTab);
-        tab && m_tabWidget->widget(m_clickedTab) == tab)
+    if (WebTab *tab = clickedWebTab())
         tab->togglePinned();
 }
 
 void TabContextMenu::muteTab()
 {
-    if (WebTab *tab = m_tabWidget->webTab(m_clickedTab);
-        tab && m_tabWidget->widget(m_clickedTab) == tab)
+    if (WebTab *tab = clickedWebTab())
         tab->toggleMuted();
 }
 

@@ -3,10 +3,12 @@
 #include "kelvracore_export.h"
 
 #include <QMenu>
+#include <QPointer>
 
 namespace Kv {
 
 class TabWidget;
+class WebTab;
 
 // The context menu of a tab strip, built fresh for one exec. On a tab it
 // offers the tab's commands, on the empty strip a new tab and the commands
@@ -51,9 +53,13 @@ private Q_SLOTS:
 private:
     bool confirm(const QString &text);
     void init();
+    void addBookmarkAllTabsAction();
+    WebTab *clickedWebTab() const;
 
     int m_clickedTab;
-    TabWidget *m_tabWidget;
+    // The tab space may go while the menu or its question box is open;
+    // then no entry does anything.
+    QPointer<TabWidget> m_tabWidget;
     Options m_options;
 };
 

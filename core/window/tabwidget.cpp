@@ -123,9 +123,32 @@ void TabWidget::setupButtons()
     m_buttonListTabs->hide();
     connect(m_buttonListTabs, &ToolButton::aboutToShowMenu, this, &TabWidget::aboutToShowTabsMenu);
 
+    m_buttonMainMenu = new ToolButton(m_tabBar);
+    m_buttonMainMenu->setObjectName(QStringLiteral("tabwidget-button-mainmenu"));
+    m_buttonMainMenu->setPopupMode(QToolButton::InstantPopup);
+    m_buttonMainMenu->setToolTip(tr("Preferences"));
+    m_buttonMainMenu->setAutoRaise(true);
+    m_buttonMainMenu->setFocusPolicy(Qt::NoFocus);
+    m_buttonMainMenu->setShowMenuInside(true);
+    m_buttonMainMenu->setIcon(
+        Application::getAppIcon(QStringLiteral("preferences"), QStringLiteral("preferences")));
+
     m_tabBar->addCornerWidget(m_buttonAddTab2, Qt::TopRightCorner);
     m_tabBar->addCornerWidget(m_buttonClosedTabs, Qt::TopRightCorner);
     m_tabBar->addCornerWidget(m_buttonListTabs, Qt::TopRightCorner);
+    m_tabBar->addCornerWidget(m_buttonMainMenu, Qt::TopRightCorner);
+}
+
+QMenu *TabWidget::mainMenu() const
+{
+    return m_buttonMainMenu->menu();
+}
+
+void TabWidget::setMainMenu(QMenu *menu)
+{
+    if (menu && !menu->parent())
+        menu->setParent(this, menu->windowFlags());
+    m_buttonMainMenu->setMenu(menu);
 }
 
 void TabWidget::setupShortcuts()
@@ -820,6 +843,11 @@ void TabWidget::aboutToShowTabsMenu()
         title.replace(QLatin1Char('&'), QLatin1String("&&"));
         act->setText(title);
         act->setData(QVariant::fromValue<QWidget *>(tab));
+        // The entry must not keep pointing at a tab that is gone.
+        connect(tab, &QObject::destroyed, act, [act] {
+            act->setData(QVariant());
+            act->setEnabled(false);
+        });
         connect(act, &QAction::triggered, this, &TabWidget::actionChangeIndex);
         m_menuTabs->addAction(act);
     }
@@ -830,8 +858,9 @@ void TabWidget::actionChangeIndex()
     auto *act = qobject_cast<QAction *>(sender());
     if (!act)
         return;
-    auto *tab = qobject_cast<WebTab *>(act->data().value<QWidget *>());
-    const int index = tab ? indexOf(tab) : -1;
+    // A tab closed or moved away since the menu was filled is no longer
+    // in this space.
+    const int index = indexOf(act->data().value<QWidget *>());
     if (index < 0)
         return;
     m_tabBar->ensureVisible(index);

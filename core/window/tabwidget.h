@@ -78,6 +78,12 @@ public:
     // Named action of the tab space's menu; null while the space has none.
     QAction *action(const QString &name) const;
 
+    // The tab space's main menu behind its main-menu button. The space
+    // does not build the menu; whoever does hands it over here (the space
+    // takes it as a child when it has no parent).
+    QMenu *mainMenu() const;
+    void setMainMenu(QMenu *menu);
+
     void setCurrentTabFresh(bool fresh) { m_currentTabFresh = fresh; }
     bool isCurrentTabFresh() const { return m_currentTabFresh; }
 
@@ -170,6 +176,7 @@ private:
     MenuTabs *m_menuTabs;
     ToolButton *m_buttonListTabs = nullptr;
     ToolButton *m_buttonClosedTabs = nullptr;
+    ToolButton *m_buttonMainMenu = nullptr;
     AddTabButton *m_buttonAddTab = nullptr;
     AddTabButton *m_buttonAddTab2 = nullptr;
     QPointer<WebTab> m_lastBackgroundTab;

@@ -1,3 +1,4 @@
+#include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTimer>
 
 using Kv::Application;
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void cleanup();
     void emptyArea();
     void tabEntries();
+    void entriesFollowTabState();
+    void entriesDoNothingOnceSpaceIsGone();
     void pinFromMenu();
     void closeOthersAsksFirst_data();
     void closeOthersAsksFirst();
@@ -75,7 +80,8 @@ void TabContextMenuTest::emptyArea()
 {
     TabWidget *tabWidget = space(1);
     TabContextMenu menu(-1, tabWidget, TabContextMenu::Options(QFlag(5)));
-    QCOMPARE(texts(menu), (QStringList { "&New Tab", "-", "Reloa&d All Tabs", "-" }));
+    QCOMPARE(texts(menu),
+        (QStringList { "&New Tab", "-", "Reloa&d All Tabs", "Bookmark &All Tabs", "-" }));
 
     find(menu, QStringLiteral("&New Tab"))->trigger();
     QCOMPARE(tabWidget->count(), 2);
@@ -102,6 +108,63 @@ void TabContextMenuTest::tabEntries()
     find(menu, QStringLiteral("&Duplicate Tab"))->trigger();
     QCOMPARE(tabWidget->count(), 3);
     QCOMPARE(tabWidget->currentIndex(), 0);
+}
+
+void TabContextMenuTest::entriesFollowTabState()
+{
+    TabWidget *tabWidget = space(2);
+
+    // A tab waiting for its page offers to load it.
+    Kv::WebTab::SavedTab saved;
+    saved.title = QStringLiteral("Later");
+    saved.url = QUrl(QStringLiteral("https://later.example/"));
+    tabWidget->weTab(1)->restoreTab(saved);
+    QVERIFY(!tabWidget->weTab(1)->isRestored());
+    {
+        TabContextMenu menu(1, tabWidget, TabContextMenu::Options(QFlag(5)));
+        QVERIFY(texts(menu).contains(QStringLiteral("Load Tab")));
+        QVERIFY(!texts(menu).contains(QStringLiteral("Unload Tab")));
+    }
+
+    // A server that never answers keeps the page loading.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Kv::WebTab *tab = tabWidget->weTab(0);
+    tab->webView()->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    QVERIFY(waitFor([tab] { return tab->webView()->isLoading(); }));
+    tab->setMuted(true);
+    tab->togglePinned();
+    QVERIFY(tab->isPinned());
+
+    const int index = tabWidget->indexOf(tab);
+    TabContextMenu menu(index, tabWidget, TabContextMenu::Options(QFlag(5)));
+    const QStringList entries = texts(menu);
+    QCOMPARE(entries.first(), QStringLiteral("&Stop Tab"));
+    QVERIFY(entries.contains(QStringLiteral("Un&pin Tab")));
+    QVERIFY(entries.contains(QStringLiteral("Un&mute Tab")));
+    QVERIFY(entries.contains(QStringLiteral("Unload Tab")));
+    tab->webView()->stop();
+}
+
+void TabContextMenuTest::entriesDoNothingOnceSpaceIsGone()
+{
+    TabWidget *tabWidget = space(3);
+    auto *menu = new TabContextMenu(1, tabWidget, TabContextMenu::Options(QFlag(5)));
+    auto *emptyArea = new TabContextMenu(-1, tabWidget, TabContextMenu::Options(QFlag(5)));
+    delete m_window;
+
+    QSignalSpy closed(menu, &TabContextMenu::tabCloseRequested);
+    for (QMenu *each : { static_cast<QMenu *>(menu), static_cast<QMenu *>(emptyArea) }) {
+        for (QAction *action : each->actions()) {
+            if (action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Close")))
+                continue; // these ask first; the close itself is tried below
+            action->trigger();
+        }
+    }
+    find(*menu, QStringLiteral("&Close Tab"))->trigger();
+    QCOMPARE(closed.count(), 1);
+    delete menu;
+    delete emptyArea;
 }
 
 void TabContextMenuTest::pinFromMenu()

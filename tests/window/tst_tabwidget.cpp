@@ -1,8 +1,11 @@
+#include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
+#include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/closedtabsmanager.h"
 #include "window/maintabbar.h"
+#include "window/menutabs.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 #include "window/toolbutton.h"
@@ -13,6 +16,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QWebEngineHistory>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -39,7 +45,13 @@ private Q_SLOTS:
     void moveAcrossPinnedBoundary();
     void closeOthersSparesPinned();
     void closedTabsMenu();
+    void restoredTabKeepsHistoryAndZoom();
+    void blankTabLeavesNoRecord();
+    void escapeLeavesPageFullScreen();
+    void tabsListMenu();
+    void closeShortcutActsOnFocusedSpace();
     void overflowSwapsButtons();
+    void mainMenuButton();
 
 private:
     TabWidget *space(int tabs)
@@ -305,6 +317,137 @@ void TabWidgetTest::closedTabsMenu()
     QVERIFY(waitFor([tabWidget] { return tabWidget->weTab()->title().size() == 41; }));
 }
 
+void TabWidgetTest::restoredTabKeepsHistoryAndZoom()
+{
+    TabWidget *tabWidget = space(2);
+    WebTab *tab = tabWidget->weTab(1);
+    tab->webView()->load(titled(QStringLiteral("first")));
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("first"); }));
+    const QUrl second = titled(QStringLiteral("second"));
+    tab->webView()->load(second);
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("second"); }));
+    tab->setZoomLevel(3);
+    const int zoom = tab->zoomLevel();
+    QVERIFY(zoom != Kv::WebTab::SavedTab().zoomLevel);
+
+    tabWidget->closeTab(1);
+    tabWidget->restoreClosedTab();
+    WebTab *restored = tabWidget->weTab(1);
+    QVERIFY(restored && restored != tab);
+    QVERIFY(waitFor([restored, second] {
+        return restored->isRestored() && restored->url() == second
+            && restored->title() == QLatin1String("second");
+    }));
+    QVERIFY(waitFor([restored] { return restored->history()->count() == 2; }));
+    QVERIFY(restored->history()->canGoBack());
+    QCOMPARE(restored->zoomLevel(), zoom);
+}
+
+void TabWidgetTest::blankTabLeavesNoRecord()
+{
+    // A tab that never showed anything is not worth a record.
+    TabWidget *tabWidget = space(1);
+    const int index = tabWidget->addView(LoadRequest(QUrl()), QString(),
+        Application::SelectTab | Application::KeepEmptyUrl, false, -1, false);
+    QVERIFY(tabWidget->weTab(index)->url().isEmpty());
+    tabWidget->closeTab(index);
+    QCOMPARE(tabWidget->count(), 1);
+    QVERIFY(!tabWidget->canRestoreTab());
+}
+
+void TabWidgetTest::escapeLeavesPageFullScreen()
+{
+    TabWidget *tabWidget = space(1);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    WebTab *tab = tabWidget->weTab();
+    QWebEnginePage *page = tab->webView()->page();
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // Only a real click lets a page ask for full screen.
+    tab->webView()->setHtml(QStringLiteral("<html><body style='height:100%;margin:0' "
+                                           "onclick='document.documentElement.requestFullscreen()'>"
+                                           "<title>full</title></body></html>"));
+    QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("full"); }));
+    QVERIFY(waitFor([tab] { return tab->webView()->focusProxy(); }));
+    QTest::qWait(200);
+
+    QWidget *target = tab->webView()->focusProxy();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+    QVERIFY(waitFor([page, tab] { return page->view() && page->view() != tab->webView(); }));
+    QPointer<QWidget> fullScreen = page->view();
+    QVERIFY(fullScreen->isVisible());
+
+    QAction *escape = nullptr;
+    for (QAction *action : fullScreen->actions()) {
+        if (action->shortcut() == QKeySequence(Qt::Key_Escape))
+            escape = action;
+    }
+    QVERIFY(escape);
+    escape->trigger();
+    QVERIFY(waitFor([fullScreen] { return fullScreen.isNull(); }));
+    QCOMPARE(page->view(), tab->webView());
+}
+
+void TabWidgetTest::tabsListMenu()
+{
+    TabWidget *tabWidget = space(4);
+    tabWidget->weTab(3)->togglePinned();
+    WebTab *ampersand = tabWidget->weTab(1);
+    WebTab *longer = tabWidget->weTab(2);
+    WebTab *current = tabWidget->weTab(3);
+    ampersand->webView()->load(titled(QStringLiteral("Salt %26 Pepper")));
+    longer->webView()->load(titled(QString(41, QLatin1Char('x'))));
+    QVERIFY(waitFor([ampersand, longer] {
+        return ampersand->title() == QLatin1String("Salt & Pepper") && longer->title().size() == 41;
+    }));
+    tabWidget->setCurrentIndex(3);
+
+    auto *list = tabWidget->findChild<Kv::MenuTabs *>();
+    QVERIFY(QMetaObject::invokeMethod(tabWidget, "aboutToShowTabsMenu"));
+    // Pinned tabs are not listed.
+    const auto actions = list->actions();
+    QCOMPARE(actions.count(), 3);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Salt && Pepper"));
+    QCOMPARE(actions.at(1)->text(), QString(40, QLatin1Char('x')) + QLatin1String("..."));
+    QVERIFY(actions.at(2)->font().bold());
+    QVERIFY(!actions.at(0)->font().bold());
+    QCOMPARE(actions.at(2)->data().value<QWidget *>(), current);
+
+    actions.at(0)->trigger();
+    QCOMPARE(tabWidget->weTab(), ampersand);
+
+    // The entry of a tab that is gone does nothing.
+    tabWidget->closeTab(tabWidget->indexOf(longer));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    actions.at(1)->trigger();
+    QCOMPARE(tabWidget->weTab(), ampersand);
+    QCOMPARE(tabWidget->count(), 3);
+}
+
+void TabWidgetTest::closeShortcutActsOnFocusedSpace()
+{
+    TabWidget *first = space(2);
+    TabWidget *second = m_window->tabsSpaceSplitter()->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(second->count(), 2);
+
+    m_window->show();
+    bool active = false;
+    for (int i = 0; i < 5 && !active; ++i) {
+        m_window->activateWindow();
+        active = QTest::qWaitForWindowActive(m_window, 2000);
+    }
+    QVERIFY(active);
+    QWidget *focus = second->weTab()->addressBar();
+    focus->setFocus();
+    QVERIFY(waitFor([focus] { return focus->hasFocus(); }));
+
+    QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(waitFor([second] { return second->count() == 1; }));
+    QCOMPARE(first->count(), 2);
+}
+
 void TabWidgetTest::overflowSwapsButtons()
 {
     TabWidget *tabWidget = space(1);
@@ -335,6 +478,25 @@ void TabWidgetTest::overflowSwapsButtons()
     QVERIFY(!corner->isVisible());
     QVERIFY(!list->isVisible());
     QVERIFY(!closed->isVisible());
+}
+
+void TabWidgetTest::mainMenuButton()
+{
+    TabWidget *tabWidget = space(1);
+    auto *button = tabWidget->tabBar()->findChild<Kv::ToolButton *>(
+        QStringLiteral("tabwidget-button-mainmenu"));
+    QVERIFY(button);
+    QVERIFY(!button->isHidden());
+    QCOMPARE(button->toolTip(), QStringLiteral("Preferences"));
+    QCOMPARE(tabWidget->mainMenu(), nullptr);
+
+    // The menu handed over opens from the button and lives with the space.
+    QPointer<QMenu> menu = new QMenu;
+    tabWidget->setMainMenu(menu);
+    QCOMPARE(button->menu(), menu.data());
+    QCOMPARE(tabWidget->mainMenu(), menu.data());
+    delete m_window;
+    QVERIFY(waitFor([menu] { return menu.isNull(); }));
 }
 
 KV_WINDOW_TEST_MAIN(TabWidgetTest)

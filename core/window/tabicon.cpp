@@ -1,0 +1,221 @@
+#include "window/tabicon.h"
+
+#include "app/application.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
+#include "window/tabwidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace Kv {
+
+namespace {
+
+constexpr int iconSize = 16;
+
+// Decoded once for all tab icons and kept for the life of the process.
+struct SharedPictures
+{
+    SharedPictures()
+    {
+        sprite = QIcon(QStringLiteral(":icons/tabs/loading.png")).pixmap(512, 16);
+        frameCount = sprite.height() == 0 ? 1 : qMax(1, sprite.width() / sprite.height());
+        audioPlaying
+            = Application::getAppIcon(QStringLiteral("audioplaying"), QStringLiteral("tabs"));
+        audioMuted = Application::getAppIcon(QStringLiteral("audiomuted"), QStringLiteral("tabs"));
+    }
+
+    int frameCount = 1;
+    QPixmap sprite;
+    QIcon audioPlaying;
+    QIcon audioMuted;
+};
+
+SharedPictures *sharedPictures()
+{
+    // Never freed: pixmaps must not outlive the application object.
+    static SharedPictures *pictures = new SharedPictures;
+    return pictures;
+}
+
+} // namespace
+
+TabIcon::TabIcon(QWidget *parent)
+    : QWidget(parent)
+    , m_animationTimer(new QTimer(this))
+    , m_hideTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("tab-icon"));
+    sharedPictures();
+
+    m_animationTimer->setInterval(25);
+    connect(m_animationTimer, &QTimer::timeout, this, &TabIcon::updateAnimationFrame);
+    m_hideTimer->setInterval(250);
+    connect(m_hideTimer, &QTimer::timeout, this, &TabIcon::hide);
+
+    resize(iconSize, iconSize);
+}
+
+int TabIcon::frameCount()
+{
+    return sharedPictures()->frameCount;
+}
+
+void TabIcon::setWebTab(WebTab *tab)
+{
+    m_webTab = tab;
+
+    TabbedWebView *view = tab->webView();
+    connect(view, &QWebEngineView::loadStarted, this, &TabIcon::showLoadingAnimation);
+    connect(view, &QWebEngineView::loadFinished, this, &TabIcon::hideLoadingAnimation);
+    connect(view, &QWebEngineView::iconChanged, this, &TabIcon::updateIcon);
+    // The tab follows its view's current page, also when the page is
+    // replaced.
+    connect(tab, &WebTab::playingChanged, this, &TabIcon::updateAudioIcon);
+    // Muting from anywhere changes the picture and the tool tip at once.
+    connect(tab, &WebTab::mutedChanged, this, [this] {
+        WebPage *page = m_webTab->webView()->page();
+        updateAudioIcon(page && page->recentlyAudible());
+    });
+
+    updateIcon();
+}
+
+bool TabIcon::shouldBeVisible() const
+{
+    return !m_sitePixmap.isNull() || m_animationRunning || m_audioIconShown;
+}
+
+bool TabIcon::isCollapsed() const
+{
+    return width() == 0 && height() == 0;
+}
+
+void TabIcon::expand()
+{
+    setFixedSize(iconSize, iconSize);
+    emit resized();
+    QWidget::show();
+}
+
+void TabIcon::collapse()
+{
+    setFixedSize(0, 0);
+    emit resized();
+    QWidget::hide();
+}
+
+void TabIcon::show()
+{
+    if (!shouldBeVisible())
+        return;
+    m_hideTimer->stop();
+    // The strip may show a collapsed icon when it places it: size decides.
+    if (isHidden() || isCollapsed())
+        expand();
+}
+
+void TabIcon::hide()
+{
+    if (shouldBeVisible())
+        return;
+    // Once collapsed there is nothing left for the timer to do.
+    m_hideTimer->stop();
+    if (isHidden() && isCollapsed())
+        return;
+    collapse();
+}
+
+void TabIcon::updateIcon()
+{
+    m_sitePixmap = m_webTab ? m_webTab->icon(false).pixmap(iconSize, iconSize) : QPixmap();
+    if (m_sitePixmap.isNull()) {
+        m_hideTimer->start();
+    } else if (isCollapsed()) {
+        // A collapsed icon shown as it is would stay invisible.
+        show();
+    } else {
+        QWidget::showNormal();
+    }
+    update();
+}
+
+void TabIcon::showLoadingAnimation()
+{
+    m_currentFrame = 0;
+    updateAnimationFrame();
+    show();
+}
+
+void TabIcon::hideLoadingAnimation()
+{
+    m_animationRunning = false;
+    m_animationTimer->stop();
+    updateIcon();
+}
+
+void TabIcon::updateAnimationFrame()
+{
+    if (!m_animationRunning) {
+        m_animationTimer->start();
+        m_animationRunning = true;
+    }
+    update();
+    m_currentFrame = (m_currentFrame + 1) % frameCount();
+}
+
+void TabIcon::updateAudioIcon(bool recentlyAudible)
+{
+    const bool muted = m_webTab && m_webTab->isMuted();
+    if (muted || recentlyAudible) {
+        setToolTip(muted ? tr("Unmut Tab") : tr("Mute tab"));
+        m_audioIconShown = true;
+        m_hideTimer->stop();
+        if (isHidden() || isCollapsed())
+            expand();
+    } else {
+        setToolTip(QString());
+        m_audioIconShown = false;
+        if (!shouldBeVisible() && !(isHidden() && isCollapsed()))
+            collapse();
+    }
+    update();
+}
+
+void TabIcon::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    const QRect target((width() - iconSize) / 2, (height() - iconSize) / 2, iconSize, iconSize);
+
+    TabWidget *tabWidget = m_webTab ? m_webTab->tabWidget() : nullptr;
+    const bool showsApplication = tabWidget && tabWidget->application(m_webTab);
+    SharedPictures *pictures = sharedPictures();
+
+    if (m_animationRunning && !showsApplication) {
+        const int side = qRound(iconSize * pictures->sprite.devicePixelRatioF());
+        painter.drawPixmap(target, pictures->sprite, QRect(m_currentFrame * side, 0, side, side));
+    } else if (m_audioIconShown) {
+        const QIcon &icon
+            = m_webTab && m_webTab->isMuted() ? pictures->audioMuted : pictures->audioPlaying;
+        painter.drawPixmap(target, icon.pixmap(iconSize, iconSize));
+    } else {
+        painter.drawPixmap(target, m_sitePixmap);
+    }
+}
+
+void TabIcon::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_audioIconShown && m_webTab) {
+        m_webTab->toggleMuted();
+        event->accept();
+        return;
+    }
+    // Anything else belongs to the tab bar underneath.
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace Kv

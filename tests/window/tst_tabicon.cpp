@@ -1,0 +1,229 @@
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/maintabbar.h"
+#include "window/tabicon.h"
+#include "window/tabwidget.h"
+
+#include "signalwaiter.h"
+#include "windowtestmain.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using Kv::Application;
+using Kv::BrowserWindow;
+using Kv::LoadRequest;
+using Kv::TabIcon;
+using Kv::TabWidget;
+using Kv::WebTab;
+
+// The icon at the side of every tab: site icon, loading animation, audio
+// state, and collapsing when there is nothing to show.
+class TabIconTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void spriteFrames();
+    void collapsesWithNothingToShow();
+    void audioPicture_data();
+    void audioPicture();
+    void loadingAnimationWinsOverSiteIcon();
+    void clickOnAudioIconTogglesMuting();
+    void iconTravelsWithItsTab();
+
+private:
+    TabWidget *space(int tabs)
+    {
+        m_window = new BrowserWindow(Application::NewWindow);
+        m_window->postLaunch();
+        TabWidget *tabWidget = m_window->tabWidget();
+        while (tabWidget->count() < tabs)
+            tabWidget->addView(
+                LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
+        return tabWidget;
+    }
+
+    static QImage picture(const QIcon &icon)
+    {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, icon.pixmap(16, 16));
+        return image;
+    }
+
+    // The 16 x 16 picture drawn in the middle of the icon, whatever size
+    // the strip gave it.
+    static QImage shown(TabIcon *icon)
+    {
+        QImage whole(icon->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        // Without the background the strip would paint under it.
+        icon->render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+        return whole.copy((whole.width() - 16) / 2, (whole.height() - 16) / 2, 16, 16);
+    }
+
+    static void setAudio(TabIcon *icon, bool audible)
+    {
+        QVERIFY(QMetaObject::invokeMethod(icon, "updateAudioIcon", Q_ARG(bool, audible)));
+    }
+
+    QPointer<BrowserWindow> m_window;
+};
+
+void TabIconTest::cleanup()
+{
+    delete m_window;
+}
+
+void TabIconTest::spriteFrames()
+{
+    // The loading sprite is 512 x 16: 32 square frames.
+    QCOMPARE(TabIcon::frameCount(), 32);
+}
+
+void TabIconTest::collapsesWithNothingToShow()
+{
+    QWidget host;
+    auto *icon = new TabIcon(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QSignalSpy resized(icon, &TabIcon::resized);
+
+    // No tab, so no site icon: it collapses a little later, once.
+    icon->updateIcon();
+    QCOMPARE(icon->size(), QSize(16, 16));
+    QVERIFY(waitForSignalCount(resized, 1, 1000));
+    QCOMPARE(icon->size(), QSize(0, 0));
+    QVERIFY(icon->isHidden());
+    QTest::qWait(600);
+    QCOMPARE(resized.count(), 1);
+
+    icon->show();
+    QVERIFY(icon->isHidden());
+
+    // Sound brings it back at once, silence takes it away at once.
+    setAudio(icon, true);
+    QCOMPARE(icon->size(), QSize(16, 16));
+    QVERIFY(icon->isVisible());
+    QCOMPARE(icon->toolTip(), QStringLiteral("Mute tab"));
+    QCOMPARE(resized.count(), 2);
+
+    setAudio(icon, false);
+    QCOMPARE(icon->size(), QSize(0, 0));
+    QVERIFY(icon->isHidden());
+    QCOMPARE(icon->toolTip(), QString());
+    QCOMPARE(resized.count(), 3);
+}
+
+void TabIconTest::audioPicture_data()
+{
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("audible");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("toolTip");
+
+    QTest::newRow("playing") << false << true << "audioplaying"
+                             << "Mute tab";
+    QTest::newRow("muted and silent") << true << false << "audiomuted"
+                                      << "Unmut Tab";
+    QTest::newRow("muted and playing") << true << true << "audiomuted"
+                                       << "Unmut Tab";
+    QTest::newRow("silent") << false << false << "webpage"
+                            << "";
+}
+
+void TabIconTest::audioPicture()
+{
+    QFETCH(bool, muted);
+    QFETCH(bool, audible);
+    QFETCH(QString, picture);
+    QFETCH(QString, toolTip);
+
+    TabWidget *tabWidget = space(1);
+    WebTab *tab = tabWidget->weTab(0);
+    TabIcon *icon = tab->tabIcon();
+    QVERIFY(icon);
+    tab->setMuted(muted);
+    QCOMPARE(tab->isMuted(), muted);
+
+    setAudio(icon, audible);
+    QCOMPARE(icon->toolTip(), toolTip);
+    QVERIFY(icon->isVisible());
+    const QString group = picture == QLatin1String("webpage") ? "other" : "tabs";
+    QCOMPARE(shown(icon), TabIconTest::picture(Application::getAppIcon(picture, group)));
+}
+
+void TabIconTest::loadingAnimationWinsOverSiteIcon()
+{
+    TabWidget *tabWidget = space(1);
+    TabIcon *icon = tabWidget->weTab(0)->tabIcon();
+    const QImage site = picture(Application::getAppIcon("webpage", "other"));
+    QCOMPARE(shown(icon), site);
+
+    // A server that never answers keeps the page loading until stopped.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Kv::TabbedWebView *view = tabWidget->weTab(0)->webView();
+    view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    QVERIFY(waitFor([view] { return view->isLoading(); }));
+    QVERIFY(shown(icon) != site);
+    view->stop();
+    QVERIFY(waitFor([icon, site] { return shown(icon) == site; }));
+}
+
+void TabIconTest::clickOnAudioIconTogglesMuting()
+{
+    TabWidget *tabWidget = space(1);
+    WebTab *tab = tabWidget->weTab(0);
+    TabIcon *icon = tab->tabIcon();
+    const QPoint centre(8, 8);
+
+    // On the site icon a click belongs to the tab bar.
+    QMouseEvent onSite(
+        QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(icon, &onSite);
+    QVERIFY(!onSite.isAccepted());
+    QVERIFY(!tab->isMuted());
+
+    setAudio(icon, true);
+    QMouseEvent onAudio(
+        QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(icon, &onAudio);
+    QVERIFY(onAudio.isAccepted());
+    QVERIFY(tab->isMuted());
+    QVERIFY(waitFor([icon] { return icon->toolTip() == QLatin1String("Unmut Tab"); }));
+}
+
+void TabIconTest::iconTravelsWithItsTab()
+{
+    TabWidget *tabWidget = space(3);
+    Kv::MainTabBar *strip = tabWidget->tabBar();
+    const QTabBar::ButtonPosition position = strip->iconButtonPosition();
+    WebTab *tab = tabWidget->weTab(1);
+    QPointer<TabIcon> icon = tab->tabIcon();
+    QCOMPARE(strip->tabButton(1, position), icon.data());
+
+    tab->togglePinned();
+    QCOMPARE(strip->tabButton(0, position), icon.data());
+    tab->togglePinned();
+
+    // The strip deletes the buttons of a tab it drops; the tab keeps its icon.
+    tabWidget->detachTab(tab);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(icon);
+    QCOMPARE(icon->parentWidget(), tab);
+
+    const int index = tabWidget->insertView(1, tab, Application::SelectTab);
+    QCOMPARE(strip->tabButton(index, position), icon.data());
+    QVERIFY(icon->isVisible());
+}
+
+KV_WINDOW_TEST_MAIN(TabIconTest)
+#include "tst_tabicon.moc"
