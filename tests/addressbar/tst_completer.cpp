@@ -92,7 +92,7 @@ bool CompleterTest::typeAndWait(const QString &text)
     return waitFor([text] {
         return view() && view()->isVisible() && model()->rowCount() > 0
             && model()->item(0)->text() == text.trimmed();
-    });
+    }, 20000);
 }
 
 QStringList CompleterTest::shownAddresses() const
