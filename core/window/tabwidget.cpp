@@ -9,6 +9,7 @@
 #include "window/addtabbutton.h"
 #include "window/browserwindow.h"
 #include "window/closedtabsmanager.h"
+#include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
 #include "window/statusbarmessage.h"
@@ -66,6 +67,7 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
     connect(this, &TabWidget::changed, m_saver, &AutoSaver::changeOccurred);
 
     setupShortcuts();
+    setupMainMenu();
 
     setTabBar(m_tabBar);
     loadSettings();
@@ -152,6 +154,25 @@ void TabWidget::setupShortcuts()
     });
     shortcut("F12", [this] { showInspector(); });
     shortcut("Ctrl+U", [this] { showSource(); });
+}
+
+void TabWidget::setupMainMenu()
+{
+    // After the tab space's own shortcuts: the menu leaves their keys to them.
+    m_mainMenu = new MainMenu(this, this);
+    m_buttonMainMenu = new ToolButton(m_tabBar);
+    m_buttonMainMenu->setObjectName(QStringLiteral("tabwidget-button-mainmenu"));
+    m_buttonMainMenu->setToolTip(tr("Preferences"));
+    m_buttonMainMenu->setIcon(
+        Application::getAppIcon(QStringLiteral("preferences"), QStringLiteral("preferences")));
+    m_buttonMainMenu->setMenu(m_mainMenu);
+    m_buttonMainMenu->setPopupMode(QToolButton::InstantPopup);
+    m_buttonMainMenu->setShowMenuInside(true);
+    m_buttonMainMenu->setAutoRaise(true);
+    m_buttonMainMenu->setFocusPolicy(Qt::NoFocus);
+    m_tabBar->addCornerWidget(m_buttonMainMenu, Qt::TopRightCorner);
+
+    MainMenu::tabsSpaceCreated(this);
 }
 
 void TabWidget::loadSettings()
@@ -272,8 +293,7 @@ QWidget *TabWidget::application(WebTab *tab) const
 
 QAction *TabWidget::action(const QString &name) const
 {
-    Q_UNUSED(name)
-    return nullptr;
+    return m_mainMenu ? m_mainMenu->action(name) : nullptr;
 }
 
 void TabWidget::connectView(WebTab *tab, bool watchFresh)

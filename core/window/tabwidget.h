@@ -20,6 +20,7 @@ class AddTabButton;
 class AutoSaver;
 class BrowserWindow;
 class ClosedTabsManager;
+class MainMenu;
 class MenuTabs;
 class StatusBarMessage;
 class ToolButton;
@@ -161,6 +162,7 @@ private:
     bool gridHasTabsSpace() const;
     void setupButtons();
     void setupShortcuts();
+    void setupMainMenu();
 
     AutoSaver *m_saver;
     BrowserWindow *m_window;
@@ -184,6 +186,8 @@ private:
     StatusBarMessage *m_statusBarMessage;
     QWebEngineView *m_fullScreenView = nullptr;
     QHash<WebTab *, QPointer<QWidget>> m_applications;
+    MainMenu *m_mainMenu = nullptr;
+    ToolButton *m_buttonMainMenu = nullptr;
 };
 
 } // namespace Kv
