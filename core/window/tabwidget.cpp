@@ -12,6 +12,7 @@
 #include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
+#include "window/navigationtoolbar.h"
 #include "window/statusbarmessage.h"
 #include "window/tabsspacesplitter.h"
 #include "window/toolbutton.h"
@@ -200,6 +201,28 @@ void TabWidget::loadSettings()
     m_tabBar->loadSettings();
 
     updateClosedTabsButton();
+
+    if (Application *app = Application::instance(); app && app->useTopToolBar()) {
+        setupNavigationBar();
+    } else if (m_navigationToolBar) {
+        delete m_navigationToolBar;
+        m_navigationToolBar = nullptr;
+    }
+}
+
+void TabWidget::setupNavigationBar()
+{
+    const bool hideGroup
+        = Application::instance() && Application::instance()->hideBookmarksHistoryByDefault();
+    if (!m_navigationToolBar) {
+        m_navigationToolBar = new NavigationToolBar(this);
+        setNavigationToolBar(m_navigationToolBar);
+        m_navigationToolBar->refreshBackForwardButtons();
+    }
+    if (hideGroup)
+        m_navigationToolBar->hideBookmarksHistory();
+    else
+        m_navigationToolBar->showBookmarksHistory();
 }
 
 void TabWidget::setHomeUrl(const QString &url)
@@ -768,6 +791,8 @@ void TabWidget::currentTabChanged(int index)
 
     if (m_window)
         m_window->currentTabChanged(tab);
+    if (m_navigationToolBar)
+        m_navigationToolBar->refreshBackForwardButtons();
 
     emit changed();
 }

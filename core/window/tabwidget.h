@@ -21,6 +21,7 @@ class AutoSaver;
 class BrowserWindow;
 class ClosedTabsManager;
 class MainMenu;
+class NavigationToolBar;
 class MenuTabs;
 class StatusBarMessage;
 class ToolButton;
@@ -49,6 +50,9 @@ public:
     ClosedTabsManager *closedTabsManager() const { return m_closedTabsManager; }
     // Shows the address of the hovered link of the current page.
     StatusBarMessage *statusBarMessage() const { return m_statusBarMessage; }
+    // The navigation row of tool-bar mode; null while the mode is off.
+    NavigationToolBar *navigationToolBar() const { return m_navigationToolBar; }
+    void setupNavigationBar();
 
     QUrl homeUrl() const { return m_homeUrl; }
     void setHomeUrl(const QString &url);
@@ -187,6 +191,7 @@ private:
     QWebEngineView *m_fullScreenView = nullptr;
     QHash<WebTab *, QPointer<QWidget>> m_applications;
     MainMenu *m_mainMenu = nullptr;
+    NavigationToolBar *m_navigationToolBar = nullptr;
     ToolButton *m_buttonMainMenu = nullptr;
 };
 
