@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "web/focusselectlineedit.h"
 #include "web/searchtoolbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void menuBar();
     void actionsActOnTheirTabSpace();
     void keysStayInTheirTabSpace();
+    void escapeClosesFindBarFirst();
     void menuBarFollowsActiveWindow();
     void goneTabSpaceMakesMenuInert();
     void bookmarksBarToggle();
@@ -241,6 +243,21 @@ void MainMenuTest::keysStayInTheirTabSpace()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
     QVERIFY(waitFor([&] { return window->isFullScreen() != wasFullScreen; }));
     window->showNormal();
+}
+
+void MainMenuTest::escapeClosesFindBarFirst()
+{
+    // Escape is also the Stop key of the tab space; an open find bar keeps it.
+    BrowserWindow *window = newWindow();
+    m_windows.append(window);
+    TabWidget *tabWidget = window->tabWidget();
+    QVERIFY(activate(window));
+    tabWidget->action(QStringLiteral("Find"))->trigger();
+    QPointer<Kv::SearchToolBar> bar = tabWidget->webTab()->findChild<Kv::SearchToolBar *>();
+    QVERIFY(bar);
+    QVERIFY(waitFor([&] { return bar->searchLine()->hasFocus(); }));
+    QTest::keyClick(bar->searchLine(), Qt::Key_Escape);
+    QVERIFY(waitFor([&] { return bar.isNull() || !bar->isVisible(); }));
 }
 
 void MainMenuTest::menuBarFollowsActiveWindow()
