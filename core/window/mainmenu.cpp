@@ -37,8 +37,8 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
 {
     setObjectName(QStringLiteral("main-menu"));
 
-    m_bookmarksBarAction = new QAction(appIcon("toggle-bookmarks-bar", "other"),
-        tr("Show Bookmarks Bar"), this);
+    m_bookmarksBarAction
+        = new QAction(appIcon("toggle-bookmarks-bar", "other"), tr("Show Bookmarks Bar"), this);
     m_bookmarksBarAction->setCheckable(true);
     m_bookmarksBarAction->setChecked(false);
 
@@ -63,15 +63,15 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
 
     addMenu(m_viewMenu);
     createAction(QStringLiteral("Stop"), m_viewMenu, QIcon(), tr("&Stop"), QStringLiteral("Esc"));
-    createAction(QStringLiteral("Reload"), m_viewMenu, QIcon(), tr("&Reload"),
-        QStringLiteral("F5"));
+    createAction(
+        QStringLiteral("Reload"), m_viewMenu, QIcon(), tr("&Reload"), QStringLiteral("F5"));
     m_viewMenu->addSeparator();
-    createAction(QStringLiteral("ZoomIn"), m_viewMenu, QIcon(), tr("Zoom &In"),
-        QStringLiteral("Ctrl++"));
-    createAction(QStringLiteral("ZoomOut"), m_viewMenu, QIcon(), tr("Zoom &Out"),
-        QStringLiteral("Ctrl+-"));
-    createAction(QStringLiteral("ZoomReset"), m_viewMenu, QIcon(), tr("Reset"),
-        QStringLiteral("Ctrl+0"));
+    createAction(
+        QStringLiteral("ZoomIn"), m_viewMenu, QIcon(), tr("Zoom &In"), QStringLiteral("Ctrl++"));
+    createAction(
+        QStringLiteral("ZoomOut"), m_viewMenu, QIcon(), tr("Zoom &Out"), QStringLiteral("Ctrl+-"));
+    createAction(
+        QStringLiteral("ZoomReset"), m_viewMenu, QIcon(), tr("Reset"), QStringLiteral("Ctrl+0"));
     m_viewMenu->addSeparator();
     createAction(QStringLiteral("PageSource"), m_viewMenu, QIcon(), tr("&Page Source"),
         QStringLiteral("Ctrl+U"));
@@ -79,12 +79,12 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
         QStringLiteral("F11"));
 
     addMenu(m_toolsMenu);
-    createAction(QStringLiteral("ShowSiteInfo"), m_toolsMenu, QIcon(), tr("Show Site Info"),
+    createAction(
+        QStringLiteral("ShowSiteInfo"), m_toolsMenu, QIcon(), tr("Show Site Info"), QString());
+    createAction(QStringLiteral("ShowDownloadManager"), m_toolsMenu, appIcon("downloads", "other"),
+        tr("Download Manager"), QStringLiteral("Ctrl+Y"));
+    createAction(QStringLiteral("ShowCookiesManager"), m_toolsMenu, QIcon(), tr("&Cookies Manager"),
         QString());
-    createAction(QStringLiteral("ShowDownloadManager"), m_toolsMenu,
-        appIcon("downloads", "other"), tr("Download Manager"), QStringLiteral("Ctrl+Y"));
-    createAction(QStringLiteral("ShowCookiesManager"), m_toolsMenu, QIcon(),
-        tr("&Cookies Manager"), QString());
     m_toolsMenu->addMenu(m_extensionsMenu);
     m_extensionsMenu->menuAction()->setVisible(false);
     addSeparator();
@@ -94,8 +94,8 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     createAction(QStringLiteral("ShowAboutKelvra"), this, appIcon("ic_kelvra", "other"),
         tr("&About Kelvra"), QString());
     createAction(QStringLiteral("ShowPartners"), this, QIcon(), tr("Partners"), QString());
-    createAction(QStringLiteral("ShowHelpUs"), this, appIcon("heart", "other"), tr("&Help Us"),
-        QString());
+    createAction(
+        QStringLiteral("ShowHelpUs"), this, appIcon("heart", "other"), tr("&Help Us"), QString());
     createAction(QStringLiteral("OpenDiscord"), this, appIcon("discord", "other"),
         tr("&Discord Server"), QString());
     addSeparator();
@@ -167,8 +167,8 @@ QAction *MainMenu::createAction(const QString &name, QMenu *menu, const QIcon &i
     return action;
 }
 
-QAction *MainMenu::createEditAction(const QString &name, QMenu *menu, const QString &text,
-    const QKeySequence &shortcut)
+QAction *MainMenu::createEditAction(
+    const QString &name, QMenu *menu, const QString &text, const QKeySequence &shortcut)
 {
     QAction *action = menu->addAction(text);
     action->setShortcut(shortcut);
@@ -185,7 +185,8 @@ void MainMenu::addActionsToTabWidget()
     // A key the tab space binds itself stays with the tab space, so that it
     // is not bound twice there.
     QList<QKeySequence> ownKeys;
-    const auto shortcuts = m_tabWidget->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto shortcuts
+        = m_tabWidget->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
     for (const QShortcut *shortcut : shortcuts)
         ownKeys.append(shortcut->key());
 
@@ -260,8 +261,8 @@ void MainMenu::tabsSpaceCreated(TabWidget *tabWidget)
         s_applicationMenu = new MainMenu(tabWidget, nullptr);
         MainMenu *menu = s_applicationMenu;
         if (BrowserWindow *window = tabWidget->browserWindow()) {
-            menu->m_followedWindow = connect(
-                window, &BrowserWindow::tabWidgetChanged, menu, &MainMenu::setTabWidget);
+            menu->m_followedWindow
+                = connect(window, &BrowserWindow::tabWidgetChanged, menu, &MainMenu::setTabWidget);
         }
         // Bound to the menu rather than to the first tab space, so that the
         // menu bar keeps following the active window after that space closed.
@@ -301,7 +302,8 @@ void MainMenu::toggleBookmarksToolBar()
         return;
     // The window has no bookmarks bar of its own yet: the stored choice is
     // what the bar will read, so the action's state stands for it.
-    updateShowBookmarksBarText(!Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool());
+    updateShowBookmarksBarText(
+        !Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool());
     if (Application *app = Application::instance())
         app->saveSession(false);
 }
@@ -329,11 +331,11 @@ void MainMenu::openFile()
     if (!m_tabWidget)
         return;
 
-    const QString filter = QStringLiteral(
-        "%1(*.html *.htm *.shtml *.shtm *.xhtml);;%2(*.png *.jpg *.jpeg *.bmp *.gif *.svg "
-        "*.tiff);;%3(*.txt);;%4(*.*)")
-                               .arg(tr("HTML files"), tr("Image files"), tr("Text files"),
-                                   tr("All files"));
+    const QString filter
+        = QStringLiteral(
+            "%1(*.html *.htm *.shtml *.shtm *.xhtml);;%2(*.png *.jpg *.jpeg *.bmp *.gif *.svg "
+            "*.tiff);;%3(*.txt);;%4(*.*)")
+              .arg(tr("HTML files"), tr("Image files"), tr("Text files"), tr("All files"));
     QPointer<TabWidget> tabWidget = m_tabWidget;
     const QString name = QFileDialog::getOpenFileName(
         tabWidget->browserWindow(), tr("Open file"), QString(), filter);

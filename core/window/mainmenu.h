@@ -85,11 +85,11 @@ private Q_SLOTS:
     void aboutToShowToolsMenu();
 
 private:
-    QAction *createAction(const QString &name, QMenu *menu, const QIcon &icon,
-        const QString &text, const QString &shortcut);
+    QAction *createAction(const QString &name, QMenu *menu, const QIcon &icon, const QString &text,
+        const QString &shortcut);
     void addActionsToTabWidget();
-    QAction *createEditAction(const QString &name, QMenu *menu, const QString &text,
-        const QKeySequence &shortcut);
+    QAction *createEditAction(
+        const QString &name, QMenu *menu, const QString &text, const QKeySequence &shortcut);
     void triggerPageAction(int action);
     static void installMenuBar(BrowserWindow *window);
 

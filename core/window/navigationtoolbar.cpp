@@ -57,15 +57,17 @@ NavigationToolBar::NavigationToolBar(TabWidget *tabWidget)
     m_layout->addWidget(m_bookmarksHistory);
 
     connect(m_buttonBack, &QAbstractButton::clicked, this, &NavigationToolBar::goBack);
-    connect(m_buttonBack, &ToolButton::middleMouseClicked, this, &NavigationToolBar::goBackInNewTab);
+    connect(
+        m_buttonBack, &ToolButton::middleMouseClicked, this, &NavigationToolBar::goBackInNewTab);
     connect(m_buttonBack, &ToolButton::controlClicked, this, &NavigationToolBar::goBackInNewTab);
     connect(m_buttonForward, &QAbstractButton::clicked, this, &NavigationToolBar::goForward);
     connect(m_buttonForward, &ToolButton::middleMouseClicked, this,
         &NavigationToolBar::goForwardInNewTab);
-    connect(m_buttonForward, &ToolButton::controlClicked, this,
-        &NavigationToolBar::goForwardInNewTab);
+    connect(
+        m_buttonForward, &ToolButton::controlClicked, this, &NavigationToolBar::goForwardInNewTab);
     connect(m_buttonHome, &QAbstractButton::clicked, this, &NavigationToolBar::goHome);
-    connect(m_buttonHome, &ToolButton::middleMouseClicked, this, &NavigationToolBar::goHomeInNewTab);
+    connect(
+        m_buttonHome, &ToolButton::middleMouseClicked, this, &NavigationToolBar::goHomeInNewTab);
     connect(m_buttonHome, &ToolButton::controlClicked, this, &NavigationToolBar::goHomeInNewTab);
     connect(m_buttonViewBookmarks, &QAbstractButton::clicked, this,
         &NavigationToolBar::showBookmarksDialog);

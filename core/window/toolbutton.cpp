@@ -111,8 +111,8 @@ void ToolButton::mousePressEvent(QMouseEvent *event)
     if (popupMode() == QToolButton::DelayedPopup)
         m_pressTimer.start();
 
-    const bool instant = event->button() == Qt::LeftButton && m_menu
-        && popupMode() == QToolButton::InstantPopup;
+    const bool instant
+        = event->button() == Qt::LeftButton && m_menu && popupMode() == QToolButton::InstantPopup;
     if (instant || (event->button() == Qt::RightButton && m_menu)) {
         setDown(true);
         showMenu();
@@ -131,8 +131,7 @@ void ToolButton::mouseReleaseEvent(QMouseEvent *event)
         setDown(false);
         return;
     }
-    if (inside && event->button() == Qt::LeftButton
-        && event->modifiers() == Qt::ControlModifier) {
+    if (inside && event->button() == Qt::LeftButton && event->modifiers() == Qt::ControlModifier) {
         emit controlClicked();
         setDown(false);
         return;

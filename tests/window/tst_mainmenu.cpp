@@ -93,11 +93,11 @@ void MainMenuTest::actionTable_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<bool>("inSpaceMenu");
 
-    const auto row = [](const char *name, const char *text, const QKeySequence &keys,
-                         bool space = true) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << keys
-                            << space;
-    };
+    const auto row
+        = [](const char *name, const char *text, const QKeySequence &keys, bool space = true) {
+              QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << keys
+                                  << space;
+          };
     row("NewTab", "New Tab", QKeySequence(QStringLiteral("Ctrl+T")));
     row("NewWindow", "&New Window", QKeySequence(QStringLiteral("Ctrl+N")));
     row("NewPrivateWindow", "New &Private Window", QKeySequence(QStringLiteral("Ctrl+Shift+P")));
@@ -184,8 +184,8 @@ void MainMenuTest::actionsActOnTheirTabSpace()
     BrowserWindow *window = newWindow();
     m_windows.append(window);
     TabWidget *first = window->tabWidget();
-    TabWidget *second = window->tabsSpaceSplitter()->createNewTabsSpace(
-        Kv::TabsSpaceSplitter::Right, first);
+    TabWidget *second
+        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, first);
     QVERIFY(second);
     second->addView(QUrl(QStringLiteral("about:blank")));
 
@@ -223,8 +223,8 @@ void MainMenuTest::keysStayInTheirTabSpace()
     BrowserWindow *window = newWindow();
     m_windows.append(window);
     TabWidget *first = window->tabWidget();
-    TabWidget *second = window->tabsSpaceSplitter()->createNewTabsSpace(
-        Kv::TabsSpaceSplitter::Right, first);
+    TabWidget *second
+        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, first);
     second->addView(QUrl(QStringLiteral("about:blank")));
     QVERIFY(activate(window));
 
@@ -279,8 +279,8 @@ void MainMenuTest::menuBarFollowsActiveWindow()
     QCOMPARE(b->tabWidget()->count(), bCount);
 
     // A new current tab space of the followed window takes the menu along.
-    TabWidget *right = a->tabsSpaceSplitter()->createNewTabsSpace(
-        Kv::TabsSpaceSplitter::Right, a->tabWidget());
+    TabWidget *right
+        = a->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, a->tabWidget());
     a->tabWidgetIndexChanged(right);
     QVERIFY(waitFor([&] { return menu->tabWidget() == right; }));
 }
@@ -290,8 +290,8 @@ void MainMenuTest::goneTabSpaceMakesMenuInert()
     BrowserWindow *window = newWindow();
     m_windows.append(window);
     TabWidget *first = window->tabWidget();
-    QPointer<TabWidget> doomed = window->tabsSpaceSplitter()->createNewTabsSpace(
-        Kv::TabsSpaceSplitter::Right, first);
+    QPointer<TabWidget> doomed
+        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, first);
     QVERIFY(doomed);
     // The same menu object, outliving the tab space it was made for.
     auto *orphan = new MainMenu(doomed, nullptr);
@@ -318,9 +318,8 @@ void MainMenuTest::goneTabSpaceMakesMenuInert()
     const int windows = Application::instance()->windowCount();
     const int tabs = first->count();
     // Process-wide actions (quit, new windows, downloads) do not act on a tab space.
-    const QStringList processWide
-        = { QStringLiteral("Quit"), QStringLiteral("NewWindow"), QStringLiteral("NewPrivateWindow"),
-              QStringLiteral("ShowDownloadManager") };
+    const QStringList processWide = { QStringLiteral("Quit"), QStringLiteral("NewWindow"),
+        QStringLiteral("NewPrivateWindow"), QStringLiteral("ShowDownloadManager") };
     for (MainMenu *menu : { orphan, appMenu }) {
         const QList<QAction *> actions = menu->findChildren<QAction *>();
         for (QAction *action : actions) {

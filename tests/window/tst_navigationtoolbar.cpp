@@ -47,10 +47,7 @@ private:
 
     Kv::TabbedWebView *view() const { return m_tabWidget->webTab()->webView(); }
 
-    bool loadPage(const QString &path)
-    {
-        return loadAndWait(view(), m_server.url(path));
-    }
+    bool loadPage(const QString &path) { return loadAndWait(view(), m_server.url(path)); }
 
     HttpServer m_server;
     QPointer<BrowserWindow> m_window;
@@ -81,7 +78,8 @@ void NavigationToolBarTest::cleanupTestCase()
 
 void NavigationToolBarTest::backForwardFollowHistory()
 {
-    m_tabWidget->addView(Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
+    m_tabWidget->addView(
+        Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
     ToolButton *back = button("navigation-button-back");
     ToolButton *forward = button("navigation-button-forward");
     QVERIFY(back && forward);
@@ -104,7 +102,8 @@ void NavigationToolBarTest::backForwardFollowHistory()
 
     // Switching to a tab without history follows that tab.
     const int withHistory = m_tabWidget->currentIndex();
-    m_tabWidget->addView(Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
+    m_tabWidget->addView(
+        Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
     QVERIFY(waitFor([&] { return !back->isEnabled(); }));
     m_tabWidget->setCurrentIndex(withHistory);
     QVERIFY(waitFor([&] { return back->isEnabled(); }));
@@ -112,7 +111,8 @@ void NavigationToolBarTest::backForwardFollowHistory()
 
 void NavigationToolBarTest::middleClickBackOpensNewTab()
 {
-    m_tabWidget->addView(Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
+    m_tabWidget->addView(
+        Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
     QVERIFY(loadPage(QStringLiteral("/a")));
     QVERIFY(loadPage(QStringLiteral("/c")));
     ToolButton *back = button("navigation-button-back");

@@ -249,7 +249,8 @@ void ToolButtonTest::rightPressOpensMenu()
 void ToolButtonTest::toolBarLook()
 {
     ToolButton button;
-    button.setStyleSheet(QStringLiteral("Kv--ToolButton[toolbar-look=\"true\"] { color: #123456; }"));
+    button.setStyleSheet(
+        QStringLiteral("Kv--ToolButton[toolbar-look=\"true\"] { color: #123456; }"));
     button.setToolBarButtonLook(true);
     QVERIFY(button.toolBarButtonLook());
     QCOMPARE(button.property("toolbar-look").toBool(), true);
