@@ -369,12 +369,13 @@ void AddressBar::loadSettings() { }
 
 bool AddressBar::event(QEvent *event)
 {
-    // Paste-and-go is handled by the key handler below; the edit action's
-    // shortcut must not take the key first.
+    // Paste-and-go and Escape are handled by the key handler below; the edit
+    // action's and the tab space's Stop shortcuts must not take the key first.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
-        if (keyEvent->key() == Qt::Key_V
-            && keyEvent->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if ((keyEvent->key() == Qt::Key_V
+                && keyEvent->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
+            || (keyEvent->key() == Qt::Key_Escape && keyEvent->modifiers() == Qt::NoModifier)) {
             event->accept();
             return true;
         }

@@ -178,8 +178,16 @@ void SearchToolBar::close()
 bool SearchToolBar::eventFilter(QObject *watched, QEvent *event)
 {
     Q_UNUSED(watched)
-    if (event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+    const bool escape = (event->type() == QEvent::KeyPress
+                            || event->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    if (!escape)
+        return false;
+    // While the bar is open Escape closes it, ahead of the tab space's Stop
+    // shortcut on the same key.
+    if (event->type() == QEvent::ShortcutOverride)
+        event->accept();
+    else
         close();
     return false;
 }

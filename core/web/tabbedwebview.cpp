@@ -3,6 +3,7 @@
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/navigationtoolbar.h"
 #include "window/statusbarmessage.h"
 #include "window/tabwidget.h"
 
@@ -171,8 +172,10 @@ void TabbedWebView::linkHovered(const QString &link)
 
 void TabbedWebView::urlChanged(const QUrl &)
 {
-    // In tool-bar mode the tab space's navigation tool bar refreshes its back
-    // and forward buttons here for the current tab, once it exists.
+    // In tool-bar mode the tab space's navigation row follows the current
+    // tab's page history.
+    if (m_tabWidget && m_webTab->isCurrentTab() && m_tabWidget->navigationToolBar())
+        m_tabWidget->navigationToolBar()->refreshBackForwardButtons();
 }
 
 void TabbedWebView::sPageRendering()

@@ -319,4 +319,9 @@ void TabStackedWidget::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
+void TabStackedWidget::setNavigationToolBar(QWidget *toolBar)
+{
+    m_mainLayout->insertWidget(0, toolBar);
+}
+
 } // namespace Kv

@@ -57,6 +57,8 @@ public:
     void selectTabOnRemove();
 
     QSplitter *sideBarSplitter() const { return m_sideBarSplitter; }
+    // Puts a navigation row on top of the pages.
+    void setNavigationToolBar(QWidget *toolBar);
 
 Q_SIGNALS:
     void currentChanged(int index);

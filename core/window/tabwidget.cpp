@@ -9,8 +9,10 @@
 #include "window/addtabbutton.h"
 #include "window/browserwindow.h"
 #include "window/closedtabsmanager.h"
+#include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
+#include "window/navigationtoolbar.h"
 #include "window/statusbarmessage.h"
 #include "window/tabsspacesplitter.h"
 #include "window/toolbutton.h"
@@ -66,6 +68,7 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
     connect(this, &TabWidget::changed, m_saver, &AutoSaver::changeOccurred);
 
     setupShortcuts();
+    setupMainMenu();
 
     setTabBar(m_tabBar);
     loadSettings();
@@ -177,6 +180,25 @@ void TabWidget::setupShortcuts()
     shortcut("Ctrl+U", [this] { showSource(); });
 }
 
+void TabWidget::setupMainMenu()
+{
+    // After the tab space's own shortcuts: the menu leaves their keys to them.
+    m_mainMenu = new MainMenu(this, this);
+    m_buttonMainMenu = new ToolButton(m_tabBar);
+    m_buttonMainMenu->setObjectName(QStringLiteral("tabwidget-button-mainmenu"));
+    m_buttonMainMenu->setToolTip(tr("Preferences"));
+    m_buttonMainMenu->setIcon(
+        Application::getAppIcon(QStringLiteral("preferences"), QStringLiteral("preferences")));
+    m_buttonMainMenu->setMenu(m_mainMenu);
+    m_buttonMainMenu->setPopupMode(QToolButton::InstantPopup);
+    m_buttonMainMenu->setShowMenuInside(true);
+    m_buttonMainMenu->setAutoRaise(true);
+    m_buttonMainMenu->setFocusPolicy(Qt::NoFocus);
+    m_tabBar->addCornerWidget(m_buttonMainMenu, Qt::TopRightCorner);
+
+    MainMenu::tabsSpaceCreated(this);
+}
+
 void TabWidget::loadSettings()
 {
     Settings settings;
@@ -202,6 +224,28 @@ void TabWidget::loadSettings()
     m_tabBar->loadSettings();
 
     updateClosedTabsButton();
+
+    if (Application *app = Application::instance(); app && app->useTopToolBar()) {
+        setupNavigationBar();
+    } else if (m_navigationToolBar) {
+        delete m_navigationToolBar;
+        m_navigationToolBar = nullptr;
+    }
+}
+
+void TabWidget::setupNavigationBar()
+{
+    const bool hideGroup
+        = Application::instance() && Application::instance()->hideBookmarksHistoryByDefault();
+    if (!m_navigationToolBar) {
+        m_navigationToolBar = new NavigationToolBar(this);
+        setNavigationToolBar(m_navigationToolBar);
+        m_navigationToolBar->refreshBackForwardButtons();
+    }
+    if (hideGroup)
+        m_navigationToolBar->hideBookmarksHistory();
+    else
+        m_navigationToolBar->showBookmarksHistory();
 }
 
 void TabWidget::setHomeUrl(const QString &url)
@@ -295,8 +339,7 @@ QWidget *TabWidget::application(WebTab *tab) const
 
 QAction *TabWidget::action(const QString &name) const
 {
-    Q_UNUSED(name)
-    return nullptr;
+    return m_mainMenu ? m_mainMenu->action(name) : nullptr;
 }
 
 void TabWidget::connectView(WebTab *tab, bool watchFresh)
@@ -771,6 +814,8 @@ void TabWidget::currentTabChanged(int index)
 
     if (m_window)
         m_window->currentTabChanged(tab);
+    if (m_navigationToolBar)
+        m_navigationToolBar->refreshBackForwardButtons();
 
     emit changed();
 }

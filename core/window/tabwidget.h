@@ -20,6 +20,8 @@ class AddTabButton;
 class AutoSaver;
 class BrowserWindow;
 class ClosedTabsManager;
+class MainMenu;
+class NavigationToolBar;
 class MenuTabs;
 class StatusBarMessage;
 class ToolButton;
@@ -48,6 +50,9 @@ public:
     ClosedTabsManager *closedTabsManager() const { return m_closedTabsManager; }
     // Shows the address of the hovered link of the current page.
     StatusBarMessage *statusBarMessage() const { return m_statusBarMessage; }
+    // The navigation row of tool-bar mode; null while the mode is off.
+    NavigationToolBar *navigationToolBar() const { return m_navigationToolBar; }
+    void setupNavigationBar();
 
     QUrl homeUrl() const { return m_homeUrl; }
     void setHomeUrl(const QString &url);
@@ -167,6 +172,7 @@ private:
     bool gridHasTabsSpace() const;
     void setupButtons();
     void setupShortcuts();
+    void setupMainMenu();
 
     AutoSaver *m_saver;
     BrowserWindow *m_window;
@@ -191,6 +197,9 @@ private:
     StatusBarMessage *m_statusBarMessage;
     QWebEngineView *m_fullScreenView = nullptr;
     QHash<WebTab *, QPointer<QWidget>> m_applications;
+    MainMenu *m_mainMenu = nullptr;
+    NavigationToolBar *m_navigationToolBar = nullptr;
+    ToolButton *m_buttonMainMenu = nullptr;
 };
 
 } // namespace Kv

@@ -1,0 +1,546 @@
+#include "window/mainmenu.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "plugins/pluginproxy.h"
+#include "web/downloadmanager.h"
+#include "web/siteinfo.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QWebEnginePage>
+
+namespace Kv {
+
+namespace {
+
+QPointer<MainMenu> s_applicationMenu;
+
+// The invite page of the project's server on the chat service.
+const char chatInviteUrl[] = "https://discord.gg/kelvra";
+
+QIcon appIcon(const char *name, const char *group)
+{
+    return Application::getAppIcon(QLatin1String(name), QLatin1String(group));
+}
+
+} // namespace
+
+MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
+    : QMenu(parent)
+    , m_tabWidget(tabWidget)
+{
+    setObjectName(QStringLiteral("main-menu"));
+
+    m_bookmarksBarAction
+        = new QAction(appIcon("toggle-bookmarks-bar", "other"), tr("Show Bookmarks Bar"), this);
+    m_bookmarksBarAction->setCheckable(true);
+    m_bookmarksBarAction->setChecked(false);
+
+    m_viewMenu = new QMenu(tr("View"), this);
+    m_extensionsMenu = new QMenu(tr("&Extensions"), this);
+    m_toolsMenu = new QMenu(tr("&Tools"), this);
+
+    createAction(QStringLiteral("NewTab"), this, appIcon("tabbar-addtab", "tabs"), tr("New Tab"),
+        QStringLiteral("Ctrl+T"));
+    createAction(QStringLiteral("NewWindow"), this, appIcon("new-window", "other"),
+        tr("&New Window"), QStringLiteral("Ctrl+N"));
+    createAction(QStringLiteral("NewPrivateWindow"), this, appIcon("anonymous", "tabs"),
+        tr("New &Private Window"), QStringLiteral("Ctrl+Shift+P"));
+    createAction(QStringLiteral("OpenFile"), this, appIcon("open-file", "other"), tr("Open &File"),
+        QStringLiteral("Ctrl+O"));
+    addSeparator();
+    createAction(QStringLiteral("SelectAll"), this, appIcon("edit-select-all", "edit"),
+        tr("Select &All"), QStringLiteral("Ctrl+A"));
+    createAction(QStringLiteral("Find"), this, appIcon("search", "other"), tr("&Find"),
+        QStringLiteral("Ctrl+F"));
+    addSeparator();
+
+    addMenu(m_viewMenu);
+    createAction(QStringLiteral("Stop"), m_viewMenu, QIcon(), tr("&Stop"), QStringLiteral("Esc"));
+    createAction(
+        QStringLiteral("Reload"), m_viewMenu, QIcon(), tr("&Reload"), QStringLiteral("F5"));
+    m_viewMenu->addSeparator();
+    createAction(
+        QStringLiteral("ZoomIn"), m_viewMenu, QIcon(), tr("Zoom &In"), QStringLiteral("Ctrl++"));
+    createAction(
+        QStringLiteral("ZoomOut"), m_viewMenu, QIcon(), tr("Zoom &Out"), QStringLiteral("Ctrl+-"));
+    createAction(
+        QStringLiteral("ZoomReset"), m_viewMenu, QIcon(), tr("Reset"), QStringLiteral("Ctrl+0"));
+    m_viewMenu->addSeparator();
+    createAction(QStringLiteral("PageSource"), m_viewMenu, QIcon(), tr("&Page Source"),
+        QStringLiteral("Ctrl+U"));
+    createAction(QStringLiteral("FullScreen"), m_viewMenu, QIcon(), tr("&FullScreen"),
+        QStringLiteral("F11"));
+
+    addMenu(m_toolsMenu);
+    createAction(
+        QStringLiteral("ShowSiteInfo"), m_toolsMenu, QIcon(), tr("Show Site Info"), QString());
+    createAction(QStringLiteral("ShowDownloadManager"), m_toolsMenu, appIcon("downloads", "other"),
+        tr("Download Manager"), QStringLiteral("Ctrl+Y"));
+    createAction(QStringLiteral("ShowCookiesManager"), m_toolsMenu, QIcon(), tr("&Cookies Manager"),
+        QString());
+    m_toolsMenu->addMenu(m_extensionsMenu);
+    m_extensionsMenu->menuAction()->setVisible(false);
+    addSeparator();
+
+    createAction(QStringLiteral("ShowSettings"), this, appIcon("preferences", "preferences"),
+        tr("Pr&eferences"), QStringLiteral("Ctrl+,"));
+    createAction(QStringLiteral("ShowAboutKelvra"), this, appIcon("ic_kelvra", "other"),
+        tr("&About Kelvra"), QString());
+    createAction(QStringLiteral("ShowPartners"), this, QIcon(), tr("Partners"), QString());
+    createAction(
+        QStringLiteral("ShowHelpUs"), this, appIcon("heart", "other"), tr("&Help Us"), QString());
+    createAction(QStringLiteral("OpenDiscord"), this, appIcon("discord", "other"),
+        tr("&Discord Server"), QString());
+    addSeparator();
+    createAction(QStringLiteral("Quit"), this, appIcon("exit", "other"), tr("Quit"),
+        QStringLiteral("Ctrl+Q"));
+
+    // Kept for callers that look them up; placed in no menu.
+    auto *back = new QAction(appIcon("arrow-left", "other"), tr("Back"), this);
+    back->setShortcuts(QKeySequence::keyBindings(QKeySequence::Back));
+    back->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto *forward = new QAction(appIcon("arrow-right", "other"), tr("Forward"), this);
+    forward->setShortcuts(QKeySequence::keyBindings(QKeySequence::Forward));
+    forward->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto *home = new QAction(appIcon("home", "other"), tr("Home"), this);
+    home->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+H")));
+    home->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    const QHash<QString, void (MainMenu::*)()> handlers = {
+        { QStringLiteral("NewTab"), &MainMenu::newTab },
+        { QStringLiteral("NewWindow"), &MainMenu::newWindow },
+        { QStringLiteral("NewPrivateWindow"), &MainMenu::newPrivateWindow },
+        { QStringLiteral("OpenFile"), &MainMenu::openFile },
+        { QStringLiteral("SelectAll"), &MainMenu::selectAll },
+        { QStringLiteral("Find"), &MainMenu::find },
+        { QStringLiteral("Stop"), &MainMenu::stop },
+        { QStringLiteral("Reload"), &MainMenu::reload },
+        { QStringLiteral("ZoomIn"), &MainMenu::zoomIn },
+        { QStringLiteral("ZoomOut"), &MainMenu::zoomOut },
+        { QStringLiteral("ZoomReset"), &MainMenu::zoomReset },
+        { QStringLiteral("PageSource"), &MainMenu::showPageSource },
+        { QStringLiteral("FullScreen"), &MainMenu::showFullScreen },
+        { QStringLiteral("ShowSiteInfo"), &MainMenu::showSiteInfo },
+        { QStringLiteral("ShowDownloadManager"), &MainMenu::showDownloadManager },
+        { QStringLiteral("ShowCookiesManager"), &MainMenu::showCookiesManager },
+        { QStringLiteral("ShowSettings"), &MainMenu::showSettings },
+        { QStringLiteral("ShowAboutKelvra"), &MainMenu::showAboutKelvra },
+        { QStringLiteral("ShowPartners"), &MainMenu::showPartners },
+        { QStringLiteral("ShowHelpUs"), &MainMenu::showHelpUs },
+        { QStringLiteral("OpenDiscord"), &MainMenu::openDiscord },
+        { QStringLiteral("Quit"), &MainMenu::quit },
+    };
+    for (auto it = handlers.cbegin(); it != handlers.cend(); ++it)
+        connect(m_actions.value(it.key()), &QAction::triggered, this, it.value());
+    connect(m_bookmarksBarAction, &QAction::triggered, this, &MainMenu::toggleBookmarksToolBar);
+    connect(back, &QAction::triggered, this, &MainMenu::webBack);
+    connect(forward, &QAction::triggered, this, &MainMenu::webForward);
+    connect(home, &QAction::triggered, this, &MainMenu::webHome);
+    connect(m_toolsMenu, &QMenu::aboutToShow, this, &MainMenu::aboutToShowToolsMenu);
+
+    // The application-wide menu's keys would be bound twice in the tab space
+    // that also holds its own menu, and a key bound twice fires neither; its
+    // actions work from the menu bar only.
+    if (parent)
+        addActionsToTabWidget();
+}
+
+QAction *MainMenu::action(const QString &name) const
+{
+    return m_actions.value(name);
+}
+
+QAction *MainMenu::createAction(const QString &name, QMenu *menu, const QIcon &icon,
+    const QString &text, const QString &shortcut)
+{
+    QAction *action = menu->addAction(icon, text);
+    action->setShortcut(QKeySequence(shortcut));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_actions.insert(name, action);
+    return action;
+}
+
+QAction *MainMenu::createEditAction(
+    const QString &name, QMenu *menu, const QString &text, const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(text);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_actions.insert(name, action);
+    return action;
+}
+
+void MainMenu::addActionsToTabWidget()
+{
+    if (!m_tabWidget)
+        return;
+
+    // A key the tab space binds itself stays with the tab space, so that it
+    // is not bound twice there.
+    QList<QKeySequence> ownKeys;
+    const auto shortcuts
+        = m_tabWidget->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QShortcut *shortcut : shortcuts)
+        ownKeys.append(shortcut->key());
+
+    for (QAction *action : qAsConst(m_actions)) {
+        if (!action->shortcut().isEmpty() && ownKeys.contains(action->shortcut()))
+            continue;
+        m_tabWidget->addAction(action);
+    }
+}
+
+void MainMenu::initMenuBar(QMenuBar *bar)
+{
+    if (m_menuBarMenus.isEmpty()) {
+        auto *file = new QMenu(tr("&File"));
+        file->addAction(m_actions.value(QStringLiteral("NewTab")));
+        file->addAction(m_actions.value(QStringLiteral("NewWindow")));
+        file->addAction(m_actions.value(QStringLiteral("NewPrivateWindow")));
+        file->addAction(m_actions.value(QStringLiteral("OpenFile")));
+        file->addSeparator();
+        file->addAction(m_actions.value(QStringLiteral("ShowSettings")));
+
+        auto *edit = new QMenu(tr("&Edit"));
+        connect(createEditAction(QStringLiteral("Undo"), edit, tr("&Undo"),
+                    QKeySequence(QStringLiteral("Ctrl+Z"))),
+            &QAction::triggered, this, &MainMenu::undo);
+        connect(createEditAction(QStringLiteral("Redo"), edit, tr("&Redo"),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+Z"))),
+            &QAction::triggered, this, &MainMenu::redo);
+        connect(createEditAction(QStringLiteral("Cut"), edit, tr("&Cut"),
+                    QKeySequence(QStringLiteral("Ctrl+X"))),
+            &QAction::triggered, this, &MainMenu::cut);
+        connect(createEditAction(QStringLiteral("Copy"), edit, tr("C&opy"),
+                    QKeySequence(QStringLiteral("Ctrl+C"))),
+            &QAction::triggered, this, &MainMenu::copy);
+        // The platform's paste key; Ctrl+P is the print key.
+        connect(createEditAction(QStringLiteral("Past"), edit, tr("&Past"), QKeySequence::Paste),
+            &QAction::triggered, this, &MainMenu::paste);
+        edit->addAction(m_actions.value(QStringLiteral("SelectAll")));
+        edit->addAction(m_actions.value(QStringLiteral("Find")));
+
+        auto *help = new QMenu(QStringLiteral("&Help"));
+        help->addAction(m_actions.value(QStringLiteral("ShowAboutKelvra")));
+        help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
+        help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));
+
+        m_menuBarMenus = { file, edit, m_viewMenu, m_toolsMenu, help };
+    }
+
+    for (QMenu *menu : qAsConst(m_menuBarMenus))
+        bar->addMenu(menu);
+}
+
+MainMenu *MainMenu::applicationMenu()
+{
+    return s_applicationMenu;
+}
+
+void MainMenu::installMenuBar(BrowserWindow *window)
+{
+    if (!window || !s_applicationMenu || window->menuWidget())
+        return;
+    auto *bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("main-menu-bar"));
+    s_applicationMenu->initMenuBar(bar);
+    window->setMenuBar(bar);
+}
+
+void MainMenu::tabsSpaceCreated(TabWidget *tabWidget)
+{
+    if (!s_applicationMenu) {
+        // Never deleted: it lives as long as the process.
+        s_applicationMenu = new MainMenu(tabWidget, nullptr);
+        MainMenu *menu = s_applicationMenu;
+        if (BrowserWindow *window = tabWidget->browserWindow()) {
+            menu->m_followedWindow
+                = connect(window, &BrowserWindow::tabWidgetChanged, menu, &MainMenu::setTabWidget);
+        }
+        // Bound to the menu rather than to the first tab space, so that the
+        // menu bar keeps following the active window after that space closed.
+        if (Application *app = Application::instance()) {
+            connect(app, &Application::activeWindowChanged, menu, [menu](BrowserWindow *window) {
+                if (!window)
+                    return;
+                disconnect(menu->m_followedWindow);
+                menu->m_followedWindow = connect(
+                    window, &BrowserWindow::tabWidgetChanged, menu, &MainMenu::setTabWidget);
+                installMenuBar(window);
+                menu->setTabWidget(window->tabWidget());
+            });
+        }
+    } else {
+        s_applicationMenu->setTabWidget(tabWidget);
+    }
+    installMenuBar(tabWidget->browserWindow());
+}
+
+void MainMenu::setTabWidget(TabWidget *tabWidget)
+{
+    m_tabWidget = tabWidget;
+}
+
+void MainMenu::updateShowBookmarksBarText(bool visible)
+{
+    Settings settings;
+    settings.setValue(QStringLiteral("ShowBookmarksToolBar"), visible);
+    m_bookmarksBarAction->setChecked(visible);
+    m_bookmarksBarAction->setText(visible ? tr("Hide Bookmarks Bar") : tr("Show Bookmarks Bar"));
+}
+
+void MainMenu::toggleBookmarksToolBar()
+{
+    if (!m_tabWidget)
+        return;
+    // The window has no bookmarks bar of its own yet: the stored choice is
+    // what the bar will read, so the action's state stands for it.
+    updateShowBookmarksBarText(
+        !Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool());
+    if (Application *app = Application::instance())
+        app->saveSession(false);
+}
+
+void MainMenu::newTab()
+{
+    if (m_tabWidget)
+        m_tabWidget->addView(m_tabWidget->newTabUrl());
+}
+
+void MainMenu::newWindow()
+{
+    if (Application *app = Application::instance())
+        app->createWindow(Application::NewWindow, QUrl());
+}
+
+void MainMenu::newPrivateWindow()
+{
+    if (Application *app = Application::instance())
+        app->startPrivateBrowsing(QUrl());
+}
+
+void MainMenu::openFile()
+{
+    if (!m_tabWidget)
+        return;
+
+    const QString filter
+        = QStringLiteral(
+            "%1(*.html *.htm *.shtml *.shtm *.xhtml);;%2(*.png *.jpg *.jpeg *.bmp *.gif *.svg "
+            "*.tiff);;%3(*.txt);;%4(*.*)")
+              .arg(tr("HTML files"), tr("Image files"), tr("Text files"), tr("All files"));
+    QPointer<TabWidget> tabWidget = m_tabWidget;
+    const QString name = QFileDialog::getOpenFileName(
+        tabWidget->browserWindow(), tr("Open file"), QString(), filter);
+    // The tab space may have closed while the dialog was open.
+    if (name.isEmpty() || !tabWidget)
+        return;
+    tabWidget->addView(QUrl::fromLocalFile(name));
+}
+
+void MainMenu::triggerPageAction(int action)
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->triggerPageAction(QWebEnginePage::WebAction(action));
+}
+
+void MainMenu::undo()
+{
+    triggerPageAction(QWebEnginePage::Undo);
+}
+
+void MainMenu::redo()
+{
+    triggerPageAction(QWebEnginePage::Redo);
+}
+
+void MainMenu::cut()
+{
+    triggerPageAction(QWebEnginePage::Cut);
+}
+
+void MainMenu::copy()
+{
+    triggerPageAction(QWebEnginePage::Copy);
+}
+
+void MainMenu::paste()
+{
+    triggerPageAction(QWebEnginePage::Paste);
+}
+
+void MainMenu::selectAll()
+{
+    triggerPageAction(QWebEnginePage::SelectAll);
+}
+
+void MainMenu::find()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->showSearchToolBar();
+}
+
+void MainMenu::stop()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->stop();
+}
+
+void MainMenu::reload()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->reload();
+}
+
+void MainMenu::zoomIn()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->zoomIn();
+}
+
+void MainMenu::zoomOut()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->zoomOut();
+}
+
+void MainMenu::zoomReset()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->zoomReset();
+}
+
+void MainMenu::showPageSource()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->showSource();
+}
+
+void MainMenu::showFullScreen()
+{
+    if (m_tabWidget && m_tabWidget->browserWindow())
+        m_tabWidget->browserWindow()->toggleFullScreen();
+}
+
+void MainMenu::webBack()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->back();
+}
+
+void MainMenu::webForward()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->webView()->forward();
+}
+
+void MainMenu::webHome()
+{
+    if (!m_tabWidget)
+        return;
+    if (WebTab *tab = m_tabWidget->webTab())
+        tab->sGoHome();
+}
+
+void MainMenu::openUrl(const QUrl &url)
+{
+    if (m_tabWidget)
+        m_tabWidget->addView(url);
+}
+
+void MainMenu::showDownloadManager()
+{
+    Application *app = Application::instance();
+    if (!app)
+        return;
+    DownloadManager *manager = app->downloadManager();
+    manager->show();
+    manager->raise();
+}
+
+void MainMenu::showCookiesManager()
+{
+    // The cookie manager window is not part of the browser yet.
+}
+
+void MainMenu::showSiteInfo()
+{
+    if (!m_tabWidget)
+        return;
+    WebTab *tab = m_tabWidget->webTab();
+    if (!tab || !SiteInfo::canShowSiteInfo(tab->url()))
+        return;
+    auto *info = new SiteInfo(tab->webView());
+    info->show();
+}
+
+void MainMenu::showSettings()
+{
+    // The preferences dialog is not part of the browser yet.
+}
+
+void MainMenu::showAboutKelvra()
+{
+    // The about dialog is not part of the browser yet.
+}
+
+void MainMenu::showPartners()
+{
+    // The partners dialog is not part of the browser yet.
+}
+
+void MainMenu::showHelpUs()
+{
+    // The help-us dialog is not part of the browser yet.
+}
+
+void MainMenu::openDiscord()
+{
+    if (m_tabWidget)
+        m_tabWidget->addView(QUrl(QLatin1String(chatInviteUrl)));
+}
+
+void MainMenu::quit()
+{
+    if (Application *app = Application::instance())
+        app->quitApplication();
+}
+
+void MainMenu::aboutToShowToolsMenu()
+{
+    if (!m_tabWidget)
+        return;
+    m_extensionsMenu->clear();
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->populateExtensionsMenu(m_extensionsMenu, m_tabWidget);
+    m_extensionsMenu->menuAction()->setVisible(!m_extensionsMenu->actions().isEmpty());
+}
+
+} // namespace Kv

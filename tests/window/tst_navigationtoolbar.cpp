@@ -1,0 +1,163 @@
+#include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/navigationtoolbar.h"
+#include "window/tabwidget.h"
+#include "window/toolbutton.h"
+
+#include "../web/webtestapp.h"
+#include "httpserver.h"
+
+#include <QPointer>
+
+using Kv::Application;
+using Kv::BrowserWindow;
+using Kv::NavigationToolBar;
+using Kv::TabWidget;
+using Kv::ToolButton;
+
+// The navigation row of tool-bar mode against pages of a loopback server:
+// back and forward follow the current tab's page history.
+class NavigationToolBarTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void backForwardFollowHistory();
+    void middleClickBackOpensNewTab();
+    void bookmarksHistoryGroup();
+    void leavingToolBarMode();
+
+private:
+    static void setToolBarMode(bool on, bool hideGroup = false)
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/useTopToolBar"), on);
+        settings.setValue(QStringLiteral("Settings/hideBookmarksHistoryByDefault"), hideGroup);
+        Application::instance()->loadSettings();
+    }
+
+    ToolButton *button(const char *name) const
+    {
+        return m_tabWidget->navigationToolBar()->findChild<ToolButton *>(QLatin1String(name));
+    }
+
+    Kv::TabbedWebView *view() const { return m_tabWidget->webTab()->webView(); }
+
+    bool loadPage(const QString &path) { return loadAndWait(view(), m_server.url(path)); }
+
+    HttpServer m_server;
+    QPointer<BrowserWindow> m_window;
+    QPointer<TabWidget> m_tabWidget;
+};
+
+void NavigationToolBarTest::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    for (const char *page : { "/a", "/b", "/c" }) {
+        m_server.setRoute(page,
+            QByteArray("<html><head><title>") + page + "</title></head><body>page</body></html>");
+    }
+    m_window = Application::instance()->createWindow(Application::NewWindow);
+    m_window->postLaunch();
+    m_tabWidget = m_window->tabWidget();
+    QVERIFY(m_tabWidget);
+    setToolBarMode(true);
+    QVERIFY(m_tabWidget->navigationToolBar());
+}
+
+void NavigationToolBarTest::cleanupTestCase()
+{
+    setToolBarMode(false);
+    if (m_window)
+        m_window->close();
+}
+
+void NavigationToolBarTest::backForwardFollowHistory()
+{
+    m_tabWidget->addView(
+        Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
+    ToolButton *back = button("navigation-button-back");
+    ToolButton *forward = button("navigation-button-forward");
+    QVERIFY(back && forward);
+    QVERIFY(!back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+
+    QVERIFY(loadPage(QStringLiteral("/a")));
+    QVERIFY(loadPage(QStringLiteral("/b")));
+    QVERIFY(waitFor([&] { return back->isEnabled(); }));
+    QVERIFY(!forward->isEnabled());
+
+    back->click();
+    QVERIFY(waitFor([&] { return view()->url().path() == QLatin1String("/a"); }));
+    QVERIFY(waitFor([&] { return forward->isEnabled(); }));
+
+    forward->click();
+    QVERIFY(waitFor([&] { return view()->url().path() == QLatin1String("/b"); }));
+    QVERIFY(waitFor([&] { return !forward->isEnabled(); }));
+    QVERIFY(back->isEnabled());
+
+    // Switching to a tab without history follows that tab.
+    const int withHistory = m_tabWidget->currentIndex();
+    m_tabWidget->addView(
+        Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
+    QVERIFY(waitFor([&] { return !back->isEnabled(); }));
+    m_tabWidget->setCurrentIndex(withHistory);
+    QVERIFY(waitFor([&] { return back->isEnabled(); }));
+}
+
+void NavigationToolBarTest::middleClickBackOpensNewTab()
+{
+    m_tabWidget->addView(
+        Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
+    QVERIFY(loadPage(QStringLiteral("/a")));
+    QVERIFY(loadPage(QStringLiteral("/c")));
+    ToolButton *back = button("navigation-button-back");
+    QVERIFY(waitFor([&] { return back->isEnabled(); }));
+
+    Kv::WebTab *before = m_tabWidget->webTab();
+    const int count = m_tabWidget->count();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTest::mouseClick(back, Qt::MiddleButton, {}, back->rect().center());
+
+    QCOMPARE(m_tabWidget->count(), count + 1);
+    QVERIFY(m_tabWidget->webTab() != before);
+    QVERIFY(waitFor(
+        [&] { return m_tabWidget->webTab()->webView()->url().path() == QLatin1String("/a"); }));
+    QCOMPARE(before->webView()->url().path(), QStringLiteral("/c"));
+}
+
+void NavigationToolBarTest::bookmarksHistoryGroup()
+{
+    NavigationToolBar *bar = m_tabWidget->navigationToolBar();
+    QWidget *viewHistory = button("navigation-button-view-history");
+    QVERIFY(viewHistory);
+
+    setToolBarMode(true, true);
+    QCOMPARE(m_tabWidget->navigationToolBar(), bar);
+    QVERIFY(viewHistory->isHidden() || !viewHistory->parentWidget()->isVisibleTo(bar));
+
+    setToolBarMode(true, false);
+    QCOMPARE(m_tabWidget->navigationToolBar(), bar);
+    QVERIFY(viewHistory->parentWidget()->isVisibleTo(bar));
+}
+
+void NavigationToolBarTest::leavingToolBarMode()
+{
+    QPointer<NavigationToolBar> bar = m_tabWidget->navigationToolBar();
+    setToolBarMode(false);
+    QVERIFY(bar.isNull());
+    QVERIFY(!m_tabWidget->navigationToolBar());
+    // Pages still load and change their URL without the row.
+    QVERIFY(loadPage(QStringLiteral("/b")));
+
+    setToolBarMode(true);
+    QVERIFY(m_tabWidget->navigationToolBar());
+}
+
+KV_WEB_TEST_MAIN(NavigationToolBarTest)
+#include "tst_navigationtoolbar.moc"
