@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "history/history.h"
 #include "plugins/pluginproxy.h"
+#include "utils/iconprovider.h"
 #include "utils/piwiktracker.h"
 #include "web/pagescripts.h"
 #include "web/webpage.h"
@@ -499,7 +500,8 @@ void WebView::showEvent(QShowEvent *event)
 
 void WebView::sIconChanged()
 {
-    // The site-icon store keeps the view's icon under its address here, once it exists.
+    if (IconProvider *icons = IconProvider::instance())
+        icons->saveIcon(this);
 }
 
 // Input. The engine hands mouse, wheel and focus events to a child widget of
