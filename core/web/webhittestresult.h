@@ -48,13 +48,14 @@ public:
     QPointF viewportPos() const { return m_viewportPos; }
     QString tagName() const { return m_tagName; }
 
-    // The script for a point in page coordinates.
-    static QString script(const QPointF &viewportPos);
     // Fills the result from the script's answer; addresses are resolved
     // against the base address (links) or the page address (images, media).
     void populate(const QUrl &pageUrl, const QVariantMap &map);
 
 private:
+    // The script for a point in page coordinates.
+    static QString script(const QPointF &viewportPos);
+
     bool m_isNull = true;
     QUrl m_baseUrl;
     QString m_alternateText;
