@@ -21,6 +21,7 @@ private Q_SLOTS:
     void click_data();
     void click();
     void releaseOnAnotherLinkOpensNothing();
+    void releaseDuringThePressHitTest();
 
 private:
     Kv::TabWidget *tabs() const { return Kv::Application::instance()->getWindow()->tabWidget(); }
@@ -110,6 +111,27 @@ void LinkClicksTest::releaseOnAnotherLinkOpensNothing()
     QTest::mouseRelease(input(), Qt::MiddleButton, Qt::KeyboardModifiers(), QPoint(100, 200));
     QTest::qWait(1500);
     QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(m_tab->webView()->url(), m_server.url(QStringLiteral("/links")));
+}
+
+void LinkClicksTest::releaseDuringThePressHitTest()
+{
+    // A quick click: the release is already queued when the press waits for
+    // the page, and is handled during that wait.
+    const QPointF pos(100, 50);
+    const QPointF global = input()->mapToGlobal(pos.toPoint());
+    QTest::mouseMove(input(), pos.toPoint());
+    QCoreApplication::postEvent(input(),
+        new QMouseEvent(QEvent::MouseButtonRelease, pos, pos, global, Qt::MiddleButton,
+            Qt::NoButton, Qt::NoModifier));
+    QMouseEvent press(QEvent::MouseButtonPress, pos, pos, global, Qt::MiddleButton,
+        Qt::MiddleButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(input(), &press);
+
+    QVERIFY(waitFor([this] { return tabs()->count() > 1; }));
+    QVERIFY(waitFor([this] { return tabs()->webTab(1)->url().path() == QLatin1String("/next"); }));
+    QTest::qWait(1500);
+    QCOMPARE(tabs()->count(), 2);
     QCOMPARE(m_tab->webView()->url(), m_server.url(QStringLiteral("/links")));
 }
 
