@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "utils/iconprovider.h"
 #include "web/webview.h"
 
 #include <QLoggingCategory>
@@ -291,6 +292,9 @@ bool History::clearHistory()
     QSqlQuery query(SqlDatabase::instance()->database());
     if (!exec(query, QStringLiteral("DELETE FROM history")))
         return false;
+    // The stored icons name the visited pages as well.
+    if (IconProvider *icons = IconProvider::instance())
+        icons->clearIcons();
     // Compacting only gives the space back; the rows are gone already.
     exec(query, QStringLiteral("VACUUM"));
 

@@ -1,5 +1,6 @@
 #include "web/tabbedwebview.h"
 
+#include "web/webhittestresult.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -229,9 +230,14 @@ void TabbedWebView::newMouseMoveEvent(QMouseEvent *event)
 void TabbedWebView::newContextMenuEvent(QContextMenuEvent *event)
 {
     m_menu->clear();
-    // The hit test of the point and the view's entries for what lies there
-    // (links, images, media, selected text, the page) come first here, once
-    // the view has hit testing.
+    if (!page())
+        return;
+    // The hit test waits for the page; the tab may be closed meanwhile.
+    QPointer<TabbedWebView> guard(this);
+    WebHitTestResult hitTest = page()->hitTestContent(event->pos());
+    if (!guard || !page())
+        return;
+    createContextMenu(m_menu, hitTest);
     m_menu->addSeparator();
     m_menu->addAction(Application::getAppIcon(QStringLiteral("text-html"), QStringLiteral("other")),
         tr("Show so&urce code"), this, &WebView::showSource);

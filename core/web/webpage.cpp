@@ -12,6 +12,7 @@
 #include "web/html5permissionsmanager.h"
 #include "web/pagescripts.h"
 #include "web/tabbedwebview.h"
+#include "web/webhittestresult.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
@@ -386,6 +387,11 @@ bool WebPage::execPrintPage(QPrinter *printer, int timeout)
 QPointF WebPage::mapToViewport(const QPointF &pos) const
 {
     return QPointF(pos.x() / zoomFactor(), pos.y() / zoomFactor());
+}
+
+WebHitTestResult WebPage::hitTestContent(const QPoint &pos) const
+{
+    return WebHitTestResult(this, pos);
 }
 
 void WebPage::scroll(int x, int y)

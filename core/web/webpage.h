@@ -14,6 +14,7 @@ namespace Kv {
 
 class DelayedFileWatcher;
 class ExternalJsObject;
+class WebHitTestResult;
 class WebView;
 
 // The browser's page: a QWebEnginePage on the application's web engine
@@ -48,6 +49,9 @@ public:
     bool execPrintPage(QPrinter *printer, int timeout = 1000);
 
     QPointF mapToViewport(const QPointF &pos) const;
+    // What lies under a point of the view; waits for the page (see
+    // executeJavaScript).
+    WebHitTestResult hitTestContent(const QPoint &pos) const;
     void scroll(int x, int y);
     void setScrollPosition(const QPointF &pos);
 

@@ -3,12 +3,15 @@
 #include "app/settings.h"
 #include "history/history.h"
 #include "plugins/pluginproxy.h"
+#include "utils/iconprovider.h"
 #include "utils/piwiktracker.h"
 #include "web/pagescripts.h"
+#include "web/webhittestresult.h"
 #include "web/webpage.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDataStream>
@@ -16,8 +19,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebEngineContextMenuData>
 #include <QWebEngineHistory>
 #include <QWheelEvent>
 
@@ -499,7 +504,8 @@ void WebView::showEvent(QShowEvent *event)
 
 void WebView::sIconChanged()
 {
-    // The site-icon store keeps the view's icon under its address here, once it exists.
+    if (IconProvider *icons = IconProvider::instance())
+        icons->saveIcon(this);
 }
 
 // Input. The engine hands mouse, wheel and focus events to a child widget of
@@ -535,9 +541,9 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
         case QEvent::Wheel:
-            if (dispatchInput(event))
-                return true;
-            break;
+            // A handler may wait for the page and this view may go meanwhile:
+            // nothing of it is touched after the dispatch.
+            return dispatchInput(event);
         case QEvent::FocusIn:
             emit focusChanged(true);
             break;
@@ -551,8 +557,7 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
 
     if (watched == parentWidget()
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        if (dispatchInput(event))
-            return true;
+        return dispatchInput(event);
     }
 
     if (watched == this) {
@@ -667,12 +672,45 @@ void WebView::newWheelEvent(QWheelEvent *event)
 void WebView::newMousePressEvent(QMouseEvent *event)
 {
     m_clickedLink.clear();
+    m_clickTaken = false;
     if (PluginProxy *plugins = pluginHub();
         plugins && plugins->processMousePress(Application::WebViewObject, this, event)) {
         event->accept();
         return;
     }
     switch (event->button()) {
+    case Qt::LeftButton:
+    case Qt::MiddleButton: {
+        if (!m_page)
+            break;
+        QPointer<WebView> guard(this);
+        m_pressHitTestRunning = true;
+        m_earlyRelease.reset();
+        const QUrl link = m_page->hitTestContent(event->localPos().toPoint()).linkUrl();
+        if (!guard) {
+            // The view went while the page answered; its render widget too.
+            event->accept();
+            return;
+        }
+        m_pressHitTestRunning = false;
+        m_clickedLink = link;
+        m_clickTaken = !link.isEmpty()
+            && (event->button() == Qt::MiddleButton || (event->modifiers() & Qt::ControlModifier));
+        if (m_clickTaken)
+            event->accept();
+        if (m_earlyRelease) {
+            // Its release came during the wait; it follows the press now, in
+            // the order the user made them.
+            const EarlyRelease release = *m_earlyRelease;
+            m_earlyRelease.reset();
+            if (m_renderWidget) {
+                QCoreApplication::postEvent(m_renderWidget,
+                    new QMouseEvent(QEvent::MouseButtonRelease, release.localPos, release.windowPos,
+                        release.screenPos, release.button, release.buttons, release.modifiers));
+            }
+        }
+        break;
+    }
     case Qt::BackButton:
         back();
         event->accept();
@@ -682,9 +720,6 @@ void WebView::newMousePressEvent(QMouseEvent *event)
         event->accept();
         break;
     default:
-        // Left and middle presses remember the link under the pointer here,
-        // from the page's hit test, once the view has one; until then the
-        // engine opens middle- and Ctrl-clicked links itself.
         break;
     }
 }
@@ -696,8 +731,38 @@ void WebView::newMouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    // A release on the link of the press opens it in a new tab once presses
-    // remember links (see newMousePressEvent).
+    if (m_pressHitTestRunning) {
+        m_earlyRelease = EarlyRelease { event->button(), event->buttons(), event->modifiers(),
+            event->localPos(), event->windowPos(), event->screenPos() };
+        event->accept();
+        return;
+    }
+
+    const Qt::MouseButton button = event->button();
+    if ((button != Qt::LeftButton && button != Qt::MiddleButton) || m_clickedLink.isEmpty())
+        return;
+    // The release of a press the view took is the view's as well.
+    if (m_clickTaken)
+        event->accept();
+    const QUrl clicked = m_clickedLink;
+    if (!m_page)
+        return;
+
+    QPointer<WebView> guard(this);
+    const QUrl link = m_page->hitTestContent(event->localPos().toPoint()).linkUrl();
+    if (!guard) {
+        event->accept();
+        return;
+    }
+    if (link != clicked || !isUrlValide(link))
+        return;
+
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (button == Qt::LeftButton && !(modifiers & Qt::ControlModifier))
+        return;
+    openUrlInNewTab(link,
+        (modifiers & Qt::ShiftModifier) ? Application::SelectTab : Application::BackgroundTab);
+    event->accept();
 }
 
 void WebView::newMouseMoveEvent(QMouseEvent *event)
@@ -856,6 +921,254 @@ void WebView::editDelet()
     // passes the key to the focused element of the page.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(inputWidget(), &press);
+}
+
+// Context menus.
+
+void WebView::createContextMenu(QMenu *menu, WebHitTestResult &hitTest)
+{
+    // Taken by reference: the engine's data cannot be copied before its
+    // first menu request.
+    static const QWebEngineContextMenuData noData;
+    const QWebEngineContextMenuData &data = m_page ? m_page->contextMenuData() : noData;
+    hitTest.updateWithContextMenuData(data);
+
+    int suggestionCount = 0;
+    if (data.isValid() && !data.misspelledWord().isEmpty()) {
+        QFont boldFont = menu->font();
+        boldFont.setWeight(QFont::Bold);
+        const QStringList suggestions = data.spellCheckerSuggestions();
+        for (const QString &suggestion : suggestions) {
+            QAction *action = menu->addAction(suggestion);
+            action->setFont(boldFont);
+            QPointer<WebPage> page(m_page);
+            connect(action, &QAction::triggered, this, [page, suggestion] {
+                if (page)
+                    page->replaceMisspelledWord(suggestion);
+            });
+        }
+        if (menu->actions().isEmpty())
+            menu->addAction(tr("No suggestions"))->setEnabled(false);
+        menu->addSeparator();
+        suggestionCount = menu->actions().size();
+    }
+
+    const QUrl link = hitTest.linkUrl();
+    if (!link.isEmpty() && link.scheme() != QLatin1String("javascript"))
+        createLinkContextMenu(menu, hitTest);
+    if (!hitTest.imageUrl().isEmpty())
+        createImageContextMenu(menu, hitTest);
+    if (!hitTest.mediaUrl().isEmpty())
+        createMediaContextMenu(menu, hitTest);
+
+    if (hitTest.isContentEditable() && menu->actions().size() == suggestionCount) {
+        menu->addAction(pageAction(QWebEnginePage::Undo));
+        menu->addAction(pageAction(QWebEnginePage::Redo));
+        menu->addSeparator();
+        menu->addAction(pageAction(QWebEnginePage::Cut));
+        menu->addAction(pageAction(QWebEnginePage::Copy));
+        menu->addAction(pageAction(QWebEnginePage::Paste));
+    }
+
+    if (!selectedText().isEmpty())
+        createSelectedTextContextMenu(menu, hitTest);
+
+    if (menu->isEmpty())
+        createPageContextMenu(menu);
+
+    menu->addSeparator();
+    if (PluginProxy *plugins = pluginHub())
+        plugins->populateWebViewMenu(menu, this, hitTest);
+}
+
+void WebView::createLinkContextMenu(QMenu *menu, const WebHitTestResult &hitTest)
+{
+    menu->addSeparator();
+    menu->addAction(pageAction(QWebEnginePage::OpenLinkInNewTab));
+    menu->addAction(tr("Open link in new &window"), this, &WebView::openUrlInNewWindow)
+        ->setData(hitTest.linkUrl());
+    menu->addSeparator();
+    menu->addAction(tr("B&ookmark link"), this, &WebView::bookmarkLink)
+        ->setData(QVariantList { hitTest.linkUrl(), hitTest.linkTitle() });
+    menu->addAction(tr("&Save link as..."), this, &WebView::dlLinkToDisk);
+    menu->addAction(tr("&Copy link address"), this, &WebView::copyLinkToClipboard)
+        ->setData(hitTest.linkUrl());
+    if (!selectedText().isEmpty())
+        menu->addAction(pageAction(QWebEnginePage::Copy));
+}
+
+void WebView::createImageContextMenu(QMenu *menu, const WebHitTestResult &hitTest)
+{
+    menu->addSeparator();
+    menu->addAction(tr("Show i&mage"), this, &WebView::openActionUrl)->setData(hitTest.imageUrl());
+    menu->addAction(tr("Copy image"), this, &WebView::copyImageToClipboard);
+    menu->addAction(tr("Copy image ad&dress"), this, &WebView::copyLinkToClipboard)
+        ->setData(hitTest.imageUrl());
+    menu->addSeparator();
+    menu->addAction(tr("&Save image as..."), this, &WebView::dlImageToDisk);
+    menu->addSeparator();
+    if (!selectedText().isEmpty())
+        menu->addAction(pageAction(QWebEnginePage::Copy));
+}
+
+void WebView::createMediaContextMenu(QMenu *menu, const WebHitTestResult &hitTest)
+{
+    menu->addSeparator();
+    menu->addAction(
+        hitTest.mediaPaused() ? tr("&Play") : tr("&Pause"), this, &WebView::toggleMediaPause);
+    menu->addAction(
+        hitTest.mediaMuted() ? tr("Un&mute") : tr("&Mute"), this, &WebView::toggleMediaMute);
+    menu->addSeparator();
+    menu->addAction(tr("&Copy media address"), this, &WebView::copyLinkToClipboard)
+        ->setData(hitTest.mediaUrl());
+    menu->addAction(tr("Save media to &disk"), this, &WebView::dlMediaToDisk);
+}
+
+void WebView::createSelectedTextContextMenu(QMenu *menu, const WebHitTestResult &)
+{
+    const QString selected = m_page ? m_page->selectedText() : QString();
+
+    menu->addSeparator();
+    QAction *copy = pageAction(QWebEnginePage::Copy);
+    if (!menu->actions().contains(copy))
+        menu->addAction(copy);
+    menu->addSeparator();
+
+    // Owned by the menu: they live until it is cleared for the next request.
+    auto *dictionary = new QAction(
+        Application::getAppIcon(QStringLiteral("disctionary"), QStringLiteral("other")),
+        tr("Dictionary"), menu);
+    dictionary->setData(dictionaryUrl(selected));
+    connect(dictionary, &QAction::triggered, this, &WebView::openUrlInSelectedTab);
+    menu->addAction(dictionary);
+
+    QString address = selected.trimmed();
+    address.remove(QLatin1Char('\n'));
+    if (!address.contains(QLatin1Char('.')))
+        address += QLatin1String(".com");
+    const QUrl url = QUrl::fromUserInput(address);
+    if (isUrlValide(url)) {
+        auto *go = new QAction(
+            Application::getAppIcon(QStringLiteral("open-remote"), QStringLiteral("other")),
+            tr("Go to &web address"), menu);
+        go->setData(url);
+        connect(go, &QAction::triggered, this, &WebView::openUrlInSelectedTab);
+        menu->addAction(go);
+    }
+}
+
+void WebView::createPageContextMenu(QMenu *menu)
+{
+    QWebEngineHistory *pageHistory = history();
+    menu->addAction(tr("&Back"), this, &WebView::back)->setEnabled(pageHistory->canGoBack());
+    menu->addAction(tr("&Forward"), this, &WebView::forward)
+        ->setEnabled(pageHistory->canGoForward());
+    menu->addAction(pageAction(QWebEnginePage::Reload));
+    menu->addAction(pageAction(QWebEnginePage::Stop));
+    menu->addSeparator();
+    menu->addAction(tr("Book&mark page"), this, &WebView::bookmarkLink);
+    menu->addAction(tr("&Save page as..."), this, &WebView::savePageAs);
+    menu->addAction(tr("&Copy page link"), this, &WebView::copyLinkToClipboard)->setData(url());
+    menu->addSeparator();
+    menu->addAction(tr("Select &all"), this, &WebView::editSelectAll);
+    menu->addSeparator();
+}
+
+QUrl WebView::dictionaryUrl(const QString &text)
+{
+    // The selection is one query value, encoded: page text must not add
+    // query items or a fragment to the request.
+    QUrl url(QStringLiteral("https://en.wikipedia.org/wiki/Special:Search"));
+    QUrlQuery query;
+    query.addQueryItem(
+        QStringLiteral("search"), QString(text).replace(QLatin1Char('%'), QLatin1String("%25")));
+    url.setQuery(query);
+    return url;
+}
+
+QUrl WebView::actionUrl() const
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    return action ? action->data().toUrl() : QUrl();
+}
+
+void WebView::copyLinkToClipboard()
+{
+    if (!qobject_cast<QAction *>(sender()))
+        return;
+    QApplication::clipboard()->setText(QString::fromUtf8(actionUrl().toEncoded()));
+}
+
+void WebView::copyImageToClipboard()
+{
+    triggerPageAction(QWebEnginePage::CopyImageToClipboard);
+}
+
+void WebView::savePageAs()
+{
+    triggerPageAction(QWebEnginePage::SavePage);
+}
+
+void WebView::dlLinkToDisk()
+{
+    triggerPageAction(QWebEnginePage::DownloadLinkToDisk);
+}
+
+void WebView::dlImageToDisk()
+{
+    triggerPageAction(QWebEnginePage::DownloadImageToDisk);
+}
+
+void WebView::dlMediaToDisk()
+{
+    triggerPageAction(QWebEnginePage::DownloadMediaToDisk);
+}
+
+void WebView::openActionUrl()
+{
+    if (!qobject_cast<QAction *>(sender()))
+        return;
+    load(actionUrl());
+}
+
+void WebView::openUrlInSelectedTab()
+{
+    if (!qobject_cast<QAction *>(sender()))
+        return;
+    openUrlInNewTab(actionUrl(),
+        Application::NewTabType(int(Application::SelectTab | Application::KeepEmptyUrl)));
+}
+
+void WebView::openUrlInBgTab()
+{
+    if (!qobject_cast<QAction *>(sender()))
+        return;
+    openUrlInNewTab(actionUrl(),
+        Application::NewTabType(int(Application::BackgroundTab | Application::KeepEmptyUrl)));
+}
+
+void WebView::searchSelectedText()
+{
+    loadInNewTab(LoadRequest(searchUrl(selectedText())), Application::SelectTab);
+}
+
+void WebView::searchSelectedTextInBgTab()
+{
+    loadInNewTab(LoadRequest(searchUrl(selectedText())), Application::BackgroundTab);
+}
+
+void WebView::showSiteInformation() { }
+
+void WebView::bookmarkLink() { }
+
+void WebView::toggleMediaPause()
+{
+    triggerPageAction(QWebEnginePage::ToggleMediaPlayPause);
+}
+
+void WebView::toggleMediaMute()
+{
+    triggerPageAction(QWebEnginePage::ToggleMediaMute);
 }
 
 } // namespace Kv

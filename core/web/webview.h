@@ -8,11 +8,15 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <optional>
+
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace Kv {
 
+class WebHitTestResult;
 class WebPage;
 
 // The browser's web view: a QWebEngineView showing one WebPage. It turns
@@ -74,6 +78,20 @@ public:
     // The widget over which dialogs concerning the view are shown.
     virtual QWidget *overlayWidget() = 0;
 
+    // Context menus. createContextMenu fills an empty menu for what lies
+    // under the point of the hit test, while the engine's data of that menu
+    // request are current; the builders each append their entries. Entries
+    // carry the address they act on in their action data.
+    void createContextMenu(QMenu *menu, WebHitTestResult &hitTest);
+    void createLinkContextMenu(QMenu *menu, const WebHitTestResult &hitTest);
+    void createImageContextMenu(QMenu *menu, const WebHitTestResult &hitTest);
+    void createMediaContextMenu(QMenu *menu, const WebHitTestResult &hitTest);
+    void createSelectedTextContextMenu(QMenu *menu, const WebHitTestResult &hitTest);
+    void createPageContextMenu(QMenu *menu);
+
+    // The outside dictionary's page for a text.
+    static QUrl dictionaryUrl(const QString &text);
+
 Q_SIGNALS:
     void pageChanged(Kv::WebPage *page);
     void pageRendering();
@@ -101,6 +119,22 @@ public Q_SLOTS:
     void back();
     void forward();
     void showSource();
+
+    void copyLinkToClipboard();
+    void copyImageToClipboard();
+    void savePageAs();
+    void dlLinkToDisk();
+    void dlImageToDisk();
+    void dlMediaToDisk();
+    void openActionUrl();
+    void openUrlInSelectedTab();
+    void openUrlInBgTab();
+    void searchSelectedText();
+    void searchSelectedTextInBgTab();
+    void showSiteInformation();
+    void bookmarkLink();
+    void toggleMediaPause();
+    void toggleMediaMute();
 
     virtual void openUrlInNewTab(const QUrl &url, Kv::Application::NewTabType position);
     virtual void closeView() = 0;
@@ -139,14 +173,31 @@ protected:
     QUrl clickedLink() const { return m_clickedLink; }
 
 private:
+    // A release that came while the press before it still waited for its hit test.
+    struct EarlyRelease
+    {
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        QPointF localPos;
+        QPointF windowPos;
+        QPointF screenPos;
+    };
+
     void loadUrl(const QUrl &url);
     void resolveSingleWord(const LoadRequest &request, const QUrl &candidate);
     bool dispatchInput(QEvent *event);
+    QUrl actionUrl() const;
 
     int m_zoomLevel;
     int m_progress = 100;
     bool m_backgroundActivity = false;
     QUrl m_clickedLink;
+    // The press on the clicked link opens it on release: the page sees
+    // neither, so it cannot open the link a second time.
+    bool m_clickTaken = false;
+    bool m_pressHitTestRunning = false;
+    std::optional<EarlyRelease> m_earlyRelease;
     QLabel *m_zoomLabel = nullptr;
     QTimer *m_zoomLabelTimer = nullptr;
     QPointer<QWidget> m_renderWidget;

@@ -30,7 +30,7 @@ private Q_SLOTS:
     void failedStatementsAreFailures();
     void timeRange();
     void mostVisited();
-    void clearKeepsIcons();
+    void clearRemovesIcons();
     void monthNames();
 
 private:
@@ -283,7 +283,7 @@ void HistoryTest::mostVisited()
     QCOMPARE(history.mostVisited(1).size(), 1);
 }
 
-void HistoryTest::clearKeepsIcons()
+void HistoryTest::clearRemovesIcons()
 {
     Kv::History history;
     QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("http://a.test/")), QStringLiteral("a")));
@@ -292,7 +292,7 @@ void HistoryTest::clearKeepsIcons()
     QVERIFY(history.clearHistory());
     QCOMPARE(reset.count(), 1);
     QCOMPARE(rowCount(QStringLiteral("history")), 0);
-    QCOMPARE(rowCount(QStringLiteral("icons")), 1);
+    QCOMPARE(rowCount(QStringLiteral("icons")), 0);
 }
 
 void HistoryTest::monthNames()
