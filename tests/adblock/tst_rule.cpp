@@ -320,7 +320,8 @@ void RuleTest::urlText_data()
     QTest::addColumn<QUrl>("url");
 
     // The request's address text is put together from its parts for common
-    // addresses; it must read exactly as the toolkit's encoded form.
+    // addresses; it must read exactly as the toolkit's encoded form, and its
+    // host as the toolkit's decoded host.
     const char *const addresses[] = {
         "https://www.example.com/",
         "https://WWW.Example.COM/Path/File.JS?Q=A&b=C#Frag",
@@ -378,6 +379,10 @@ void RuleTest::urlText()
     for (char &c : expected)
         c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     QCOMPARE(request.urlText(), QString::fromLatin1(expected));
+    // The host the domain rules read, whether asked before or after the text.
+    const QString host = url.host(QUrl::FullyDecoded).toLower();
+    QCOMPARE(request.host(), host);
+    QCOMPARE(Request(url, QUrl(), QWebEngineUrlRequestInfo::ResourceTypeImage).host(), host);
 }
 
 void RuleTest::literalPiecesIgnoringCase_data()
