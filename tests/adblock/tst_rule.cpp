@@ -106,20 +106,28 @@ void RuleTest::parse()
     QFETCH(QStringList, allowed);
     QFETCH(QStringList, blocked);
 
+    // A rule given a new line reads it as afresh: nothing of the old line
+    // (domains, options, expression, exception) stays.
     const Rule rule(line);
-    QCOMPARE(int(rule.type()), type);
-    QCOMPARE(rule.filter(), line);
-    QCOMPARE(rule.isEnabled(), enabled);
-    QCOMPARE(rule.isInternalDisabled(), internalDisabled);
-    if (type == Invalid)
-        return;
-    QCOMPARE(rule.isException(), exception);
-    QCOMPARE(rule.options(), options);
-    QCOMPARE(rule.negatedOptions(), negated);
-    if (type != RegExpMatchRule)
-        QCOMPARE(rule.matchText().toString(), matchText);
-    QCOMPARE(rule.allowedDomains(), allowed);
-    QCOMPARE(rule.blockedDomains(), blocked);
+    Rule reused(QStringLiteral("@@/ad[0-9]/$domain=a.example|~b.example,image,~third-party,match-case"));
+    reused.setFilter(line);
+    const Rule *const rules[] = { &rule, &reused };
+    for (const Rule *r : rules) {
+        QCOMPARE(int(r->type()), type);
+        QCOMPARE(r->filter(), line);
+        QCOMPARE(r->isEnabled(), enabled);
+        QCOMPARE(r->isInternalDisabled(), internalDisabled);
+        if (type == Invalid)
+            continue;
+        QCOMPARE(r->isException(), exception);
+        QCOMPARE(r->options(), options);
+        QCOMPARE(r->negatedOptions(), negated);
+        QCOMPARE(r->caseSensitivity() == Qt::CaseSensitive, line.contains(QLatin1String("match-case")));
+        if (type != RegExpMatchRule)
+            QCOMPARE(r->matchText().toString(), matchText);
+        QCOMPARE(r->allowedDomains(), allowed);
+        QCOMPARE(r->blockedDomains(), blocked);
+    }
 }
 
 void RuleTest::regExpFromWildcard()
