@@ -49,8 +49,8 @@ qint64 memoryKb(const char *field)
 }
 
 // The processor time this thread used, in ns. Unlike the wall clock it leaves
-// out the time the thread waited for a processor, which on a busy machine is
-// most of a load's wall time.
+// out the time the thread waited for a processor, which on a busy machine can
+// be a large part of a load's wall time.
 qint64 threadCpuNs()
 {
     timespec time;
