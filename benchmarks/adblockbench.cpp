@@ -6,8 +6,8 @@
 // FILE, one a line: address, TAB, page address, TAB, resource type ("image",
 // "script", "style sheet", "sub-frame", "main frame", "XMLHttpRequest",
 // "object", "plug-in resource", "other", or the engine's number). Prints the
-// load time, the median and 99th-percentile decision time and the peak
-// memory. --verdicts prints "BLOCK <rule text>" or "ALLOW" for each request
+// load time (wall clock, and the processor time it took), the median and
+// 99th-percentile decision time and the peak memory. --verdicts prints "BLOCK <rule text>" or "ALLOW" for each request
 // instead; --check compares every verdict with the slow reference.
 
 #include "referencematcher.h"
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace Kv::ADB;
@@ -45,6 +46,17 @@ qint64 memoryKb(const char *field)
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// The processor time this thread used, in ns. Unlike the wall clock it leaves
+// out the time the thread waited for a processor, which on a busy machine can
+// be a large part of a load's wall time.
+qint64 threadCpuNs()
+{
+    timespec time;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) != 0)
+        return 0;
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 bool parseResourceType(const QString &text, Request::ResourceType *type)
@@ -122,6 +134,7 @@ int main(int argc, char **argv)
     }
 
     const qint64 rssBefore = memoryKb("VmRSS");
+    const qint64 cpuBefore = threadCpuNs();
     QElapsedTimer timer;
     timer.start();
     QVector<RuleIndex::List> lists;
@@ -136,6 +149,7 @@ int main(int argc, char **argv)
     const qint64 parseNs = timer.nsecsElapsed();
     const auto index = std::make_shared<const RuleIndex>(lists);
     const qint64 loadNs = timer.nsecsElapsed();
+    const qint64 loadCpuNs = threadCpuNs() - cpuBefore;
     const qint64 rssAfter = memoryKb("VmRSS");
     contents.clear();
 
@@ -219,7 +233,8 @@ int main(int argc, char **argv)
         << " rules in use)\n";
     out << "load: " << QString::number(double(loadNs) / 1e6, 'f', 1) << " ms (parse "
         << QString::number(double(parseNs) / 1e6, 'f', 1) << " ms, index "
-        << QString::number(double(loadNs - parseNs) / 1e6, 'f', 1) << " ms)\n";
+        << QString::number(double(loadNs - parseNs) / 1e6, 'f', 1) << " ms; processor time "
+        << QString::number(double(loadCpuNs) / 1e6, 'f', 1) << " ms)\n";
     out << "requests: " << requests.size() << " (" << blocked << " blocked)\n";
     out << "decision, first pass: median " << QString::number(percentile(coldNs, 0.5), 'f', 2)
         << " us, p99 " << QString::number(percentile(coldNs, 0.99), 'f', 2) << " us\n";

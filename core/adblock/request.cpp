@@ -81,7 +81,8 @@ QString Request::urlText(bool *isAscii) const
     // no user info) the same text is put together here from the encoded
     // parts in one go; anything else takes the toolkit's road.
     const QString scheme = m_url.scheme();
-    const QString host = m_url.host();
+    // For the plain hosts taken here the decoded form is the encoded one.
+    const QString &host = this->host();
     const QString authority = m_url.authority();
     const int port = m_url.port();
     const QString portText = port >= 0 ? QString::number(port) : QString();
@@ -133,6 +134,22 @@ QString Request::urlText(bool *isAscii) const
     if (isAscii)
         *isAscii = ascii;
     return text;
+}
+
+const QString &Request::host() const
+{
+    if (!m_hasHost) {
+        m_host = m_url.host(QUrl::FullyDecoded);
+        for (const QChar c : qAsConst(m_host)) {
+            const ushort u = c.unicode();
+            if ((u >= 'A' && u <= 'Z') || u >= 128) {
+                m_host = m_host.toLower();
+                break;
+            }
+        }
+        m_hasHost = true;
+    }
+    return m_host;
 }
 
 const QString &Request::firstPartyHost() const

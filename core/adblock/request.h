@@ -13,7 +13,7 @@ namespace Kv::ADB {
 // cannot be made outside the engine, so matching works on this copy, which
 // tests and the benchmark can build as well.
 //
-// The page host and the third-party verdict are worked out on first use and
+// The hosts and the third-party verdict are worked out on first use and
 // kept, because many rules of one request may ask for them. A request belongs
 // to one thread.
 class KELVRA_CORE_EXPORT Request
@@ -32,6 +32,9 @@ public:
     // gives it, in lower case. Empty for an invalid address. With isAscii,
     // whether the text is plain ASCII (in practice it always is).
     QString urlText(bool *isAscii = nullptr) const;
+    // The address's host, fully decoded and in lower case, as the rules
+    // read it.
+    const QString &host() const;
     // The first-party address's host, fully decoded.
     const QString &firstPartyHost() const;
     // Whether the request goes to another site than its page: the registrable
@@ -47,7 +50,9 @@ private:
     QUrl m_url;
     QUrl m_firstPartyUrl;
     ResourceType m_resourceType;
+    mutable QString m_host;
     mutable QString m_firstPartyHost;
+    mutable bool m_hasHost = false;
     mutable bool m_hasFirstPartyHost = false;
     mutable signed char m_thirdParty = -1;
 };

@@ -445,8 +445,12 @@ void Rule::parseFilter()
     m_textStart = 0;
     m_textLength = 0;
     m_caseSensitivity = Qt::CaseInsensitive;
-    m_allowedDomains.clear();
-    m_blockedDomains.clear();
+    // QList::clear() makes and drops an empty list even for an empty one,
+    // and every rule of a list comes through here once with empty ones.
+    if (!m_allowedDomains.isEmpty())
+        m_allowedDomains.clear();
+    if (!m_blockedDomains.isEmpty())
+        m_blockedDomains.clear();
     m_isException = false;
     m_isInternalDisabled = false;
 

@@ -634,7 +634,7 @@ const Rule *RuleIndex::matchRequest(const Request &request, QString *listTitle) 
 
     bool ascii = true;
     const QString urlText = request.urlText(&ascii);
-    return match(request, lowered(url.host(QUrl::FullyDecoded)), urlText, ascii, listTitle);
+    return match(request, request.host(), urlText, ascii, listTitle);
 }
 
 bool RuleIndex::canRunOnScheme(const QString &scheme)

@@ -132,6 +132,28 @@ void Subscription::loadSubscription(const QStringList &disabledRules)
         scheduleUpdate();
 }
 
+namespace {
+
+// Filter lists are ASCII but for a few lines. For those the toolkit's Latin-1
+// conversion is a widening copy, several times cheaper than its UTF-8 decoder.
+bool isAscii(const char *bytes, int size)
+{
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        memcpy(&word, bytes + i, sizeof(word));
+        if (word & Q_UINT64_C(0x8080808080808080))
+            return false;
+    }
+    for (; i < size; ++i) {
+        if (bytes[i] & 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QVector<std::shared_ptr<Rule>> Subscription::createRules(const QByteArray &data, int position,
                                                          Subscription *owner,
                                                          const QSet<QString> &disabledFilters)
@@ -159,7 +181,9 @@ QVector<std::shared_ptr<Rule>> Subscription::createRules(const QByteArray &data,
         int length = lineEnd - position;
         if (length > 0 && bytes[lineEnd - 1] == '\r')
             --length;
-        const QString line = QString::fromUtf8(bytes + position, length);
+        const QString line = isAscii(bytes + position, length)
+            ? QString::fromLatin1(bytes + position, length)
+            : QString::fromUtf8(bytes + position, length);
         position = lineEnd + 1;
         Rule *rule = new (first + i) Rule(line, owner);
         if (!disabledFilters.isEmpty() && disabledFilters.contains(line))

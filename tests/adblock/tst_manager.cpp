@@ -112,6 +112,12 @@ void ManagerTest::loadFile_data()
     QTest::newRow("rules in file order")
         << QByteArray("Title: A\nUrl: http://x/\n[Adblock Plus 2.0]\n! c\r\n||a.example^\n\nb\n")
         << QStringList { "! c", "||a.example^", "", "b" } << true << false;
+    // Both after a full eight-byte run and in the short tail of a line.
+    QTest::newRow("lines outside ASCII")
+        << QByteArray("Title: A\nUrl: http://x/\n[Adblock Plus 2.0]\n||www.example-b\xc3\xbc"
+                      "cher.example^\n##.w\xc3\xa9\n")
+        << QStringList { QString::fromUtf8("||www.example-b\u00fccher.example^"), QString::fromUtf8("##.w\u00e9") }
+        << true << false;
     QTest::newRow("header in another case")
         << QByteArray("Title: A\nUrl: http://x/\n[AdBlock Plus 2.0]\nb\n") << QStringList() << false << true;
     QTest::newRow("long header spills into the rules")

@@ -106,20 +106,28 @@ void RuleTest::parse()
     QFETCH(QStringList, allowed);
     QFETCH(QStringList, blocked);
 
+    // A rule given a new line reads it as afresh: nothing of the old line
+    // (domains, options, expression, exception) stays.
     const Rule rule(line);
-    QCOMPARE(int(rule.type()), type);
-    QCOMPARE(rule.filter(), line);
-    QCOMPARE(rule.isEnabled(), enabled);
-    QCOMPARE(rule.isInternalDisabled(), internalDisabled);
-    if (type == Invalid)
-        return;
-    QCOMPARE(rule.isException(), exception);
-    QCOMPARE(rule.options(), options);
-    QCOMPARE(rule.negatedOptions(), negated);
-    if (type != RegExpMatchRule)
-        QCOMPARE(rule.matchText().toString(), matchText);
-    QCOMPARE(rule.allowedDomains(), allowed);
-    QCOMPARE(rule.blockedDomains(), blocked);
+    Rule reused(QStringLiteral("@@/ad[0-9]/$domain=a.example|~b.example,image,~third-party,match-case"));
+    reused.setFilter(line);
+    const Rule *const rules[] = { &rule, &reused };
+    for (const Rule *r : rules) {
+        QCOMPARE(int(r->type()), type);
+        QCOMPARE(r->filter(), line);
+        QCOMPARE(r->isEnabled(), enabled);
+        QCOMPARE(r->isInternalDisabled(), internalDisabled);
+        if (type == Invalid)
+            continue;
+        QCOMPARE(r->isException(), exception);
+        QCOMPARE(r->options(), options);
+        QCOMPARE(r->negatedOptions(), negated);
+        QCOMPARE(r->caseSensitivity() == Qt::CaseSensitive, line.contains(QLatin1String("match-case")));
+        if (type != RegExpMatchRule)
+            QCOMPARE(r->matchText().toString(), matchText);
+        QCOMPARE(r->allowedDomains(), allowed);
+        QCOMPARE(r->blockedDomains(), blocked);
+    }
 }
 
 void RuleTest::regExpFromWildcard()
@@ -320,7 +328,8 @@ void RuleTest::urlText_data()
     QTest::addColumn<QUrl>("url");
 
     // The request's address text is put together from its parts for common
-    // addresses; it must read exactly as the toolkit's encoded form.
+    // addresses; it must read exactly as the toolkit's encoded form, and its
+    // host as the toolkit's decoded host.
     const char *const addresses[] = {
         "https://www.example.com/",
         "https://WWW.Example.COM/Path/File.JS?Q=A&b=C#Frag",
@@ -378,6 +387,10 @@ void RuleTest::urlText()
     for (char &c : expected)
         c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     QCOMPARE(request.urlText(), QString::fromLatin1(expected));
+    // The host the domain rules read, whether asked before or after the text.
+    const QString host = url.host(QUrl::FullyDecoded).toLower();
+    QCOMPARE(request.host(), host);
+    QCOMPARE(Request(url, QUrl(), QWebEngineUrlRequestInfo::ResourceTypeImage).host(), host);
 }
 
 void RuleTest::literalPiecesIgnoringCase_data()
