@@ -184,17 +184,7 @@ void TabWidget::setupMainMenu()
 {
     // After the tab space's own shortcuts: the menu leaves their keys to them.
     m_mainMenu = new MainMenu(this, this);
-    m_buttonMainMenu = new ToolButton(m_tabBar);
-    m_buttonMainMenu->setObjectName(QStringLiteral("tabwidget-button-mainmenu"));
-    m_buttonMainMenu->setToolTip(tr("Preferences"));
-    m_buttonMainMenu->setIcon(
-        Application::getAppIcon(QStringLiteral("preferences"), QStringLiteral("preferences")));
-    m_buttonMainMenu->setMenu(m_mainMenu);
-    m_buttonMainMenu->setPopupMode(QToolButton::InstantPopup);
-    m_buttonMainMenu->setShowMenuInside(true);
-    m_buttonMainMenu->setAutoRaise(true);
-    m_buttonMainMenu->setFocusPolicy(Qt::NoFocus);
-    m_tabBar->addCornerWidget(m_buttonMainMenu, Qt::TopRightCorner);
+    setMainMenu(m_mainMenu);
 
     MainMenu::tabsSpaceCreated(this);
 }

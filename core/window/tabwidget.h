@@ -199,7 +199,6 @@ private:
     QHash<WebTab *, QPointer<QWidget>> m_applications;
     MainMenu *m_mainMenu = nullptr;
     NavigationToolBar *m_navigationToolBar = nullptr;
-    ToolButton *m_buttonMainMenu = nullptr;
 };
 
 } // namespace Kv

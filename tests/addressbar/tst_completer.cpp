@@ -79,11 +79,15 @@ void CompleterTest::init()
     if (view()) {
         view()->close();
     }
+    // A popup list that a slow machine showed late keeps the keyboard.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     tabWidget()->setCurrentIndex(0);
     QVERIFY(waitFor([this] { return !tab()->webView()->isLoading(); }, 20000));
     bar()->clear();
+    QApplication::setActiveWindow(bar()->window());
     bar()->setFocus();
-    QVERIFY(waitFor([this] { return bar()->hasFocus(); }));
+    QVERIFY(waitFor([this] { return bar()->hasFocus(); }, 20000));
 }
 
 bool CompleterTest::typeAndWait(const QString &text)

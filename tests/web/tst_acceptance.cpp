@@ -93,7 +93,8 @@ void AcceptanceTest::commandLinePageLoadsInATab()
     QVERIFY(tab);
     QVERIFY(waitFor([tab] { return tab->title() == QLatin1String("Start Page"); }, 20000));
     QCOMPARE(tab->url(), QUrl::fromLocalFile(startPagePath()));
-    QCOMPARE(window()->tabWidget()->tabText(0), QStringLiteral("Start Page"));
+    QVERIFY(waitFor(
+        [this] { return window()->tabWidget()->tabText(0) == QLatin1String("Start Page"); }));
     QVERIFY(waitFor(
         [this] { return window()->windowTitle() == QLatin1String("Start Page - Kelvra"); }));
 }

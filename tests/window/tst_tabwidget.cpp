@@ -4,6 +4,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/closedtabsmanager.h"
+#include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
 #include "window/tabsspacesplitter.h"
@@ -488,7 +489,8 @@ void TabWidgetTest::mainMenuButton()
     QVERIFY(button);
     QVERIFY(!button->isHidden());
     QCOMPARE(button->toolTip(), QStringLiteral("Preferences"));
-    QCOMPARE(tabWidget->mainMenu(), nullptr);
+    QVERIFY(qobject_cast<Kv::MainMenu *>(tabWidget->mainMenu()));
+    QCOMPARE(button->menu(), tabWidget->mainMenu());
 
     // The menu handed over opens from the button and lives with the space.
     QPointer<QMenu> menu = new QMenu;
