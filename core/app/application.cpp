@@ -11,6 +11,7 @@
 #include "network/networkmanager.h"
 #include "plugins/pluginproxy.h"
 #include "privacy/autofill.h"
+#include "privacy/cookiejar.h"
 #include "utils/piwiktracker.h"
 #include "utils/updater.h"
 #include "web/downloadmanager.h"
@@ -190,6 +191,8 @@ Application::Application(int &argc, char **argv)
     connect(m_webProfile, &QWebEngineProfile::downloadRequested, this, &Application::downloadRequested);
 
     m_networkManager = new NetworkManager(this);
+    // The cookie policy holds from the first request on.
+    cookieJar();
     // The form-filling service puts its capture script into the web engine
     // profile, so it comes after it; it lives until the process ends.
     m_autoFill = new AutoFill(nullptr);
@@ -238,6 +241,9 @@ Application::~Application()
     const QList<BrowserWindow *> windows = m_windows;
     m_windows.clear();
     qDeleteAll(windows);
+
+    delete m_cookieJar;
+    m_cookieJar = nullptr;
 
     // The downloads window saves its list when it goes.
     delete m_downloadManager;
@@ -561,6 +567,14 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
     }
 }
 
+CookieJar *Application::cookieJar()
+{
+    // No parent: the destructor deletes it before the web engine profile.
+    if (!m_cookieJar)
+        m_cookieJar = new CookieJar(nullptr);
+    return m_cookieJar;
+}
+
 DownloadManager *Application::downloadManager()
 {
     // No parent: it is a window of its own; the destructor deletes it.
@@ -604,8 +618,8 @@ void Application::saveSettings()
     if (deleteHistory)
         history()->clearHistory();
 
-    // Deleting the cookies when the settings ask follows here once the
-    // cookie jar exists.
+    if (settings.value(QStringLiteral("Cookie-Settings/deleteCookiesOnClose"), false).toBool())
+        cookieJar()->deleteAllCookies();
 
     if (m_piwikTracker)
         m_piwikTracker->sendEvent(QStringLiteral("exit"), QStringLiteral("exit"), QStringLiteral("exit"),

@@ -101,6 +101,7 @@ public:
     QWebEngineProfile *webProfile() const;
 
     // Stores made on first use.
+    CookieJar *cookieJar();
     DownloadManager *downloadManager();
     HTML5PermissionsManager *permissionsManager();
 
