@@ -3,6 +3,7 @@
 #include "addressbar/addressbarcompletermodel.h"
 #include "app/application.h"
 #include "app/sqldatabase.h"
+#include "utils/iconprovider.h"
 
 #include <QCoreApplication>
 #include <QFutureInterface>
@@ -94,8 +95,12 @@ void AddressBarCompleterRefreshJob::runJob()
     else
         completeFromHistory();
 
-    // Site icons are looked up here once the site-icon store exists; until
-    // then every row gets the generic page icon from the model.
+    for (QStandardItem *item : qAsConst(m_items)) {
+        if (isCanceled())
+            return;
+        const QUrl url = item->data(AddressBarCompleterModel::UrlRole).toUrl();
+        item->setData(IconProvider::imageForUrl(url, false), AddressBarCompleterModel::FaviconImageRole);
+    }
     if (isCanceled())
         return;
 

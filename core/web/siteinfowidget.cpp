@@ -13,13 +13,10 @@
 namespace Kv {
 
 SiteInfoWidget::SiteInfoWidget(TabWidget *tabWidget, QWidget *parent)
-    : QFrame(parent, Qt::Popup)
+    : AddressBarPopup(parent)
     , m_tabWidget(tabWidget)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    setLineWidth(1);
-    setMidLineWidth(2);
+    setPopupAlignment(Qt::AlignLeft);
     setupUI();
 
     WebTab *tab = tabWidget ? tabWidget->webTab(-1) : nullptr;
@@ -40,17 +37,6 @@ void SiteInfoWidget::setupUI()
     m_layout->addWidget(m_moreButton, 1, 0);
     m_spacer = new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum);
     m_layout->addItem(m_spacer, 1, 1);
-}
-
-void SiteInfoWidget::showAt(QWidget *widget)
-{
-    if (!widget || !widget->parentWidget())
-        return;
-    QWidget *holder = widget->parentWidget();
-    layout()->activate();
-    resize(sizeHint());
-    move(holder->mapToGlobal(holder->rect().bottomLeft()));
-    show();
 }
 
 QString SiteInfoWidget::securityText() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "addressbar/addressbarpopup.h"
 #include "kelvracore_export.h"
 
-#include <QFrame>
 #include <QPointer>
 
 class QGridLayout;
@@ -18,15 +18,12 @@ class TabWidget;
 // the tab widget's current page is secured and offers "More...", which opens
 // the full site information window of that page. It closes when the user
 // clicks elsewhere or presses Escape, and deletes itself.
-class KELVRA_CORE_EXPORT SiteInfoWidget : public QFrame
+class KELVRA_CORE_EXPORT SiteInfoWidget : public AddressBarPopup
 {
     Q_OBJECT
 
 public:
     explicit SiteInfoWidget(TabWidget *tabWidget, QWidget *parent = nullptr);
-
-    // Shows the popup just below the widget, left edges aligned.
-    void showAt(QWidget *widget);
 
     QString securityText() const;
     QPushButton *moreButton() const { return m_moreButton; }

@@ -6,6 +6,8 @@
 #include "testprofile.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QFile>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void newestTwentyRows();
     void visitRowComesFirst();
     void mostVisited();
+    void rowsCarryTheirSiteIcons();
     void domainCompletion_data();
     void domainCompletion();
     void domainSearchOfRecentRows();
@@ -209,6 +212,39 @@ void CompletionJobTest::mostVisited()
     for (const QStandardItem *item : items)
         QVERIFY(!item->data(Model::VisitSearchItemRole).toBool());
     QVERIFY(job->domainCompletion().isEmpty());
+}
+
+void CompletionJobTest::rowsCarryTheirSiteIcons()
+{
+    addRow(QStringLiteral("http://red.test/page"), QStringLiteral("Red"), 1);
+    addRow(QStringLiteral("http://plain.test/page"), QStringLiteral("Plain"), 1);
+
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(red.save(&buffer, "PNG"));
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO icons (icon, url) VALUES (?, ?)"));
+    query.addBindValue(png, QSql::In | QSql::Binary);
+    query.addBindValue(QStringLiteral("http://red.test/page"));
+    QVERIFY(query.exec());
+
+    const auto job = runJob(QStringLiteral("page"));
+    QVERIFY(job);
+    bool sawRed = false;
+    for (const QStandardItem *item : job->completions()) {
+        if (item->data(Model::VisitSearchItemRole).toBool())
+            continue;
+        // Every history row has an image: its own, or the generic page one.
+        const QImage image = item->data(Model::FaviconImageRole).value<QImage>();
+        QVERIFY(!image.isNull());
+        const bool isRed = image.pixelColor(8, 8) == QColor(Qt::red);
+        QCOMPARE(isRed, item->data(Model::UrlRole).toString().contains(QLatin1String("red.test")));
+        sawRed = sawRed || isRed;
+    }
+    QVERIFY(sawRed);
 }
 
 void CompletionJobTest::domainCompletion_data()

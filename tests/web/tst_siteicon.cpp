@@ -116,7 +116,7 @@ void SiteIconTest::popupForWebPage()
         popup->securityText(), QStringLiteral("Your connection to this site is <b>unsecured</b>."));
     QVERIFY(icon->isDown());
     // Just below the address bar's holder, left edges lined up.
-    QCOMPARE(popup->pos(), m_holder->mapToGlobal(m_holder->rect().bottomLeft()));
+    QCOMPARE(popup->pos(), m_holder->mapToGlobal(QPoint(0, m_holder->height())));
 
     // "More..." opens the site information window of the current tab.
     popup->moreButton()->click();
