@@ -43,6 +43,19 @@ QString newestDomainMatch(const QString &text, int recentRows)
     return query.value(0).toString();
 }
 
+// A row of the history whose first three columns are id, url and title.
+QStandardItem *historyItem(const QSqlQuery &query)
+{
+    const QUrl url(query.value(1).toString());
+    auto *item = new QStandardItem;
+    item->setText(QString::fromUtf8(url.toEncoded()));
+    item->setData(query.value(0), AddressBarCompleterModel::HistoryIdRole);
+    item->setData(query.value(2), AddressBarCompleterModel::TitleRole);
+    item->setData(url, AddressBarCompleterModel::UrlRole);
+    item->setData(false, AddressBarCompleterModel::IsBookmarkRole);
+    return item;
+}
+
 } // namespace
 
 AddressBarCompleterRefreshJob::AddressBarCompleterRefreshJob(const QString &searchString)
@@ -131,16 +144,8 @@ void AddressBarCompleterRefreshJob::completeMostVisited()
             QStringLiteral("SELECT id, url, title FROM history ORDER BY count DESC LIMIT 15")))
         return;
 
-    while (query.next()) {
-        const QUrl url(query.value(1).toString());
-        auto *item = new QStandardItem;
-        item->setText(QString::fromUtf8(url.toEncoded()));
-        item->setData(query.value(0), AddressBarCompleterModel::HistoryIdRole);
-        item->setData(query.value(2), AddressBarCompleterModel::TitleRole);
-        item->setData(url, AddressBarCompleterModel::UrlRole);
-        item->setData(false, AddressBarCompleterModel::IsBookmarkRole);
-        m_items.append(item);
-    }
+    while (query.next())
+        m_items.append(historyItem(query));
 }
 
 void AddressBarCompleterRefreshJob::completeFromHistory()
@@ -150,14 +155,8 @@ void AddressBarCompleterRefreshJob::completeFromHistory()
         return;
 
     while (query.next()) {
-        const QUrl url(query.value(1).toString());
-        auto *item = new QStandardItem;
-        item->setText(QString::fromUtf8(url.toEncoded()));
-        item->setData(query.value(0), AddressBarCompleterModel::HistoryIdRole);
-        item->setData(query.value(2), AddressBarCompleterModel::TitleRole);
-        item->setData(url, AddressBarCompleterModel::UrlRole);
+        QStandardItem *item = historyItem(query);
         item->setData(query.value(3), AddressBarCompleterModel::VisitCountRole);
-        item->setData(false, AddressBarCompleterModel::IsBookmarkRole);
         item->setData(m_searchString, AddressBarCompleterModel::SearchStringRole);
         m_items.append(item);
     }
