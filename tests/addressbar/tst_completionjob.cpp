@@ -3,10 +3,10 @@
 #include "app/sqldatabase.h"
 
 #include "signalwaiter.h"
+#include "testimages.h"
 #include "testprofile.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QFile>
 #include <QSemaphore>
@@ -219,15 +219,9 @@ void CompletionJobTest::rowsCarryTheirSiteIcons()
     addRow(QStringLiteral("http://red.test/page"), QStringLiteral("Red"), 1);
     addRow(QStringLiteral("http://plain.test/page"), QStringLiteral("Plain"), 1);
 
-    QImage red(16, 16, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(red.save(&buffer, "PNG"));
     QSqlQuery query;
     query.prepare(QStringLiteral("INSERT INTO icons (icon, url) VALUES (?, ?)"));
-    query.addBindValue(png, QSql::In | QSql::Binary);
+    query.addBindValue(pngOf(Qt::red), QSql::In | QSql::Binary);
     query.addBindValue(QStringLiteral("http://red.test/page"));
     QVERIFY(query.exec());
 

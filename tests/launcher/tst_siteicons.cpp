@@ -3,6 +3,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
+#include "testimages.h"
 #include "testprofile.h"
 
 #include <QBuffer>
@@ -45,17 +46,6 @@ private:
 };
 
 namespace {
-
-QByteArray pngOf(const QColor &colour)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 void iconRoute(HttpServer &server, const QByteArray &path, const QColor &colour)
 {

@@ -1,3 +1,4 @@
+#include "testimages.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
 #include "history/history.h"
@@ -45,17 +46,6 @@ void storeRow(const QString &url, const QByteArray &icon)
     query.addBindValue(icon);
     query.addBindValue(url);
     QVERIFY(query.exec());
-}
-
-QByteArray png(const QColor &colour)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -171,7 +161,7 @@ void IconProviderTest::lookup()
     QFETCH(QString, asked);
     QFETCH(bool, found);
 
-    storeRow(stored, png(Qt::red));
+    storeRow(stored, pngOf(Qt::red));
     const QImage image = IconProvider::imageForUrl(QUrl(asked), true);
     QCOMPARE(!image.isNull(), found);
     if (found)
@@ -265,12 +255,12 @@ void IconProviderTest::lookupFromAWorkerThread()
 
 void IconProviderTest::domainLookupMatchesTheHostOnly()
 {
-    storeRow(QStringLiteral("https://bank.test.evil.example/x"), png(Qt::red));
-    storeRow(QStringLiteral("https://example.net/?next=bank.test"), png(Qt::red));
+    storeRow(QStringLiteral("https://bank.test.evil.example/x"), pngOf(Qt::red));
+    storeRow(QStringLiteral("https://example.net/?next=bank.test"), pngOf(Qt::red));
     QVERIFY(
         IconProvider::imageForDomain(QUrl(QStringLiteral("https://bank.test/")), true).isNull());
 
-    storeRow(QStringLiteral("https://bank.test/login"), png(Qt::green));
+    storeRow(QStringLiteral("https://bank.test/login"), pngOf(Qt::green));
     QCOMPARE(
         colourOf(IconProvider::imageForDomain(QUrl(QStringLiteral("http://bank.test/a")), true)),
         QColor(Qt::green));
@@ -285,7 +275,7 @@ void IconProviderTest::pageIconOfATabIsKept()
         "<body>page</body></html>");
     HttpServer::Response icon;
     icon.contentType = "image/png";
-    icon.body = png(Qt::green);
+    icon.body = pngOf(Qt::green);
     server.setRoute("/green.png", icon);
 
     Kv::TabWidget *tabs = Kv::Application::instance()->getWindow()->tabWidget();
