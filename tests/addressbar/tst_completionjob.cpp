@@ -7,8 +7,8 @@
 #include "testprofile.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,4 +1,3 @@
-#include "testimages.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
 #include "history/history.h"
@@ -9,6 +8,7 @@
 
 #include "../web/webtestapp.h"
 #include "httpserver.h"
+#include "testimages.h"
 
 #include <QBuffer>
 #include <QMutex>
