@@ -14,6 +14,7 @@
 
 #include <QDataStream>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -409,10 +410,27 @@ void WebTab::attach(TabWidget *tabWidget)
     m_tabWidget = tabWidget;
     m_webView->setTabWidget(tabWidget);
     m_addressBar->setTabWidget(tabWidget);
+    // In tool-bar mode the space's navigation row shows the current tab's
+    // address bar.
+    if (QStackedWidget *stack = tabWidget->addressBarStack()) {
+        stack->addWidget(m_addressBar);
+        if (tabIndex() == tabWidget->currentIndex())
+            stack->setCurrentWidget(m_addressBar);
+    }
     placeTabIcon();
     setTabText(title());
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);
+}
+
+void WebTab::takeAddressBar()
+{
+    if (m_addressBar->parentWidget() == this)
+        return;
+    m_addressBar->setParent(this);
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
+        column->insertWidget(0, m_addressBar);
+    m_addressBar->show();
 }
 
 void WebTab::placeTabIcon()
@@ -449,8 +467,8 @@ void WebTab::detach()
         disconnect(m_tabWidget, nullptr, this, nullptr);
     }
     setParent(nullptr);
-    // The address bar comes back to the tab here (it may have lived in the
-    // navigation tool bar), once tabs have one.
+    // The address bar may have lived in the navigation tool bar.
+    takeAddressBar();
     m_webView->setTabWidget(nullptr);
     if (m_isCurrentTab) {
         m_isCurrentTab = false;

@@ -105,6 +105,9 @@ public:
 
     void attach(TabWidget *tabWidget);
     void detach();
+    // Puts the address bar back at the top of the tab and shows it, when the
+    // tab space's navigation tool bar held it.
+    void takeAddressBar();
     void makeCurrentTab() const;
     void moveTab(int to) const;
     void closeTab() const;

@@ -8,6 +8,7 @@
 #include "window/toolbutton.h"
 
 #include <QHBoxLayout>
+#include <QStackedWidget>
 #include <QWebEngineHistory>
 
 namespace Kv {
@@ -52,7 +53,10 @@ NavigationToolBar::NavigationToolBar(TabWidget *tabWidget)
     m_layout->addWidget(m_buttonBack);
     m_layout->addWidget(m_buttonForward);
     m_layout->addWidget(m_buttonHome);
-    m_layout->addStretch(1);
+    if (QStackedWidget *addressBars = tabWidget->addressBarStack())
+        m_layout->addWidget(addressBars, 1);
+    else
+        m_layout->addStretch(1);
     m_layout->addWidget(m_pluginArea);
     m_layout->addWidget(m_bookmarksHistory);
 

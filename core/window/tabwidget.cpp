@@ -1,5 +1,6 @@
 #include "window/tabwidget.h"
 
+#include "addressbar/addressbar.h"
 #include "app/autosaver.h"
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -79,6 +81,13 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
 
 TabWidget::~TabWidget()
 {
+    // Address bars held by the navigation tool bar go back to their tabs,
+    // which delete them with their views.
+    if (m_addressBarStack) {
+        const QList<WebTab *> tabs = allTabs();
+        for (WebTab *tab : tabs)
+            tab->takeAddressBar();
+    }
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitTabsSpaceDeleted(this);
     m_saver->saveIfNeccessary();
@@ -218,6 +227,12 @@ void TabWidget::loadSettings()
     if (Application *app = Application::instance(); app && app->useTopToolBar()) {
         setupNavigationBar();
     } else if (m_navigationToolBar) {
+        const QList<WebTab *> tabs = allTabs();
+        for (WebTab *tab : tabs)
+            tab->takeAddressBar();
+        // The row holds the stack: the stack goes first.
+        delete m_addressBarStack;
+        m_addressBarStack = nullptr;
         delete m_navigationToolBar;
         m_navigationToolBar = nullptr;
     }
@@ -228,6 +243,13 @@ void TabWidget::setupNavigationBar()
     const bool hideGroup
         = Application::instance() && Application::instance()->hideBookmarksHistoryByDefault();
     if (!m_navigationToolBar) {
+        // The row places the stack between its home button and the plugins.
+        m_addressBarStack = new QStackedWidget(this);
+        const QList<WebTab *> tabs = allTabs();
+        for (WebTab *tab : tabs)
+            m_addressBarStack->addWidget(tab->addressBar());
+        if (WebTab *current = weTab())
+            m_addressBarStack->setCurrentWidget(current->addressBar());
         m_navigationToolBar = new NavigationToolBar(this);
         setNavigationToolBar(m_navigationToolBar);
         m_navigationToolBar->refreshBackForwardButtons();
@@ -804,6 +826,10 @@ void TabWidget::currentTabChanged(int index)
 
     if (m_window)
         m_window->currentTabChanged(tab);
+    // A new tab becomes current before it joins the stack; it takes the top
+    // of the stack when it joins.
+    if (m_addressBarStack && m_addressBarStack->indexOf(tab->addressBar()) >= 0)
+        m_addressBarStack->setCurrentWidget(tab->addressBar());
     if (m_navigationToolBar)
         m_navigationToolBar->refreshBackForwardButtons();
 

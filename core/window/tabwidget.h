@@ -14,6 +14,8 @@
 class QMenu;
 class QWebEngineView;
 
+class QStackedWidget;
+
 namespace Kv {
 
 class AddTabButton;
@@ -52,6 +54,9 @@ public:
     StatusBarMessage *statusBarMessage() const { return m_statusBarMessage; }
     // The navigation row of tool-bar mode; null while the mode is off.
     NavigationToolBar *navigationToolBar() const { return m_navigationToolBar; }
+    // The tabs' address bars in tool-bar mode, the current tab's on top;
+    // null otherwise.
+    QStackedWidget *addressBarStack() const { return m_addressBarStack; }
     void setupNavigationBar();
 
     QUrl homeUrl() const { return m_homeUrl; }
@@ -199,6 +204,7 @@ private:
     QHash<WebTab *, QPointer<QWidget>> m_applications;
     MainMenu *m_mainMenu = nullptr;
     NavigationToolBar *m_navigationToolBar = nullptr;
+    QStackedWidget *m_addressBarStack = nullptr;
 };
 
 } // namespace Kv

@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
@@ -9,7 +10,9 @@
 #include "../web/webtestapp.h"
 #include "httpserver.h"
 
+#include <QLayout>
 #include <QPointer>
+#include <QStackedWidget>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void middleClickBackOpensNewTab();
     void bookmarksHistoryGroup();
     void leavingToolBarMode();
+    void addressBarsFollowTheCurrentTab();
 
 private:
     static void setToolBarMode(bool on, bool hideGroup = false)
@@ -157,6 +161,41 @@ void NavigationToolBarTest::leavingToolBarMode()
 
     setToolBarMode(true);
     QVERIFY(m_tabWidget->navigationToolBar());
+}
+
+void NavigationToolBarTest::addressBarsFollowTheCurrentTab()
+{
+    QStackedWidget *stack = m_tabWidget->addressBarStack();
+    QVERIFY(stack);
+    QCOMPARE(stack->parentWidget(), m_tabWidget->navigationToolBar());
+
+    Kv::WebTab *first = m_tabWidget->webTab();
+    const int index = m_tabWidget->addView(
+        Kv::LoadRequest(m_server.url(QStringLiteral("/c"))), Application::BackgroundTab);
+    QPointer<Kv::WebTab> second = m_tabWidget->webTab(index);
+    QVERIFY(second);
+    QCOMPARE(second->addressBar()->parentWidget(), stack);
+    QCOMPARE(stack->currentWidget(), first->addressBar());
+
+    m_tabWidget->setCurrentIndex(index);
+    QCOMPARE(stack->currentWidget(), second->addressBar());
+
+    // A closed tab takes its bar along; the others stay in the row.
+    QPointer<Kv::AddressBar> closedBar = second->addressBar();
+    m_tabWidget->closeTab(index);
+    QVERIFY(waitFor([&] { return second.isNull() && closedBar.isNull(); }));
+    QVERIFY(stack->indexOf(first->addressBar()) >= 0);
+    QCOMPARE(stack->count(), m_tabWidget->count());
+
+    // Leaving the mode gives every tab its bar back, on top and shown.
+    setToolBarMode(false);
+    QVERIFY(!m_tabWidget->addressBarStack());
+    QCOMPARE(first->addressBar()->parentWidget(), first);
+    QCOMPARE(first->layout()->indexOf(first->addressBar()), 0);
+    QVERIFY(first->addressBar()->isVisibleTo(first));
+
+    setToolBarMode(true);
+    QCOMPARE(first->addressBar()->parentWidget(), m_tabWidget->addressBarStack());
 }
 
 KV_WEB_TEST_MAIN(NavigationToolBarTest)
