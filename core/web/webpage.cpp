@@ -204,8 +204,12 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
         return false;
 
     // A filter-list subscription link with both a location and a title is
-    // offered to the ad blocker and never loaded.
+    // offered to the ad blocker and never loaded. Only a link the user
+    // followed in the page itself may ask: scripts and frames cannot raise
+    // the question on their own.
     if (url.scheme() == QLatin1String("abp")) {
+        if (type != NavigationTypeLinkClicked || !isMainFrame)
+            return false;
         ADB::Manager *manager = ADB::Manager::instance();
         if (manager && manager->addSubscriptionFromUrl(url))
             return false;

@@ -396,35 +396,56 @@ void WebPageTest::outsideProtocols()
 void WebPageTest::subscriptionLinks()
 {
     Kv::WebView *view = m_tab->webView();
-    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
     // Links of schemes the engine does not know are followed here without a
-    // click; the desktop handler of "abp" shows where the engine sends them.
+    // question; the desktop handler of "abp" shows where the engine sends them.
     view->page()->settings()->setUnknownUrlSchemePolicy(
         QWebEngineSettings::AllowAllUnknownUrlSchemes);
     QDesktopServices::setUrlHandler(QStringLiteral("abp"), this, "openedByDesktop");
     const QString list = QString::fromUtf8(
         QUrl::toPercentEncoding(m_server.url(QStringLiteral("/list.txt")).toString()));
-    auto follow = [view](const QString &link) {
-        view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(link));
+    const QString titled = QStringLiteral("abp:subscribe?location=%1&title=Test%20List").arg(list);
+    const QString untitled = QStringLiteral("abp:subscribe?location=%1").arg(list);
+
+    // One link that fills the page, so that a click anywhere follows it.
+    auto showLink = [&](const QString &link) {
+        m_server.setRoute("/subscribe",
+            QByteArray("<html><body style='margin:0'><a href='") + link.toUtf8()
+                + "' style='display:block;width:100%;height:500px'>subscribe</a></body></html>");
+        return loadAndWait(view, m_server.url(QStringLiteral("/subscribe")));
+    };
+    auto click = [view] {
+        QWidget *input = view->inputWidget();
+        QTest::mouseMove(input, QPoint(100, 100));
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     };
 
-    // A link with a location and a title is offered to the ad blocker and
-    // never followed.
+    // A clicked link with a location and a title is offered to the ad
+    // blocker and never followed.
+    QVERIFY(showLink(titled));
+    QVERIFY(waitFor([view] { return view->inputWidget() != view; }));
     QString boxTitle;
     QVERIFY(answerNextBox(
         [&](QMessageBox *box) {
             boxTitle = box->windowTitle();
             box->button(QMessageBox::No)->click();
         },
-        [&] { follow(QStringLiteral("abp:subscribe?location=%1&title=Test%20List").arg(list)); }));
+        click));
     QCOMPARE(boxTitle, QStringLiteral("AdBlock Subscription"));
     QTest::qWait(300);
     QVERIFY(m_opened.isEmpty());
     QVERIFY(!m_server.hasRequest("/list.txt"));
 
-    // Without a title the ad blocker says nothing and the engine decides.
+    // A script cannot raise the question, nor hand the link on.
     QVERIFY(!answerNextBox([](QMessageBox *box) { box->button(QMessageBox::No)->click(); },
-        [&] { follow(QStringLiteral("abp:subscribe?location=%1").arg(list)); }, 1000));
+        [&] { view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(titled)); },
+        1000));
+    QTest::qWait(300);
+    QVERIFY(m_opened.isEmpty());
+
+    // Without a title the ad blocker says nothing and the engine decides.
+    QVERIFY(showLink(untitled));
+    QVERIFY(!answerNextBox(
+        [](QMessageBox *box) { box->button(QMessageBox::No)->click(); }, click, 1000));
     QVERIFY(waitFor([this] { return !m_opened.isEmpty(); }));
     QCOMPARE(m_opened.first().scheme(), QStringLiteral("abp"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("abp"));
