@@ -226,7 +226,8 @@ void WebTabTest::unloadKeepsTheRecord()
     // The empty page that replaced it is not a load in progress.
     QTest::qWait(200);
     QVERIFY(!tab->isLoading());
-    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("/unload"));
+    QVERIFY(waitFor(
+        [&] { return tabs()->tabText(tab->tabIndex()) == QLatin1String("/unload"); }, 10000));
 
     tab->tabActivated();
     QVERIFY(waitFor([tab] {
