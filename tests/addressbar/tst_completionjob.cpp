@@ -2,6 +2,7 @@
 #include "addressbar/addressbarcompleterrefreshjob.h"
 #include "app/sqldatabase.h"
 
+#include "freshdatabase.h"
 #include "signalwaiter.h"
 #include "testimages.h"
 #include "testprofile.h"
@@ -61,16 +62,8 @@ void CompletionJobTest::initTestCase()
 
 void CompletionJobTest::init()
 {
-    const QString path = m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round));
-    QVERIFY(QFile::copy(QStringLiteral(":/data/browsedata.db"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlDatabase db = QSqlDatabase::contains()
-        ? QSqlDatabase::database()
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.close();
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
-    Kv::SqlDatabase::instance()->setDatabase(db);
+    QVERIFY(openFreshDatabase(
+        m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round))));
     // Workers open their connections again for the new file.
     QThreadPool::globalInstance()->waitForDone();
 }

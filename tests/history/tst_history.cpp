@@ -2,6 +2,7 @@
 #include "app/sqldatabase.h"
 #include "history/history.h"
 
+#include "freshdatabase.h"
 #include "testprofile.h"
 
 #include <QSignalSpy>
@@ -62,16 +63,8 @@ void HistoryTest::initTestCase()
 void HistoryTest::init()
 {
     // A new database file for every test.
-    const QString path = m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round));
-    QVERIFY(QFile::copy(QStringLiteral(":/data/browsedata.db"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QSqlDatabase db = QSqlDatabase::contains()
-        ? QSqlDatabase::database()
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.close();
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
-    Kv::SqlDatabase::instance()->setDatabase(db);
+    QVERIFY(openFreshDatabase(
+        m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round))));
     Kv::Settings().remove(QStringLiteral("Web-Settings/allowHistory"));
 }
 

@@ -40,16 +40,7 @@ private Q_SLOTS:
     void middleClickInTabsList();
 
 private:
-    TabWidget *space(int tabs)
-    {
-        m_window = new BrowserWindow(Application::NewWindow);
-        m_window->postLaunch();
-        TabWidget *tabWidget = m_window->tabWidget();
-        while (tabWidget->count() < tabs)
-            tabWidget->addView(
-                LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
-        return tabWidget;
-    }
+    TabWidget *space(int tabs) { return openTabSpace(m_window, tabs); }
 
     static QStringList texts(const QMenu &menu)
     {

@@ -38,16 +38,7 @@ private Q_SLOTS:
     void iconTravelsWithItsTab();
 
 private:
-    TabWidget *space(int tabs)
-    {
-        m_window = new BrowserWindow(Application::NewWindow);
-        m_window->postLaunch();
-        TabWidget *tabWidget = m_window->tabWidget();
-        while (tabWidget->count() < tabs)
-            tabWidget->addView(
-                LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
-        return tabWidget;
-    }
+    TabWidget *space(int tabs) { return openTabSpace(m_window, tabs); }
 
     static QImage picture(const QIcon &icon)
     {

@@ -55,16 +55,7 @@ private Q_SLOTS:
     void mainMenuButton();
 
 private:
-    TabWidget *space(int tabs)
-    {
-        m_window = new BrowserWindow(Application::NewWindow);
-        m_window->postLaunch();
-        TabWidget *tabWidget = m_window->tabWidget();
-        while (tabWidget->count() < tabs)
-            tabWidget->addView(
-                LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
-        return tabWidget;
-    }
+    TabWidget *space(int tabs) { return openTabSpace(m_window, tabs); }
 
     static QList<WebTab *> tabs(TabWidget *tabWidget)
     {

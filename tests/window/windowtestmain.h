@@ -1,12 +1,30 @@
 #pragma once
 
 #include "app/settings.h"
+#include "web/loadrequest.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
 
 #include "testprofile.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QtTest>
+
+// Opens a new window into `window` whose tab space holds at least `tabs`
+// blank tabs, and returns that tab space.
+inline Kv::TabWidget *openTabSpace(QPointer<Kv::BrowserWindow> &window, int tabs)
+{
+    window = new Kv::BrowserWindow(Kv::Application::NewWindow);
+    window->postLaunch();
+    Kv::TabWidget *tabWidget = window->tabWidget();
+    while (tabWidget->count() < tabs) {
+        tabWidget->addView(
+            Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Kv::Application::AppendAtEnd);
+    }
+    return tabWidget;
+}
 
 // A main() for window tests without the application object: web views need
 // the shared OpenGL contexts set before the QApplication exists, and the
