@@ -62,6 +62,12 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     addSeparator();
 
     addMenu(m_viewMenu);
+    m_sideBarMenu = new QMenu(tr("Side Bar"), this);
+    m_viewMenu->addMenu(m_sideBarMenu);
+    m_viewMenu->addSeparator();
+    connect(m_sideBarMenu, &QMenu::aboutToShow, this, &MainMenu::aboutToShowSideBarMenu);
+    if (m_tabWidget)
+        m_tabWidget->createSideBarsMenu(m_sideBarMenu);
     createAction(QStringLiteral("Stop"), m_viewMenu, QIcon(), tr("&Stop"), QStringLiteral("Esc"));
     createAction(
         QStringLiteral("Reload"), m_viewMenu, QIcon(), tr("&Reload"), QStringLiteral("F5"));
@@ -541,6 +547,13 @@ void MainMenu::aboutToShowToolsMenu()
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->populateExtensionsMenu(m_extensionsMenu, m_tabWidget);
     m_extensionsMenu->menuAction()->setVisible(!m_extensionsMenu->actions().isEmpty());
+}
+
+void MainMenu::aboutToShowSideBarMenu()
+{
+    auto *menu = qobject_cast<QMenu *>(sender());
+    if (menu && m_tabWidget)
+        m_tabWidget->createSideBarsMenu(menu);
 }
 
 } // namespace Kv

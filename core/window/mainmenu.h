@@ -83,6 +83,7 @@ private Q_SLOTS:
     void openDiscord();
     void quit();
     void aboutToShowToolsMenu();
+    void aboutToShowSideBarMenu();
 
 private:
     QAction *createAction(const QString &name, QMenu *menu, const QIcon &icon, const QString &text,
@@ -95,6 +96,7 @@ private:
 
     QAction *m_bookmarksBarAction;
     QMenu *m_viewMenu;
+    QMenu *m_sideBarMenu;
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
     QPointer<TabWidget> m_tabWidget;
