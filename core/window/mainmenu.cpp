@@ -66,8 +66,15 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     m_viewMenu->addMenu(m_sideBarMenu);
     m_viewMenu->addSeparator();
     connect(m_sideBarMenu, &QMenu::aboutToShow, this, &MainMenu::aboutToShowSideBarMenu);
-    if (m_tabWidget)
-        m_tabWidget->createSideBarsMenu(m_sideBarMenu);
+    // Without a registered side bar the entry is greyed out rather than
+    // opening an empty menu.
+    auto refreshSideBarMenu = [this] {
+        if (m_tabWidget)
+            m_tabWidget->createSideBarsMenu(m_sideBarMenu);
+        m_sideBarMenu->menuAction()->setEnabled(!m_sideBarMenu->isEmpty());
+    };
+    connect(m_viewMenu, &QMenu::aboutToShow, this, refreshSideBarMenu);
+    refreshSideBarMenu();
     createAction(QStringLiteral("Stop"), m_viewMenu, QIcon(), tr("&Stop"), QStringLiteral("Esc"));
     createAction(
         QStringLiteral("Reload"), m_viewMenu, QIcon(), tr("&Reload"), QStringLiteral("F5"));

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void comesBackInNewTabSpaces();
     void unknownIdsLeaveNoPanel();
     void removedProviderTakesItsPanel();
+    void noProviderGreysTheEntry();
 
 private:
     TabWidget *newSpace();
@@ -243,6 +244,38 @@ void SideBarTest::removedProviderTakesItsPanel()
     QCOMPARE(withNotes->sideBar()->title(), QStringLiteral("Notes"));
 
     Application::instance()->addSidebar(QStringLiteral("files"), m_files);
+}
+
+void SideBarTest::noProviderGreysTheEntry()
+{
+    TabWidget *space = newSpace();
+    auto *mainMenu = qobject_cast<Kv::MainMenu *>(space->mainMenu());
+    QVERIFY(mainMenu);
+    QMenu *viewMenu = nullptr;
+    QAction *sideBarEntry = nullptr;
+    for (QAction *action : mainMenu->actions()) {
+        if (!action->menu())
+            continue;
+        for (QAction *inner : action->menu()->actions()) {
+            if (inner->menu() && inner->text() == QStringLiteral("Side Bar")) {
+                viewMenu = action->menu();
+                sideBarEntry = inner;
+            }
+        }
+    }
+    QVERIFY(viewMenu && sideBarEntry);
+    emit viewMenu->aboutToShow();
+    QVERIFY(sideBarEntry->isEnabled());
+
+    Application::instance()->removeSidebar(m_files);
+    Application::instance()->removeSidebar(m_notes);
+    emit viewMenu->aboutToShow();
+    QVERIFY(!sideBarEntry->isEnabled());
+
+    Application::instance()->addSidebar(QStringLiteral("files"), m_files);
+    Application::instance()->addSidebar(QStringLiteral("notes"), m_notes);
+    emit viewMenu->aboutToShow();
+    QVERIFY(sideBarEntry->isEnabled());
 }
 
 KV_WEB_TEST_MAIN(SideBarTest)
