@@ -5,6 +5,8 @@
 
 #include "app/settings.h"
 #include "web/webpage.h"
+#include "window/maquettegrid.h"
+#include "window/maquettegriditem.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -17,6 +19,20 @@ namespace {
 const QString userStyleSheetName = QStringLiteral("_kelvra_userstylesheet");
 
 } // namespace
+
+MaquetteGrid *Application::maquetteGrid()
+{
+    if (!m_maquetteGrid)
+        m_maquetteGrid = new MaquetteGrid(this);
+    return m_maquetteGrid;
+}
+
+BrowserWindow *Application::createWindow(MaquetteGridItem *item)
+{
+    if (!item)
+        return nullptr;
+    return createWindow(item->windowRecord());
+}
 
 QIcon Application::getAppIcon(const QString &name, const QString &group, const QString &format)
 {
