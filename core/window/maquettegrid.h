@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelvracore_export.h"
+#include "window/maquettegriditem.h"
 
 #include <QList>
 #include <QObject>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace Kv {
-
-class MaquetteGridItem;
 
 // The window templates of the profile, loaded once from its "maquette-grid"
 // folder. The store writes no file of its own accord: each template writes

@@ -5,6 +5,7 @@
 #include "window/tabsspacesplitter.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 class QByteArray;
@@ -78,3 +79,5 @@ private:
 };
 
 } // namespace Kv
+
+Q_DECLARE_METATYPE(Kv::MaquetteGridItem *)
