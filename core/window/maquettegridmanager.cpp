@@ -110,14 +110,19 @@ void MaquetteGridManager::setupUI()
     m_layout = new QGridLayout(this);
 
     m_maquetteGridList = new QListWidget(this);
+    m_maquetteGridList->setObjectName(QStringLiteral("maquettegrid-list"));
     m_maquetteGridList->setMaximumWidth(320);
     m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("maquettegrid-name"));
     m_nameEdit->setMaximumWidth(320);
     m_addButton = new QPushButton(tr("Add Maquette Grid"), this);
+    m_addButton->setObjectName(QStringLiteral("maquettegrid-add"));
     m_addButton->setMaximumWidth(320);
     m_addFromSessionButton = new QPushButton(tr("Add Maquette Grid From Current Session"), this);
+    m_addFromSessionButton->setObjectName(QStringLiteral("maquettegrid-add-session"));
     m_addFromSessionButton->setMaximumWidth(320);
     m_deleteButton = new QPushButton(tr("Delete MaquetteGrid"), this);
+    m_deleteButton->setObjectName(QStringLiteral("maquettegrid-delete"));
     m_deleteButton->setMaximumWidth(320);
 
     m_scrollArea = new QScrollArea(this);
@@ -453,10 +458,15 @@ void MaquetteGridManager::changeMaquetteGridName(const QString &newName)
                                  : tr("A name cannot be empty, hold \"/\" or start with \".\""));
     m_nameEdit->style()->unpolish(m_nameEdit);
     m_nameEdit->style()->polish(m_nameEdit);
-    if (!valid)
+    QListWidgetItem *entry = entryFor(m_current);
+    if (!valid) {
+        // Not even a part of it: the next save keeps the name there is.
+        if (entry)
+            entry->setText(m_current->name());
         return;
+    }
 
-    if (QListWidgetItem *entry = entryFor(m_current))
+    if (entry)
         entry->setText(newName);
     m_store->changeMaquetteGrid(m_current);
     reportChange();
