@@ -30,7 +30,7 @@ MaquetteGridMenu::MaquetteGridMenu(TabWidget *tabWidget, QWidget *parent)
     connect(open, &QAction::triggered, this, &MaquetteGridMenu::openMaquetteGridManager);
     addSeparator();
 
-    connect(this, &QMenu::aboutToShow, this, &MaquetteGridMenu::aboutToShow);
+    connect(this, &QMenu::aboutToShow, this, &MaquetteGridMenu::refreshIfNeeded);
     if (MaquetteGrid *grid = store()) {
         connect(grid, &MaquetteGrid::maquetteGridAdded, this, &MaquetteGridMenu::maquetteGridChanged);
         connect(grid, &MaquetteGrid::maquetteGridRemoved, this, &MaquetteGridMenu::maquetteGridChanged);
@@ -61,7 +61,7 @@ void MaquetteGridMenu::refresh()
     }
 }
 
-void MaquetteGridMenu::aboutToShow()
+void MaquetteGridMenu::refreshIfNeeded()
 {
     if (!m_dirty)
         return;

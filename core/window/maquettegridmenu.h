@@ -32,7 +32,7 @@ public Q_SLOTS:
     void openMaquetteGrid(Kv::MaquetteGridItem *item);
 
 private Q_SLOTS:
-    void aboutToShow();
+    void refreshIfNeeded();
     void maquetteGridChanged();
     void maquetteGridActivated();
 
