@@ -114,7 +114,8 @@ public:
     // a restored window even when no other window exists. A record without
     // a window record opens a new window as it is.
     BrowserWindow *createWindow(const RestoreData &templateRecord);
-    // Opens a window template as it is now, its unsaved edits included.
+    // Opens a window template as it stands now (as the editor last saved
+    // it), not as it was read at start-up.
     BrowserWindow *createWindow(MaquetteGridItem *item);
     int windowCount() const { return m_windows.count(); }
     BrowserWindow *getWindow() const;

@@ -283,6 +283,10 @@ MaquetteGridTabsList *MaquetteGridManager::createTabsList(
     // the one the fields edit.
     connect(list->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
         [this, list](const QModelIndex &, int first, int last) {
+            // A list on its way out (removed, or of the grid shown before)
+            // holds no entry that is still selected.
+            if (!m_tabsLists.contains(list))
+                return;
             for (int row = first; row <= last; ++row) {
                 if (m_selectedEntry && list->item(row) == m_selectedEntry) {
                     m_selectedEntry = nullptr;
@@ -519,7 +523,7 @@ void MaquetteGridManager::deleteMaquetteGrid()
 
 void MaquetteGridManager::save()
 {
-    if (!m_current || !m_store->contains(m_current))
+    if (!m_store || !m_current || !m_store->contains(m_current))
         return;
 
     QListWidgetItem *entry = entryFor(m_current);

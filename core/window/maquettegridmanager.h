@@ -117,7 +117,7 @@ private:
     QLineEdit *m_urlEdit;
     QListWidgetItem *m_selectedEntry = nullptr;
     MaquetteGridItem *m_current = nullptr;
-    MaquetteGrid *m_store;
+    QPointer<MaquetteGrid> m_store;
     QHash<int, WebTab::SavedTab> m_originalTabs;
     int m_nextTabKey = 0;
 };

@@ -104,6 +104,10 @@ void MaquetteGridTabsList::keyPressEvent(QKeyEvent *event)
 
 void MaquetteGridTabsList::placeButtons()
 {
+    // Sized before placing: a button takes its own size only when first
+    // shown, which would leave it short of the right edge.
+    m_deleteButton->adjustSize();
+    m_addButton->adjustSize();
     m_deleteButton->move(width() - m_deleteButton->width(), 0);
     m_addButton->move(width() - m_addButton->width(), m_deleteButton->height());
 }

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void rename();
     void deleteMovesToFirstAndNeverEmpties();
     void lastEntryTakesSpaceAndColumn();
+    void hoverButtonsAddAndRemoveTabs();
     void damagedTemplateIsMarkedAndKept();
 
 private:
@@ -353,6 +354,41 @@ void MaquetteGridManagerTest::lastEntryTakesSpaceAndColumn()
     QCOMPARE(spaces.count(), 1);
     QCOMPARE(QPoint(spaces[0].x, spaces[0].y), QPoint(0, 0));
     QCOMPARE(spaces[0].tabs.first().url, QUrl("https://c.test/"));
+}
+
+void MaquetteGridManagerTest::hoverButtonsAddAndRemoveTabs()
+{
+    writeTemplate(QStringLiteral("work"), { space(0, 0, "http://own/", { "https://a.test/" }) });
+    open();
+    m_manager->show();
+    MaquetteGridTabsList *list = m_manager->tabsLists().first();
+    QVERIFY(!list->addButton()->isVisibleTo(list));
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(list, &enter);
+    for (QPushButton *button : { list->deleteButton(), list->addButton() }) {
+        QVERIFY(button->isVisibleTo(list));
+        QCOMPARE(button->geometry().right(), list->width() - 1);
+    }
+    QCOMPARE(list->deleteButton()->y(), 0);
+    QCOMPARE(list->addButton()->y(), list->deleteButton()->height());
+
+    list->addButton()->click();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("New Tab (https://)"));
+    list->setCurrentRow(0);
+    list->deleteButton()->click();
+    QCOMPARE(list->count(), 1);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list, &leave);
+    QVERIFY(!list->deleteButton()->isVisibleTo(list));
+    QVERIFY(!list->addButton()->isVisibleTo(list));
+
+    m_manager->save();
+    const QVector<SavedTabsSpace> spaces = readTemplate(QStringLiteral("work"));
+    QCOMPARE(spaces.first().tabs.count(), 1);
+    QCOMPARE(spaces.first().tabs.first().url, QUrl("https://"));
 }
 
 void MaquetteGridManagerTest::damagedTemplateIsMarkedAndKept()
