@@ -14,8 +14,8 @@ class MaquetteGridManager;
 
 // One tab space of a window template in the template editor: one entry per
 // tab, reordered and moved between tab spaces by drag and drop, with a
-// button that removes the entry under the cursor's list entry and one that
-// adds a tab, shown while the pointer is over the list.
+// button that removes the current entry and one that adds a tab, both shown
+// while the pointer is over the list.
 class KELVRA_CORE_EXPORT MaquetteGridTabsList : public QListWidget
 {
     Q_OBJECT
