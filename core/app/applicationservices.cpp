@@ -9,6 +9,8 @@
 #include "window/sidebarmanager.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
+#include "window/maquettegrid.h"
+#include "window/maquettegriditem.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -21,6 +23,20 @@ namespace {
 const QString userStyleSheetName = QStringLiteral("_kelvra_userstylesheet");
 
 } // namespace
+
+MaquetteGrid *Application::maquetteGrid()
+{
+    if (!m_maquetteGrid)
+        m_maquetteGrid = new MaquetteGrid(this);
+    return m_maquetteGrid;
+}
+
+BrowserWindow *Application::createWindow(MaquetteGridItem *item)
+{
+    if (!item)
+        return nullptr;
+    return createWindow(item->windowRecord());
+}
 
 QIcon Application::getAppIcon(const QString &name, const QString &group, const QString &format)
 {

@@ -8,6 +8,7 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/maquettegridmenu.h"
 #include "window/tabwidget.h"
 
 #include <QFileDialog>
@@ -90,6 +91,11 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
         QStringLiteral("Ctrl+U"));
     createAction(QStringLiteral("FullScreen"), m_viewMenu, QIcon(), tr("&FullScreen"),
         QStringLiteral("F11"));
+
+    // Owned by this menu, so that the application-wide menu keeps its own
+    // while the tab space it was made for goes.
+    m_maquetteGridMenu = new MaquetteGridMenu(tabWidget, this);
+    addMenu(m_maquetteGridMenu);
 
     addMenu(m_toolsMenu);
     createAction(
@@ -299,6 +305,7 @@ void MainMenu::tabsSpaceCreated(TabWidget *tabWidget)
 void MainMenu::setTabWidget(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
+    m_maquetteGridMenu->setTabWidget(tabWidget);
 }
 
 void MainMenu::updateShowBookmarksBarText(bool visible)

@@ -12,6 +12,7 @@ class QUrl;
 namespace Kv {
 
 class BrowserWindow;
+class MaquetteGridMenu;
 class TabWidget;
 
 // The browser's main menu. Every tab space has one behind its main-menu
@@ -99,6 +100,7 @@ private:
     QMenu *m_sideBarMenu;
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
+    MaquetteGridMenu *m_maquetteGridMenu;
     QPointer<TabWidget> m_tabWidget;
     QHash<QString, QAction *> m_actions;
     QList<QMenu *> m_menuBarMenus;
