@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "history/historymodel.h"
 #include "utils/iconprovider.h"
 #include "web/webview.h"
 
@@ -302,6 +303,13 @@ bool History::clearHistory()
         profile->clearAllVisitedLinks();
     emit resetHistory();
     return true;
+}
+
+HistoryModel *History::model()
+{
+    if (!m_model)
+        m_model = new HistoryModel(this);
+    return m_model;
 }
 
 QString History::titleCaseLocalizedMonth(int month)
