@@ -3,6 +3,7 @@
 #include "addressbar/addressbar.h"
 #include "app/autosaver.h"
 #include "app/settings.h"
+#include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
@@ -490,6 +491,11 @@ void TabWidget::goToApplication(QWidget *application)
             return;
         }
     }
+}
+
+void TabWidget::openHistoryDialog()
+{
+    addApplication(new HistoryManager(m_window, m_window));
 }
 
 void TabWidget::addTab()
