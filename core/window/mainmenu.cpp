@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "history/historymenu.h"
 #include "plugins/pluginproxy.h"
 #include "web/downloadmanager.h"
 #include "web/siteinfo.h"
@@ -77,6 +78,10 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
         QStringLiteral("Ctrl+U"));
     createAction(QStringLiteral("FullScreen"), m_viewMenu, QIcon(), tr("&FullScreen"),
         QStringLiteral("F11"));
+
+    m_historyMenu = new HistoryMenu(this);
+    m_historyMenu->setTabWidget(tabWidget);
+    addMenu(m_historyMenu);
 
     addMenu(m_toolsMenu);
     createAction(
@@ -232,7 +237,7 @@ void MainMenu::initMenuBar(QMenuBar *bar)
         help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
         help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));
 
-        m_menuBarMenus = { file, edit, m_viewMenu, m_toolsMenu, help };
+        m_menuBarMenus = { file, edit, m_viewMenu, m_historyMenu, m_toolsMenu, help };
     }
 
     for (QMenu *menu : qAsConst(m_menuBarMenus))
@@ -286,6 +291,11 @@ void MainMenu::tabsSpaceCreated(TabWidget *tabWidget)
 void MainMenu::setTabWidget(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
+    // The menu bar's History menu follows the active tab space with the rest
+    // of the application-wide menu; bound to the first tab space alone, it
+    // would go dead once that space closed.
+    if (!parent())
+        m_historyMenu->setTabWidget(tabWidget);
 }
 
 void MainMenu::updateShowBookmarksBarText(bool visible)

@@ -12,6 +12,7 @@ class QUrl;
 namespace Kv {
 
 class BrowserWindow;
+class HistoryMenu;
 class TabWidget;
 
 // The browser's main menu. Every tab space has one behind its main-menu
@@ -97,6 +98,7 @@ private:
     QMenu *m_viewMenu;
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
+    HistoryMenu *m_historyMenu;
     QPointer<TabWidget> m_tabWidget;
     QHash<QString, QAction *> m_actions;
     QList<QMenu *> m_menuBarMenus;
