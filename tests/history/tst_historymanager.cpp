@@ -9,6 +9,7 @@
 #include "testprofile.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void clearAsksFirst_data();
     void clearAsksFirst();
     void readsOnlyWhatShows();
+    void contextMenu_data();
+    void contextMenu();
 
 private:
     static int insert(const QString &url, qint64 date, const QString &title = QStringLiteral("t"));
@@ -322,6 +325,52 @@ void HistoryManagerTest::readsOnlyWhatShows()
         QTRY_VERIFY(!tree()->isFetching());
     }
     QCOMPARE(model->rowCount(bucket), rows);
+}
+
+void HistoryManagerTest::contextMenu_data()
+{
+    QTest::addColumn<bool>("onBucket");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::newRow("bucket") << true << QStringList { QStringLiteral("Delete") };
+    QTest::newRow("entry") << false
+                           << QStringList { QStringLiteral("Open In New Tab"),
+                                  QStringLiteral("Open In New Window"),
+                                  QStringLiteral("Open In New Private Window"),
+                                  QStringLiteral("Copy Url"), QStringLiteral("Copy Title"),
+                                  QStringLiteral("Delete") };
+}
+
+void HistoryManagerTest::contextMenu()
+{
+    QFETCH(bool, onBucket);
+    QFETCH(QStringList, enabled);
+
+    insert(QStringLiteral("https://a.example/"), monthAgo());
+    m_history = std::make_unique<History>();
+    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
+    m_manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    tree()->expandAll();
+    QTRY_COMPARE(tree()->model()->rowCount(tree()->model()->index(0, 0)), 1);
+    tree()->setCurrentIndex(onBucket ? tree()->model()->index(0, 0) : entry(0, 0));
+
+    QStringList seen;
+    QTimer reader;
+    reader.setInterval(10);
+    connect(&reader, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled())
+                seen.append(action->text());
+        }
+        menu->close();
+    });
+    reader.start();
+    emit tree()->contextMenuRequested(m_manager->mapToGlobal(QPoint(20, 20)));
+    reader.stop();
+    QCOMPARE(seen, enabled);
 }
 
 KV_TEST_MAIN(HistoryManagerTest)

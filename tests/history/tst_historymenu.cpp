@@ -43,6 +43,7 @@ private Q_SLOTS:
     void managerFromMenuAndToolBar();
     void managerShowsSearchesAndDeletes();
     void menuBarFollowsTabSpace();
+    void managerOutlivesItsWindow();
 
 private:
     HistoryMenu *menuOf(TabWidget *tabWidget) const;
@@ -289,6 +290,20 @@ void HistoryMenuTest::menuBarFollowsTabSpace()
     menu->actions().at(0)->trigger();
     menu->actions().at(3)->trigger();
     show(menu->closedTabsMenu());
+}
+
+void HistoryMenuTest::managerOutlivesItsWindow()
+{
+    // The manager's tab moved on and the window it was made for closed:
+    // pages open in the application's current window.
+    QPointer<BrowserWindow> other = Application::instance()->createWindow(Application::NewWindow);
+    other->postLaunch();
+    HistoryManager manager(other);
+    QCOMPARE(manager.getWindow(), other.data());
+    other->close();
+    QVERIFY(waitFor([&] { return !other; }));
+    QVERIFY(manager.getWindow());
+    QCOMPARE(manager.getWindow(), Application::instance()->getWindow());
 }
 
 KV_WEB_TEST_MAIN(HistoryMenuTest)
