@@ -14,7 +14,8 @@
 //    applying the pattern to the end of the next paint. The filter's 300 ms
 //    pause after the last keystroke is left out: it is deliberate. Rows that
 //    still have to be read afterwards come in slices of their own; the
-//    longest such slice is reported as well.
+//    longest such slice is reported as well;
+//  - delete: deleting the "Today" bucket with all its rows read (last run).
 // Prints the median, the 99th percentile and the maximum of each.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -186,6 +187,7 @@ int main(int argc, char **argv)
     std::vector<qint64> open, expand;
     std::vector<std::vector<qint64>> search(texts.size());
     std::vector<qint64> slices;
+    std::vector<qint64> removal;
     int buckets = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -225,6 +227,17 @@ int main(int argc, char **argv)
         }
         manager->searchField()->clear();
         tree->filterModel()->startFiltering();
+
+        // Deleting "Today", a tenth of the rows, all of them read by now.
+        if (run == runs - 1) {
+            tree->expand(tree->model()->index(0, 0));
+            tree->setCurrentIndex(tree->model()->index(0, 0));
+            timer.restart();
+            tree->removeSelectedItems();
+            QCoreApplication::processEvents();
+            paint(tree);
+            removal.push_back(timer.nsecsElapsed());
+        }
     }
 
     std::printf("(%d buckets)\n", buckets);
@@ -237,5 +250,6 @@ int main(int argc, char **argv)
     }
     report("search, all texts", all);
     report("later fetch slices", slices);
+    report("delete Today (once)", removal);
     return 0;
 }

@@ -325,7 +325,8 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
             state.readAtUpper.clear();
         }
         state.readAtUpper.insert(entry.id);
-        if (state.live.contains(entry.id))
+        // Shown already: put there by the store's signals before this read.
+        if (m_items.contains(entry.id))
             continue;
         entry.count = query.value(1).toInt();
         entry.title = query.value(2).toString();
@@ -347,6 +348,7 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
     for (const History::HistoryEntry &entry : qAsConst(entries)) {
         auto *item = new HistoryItem(bucket);
         item->entry = entry;
+        m_items.insert(entry.id, item);
     }
     endInsertRows();
 }
@@ -382,17 +384,9 @@ void HistoryModel::removeTopLevelIndexes(const QList<QPersistentModelIndex> &ind
 
 HistoryItem *HistoryModel::findHistoryItem(const History::HistoryEntry &entry) const
 {
-    const quint64 date = quint64(qMax<qint64>(0, entry.date.toMSecsSinceEpoch()));
-    for (HistoryItem *bucket : m_rootItem->children()) {
-        if (bucket->endTimestamp() > date)
-            continue;
-        for (HistoryItem *child : bucket->children()) {
-            if (child->entry.id == entry.id)
-                return child;
-        }
-        return nullptr;
-    }
-    return nullptr;
+    // Ids are unique, so the row is found wherever it is shown; rows of
+    // buckets not read yet are not in the tree and need no change.
+    return m_items.value(entry.id);
 }
 
 void HistoryModel::checkEmptyParentItem(HistoryItem *item)
@@ -414,6 +408,8 @@ void HistoryModel::checkEmptyParentItem(HistoryItem *item)
 
 void HistoryModel::forgetBucket(HistoryItem *bucket)
 {
+    for (const HistoryItem *child : bucket->children())
+        m_items.remove(child->entry.id);
     m_fetchState.remove(bucket);
     if (bucket == m_todayItem)
         m_todayItem = nullptr;
@@ -425,6 +421,7 @@ void HistoryModel::resetHistory()
     delete m_rootItem;
     m_todayItem = nullptr;
     m_fetchState.clear();
+    m_items.clear();
     m_rootItem = new HistoryItem(nullptr);
     init();
     endResetModel();
@@ -447,9 +444,8 @@ void HistoryModel::historyEntryAdded(const History::HistoryEntry &entry)
     auto *item = new HistoryItem(nullptr);
     item->entry = entry;
     m_todayItem->prependChild(item);
+    m_items.insert(entry.id, item);
     endInsertRows();
-    if (m_todayItem->canFetchMore)
-        m_fetchState[m_todayItem].live.insert(entry.id);
 }
 
 void HistoryModel::historyEntryDeleted(const History::HistoryEntry &entry)
@@ -460,6 +456,7 @@ void HistoryModel::historyEntryDeleted(const History::HistoryEntry &entry)
     HistoryItem *bucket = item->parent();
     const int row = item->row();
     beginRemoveRows(indexFromItem(bucket), row, row);
+    m_items.remove(entry.id);
     delete item;
     endRemoveRows();
     checkEmptyParentItem(bucket);

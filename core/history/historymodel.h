@@ -66,6 +66,8 @@ public:
     void removeTopLevelIndexes(const QList<QPersistentModelIndex> &indexes);
     HistoryItem *findHistoryItem(const History::HistoryEntry &entry) const;
     void checkEmptyParentItem(HistoryItem *item);
+    // Builds the tree again from the table.
+    void reload() { resetHistory(); }
 
     // Rows read per fetch.
     static constexpr int batchSize = 256;
@@ -84,9 +86,6 @@ private:
     {
         qint64 upper = -1;
         QSet<qint64> readAtUpper;
-        // Rows put into the bucket by the store's signals before its own
-        // rows were read; the read skips them.
-        QSet<qint64> live;
     };
 
     void init();
@@ -99,6 +98,9 @@ private:
     HistoryItem *m_rootItem;
     HistoryItem *m_todayItem = nullptr;
     QHash<const HistoryItem *, FetchState> m_fetchState;
+    // Every entry node by row id: the store's changes find their row at
+    // once, however many rows the buckets hold.
+    QHash<qint64, HistoryItem *> m_items;
 };
 
 } // namespace Kv

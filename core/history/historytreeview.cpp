@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 
 namespace Kv {
@@ -71,6 +72,7 @@ void HistoryTreeView::removeSelectedItems()
 {
     HistoryModel *model = m_history->model();
     QList<int> ids;
+    QSet<int> seen;
     QList<QPersistentModelIndex> buckets;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -83,20 +85,28 @@ void HistoryTreeView::removeSelectedItems()
                 index.data(HistoryModel::StartTimestampRole).toLongLong(),
                 index.data(HistoryModel::EndTimestampRole).toLongLong());
             for (int id : range) {
-                if (!ids.contains(id))
+                if (!seen.contains(id)) {
+                    seen.insert(id);
                     ids.append(id);
+                }
             }
             buckets.append(QPersistentModelIndex(m_filter->mapToSource(index)));
         } else {
             const int id = index.data(HistoryModel::IdRole).toInt();
-            if (!ids.contains(id))
+            if (!seen.contains(id)) {
+                seen.insert(id);
                 ids.append(id);
+            }
         }
     }
 
-    // A failed deletion leaves the table as it was, and so the tree.
-    if (m_history->deleteHistoryEntry(ids))
-        model->removeTopLevelIndexes(buckets);
+    // Whole buckets leave the tree in one step each, before their rows
+    // leave the table: row by row, a large bucket would keep the views busy
+    // for seconds. Should the deletion fail, the tree is read again, so it
+    // shows the table as it is.
+    model->removeTopLevelIndexes(buckets);
+    if (!m_history->deleteHistoryEntry(ids) && !buckets.isEmpty())
+        model->reload();
     QApplication::restoreOverrideCursor();
 }
 
