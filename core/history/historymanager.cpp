@@ -41,21 +41,22 @@ HistoryManager::HistoryManager(BrowserWindow *window, QWidget *parent, History *
     m_clearButton = new QPushButton(tr("Clear All History"), this);
     m_clearButton->setObjectName(QStringLiteral("history-manager-clear"));
 
-    layout->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0,
-        1, 2);
+    layout->addItem(
+        new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 1, 2);
     layout->addWidget(m_search, 0, 2);
     layout->addWidget(m_tree, 1, 0, 1, 3);
     layout->addWidget(m_deleteButton, 2, 0);
     layout->addWidget(m_clearButton, 2, 1);
     layout->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 2, 2);
 
-    connect(m_tree, &HistoryTreeView::urlActivated, this, [this](const QUrl &url) { openUrl(url); });
+    connect(
+        m_tree, &HistoryTreeView::urlActivated, this, [this](const QUrl &url) { openUrl(url); });
     connect(m_tree, &HistoryTreeView::urlCtrlActivated, this,
         [this](const QUrl &url) { openUrlInNewTab(url); });
     connect(m_tree, &HistoryTreeView::urlShiftActivated, this,
         [this](const QUrl &url) { openUrlInNewWindow(url); });
-    connect(m_tree, &HistoryTreeView::contextMenuRequested, this,
-        &HistoryManager::createContextMenu);
+    connect(
+        m_tree, &HistoryTreeView::contextMenuRequested, this, &HistoryManager::createContextMenu);
     connect(m_search, &QLineEdit::textChanged, this, &HistoryManager::search);
     connect(m_deleteButton, &QPushButton::clicked, m_tree, &HistoryTreeView::removeSelectedItems);
     connect(m_clearButton, &QPushButton::clicked, this, &HistoryManager::clearHistory);

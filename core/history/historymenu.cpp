@@ -124,8 +124,9 @@ void HistoryMenu::aboutToShowMostVisited()
     if (Application *app = Application::instance()) {
         const QVector<History::HistoryEntry> entries = app->history()->mostVisited(10);
         for (const History::HistoryEntry &entry : entries) {
-            QAction *action = m_menuMostVisited->addAction(IconProvider::iconForUrl(entry.url, false),
-                shortTitle(entry.title), this, &HistoryMenu::historyEntryActivated);
+            QAction *action
+                = m_menuMostVisited->addAction(IconProvider::iconForUrl(entry.url, false),
+                    shortTitle(entry.title), this, &HistoryMenu::historyEntryActivated);
             action->setData(entry.url);
         }
     }

@@ -53,8 +53,7 @@ HistoryModel::HistoryModel(History *history, Clock clock)
         connect(m_history, &History::resetHistory, this, &HistoryModel::resetHistory);
         connect(m_history, &History::historyEntryAdded, this, &HistoryModel::historyEntryAdded);
         connect(m_history, &History::historyEntryEdited, this, &HistoryModel::historyEntryEdited);
-        connect(
-            m_history, &History::historyEntryDeleted, this, &HistoryModel::historyEntryDeleted);
+        connect(m_history, &History::historyEntryDeleted, this, &HistoryModel::historyEntryDeleted);
     }
 }
 

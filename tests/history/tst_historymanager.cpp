@@ -94,8 +94,7 @@ void HistoryManagerTest::initTestCase()
 
 void HistoryManagerTest::init()
 {
-    QVERIFY(openFreshDatabase(
-        m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round))));
+    QVERIFY(openFreshDatabase(m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round))));
 }
 
 void HistoryManagerTest::cleanup()
@@ -167,11 +166,11 @@ void HistoryManagerTest::mouse()
     QSignalSpy window(tree(), &HistoryTreeView::urlShiftActivated);
     const QPoint pos = tree()->visualRect(entry(0, 0)).center();
     if (doubleClick)
-        QTest::mouseDClick(tree()->viewport(), Qt::MouseButton(button),
-            Qt::KeyboardModifiers(modifiers), pos);
+        QTest::mouseDClick(
+            tree()->viewport(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), pos);
     else
-        QTest::mouseClick(tree()->viewport(), Qt::MouseButton(button),
-            Qt::KeyboardModifiers(modifiers), pos);
+        QTest::mouseClick(
+            tree()->viewport(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), pos);
 
     QCOMPARE(current.count(), expected == QLatin1String("current") ? 1 : 0);
     QCOMPARE(tab.count(), expected == QLatin1String("tab") ? 1 : 0);
@@ -224,7 +223,8 @@ void HistoryManagerTest::deleteBucketRemovesItsWholeRange()
     const QModelIndex month = tree()->model()->index(1, 0);
     QVERIFY(month.data().toString() != QLatin1String("Today"));
     tree()->setCurrentIndex(month);
-    QPushButton *remove = m_manager->findChild<QPushButton *>(QStringLiteral("history-manager-delete"));
+    QPushButton *remove
+        = m_manager->findChild<QPushButton *>(QStringLiteral("history-manager-delete"));
     QVERIFY(remove);
     remove->click();
 
@@ -254,8 +254,8 @@ void HistoryManagerTest::deleteKeyRemovesOneEntryOnce()
 
     // With the focus on a button the manager's own handling serves the key.
     tree()->setCurrentIndex(entry(0, 0));
-    QTest::keyClick(
-        m_manager->findChild<QPushButton *>(QStringLiteral("history-manager-clear")), Qt::Key_Delete);
+    QTest::keyClick(m_manager->findChild<QPushButton *>(QStringLiteral("history-manager-clear")),
+        Qt::Key_Delete);
     QCOMPARE(rowCount(), 1);
 }
 

@@ -262,8 +262,7 @@ void HistoryMenuTest::managerShowsSearchesAndDeletes()
     tree->expand(model->index(0, 0));
     QVERIFY(waitFor([&] {
         return model->rowCount(model->index(0, 0)) >= 2
-            && model->index(0, 0, model->index(0, 0)).data().toString()
-            == QLatin1String("/cherry");
+            && model->index(0, 0, model->index(0, 0)).data().toString() == QLatin1String("/cherry");
     }));
 }
 

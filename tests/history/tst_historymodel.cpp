@@ -94,8 +94,7 @@ void HistoryModelTest::initTestCase()
 
 void HistoryModelTest::init()
 {
-    QVERIFY(openFreshDatabase(
-        m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round))));
+    QVERIFY(openFreshDatabase(m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round))));
 }
 
 void HistoryModelTest::cleanup()
@@ -119,26 +118,25 @@ void HistoryModelTest::buckets_data()
                                       "October 2026:3", "August 2026:4" };
     // On a Monday the week starts today.
     QTest::newRow("monday") << "2026-12-14T12:00:00.000"
-                            << QStringList { "2026-12-14T08:00:00.000",
-                                   "2026-12-10T10:00:00.000", "2026-11-20T10:00:00.000" }
+                            << QStringList { "2026-12-14T08:00:00.000", "2026-12-10T10:00:00.000",
+                                   "2026-11-20T10:00:00.000" }
                             << QStringList { "Today:0", "This Month:1", "November 2026:2" };
     // This week began last month: the days of this week that belong to the
     // earlier month are shown under "This Week" only.
     QTest::newRow("week began last month")
         << "2026-12-01T12:00:00.000"
         << QStringList { "2026-12-01T08:00:00.000", "2026-11-30T10:00:00.000",
-               "2026-11-10T10:00:00.000", "2026-11-30T00:00:00.000",
-               "2026-11-29T23:59:59.999" }
+               "2026-11-10T10:00:00.000", "2026-11-30T00:00:00.000", "2026-11-29T23:59:59.999" }
         << QStringList { "Today:0", "This Week:1,3", "November 2026:4,2" };
     QTest::newRow("week began last month, Thursday")
         << "2026-10-01T12:00:00.000"
         << QStringList { "2026-09-28T10:00:00.000", "2026-09-27T10:00:00.000" }
         << QStringList { "This Week:0", "September 2026:1" };
     // The last millisecond of a month is still that month.
-    QTest::newRow("end of a month") << "2026-12-16T12:00:00.000"
-                                    << QStringList { "2026-10-31T23:59:59.999",
-                                           "2026-11-01T00:00:00.000" }
-                                    << QStringList { "November 2026:1", "October 2026:0" };
+    QTest::newRow("end of a month")
+        << "2026-12-16T12:00:00.000"
+        << QStringList { "2026-10-31T23:59:59.999", "2026-11-01T00:00:00.000" }
+        << QStringList { "November 2026:1", "October 2026:0" };
     // A damaged row dated at the epoch does not hide the others.
     QTest::newRow("damaged date") << "2026-12-16T12:00:00.000"
                                   << QStringList { "1970-01-01T00:00:00.000",
@@ -233,7 +231,8 @@ void HistoryModelTest::liveRowsAreNotReadTwice()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
-    const int stored = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    const int stored
+        = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
     History history;
     HistoryModel model(&history);
     QVERIFY(model.canFetchMore(model.index(0, 0)));
@@ -294,14 +293,16 @@ void HistoryModelTest::unreadBucketStaysWhileItHasRows()
     // live one must not hide the stored one.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
-    const int stored = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    const int stored
+        = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
     History history;
     HistoryModel model(&history);
     QSignalSpy added(&history, &History::historyEntryAdded);
     QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://example.com/b")), QString()));
     QCOMPARE(added.count(), 1);
 
-    QVERIFY(history.deleteHistoryEntry(int(added.first().first().value<History::HistoryEntry>().id)));
+    QVERIFY(
+        history.deleteHistoryEntry(int(added.first().first().value<History::HistoryEntry>().id)));
     QCOMPARE(model.rowCount(), 1);
     const Buckets expected { { QStringLiteral("Today"), { stored } } };
     QCOMPARE(readAll(model), expected);
