@@ -239,7 +239,7 @@ void HistoryTreeView::fetchVisibleRows()
             fetched = true;
             break;
         }
-    } while (fetched && slice.elapsed() < 20);
+    } while (fetched && slice.elapsed() < 15);
     if (fetched)
         scheduleFetch();
 }
