@@ -257,6 +257,10 @@ void HistoryManagerTest::deleteKeyRemovesOneEntryOnce()
     QTest::keyClick(m_manager->findChild<QPushButton *>(QStringLiteral("history-manager-clear")),
         Qt::Key_Delete);
     QCOMPARE(rowCount(), 1);
+
+    // Living in a tab, the manager does not close on Escape.
+    QTest::keyClick(m_manager.get(), Qt::Key_Escape);
+    QVERIFY(m_manager->isVisible());
 }
 
 void HistoryManagerTest::clearAsksFirst_data()
