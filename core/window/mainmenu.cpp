@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "history/historymenu.h"
 #include "plugins/pluginproxy.h"
 #include "web/downloadmanager.h"
 #include "web/siteinfo.h"
@@ -96,6 +97,9 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     // while the tab space it was made for goes.
     m_maquetteGridMenu = new MaquetteGridMenu(tabWidget, this);
     addMenu(m_maquetteGridMenu);
+    m_historyMenu = new HistoryMenu(this);
+    m_historyMenu->setTabWidget(tabWidget);
+    addMenu(m_historyMenu);
 
     addMenu(m_toolsMenu);
     createAction(
@@ -251,7 +255,7 @@ void MainMenu::initMenuBar(QMenuBar *bar)
         help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
         help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));
 
-        m_menuBarMenus = { file, edit, m_viewMenu, m_toolsMenu, help };
+        m_menuBarMenus = { file, edit, m_viewMenu, m_historyMenu, m_toolsMenu, help };
     }
 
     for (QMenu *menu : qAsConst(m_menuBarMenus))
@@ -306,6 +310,11 @@ void MainMenu::setTabWidget(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
     m_maquetteGridMenu->setTabWidget(tabWidget);
+    // The menu bar's History menu follows the active tab space with the rest
+    // of the application-wide menu; bound to the first tab space alone, it
+    // would go dead once that space closed.
+    if (!parent())
+        m_historyMenu->setTabWidget(tabWidget);
 }
 
 void MainMenu::updateShowBookmarksBarText(bool visible)

@@ -13,6 +13,7 @@ namespace Kv {
 
 class BrowserWindow;
 class MaquetteGridMenu;
+class HistoryMenu;
 class TabWidget;
 
 // The browser's main menu. Every tab space has one behind its main-menu
@@ -101,6 +102,7 @@ private:
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
     MaquetteGridMenu *m_maquetteGridMenu;
+    HistoryMenu *m_historyMenu;
     QPointer<TabWidget> m_tabWidget;
     QHash<QString, QAction *> m_actions;
     QList<QMenu *> m_menuBarMenus;

@@ -3,6 +3,7 @@
 #include "addressbar/addressbar.h"
 #include "app/autosaver.h"
 #include "app/settings.h"
+#include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
@@ -504,6 +505,11 @@ void TabWidget::goToApplication(QWidget *application)
     }
 }
 
+void TabWidget::openHistoryDialog()
+{
+    addApplication(new HistoryManager(m_window, m_window));
+}
+
 void TabWidget::addTab()
 {
     addView(LoadRequest(QUrl()), QString(), Application::NewTabTypeFlags(25), true, -1, false);
@@ -998,6 +1004,5 @@ void TabWidget::keyReleaseEvent(QKeyEvent *event)
 
 void TabWidget::openBookmarksDialog() { }
 
-void TabWidget::openHistoryDialog() { }
 
 } // namespace Kv
