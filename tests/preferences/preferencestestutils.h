@@ -20,9 +20,9 @@ public:
             const QWidgetList windows = QApplication::topLevelWidgets();
             for (QWidget *window : windows) {
                 auto *box = qobject_cast<QMessageBox *>(window);
-                if (!box || !box->isVisible() || m_answered.contains(box))
+                if (!box || !box->isVisible() || box->property("answered").toBool())
                     continue;
-                m_answered.append(box);
+                box->setProperty("answered", true);
                 titles.append(box->windowTitle());
                 texts.append(box->text());
                 if (QAbstractButton *ok = box->button(QMessageBox::Ok))
@@ -39,7 +39,6 @@ public:
 
 private:
     QTimer m_timer;
-    QList<QMessageBox *> m_answered;
 };
 
 // The child widget of that kind whose text() is text, or null.
