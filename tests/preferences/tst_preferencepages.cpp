@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QStandardPaths>
+#include <QImage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +61,10 @@ private Q_SLOTS:
     void generalStartupChoice_data();
     void generalStartupChoice();
     void generalLanguagesAndProfiles();
+    void generalSavedSessionIsWrittenAtOnce();
+    void javaScriptOptionsApply_data();
+    void javaScriptOptionsApply();
+    void repeatedBackgroundTiles();
     void currentTabsSpaceAddress_data();
     void currentTabsSpaceAddress();
     void currentTabsSpaceUntouchedKeepsHome();
@@ -475,6 +481,84 @@ void PreferencePagesTest::generalLanguagesAndProfiles()
     QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("de_DE"));
     Settings().remove(QStringLiteral("Language"));
     QDir(locale).removeRecursively();
+}
+
+void PreferencePagesTest::generalSavedSessionIsWrittenAtOnce()
+{
+    const QString file = Kv::DataPaths::currentProfilePath() + QStringLiteral("/home-session.dat");
+    QFile::remove(file);
+    MessageBoxAnswerer boxes;
+    Kv::GeneralPage page;
+    QGroupBox *startBox = page.findChildren<QGroupBox *>().at(2);
+    auto *button = withText<QPushButton>(startBox, "Save current session");
+    QVERIFY(!button->isEnabled());
+    withText<QRadioButton>(startBox, "Open saved session")->setChecked(true);
+    QVERIFY(button->isEnabled());
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(boxes.titles, QStringList { "Saved" });
+
+    // With the file there, choosing again only enables the button.
+    withText<QRadioButton>(startBox, "Open home page")->setChecked(true);
+    withText<QRadioButton>(startBox, "Open saved session")->setChecked(true);
+    QCOMPARE(boxes.titles.size(), 1);
+    QFile::remove(file);
+}
+
+void PreferencePagesTest::javaScriptOptionsApply_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("attribute");
+    QTest::newRow("popups") << "allowJavaScriptOpenWindow"
+                            << int(QWebEngineSettings::JavascriptCanOpenWindows);
+    QTest::newRow("clipboard") << "allowJavaScriptAccessClipboard"
+                               << int(QWebEngineSettings::JavascriptCanAccessClipboard);
+}
+
+void PreferencePagesTest::javaScriptOptionsApply()
+{
+    QFETCH(QString, key);
+    QFETCH(int, attribute);
+    Kv::Application *app = Kv::Application::instance();
+    QWebEngineSettings *web = app->webProfile()->settings();
+    const auto which = QWebEngineSettings::WebAttribute(attribute);
+
+    // Off unless the user allowed it.
+    Settings().remove(QStringLiteral("Web-Settings/") + key);
+    app->loadSettings();
+    QVERIFY(!web->testAttribute(which));
+    store(QStringLiteral("Web-Settings/") + key, true);
+    app->loadSettings();
+    QVERIFY(web->testAttribute(which));
+    Settings().remove(QStringLiteral("Web-Settings/") + key);
+    app->loadSettings();
+}
+
+void PreferencePagesTest::repeatedBackgroundTiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("small.png"));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(picture));
+
+    Kv::BrowserWindow *window = Kv::Application::instance()->getWindow();
+    store(QStringLiteral("Settings/backgroundPath"), picture);
+    store(QStringLiteral("Settings/repeatBackground"), true);
+    window->loadSettings();
+    QVERIFY2(window->styleSheet().contains(QLatin1String("repeat-xy")),
+        qPrintable(window->styleSheet()));
+    QVERIFY(window->styleSheet().contains(QLatin1String("small.png")));
+
+    // Not repeated, the picture is stretched over the window again.
+    store(QStringLiteral("Settings/repeatBackground"), false);
+    window->loadSettings();
+    QVERIFY(window->styleSheet().contains(QLatin1String("stretch")));
+
+    Settings().remove(QStringLiteral("Settings/backgroundPath"));
+    Settings().remove(QStringLiteral("Settings/repeatBackground"));
+    window->loadSettings();
+    QVERIFY(window->styleSheet().isEmpty());
 }
 
 void PreferencePagesTest::currentTabsSpaceAddress_data()
