@@ -37,7 +37,8 @@ AppearancePage::AppearancePage(QWidget *parent, PreferencesDialog *dialog)
     loadSettings();
 
     connect(m_themesList, &QListWidget::currentItemChanged, this, &AppearancePage::currentChanged);
-    connect(m_padding, &QSlider::valueChanged, this, &AppearancePage::tabsSpacesPaddingValueChanged);
+    connect(
+        m_padding, &QSlider::valueChanged, this, &AppearancePage::tabsSpacesPaddingValueChanged);
     connect(m_blur, &QSlider::valueChanged, this, &AppearancePage::blurFilterRadiusValueChanged);
     connect(m_backgroundButton, &QPushButton::clicked, this,
         &AppearancePage::backgroundLocationClicked);
@@ -150,10 +151,10 @@ void AppearancePage::setupUI()
     blurColumn->addWidget(m_blurLabel);
     blurColumn->addWidget(m_blur);
 
-    for (QWidget *w : { static_cast<QWidget *>(m_realToolBar), static_cast<QWidget *>(m_hideActions),
-             static_cast<QWidget *>(m_followMouse), static_cast<QWidget *>(m_activeBorder),
-             static_cast<QWidget *>(m_paddingLabel), static_cast<QWidget *>(m_padding),
-             static_cast<QWidget *>(m_repeatBackground) }) {
+    for (QWidget *w : { static_cast<QWidget *>(m_realToolBar),
+             static_cast<QWidget *>(m_hideActions), static_cast<QWidget *>(m_followMouse),
+             static_cast<QWidget *>(m_activeBorder), static_cast<QWidget *>(m_paddingLabel),
+             static_cast<QWidget *>(m_padding), static_cast<QWidget *>(m_repeatBackground) }) {
         advancedLayout->addWidget(w);
     }
     advancedLayout->addLayout(backgroundRow);
@@ -170,10 +171,9 @@ void AppearancePage::loadSettings()
     {
         Settings settings;
         settings.beginGroup(QStringLiteral("Settings"));
-        m_fullyLoad->setChecked(settings
-                                    .value(QStringLiteral("fullyLoadThemes"),
-                                        app ? app->fullyLoadThemes() : true)
-                                    .toBool());
+        m_fullyLoad->setChecked(
+            settings.value(QStringLiteral("fullyLoadThemes"), app ? app->fullyLoadThemes() : true)
+                .toBool());
         m_realToolBar->setChecked(
             settings.value(QStringLiteral("useTopToolBar"), app ? app->useTopToolBar() : false)
                 .toBool());
@@ -283,8 +283,8 @@ void AppearancePage::backgroundLocationClicked()
     const QString current = m_backgroundPath->text();
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     QPointer<AppearancePage> self(this);
-    const QString file = QFileDialog::getOpenFileName(this, tr("Choose background"), folder,
-        QStringLiteral("Images (*.png *.jpg *.jpeg)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Choose background"), folder, QStringLiteral("Images (*.png *.jpg *.jpeg)"));
     if (self && !file.isEmpty())
         m_backgroundPath->setText(file);
 }
@@ -297,9 +297,9 @@ void AppearancePage::openGallery()
 
 void AppearancePage::addTheme()
 {
-    const QString compiler = QFileInfo(QCoreApplication::applicationDirPath()
-        + QStringLiteral("/kelvra-compiler"))
-                                 .absoluteFilePath();
+    const QString compiler
+        = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvra-compiler"))
+              .absoluteFilePath();
     if (!QFileInfo::exists(compiler)) {
         QMessageBox::critical(this, tr("Error"),
             tr("Can't decompile theme... Be sure compiler is with Kelvra main exe, else move it "

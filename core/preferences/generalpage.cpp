@@ -176,7 +176,8 @@ void GeneralPage::loadSettings()
         m_newTabUrl->setEnabled(true);
     }
 
-    m_lazyLoading->setChecked(settings.value(QStringLiteral("LoadTabsOnActivation"), true).toBool());
+    m_lazyLoading->setChecked(
+        settings.value(QStringLiteral("LoadTabsOnActivation"), true).toBool());
     settings.endGroup();
 
     const int afterLaunch
@@ -197,8 +198,8 @@ void GeneralPage::loadSettings()
     }
     m_saveSession->setEnabled(afterLaunch == Application::OpenSavedSession);
 
-    m_activeProfile->setText(
-        QStringLiteral("<b>") + ProfileManager::currentProfile().toHtmlEscaped() + QStringLiteral("</b>"));
+    m_activeProfile->setText(QStringLiteral("<b>")
+        + ProfileManager::currentProfile().toHtmlEscaped() + QStringLiteral("</b>"));
     const QString startProfile = ProfileManager::startingProfile();
     m_startProfiles->addItem(startProfile);
     const QStringList profiles = ProfileManager::availableProfiles();
@@ -297,8 +298,8 @@ void GeneralPage::saveCurrentSession()
 {
     Application *app = Application::instance();
     if (app && !app->saveSession(true)) {
-        QMessageBox::critical(this, tr("Error"), tr("The session could not be saved."),
-            QMessageBox::Ok);
+        QMessageBox::critical(
+            this, tr("Error"), tr("The session could not be saved."), QMessageBox::Ok);
         return;
     }
     QMessageBox::information(
@@ -323,7 +324,8 @@ void GeneralPage::createProfile()
         m_startProfiles->addItem(name);
         m_startProfiles->setCurrentIndex(m_startProfiles->count() - 1);
     } else if (result == -1) {
-        QMessageBox::critical(this, tr("Error"), tr("This profile already exists!"), QMessageBox::Ok);
+        QMessageBox::critical(
+            this, tr("Error"), tr("This profile already exists!"), QMessageBox::Ok);
     } else {
         QMessageBox::critical(
             this, tr("Error"), tr("Cannot create profile directory!"), QMessageBox::Ok);
@@ -348,8 +350,8 @@ void GeneralPage::deleteProfile()
 
     // Only a plain folder name inside the profiles folder is ever removed.
     if (!ProfileManager::removeProfile(name)) {
-        QMessageBox::critical(this, tr("Error"), tr("Cannot delete profile \"%1\"!").arg(name),
-            QMessageBox::Ok);
+        QMessageBox::critical(
+            this, tr("Error"), tr("Cannot delete profile \"%1\"!").arg(name), QMessageBox::Ok);
         return;
     }
     m_startProfiles->removeItem(m_startProfiles->currentIndex());

@@ -90,10 +90,10 @@ void LocalStoragePage::loadSettings()
     allowNetworkStorageChanged(m_allowCache->isChecked());
     m_cacheSize->setValue(settings.value(QStringLiteral("localCacheSize"), 100).toInt());
     cacheValueChanged(m_cacheSize->value());
-    m_cachePath->setText(settings
-                             .value(QStringLiteral("cachePath"),
-                                 QWebEngineProfile::defaultProfile()->cachePath())
-                             .toString());
+    m_cachePath->setText(
+        settings
+            .value(QStringLiteral("cachePath"), QWebEngineProfile::defaultProfile()->cachePath())
+            .toString());
 
     m_allowHTML5->setEnabled(false);
     m_deleteHTML5->setEnabled(false);

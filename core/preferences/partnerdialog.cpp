@@ -16,8 +16,8 @@ PartnerDialog::PartnerDialog(QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Partners"));
-    setWindowIcon(
-        Application::getAppIcon(QStringLiteral("ic_kelvra"), QStringLiteral("other"), QStringLiteral(".png")));
+    setWindowIcon(Application::getAppIcon(
+        QStringLiteral("ic_kelvra"), QStringLiteral("other"), QStringLiteral(".png")));
     resize(636, 432);
 
     setupUI();

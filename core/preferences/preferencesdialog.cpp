@@ -126,8 +126,7 @@ void PreferencesDialog::reloadTheme()
     for (int row = 0; row < m_pagesList->count() && row < m_iconNames.size(); ++row) {
         if (m_iconNames.at(row).isEmpty())
             continue;
-        m_pagesList->item(row)->setIcon(
-            QIcon(preferencesIcon(m_iconNames.at(row)).pixmap(64, 64)));
+        m_pagesList->item(row)->setIcon(QIcon(preferencesIcon(m_iconNames.at(row)).pixmap(64, 64)));
     }
 }
 

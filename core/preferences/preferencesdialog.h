@@ -42,8 +42,7 @@ public:
 
     // Appends a row and its page; iconName is looked up in the icon group
     // "preferences" now and again after every theme change.
-    template<typename Page>
-    Page *addPage(Page *page, const QString &title, const QString &iconName)
+    template<typename Page> Page *addPage(Page *page, const QString &title, const QString &iconName)
     {
         appendRow(page, title, preferencesIcon(iconName), iconName, saver(page));
         return page;
@@ -61,8 +60,7 @@ private Q_SLOTS:
     void showStackedPage(QListWidgetItem *item);
 
 private:
-    template<typename Page, typename = void>
-    struct HasSave : std::false_type
+    template<typename Page, typename = void> struct HasSave : std::false_type
     {
     };
     template<typename Page>
@@ -70,8 +68,7 @@ private:
     {
     };
 
-    template<typename Page>
-    static std::function<void()> saver(Page *page)
+    template<typename Page> static std::function<void()> saver(Page *page)
     {
         if constexpr (HasSave<Page>::value) {
             QPointer<Page> guarded(page);
@@ -86,8 +83,8 @@ private:
     }
 
     static QIcon preferencesIcon(const QString &name);
-    void appendRow(QWidget *page, const QString &title, const QIcon &icon,
-        const QString &iconName, std::function<void()> save);
+    void appendRow(QWidget *page, const QString &title, const QIcon &icon, const QString &iconName,
+        std::function<void()> save);
     void setupUI();
 
     QGridLayout *m_layout = nullptr;

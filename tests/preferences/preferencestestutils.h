@@ -42,8 +42,7 @@ private:
 };
 
 // The child widget of that kind whose text() is text, or null.
-template<typename W>
-W *withText(QWidget *parent, const QString &text)
+template<typename W> W *withText(QWidget *parent, const QString &text)
 {
     const QList<W *> widgets = parent->findChildren<W *>();
     for (W *widget : widgets) {

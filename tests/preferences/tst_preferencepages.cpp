@@ -20,19 +20,19 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
-#include <QStandardPaths>
-#include <QImage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QFile>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 using Kv::Settings;
 
@@ -144,7 +144,8 @@ void PreferencePagesTest::proxyKeepsManualValues()
         page.save();
     }
     QCOMPARE(stored(QStringLiteral("Proxy-Settings/proxyType")).toInt(), 2);
-    QCOMPARE(stored(QStringLiteral("Proxy-Settings/hostName")).toString(), QStringLiteral("proxy.test"));
+    QCOMPARE(
+        stored(QStringLiteral("Proxy-Settings/hostName")).toString(), QStringLiteral("proxy.test"));
     QCOMPARE(stored(QStringLiteral("Proxy-Settings/port")).toInt(), 0);
     QCOMPARE(stored(QStringLiteral("Proxy-Settings/username")).toString(), QStringLiteral("me"));
 
@@ -162,7 +163,8 @@ void PreferencePagesTest::localStorageRangesAndSwitches()
     auto *slider = page.findChild<QSlider *>();
     QCOMPARE(slider->value(), 200);
     QVERIFY(withText<QLabel>(&page, "200 MB"));
-    QCOMPARE(page.findChild<QLineEdit *>()->text(), QWebEngineProfile::defaultProfile()->cachePath());
+    QCOMPARE(
+        page.findChild<QLineEdit *>()->text(), QWebEngineProfile::defaultProfile()->cachePath());
 
     // The six cache controls follow the cache switch.
     withText<QCheckBox>(&page, "Allow storing network cache on disk")->setChecked(false);
@@ -234,7 +236,8 @@ void PreferencePagesTest::appearanceClampsAndSwitches()
             &page, "Hide bookmarks and history action in the navigation tool bar by default");
         QVERIFY(!follow->isEnabled() && follow->isChecked());
         QVERIFY(hide->isEnabled());
-        withText<QCheckBox>(&page, "Use real toolbar instead of floating button")->setChecked(false);
+        withText<QCheckBox>(&page, "Use real toolbar instead of floating button")
+            ->setChecked(false);
         QVERIFY(follow->isEnabled() && !hide->isEnabled());
         withText<QCheckBox>(&page, "Use real toolbar instead of floating button")->setChecked(true);
         page.save();
@@ -243,8 +246,8 @@ void PreferencePagesTest::appearanceClampsAndSwitches()
     QCOMPARE(stored(QStringLiteral("Settings/backdropBlur")).toInt(), 999);
     // With the real tool bar the floating button never follows.
     QCOMPARE(stored(QStringLiteral("Settings/floatingButtonFoloweMouse")).toBool(), false);
-    for (const char *key : { "tabsSpacesPadding", "backdropBlur", "useTopToolBar",
-             "floatingButtonFoloweMouse" }) {
+    for (const char *key :
+        { "tabsSpacesPadding", "backdropBlur", "useTopToolBar", "floatingButtonFoloweMouse" }) {
         Settings().remove(QStringLiteral("Settings/") + QLatin1String(key));
     }
 }
@@ -286,11 +289,13 @@ void PreferencePagesTest::appearanceLightness()
         selectTheme(&page, QStringLiteral("kelvra-flat"));
         page.save();
     }
-    QCOMPARE(stored(QStringLiteral("Themes/currentTheme")).toString(), QStringLiteral("kelvra-flat"));
+    QCOMPARE(
+        stored(QStringLiteral("Themes/currentTheme")).toString(), QStringLiteral("kelvra-flat"));
     QCOMPARE(stored(QStringLiteral("Themes/lightness")).toString(), lightness);
 
     Settings().remove(QStringLiteral("Themes/mainColor"));
-    store(QStringLiteral("Themes/currentTheme"), theme.isEmpty() ? QStringLiteral("kelvra-default") : theme);
+    store(QStringLiteral("Themes/currentTheme"),
+        theme.isEmpty() ? QStringLiteral("kelvra-default") : theme);
     Kv::Application::instance()->loadSettings();
 }
 
@@ -306,7 +311,8 @@ void PreferencePagesTest::appearanceWithoutListedTheme()
         page.save();
     }
     QCOMPARE(stored(QStringLiteral("Settings/repeatBackground")).toBool(), true);
-    QCOMPARE(stored(QStringLiteral("Themes/currentTheme")).toString(), QStringLiteral("not-installed"));
+    QCOMPARE(
+        stored(QStringLiteral("Themes/currentTheme")).toString(), QStringLiteral("not-installed"));
     store(QStringLiteral("Themes/currentTheme"), theme);
     Settings().remove(QStringLiteral("Settings/repeatBackground"));
 }
@@ -383,9 +389,9 @@ void PreferencePagesTest::generalHomeAndNewTab_data()
                                 << "Open blank page" << false;
     QTest::newRow("new tab opens home") << home << home << "Open custom url"
                                         << "Open home page" << false;
-    QTest::newRow("own new tab page") << home << QUrl(QStringLiteral("http://other.test/"))
-                                      << "Open custom url"
-                                      << "Open custom url" << true;
+    QTest::newRow("own new tab page")
+        << home << QUrl(QStringLiteral("http://other.test/")) << "Open custom url"
+        << "Open custom url" << true;
 }
 
 void PreferencePagesTest::generalHomeAndNewTab()
@@ -565,14 +571,22 @@ void PreferencePagesTest::currentTabsSpaceAddress_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("address");
-    QTest::newRow("bare host") << "example.test" << "http://example.test";
-    QTest::newRow("https") << "https://example.test/a" << "https://example.test/a";
-    QTest::newRow("capital scheme") << "HTTPS://example.test" << "HTTPS://example.test";
-    QTest::newRow("about") << "about:blank" << "about:blank";
-    QTest::newRow("file") << "file:///tmp/a.html" << "file:///tmp/a.html";
-    QTest::newRow("host and port") << "localhost:8080" << "http://localhost:8080";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("spaces") << "  example.test " << "http://example.test";
+    QTest::newRow("bare host") << "example.test"
+                               << "http://example.test";
+    QTest::newRow("https") << "https://example.test/a"
+                           << "https://example.test/a";
+    QTest::newRow("capital scheme") << "HTTPS://example.test"
+                                    << "HTTPS://example.test";
+    QTest::newRow("about") << "about:blank"
+                           << "about:blank";
+    QTest::newRow("file") << "file:///tmp/a.html"
+                          << "file:///tmp/a.html";
+    QTest::newRow("host and port") << "localhost:8080"
+                                   << "http://localhost:8080";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("spaces") << "  example.test "
+                            << "http://example.test";
 }
 
 void PreferencePagesTest::currentTabsSpaceAddress()

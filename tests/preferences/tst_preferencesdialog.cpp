@@ -240,7 +240,8 @@ void PreferencesDialogTest::okWritesStoredValuesBack()
     QCOMPARE(stored(QStringLiteral("Web-Settings/allowJavaScript")).toBool(), false);
     QCOMPARE(stored(QStringLiteral("Web-Settings/animateScrolling")).toBool(), true);
     QCOMPARE(stored(QStringLiteral("Proxy-Settings/proxyType")).toInt(), 1);
-    QCOMPARE(stored(QStringLiteral("Proxy-Settings/hostName")).toString(), QStringLiteral("proxy.test"));
+    QCOMPARE(
+        stored(QStringLiteral("Proxy-Settings/hostName")).toString(), QStringLiteral("proxy.test"));
     QCOMPARE(stored(QStringLiteral("Settings/afterLaunch")).toInt(), 0);
     QCOMPARE(stored(QStringLiteral("Web-Settings/localCacheSize")).toInt(), 150);
     // The plugins row was never shown: the list of allowed plugins stays.
@@ -271,7 +272,7 @@ void PreferencesDialogTest::themeChangesAtOnce()
     const QString sheetBefore = qApp->styleSheet();
 
     const QString next = before == QLatin1String("Tintara") ? QStringLiteral("kelvra-flat")
-                                                              : QStringLiteral("Tintara");
+                                                            : QStringLiteral("Tintara");
     QListWidgetItem *item = nullptr;
     for (int i = 0; i < themes->count(); ++i) {
         if (themes->item(i)->data(Qt::UserRole).toString() == next)
@@ -311,8 +312,8 @@ void PreferencesDialogTest::restoreLastSessionBringsTheGridBack()
     Application *app = Application::instance();
     Kv::BrowserWindow *window = app->getWindow();
     TabWidget *first = window->tabWidget();
-    Kv::WebTab *tabA = first->webTab(
-        first->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank#a"))), Application::SelectTab));
+    Kv::WebTab *tabA = first->webTab(first->addView(
+        Kv::LoadRequest(QUrl(QStringLiteral("about:blank#a"))), Application::SelectTab));
     QVERIFY(waitFor([&] { return tabA->url() == QUrl("about:blank#a"); }));
     TabWidget *second = window->tabsSpaceSplitter()->createNewTabsSpace();
     second->addView(QUrl(QStringLiteral("about:blank#b")));
@@ -390,10 +391,11 @@ void PreferencesDialogTest::proxyPasswordStaysInTheOwnerOnlyFile()
 
     Kv::Settings().sync();
     const QString file = Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini");
-    QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
-                 | QFile::WriteOther),
+    QCOMPARE(QFile::permissions(file)
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
         QFile::Permissions());
-    QCOMPARE(stored(QStringLiteral("Proxy-Settings/password")).toString(), QStringLiteral("s3cret"));
+    QCOMPARE(
+        stored(QStringLiteral("Proxy-Settings/password")).toString(), QStringLiteral("s3cret"));
     Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
 }
 
@@ -409,7 +411,9 @@ void PreferencesDialogTest::aboutAndPartnersOpen()
     auto *text = about->findChild<QLabel *>(QStringLiteral("partners-description"));
     QVERIFY(text->text().contains(Application::currentVersion));
     QVERIFY(text->text().contains(QString::fromLatin1(qVersion())));
-    QVERIFY(!about->findChild<QLabel *>(QStringLiteral("partners-image"))->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!about->findChild<QLabel *>(QStringLiteral("partners-image"))
+                 ->pixmap(Qt::ReturnByValue)
+                 .isNull());
     // Only the product page: neither button leads anywhere.
     QCOMPARE(about->pageCount(), 1 + Kv::PartnerDialog::partnerTexts().size());
     if (about->pageCount() == 1) {
@@ -459,9 +463,8 @@ void PreferencesDialogTest::helpOpensLinksInNewTabs()
     const int before = tabs->count();
     emit browser->anchorClicked(Kv::HelpUsDialog::donationUrl());
     QVERIFY(waitFor([&] { return tabs->count() == before + 1; }));
-    QVERIFY(waitFor([&] {
-        return tabs->webTab()->url().host() == Kv::HelpUsDialog::donationUrl().host();
-    }));
+    QVERIFY(waitFor(
+        [&] { return tabs->webTab()->url().host() == Kv::HelpUsDialog::donationUrl().host(); }));
     QVERIFY(help);
     QVERIFY(browser->toHtml().contains(Kv::HelpUsDialog::chatInviteUrl().toString()));
 
