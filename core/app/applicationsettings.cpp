@@ -116,6 +116,12 @@ void Application::loadWebSettings()
         settings.value(QStringLiteral("animateScrolling"), true).toBool());
     web->setAttribute(QWebEngineSettings::SpatialNavigationEnabled,
         settings.value(QStringLiteral("spatialNavigation"), false).toBool());
+    // Popups without a click and clipboard access are the user's to allow
+    // (the JavaScript options); the engine has no switch for resizing.
+    web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows,
+        settings.value(QStringLiteral("allowJavaScriptOpenWindow"), false).toBool());
+    web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard,
+        settings.value(QStringLiteral("allowJavaScriptAccessClipboard"), false).toBool());
     web->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     // Local pages (saved pages, downloads) must not send what they can read
@@ -140,6 +146,15 @@ void Application::loadWebSettings()
             : QWebEngineProfile::MemoryHttpCache);
     defaultProfile->setCachePath(
         settings.value(QStringLiteral("cachePath"), defaultProfile->cachePath()).toString());
+    // In megabytes, as the local storage page offers it (20 to 200). Only
+    // at start, before the first window: the engine rebuilds its cache when
+    // the size changes, and doing that under open pages crashes it, so a new
+    // size takes effect at the next start.
+    if (m_windows.isEmpty()) {
+        const int cacheMegabytes
+            = qBound(20, settings.value(QStringLiteral("localCacheSize"), 100).toInt(), 200);
+        defaultProfile->setHttpCacheMaximumSize(cacheMegabytes * 1024 * 1024);
+    }
     defaultProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     defaultProfile->setPersistentStoragePath(DataPaths::currentProfilePath());
     settings.endGroup();

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/autosaver.h"
 #include "app/settings.h"
+#include "preferences/tableview.h"
 #include "web/downloadmodel.h"
 #include "web/downloadwidget.h"
 
@@ -11,8 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QPushButton>
@@ -70,14 +69,13 @@ void DownloadManager::setupUI()
     m_gridLayout->setSpacing(0);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_tableView = new QTableView(this);
+    m_tableView = new TableView(this);
     m_tableView->setShowGrid(false);
     m_tableView->verticalHeader()->hide();
     m_tableView->horizontalHeader()->hide();
     m_tableView->setAlternatingRowColors(true);
     m_tableView->horizontalHeader()->setStretchLastSection(true);
     // Delete and Backspace remove the current row, as far as the model lets them.
-    m_tableView->installEventFilter(this);
     m_gridLayout->addWidget(m_tableView, 0, 0, 1, 3);
 
     m_buttonLayout = new QHBoxLayout;
@@ -258,33 +256,6 @@ void DownloadManager::save() const
         settings.remove(prefix + QLatin1String("done"));
     }
     settings.endGroup();
-}
-
-bool DownloadManager::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_tableView && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            removeCurrentRow();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void DownloadManager::removeCurrentRow()
-{
-    QItemSelectionModel *selection = m_tableView->selectionModel();
-    if (!selection)
-        return;
-    const int row = m_tableView->currentIndex().row();
-    m_model->removeRows(row, 1, QModelIndex());
-
-    QModelIndex next = m_model->index(row, 0);
-    if (!next.isValid())
-        next = m_model->index(row - 1, 0);
-    selection->setCurrentIndex(next,
-        QItemSelectionModel::Select | QItemSelectionModel::Current | QItemSelectionModel::Rows);
 }
 
 } // namespace Kv

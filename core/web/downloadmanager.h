@@ -2,6 +2,8 @@
 
 #include "kelvracore_export.h"
 
+#include "preferences/tableview.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -58,9 +60,6 @@ public Q_SLOTS:
     void downlaod(QWebEngineDownloadItem *download);
     void cleanup();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private Q_SLOTS:
     void save() const;
     void updateRow();
@@ -72,7 +71,6 @@ private:
     void load();
     void updateItemCount();
     void updateCleanupButton();
-    void removeCurrentRow();
 
     AutoSaver *m_autoSaver = nullptr;
     DownloadModel *m_model = nullptr;
@@ -82,7 +80,7 @@ private:
 
     QGridLayout *m_gridLayout = nullptr;
     QHBoxLayout *m_buttonLayout = nullptr;
-    QTableView *m_tableView = nullptr;
+    TableView *m_tableView = nullptr;
     QPushButton *m_cleanupButton = nullptr;
     QSpacerItem *m_buttonSpacer = nullptr;
     QLabel *m_itemCount = nullptr;

@@ -208,8 +208,10 @@ void BrowserWindow::checkWallpaper()
     Settings settings;
     const QString path
         = settings.value(QStringLiteral("Settings/backgroundPath"), QString()).toString();
-    if (path == m_wallpaperPath)
+    const bool repeat = settings.value(QStringLiteral("Settings/repeatBackground"), false).toBool();
+    if (path == m_wallpaperPath && repeat == m_repeatWallpaper)
         return;
+    m_repeatWallpaper = repeat;
 
     if (!m_wallpaperPath.isEmpty())
         m_wallpaperWatcher->removePath(m_wallpaperPath);
@@ -232,9 +234,17 @@ void BrowserWindow::applyWallpaper()
 
     // Set it afresh even for the same path, so a changed file is read again.
     setStyleSheet(QString());
-    setStyleSheet(QStringLiteral(
-        "QMainWindow {border-image: url(%1) 0 0 0 0 stretch stretch;border-width: 0px;}")
-                      .arg(styleSheetString(m_wallpaperPath)));
+    // Repeated, the picture keeps its own size and tiles the window instead
+    // of being stretched over it.
+    if (m_repeatWallpaper) {
+        setStyleSheet(QStringLiteral("QMainWindow {background-image: url(%1);"
+                                     "background-repeat: repeat-xy;background-position: top left;}")
+                          .arg(styleSheetString(m_wallpaperPath)));
+    } else {
+        setStyleSheet(QStringLiteral(
+            "QMainWindow {border-image: url(%1) 0 0 0 0 stretch stretch;border-width: 0px;}")
+                          .arg(styleSheetString(m_wallpaperPath)));
+    }
     m_reshoot = true;
     update();
 }

@@ -154,6 +154,7 @@ private:
     double m_blurRadius = 100;
     DelayedFileWatcher *m_wallpaperWatcher;
     QString m_wallpaperPath;
+    bool m_repeatWallpaper = false;
     QTimer *m_shotTimer;
     std::unique_ptr<QImage> m_background;
     std::unique_ptr<QImage> m_processedBackground;

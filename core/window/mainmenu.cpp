@@ -4,6 +4,10 @@
 #include "app/settings.h"
 #include "history/historymenu.h"
 #include "plugins/pluginproxy.h"
+#include "preferences/aboutdialog.h"
+#include "preferences/helpusdialog.h"
+#include "preferences/partnerdialog.h"
+#include "preferences/preferencesdialog.h"
 #include "web/downloadmanager.h"
 #include "web/siteinfo.h"
 #include "web/tabbedwebview.h"
@@ -532,22 +536,34 @@ void MainMenu::showSiteInfo()
 
 void MainMenu::showSettings()
 {
-    // The preferences dialog is not part of the browser yet.
+    if (!m_tabWidget)
+        return;
+    // One dialog per tab space: the application menu follows the active
+    // window, so the dialog is looked up in the tab space, not kept here.
+    PreferencesDialog *dialog = m_tabWidget->findChild<PreferencesDialog *>();
+    if (!dialog) {
+        dialog = new PreferencesDialog(m_tabWidget, m_tabWidget);
+        m_tabWidget->addApplication(dialog);
+    }
+    m_tabWidget->goToApplication(dialog);
 }
 
 void MainMenu::showAboutKelvra()
 {
-    // The about dialog is not part of the browser yet.
+    if (m_tabWidget)
+        m_tabWidget->addApplication(new AboutDialog(m_tabWidget));
 }
 
 void MainMenu::showPartners()
 {
-    // The partners dialog is not part of the browser yet.
+    if (m_tabWidget)
+        m_tabWidget->addApplication(new PartnerDialog(m_tabWidget));
 }
 
 void MainMenu::showHelpUs()
 {
-    // The help-us dialog is not part of the browser yet.
+    if (m_tabWidget)
+        m_tabWidget->addApplication(new HelpUsDialog(m_tabWidget));
 }
 
 void MainMenu::openDiscord()

@@ -84,6 +84,10 @@ void WebPageTest::initTestCase()
     QVERIFY(m_server.listen());
     QVERIFY(m_dir.isValid());
     m_server.setRoute("/titled", "<html><head><title>Titled</title></head><body>t</body></html>");
+    // The popup tests open windows from script without a click, which the
+    // user has to allow.
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/allowJavaScriptOpenWindow"), true);
+    Kv::Application::instance()->loadSettings();
     QVERIFY(waitFor([] {
         Kv::BrowserWindow *window = Kv::Application::instance()->getWindow();
         return window && window->tabWidget()->count() == 1;

@@ -290,8 +290,10 @@ void WebTabTest::closingTheHostedWidgetClosesTheTab()
     tab->loadApplication(widget);
     const int count = tabs()->count();
 
+    // The tab closes once the widget is fully gone, not from inside its
+    // destruction.
     delete widget;
-    QCOMPARE(tabs()->count(), count - 1);
+    QVERIFY(waitFor([&] { return tabs()->count() == count - 1; }));
     QVERIFY(waitFor([&] { return guard.isNull(); }));
 }
 

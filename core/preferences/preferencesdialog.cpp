@@ -1,0 +1,177 @@
+#include "preferences/preferencesdialog.h"
+
+#include "app/application.h"
+#include "plugins/pluginsmanager.h"
+#include "preferences/appearancepage.h"
+#include "preferences/currenttabsspacepage.h"
+#include "preferences/downloadpage.h"
+#include "preferences/generalpage.h"
+#include "preferences/localstoragepage.h"
+#include "preferences/proxyconfigpage.h"
+#include "preferences/webconfigpage.h"
+#include "window/tabwidget.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace Kv {
+
+PreferencesDialog::PreferencesDialog(TabWidget *tabWidget, QWidget *parent)
+    : QDialog(parent)
+    , m_tabWidget(tabWidget)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("preferences-dialog"));
+    setWindowTitle(tr("Preferences"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowIcon(preferencesIcon(QStringLiteral("settings")));
+
+    setupUI();
+
+    m_pages->setCurrentIndex(0);
+    m_pagesList->setCurrentRow(0);
+
+    connect(m_buttons, &QDialogButtonBox::clicked, this, &PreferencesDialog::buttonClicked);
+    // Connected after row 0 became current: the first page shows under the
+    // plain window title until the user picks a row.
+    connect(m_pagesList, &QListWidget::currentItemChanged, this,
+        [this](QListWidgetItem *current) { showStackedPage(current); });
+}
+
+PreferencesDialog::~PreferencesDialog() = default;
+
+TabWidget *PreferencesDialog::tabWidget() const
+{
+    return m_tabWidget;
+}
+
+QIcon PreferencesDialog::preferencesIcon(const QString &name)
+{
+    return Application::getAppIcon(name, QStringLiteral("preferences"), QStringLiteral(".png"));
+}
+
+void PreferencesDialog::setupUI()
+{
+    resize(860, 560);
+
+    m_layout = new QGridLayout(this);
+    m_pagesList = new QListWidget(this);
+    m_pagesList->setObjectName(QStringLiteral("preferences-list"));
+    m_pagesList->setMaximumWidth(220);
+    m_pagesList->setIconSize(QSize(32, 32));
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("preferences-title"));
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("preferences-pages"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_pages = new QStackedWidget(m_scrollArea);
+    m_pages->setObjectName(QStringLiteral("preferences-pages"));
+    m_pages->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setWidget(m_pages);
+    m_buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
+    m_upperLine = new QFrame(this);
+    m_lowerLine = new QFrame(this);
+    for (QFrame *line : { m_upperLine, m_lowerLine }) {
+        line->setObjectName(QStringLiteral("preferences-line"));
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+    }
+
+    // One line per row, in the order of the list. Rows without save() (the
+    // plugins page saves through its own save(), which does nothing until
+    // the page was shown once) act on their own.
+    addPage(new GeneralPage(m_pages), tr("General"), QStringLiteral("settings"));
+    addPage(new AppearancePage(m_pages, this), tr("Appearance"), QStringLiteral("appearance"));
+    addPage(new WebConfigPage(m_pages), tr("Web Configuration"), QStringLiteral("web-configs"));
+    addPage(new LocalStoragePage(m_pages), tr("Local Storage"), QStringLiteral("local-storage"));
+    addPage(new ProxyConfigPage(m_pages), tr("Proxy"), QStringLiteral("proxy"));
+    addPage(new PluginsManager(m_pages), tr("Plugins"), QStringLiteral("plugins"));
+    addPage(new DownloadPage(m_pages), tr("Downloads"), QStringLiteral("download"));
+    addPage(new CurrentTabsSpacePage(m_tabWidget, m_pages), tr("Current Tabs Space"),
+        QStringLiteral("current-tabsspace"));
+
+    m_layout->addWidget(m_pagesList, 0, 0, 5, 1);
+    m_layout->addWidget(m_titleLabel, 0, 1);
+    m_layout->addWidget(m_upperLine, 1, 1);
+    m_layout->addWidget(m_scrollArea, 2, 1);
+    m_layout->addWidget(m_lowerLine, 3, 1);
+    m_layout->addWidget(m_buttons, 4, 1);
+}
+
+void PreferencesDialog::addPage(QWidget *page, const QString &title, const QIcon &icon)
+{
+    appendRow(page, title, icon, QString(), {});
+}
+
+void PreferencesDialog::appendRow(QWidget *page, const QString &title, const QIcon &icon,
+    const QString &iconName, std::function<void()> save)
+{
+    const QIcon rowIcon(icon.pixmap(32, 32));
+    m_pagesList->addItem(new QListWidgetItem(rowIcon, title));
+    m_pages->addWidget(page);
+    m_iconNames.append(iconName);
+    m_savers.append(std::move(save));
+}
+
+void PreferencesDialog::reloadTheme()
+{
+    for (int row = 0; row < m_pagesList->count() && row < m_iconNames.size(); ++row) {
+        if (m_iconNames.at(row).isEmpty())
+            continue;
+        m_pagesList->item(row)->setIcon(QIcon(preferencesIcon(m_iconNames.at(row)).pixmap(64, 64)));
+    }
+}
+
+void PreferencesDialog::showStackedPage(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const int row = m_pagesList->currentRow();
+    m_titleLabel->setText(QStringLiteral("<b>") + item->text() + QStringLiteral("</b>"));
+    m_pages->setCurrentIndex(row);
+    setWindowTitle(tr("Preferences - %1").arg(item->text()));
+
+    // The plugin list is filled the first time its row is shown.
+    if (auto *plugins = qobject_cast<PluginsManager *>(m_pages->widget(row)))
+        plugins->load();
+}
+
+void PreferencesDialog::buttonClicked(QAbstractButton *button)
+{
+    switch (m_buttons->buttonRole(button)) {
+    case QDialogButtonBox::AcceptRole:
+        saveSettings();
+        close();
+        break;
+    case QDialogButtonBox::RejectRole:
+        close();
+        break;
+    case QDialogButtonBox::ApplyRole:
+        saveSettings();
+        break;
+    default:
+        break;
+    }
+}
+
+void PreferencesDialog::saveSettings()
+{
+    // Copied: a page may not outlive a save that re-applies the theme.
+    const QList<std::function<void()>> savers = m_savers;
+    for (const std::function<void()> &save : savers) {
+        if (save)
+            save();
+    }
+    if (Application *app = Application::instance())
+        app->loadSettings();
+}
+
+} // namespace Kv

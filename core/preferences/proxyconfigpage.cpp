@@ -1,0 +1,107 @@
+#include "preferences/proxyconfigpage.h"
+
+#include "app/settings.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QRadioButton>
+
+namespace Kv {
+
+ProxyConfigPage::ProxyConfigPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setupUI();
+    loadSettings();
+    connect(m_manualProxy, &QRadioButton::toggled, this, &ProxyConfigPage::useManualProxyChanged);
+}
+
+void ProxyConfigPage::setupUI()
+{
+    auto *layout = new QGridLayout(this);
+    m_systemProxy = new QRadioButton(tr("System proxy configuration"), this);
+    m_manualProxy = new QRadioButton(tr("Manual configuration"), this);
+
+    auto *serverRow = new QHBoxLayout();
+    m_type = new QComboBox(this);
+    m_type->addItems({ QStringLiteral("HTTP"), QStringLiteral("SOCKS5") });
+    m_host = new QLineEdit(this);
+    m_portLabel = new QLabel(tr("Port:"), this);
+    m_port = new QLineEdit(this);
+    serverRow->addWidget(m_type);
+    serverRow->addWidget(m_host);
+    serverRow->addWidget(m_portLabel);
+    serverRow->addWidget(m_port);
+
+    auto *userRow = new QHBoxLayout();
+    m_userLabel = new QLabel(tr("Username:"), this);
+    m_user = new QLineEdit(this);
+    m_passwordLabel = new QLabel(tr("Password:"), this);
+    m_password = new QLineEdit(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    userRow->addWidget(m_userLabel);
+    userRow->addWidget(m_user);
+    userRow->addWidget(m_passwordLabel);
+    userRow->addWidget(m_password);
+    userRow->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    layout->addWidget(m_systemProxy, 0, 0, 1, 2);
+    layout->addWidget(m_manualProxy, 1, 0, 1, 2);
+    layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Fixed, QSizePolicy::Minimum), 2, 0);
+    layout->addLayout(serverRow, 2, 1);
+    layout->addLayout(userRow, 3, 1);
+    layout->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
+}
+
+void ProxyConfigPage::loadSettings()
+{
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Proxy-Settings"));
+    const int type = settings.value(QStringLiteral("proxyType"), QNetworkProxy::NoProxy).toInt();
+    if (type == QNetworkProxy::NoProxy)
+        m_systemProxy->setChecked(true);
+    else
+        m_manualProxy->setChecked(true);
+    m_type->setCurrentIndex(type == QNetworkProxy::Socks5Proxy ? 1 : 0);
+
+    m_host->setText(settings.value(QStringLiteral("hostName"), QString()).toString());
+    m_port->setText(QString::number(settings.value(QStringLiteral("port"), 8080).toInt()));
+    m_user->setText(settings.value(QStringLiteral("username"), QString()).toString());
+    m_password->setText(settings.value(QStringLiteral("password"), QString()).toString());
+    settings.endGroup();
+
+    useManualProxyChanged(m_manualProxy->isChecked());
+}
+
+void ProxyConfigPage::save()
+{
+    int type = QNetworkProxy::NoProxy;
+    if (m_manualProxy->isChecked())
+        type = m_type->currentIndex() == 0 ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy;
+
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Proxy-Settings"));
+    settings.setValue(QStringLiteral("proxyType"), type);
+    settings.setValue(QStringLiteral("hostName"), m_host->text());
+    settings.setValue(QStringLiteral("port"), m_port->text().toInt());
+    settings.setValue(QStringLiteral("username"), m_user->text());
+    settings.setValue(QStringLiteral("password"), m_password->text());
+    settings.endGroup();
+}
+
+void ProxyConfigPage::useManualProxyChanged(bool enabled)
+{
+    for (QWidget *w : { static_cast<QWidget *>(m_type), static_cast<QWidget *>(m_host),
+             static_cast<QWidget *>(m_portLabel), static_cast<QWidget *>(m_port),
+             static_cast<QWidget *>(m_userLabel), static_cast<QWidget *>(m_user),
+             static_cast<QWidget *>(m_passwordLabel), static_cast<QWidget *>(m_password) }) {
+        w->setEnabled(enabled);
+    }
+}
+
+} // namespace Kv

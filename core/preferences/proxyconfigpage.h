@@ -1,0 +1,45 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace Kv {
+
+// The "Proxy" page: the system's proxy configuration or a manual HTTP or
+// SOCKS5 proxy with its credentials. The password goes only into the
+// profile's settings file, which only its owner can read.
+class KELVRA_CORE_EXPORT ProxyConfigPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProxyConfigPage(QWidget *parent = nullptr);
+
+    void save();
+
+private Q_SLOTS:
+    void useManualProxyChanged(bool enabled);
+
+private:
+    void setupUI();
+    void loadSettings();
+
+    QRadioButton *m_systemProxy = nullptr;
+    QRadioButton *m_manualProxy = nullptr;
+    QComboBox *m_type = nullptr;
+    QLineEdit *m_host = nullptr;
+    QLabel *m_portLabel = nullptr;
+    QLineEdit *m_port = nullptr;
+    QLabel *m_userLabel = nullptr;
+    QLineEdit *m_user = nullptr;
+    QLabel *m_passwordLabel = nullptr;
+    QLineEdit *m_password = nullptr;
+};
+
+} // namespace Kv
