@@ -8,6 +8,8 @@
 #include "privacy/cookiemanager.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
+#include "window/mainmenu.h"
+#include "window/tabwidget.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -334,7 +336,18 @@ void CookieManagerTest::listConflicts()
 // Two windows would each write their own copy of the lists on closing.
 void CookieManagerTest::oneWindowAtATime()
 {
-    m_manager = Kv::CookieManager::showManager();
+    // The menu's entry opens it, and brings the same window up again.
+    QVERIFY(waitFor([] { return Kv::MainMenu::applicationMenu() != nullptr; }));
+    QAction *entry = Kv::MainMenu::applicationMenu()->action(QStringLiteral("ShowCookiesManager"));
+    QVERIFY(entry);
+    entry->trigger();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *manager = qobject_cast<Kv::CookieManager *>(widget))
+            m_manager = manager;
+    }
+    QVERIFY(m_manager);
+    QVERIFY(m_manager->isVisible());
+    entry->trigger();
     QCOMPARE(Kv::CookieManager::showManager(), m_manager.data());
     m_manager->close();
     QVERIFY(waitFor([this] { return m_manager.isNull(); }));
