@@ -146,10 +146,15 @@ void Application::loadWebSettings()
             : QWebEngineProfile::MemoryHttpCache);
     defaultProfile->setCachePath(
         settings.value(QStringLiteral("cachePath"), defaultProfile->cachePath()).toString());
-    // In megabytes, as the local storage page offers it (20 to 200).
-    const int cacheMegabytes
-        = qBound(20, settings.value(QStringLiteral("localCacheSize"), 100).toInt(), 200);
-    defaultProfile->setHttpCacheMaximumSize(cacheMegabytes * 1024 * 1024);
+    // In megabytes, as the local storage page offers it (20 to 200). Only
+    // at start, before the first window: the engine rebuilds its cache when
+    // the size changes, and doing that under open pages crashes it, so a new
+    // size takes effect at the next start.
+    if (m_windows.isEmpty()) {
+        const int cacheMegabytes
+            = qBound(20, settings.value(QStringLiteral("localCacheSize"), 100).toInt(), 200);
+        defaultProfile->setHttpCacheMaximumSize(cacheMegabytes * 1024 * 1024);
+    }
     defaultProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     defaultProfile->setPersistentStoragePath(DataPaths::currentProfilePath());
     settings.endGroup();

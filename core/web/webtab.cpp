@@ -317,7 +317,9 @@ void WebTab::loadApplication(QWidget *widget)
     m_webView->hide();
     m_layout->addWidget(widget);
     widget->show();
-    connect(widget, &QObject::destroyed, this, [this] { closeTab(); });
+    // Queued: while destroyed() runs the widget is still this tab's child
+    // but no widget any more, and closing the tab there would reparent it.
+    connect(widget, &QObject::destroyed, this, [this] { closeTab(); }, Qt::QueuedConnection);
     connect(widget, &QWidget::windowTitleChanged, this, &WebTab::titleWasChanged);
     titleWasChanged(widget->windowTitle());
 }

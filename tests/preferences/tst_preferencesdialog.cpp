@@ -1,0 +1,475 @@
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "app/restoremanager.h"
+#include "app/settings.h"
+#include "plugins/pluginsmanager.h"
+#include "preferences/aboutdialog.h"
+#include "preferences/appearancepage.h"
+#include "preferences/currenttabsspacepage.h"
+#include "preferences/downloadpage.h"
+#include "preferences/generalpage.h"
+#include "preferences/helpusdialog.h"
+#include "preferences/partnerdialog.h"
+#include "preferences/preferencesdialog.h"
+#include "preferences/proxyconfigpage.h"
+#include "preferences/webconfigpage.h"
+#include "web/downloadwidget.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/mainmenu.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+#include "window/toolbutton.h"
+
+#include "../web/downloadtestutils.h"
+#include "../web/webtestapp.h"
+#include "preferencestestutils.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+using Kv::Application;
+using Kv::PreferencesDialog;
+using Kv::TabWidget;
+
+// The preferences dialog as the main menu opens it, in a running browser:
+// one dialog per tab space shown as a tab, OK and Apply write and apply
+// every page, Cancel writes nothing; the about, partners and help tabs.
+class PreferencesDialogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void menuOpensOneDialogPerTabSpace();
+    void rowsShowTheirPages();
+    void cancelWritesNothing();
+    void okWritesStoredValuesBack();
+    void themeChangesAtOnce();
+    void restoreLastSessionBringsTheGridBack();
+    void nextDownloadUsesTheNewFolder();
+    void proxyPasswordStaysInTheOwnerOnlyFile();
+    void aboutAndPartnersOpen();
+    void helpOpensLinksInNewTabs();
+
+private:
+    static TabWidget *tabWidget() { return Application::instance()->getWindow()->tabWidget(); }
+    static Kv::MainMenu *menu(TabWidget *tabWidget)
+    {
+        auto *button = tabWidget->tabBar()->findChild<Kv::ToolButton *>(
+            QStringLiteral("tabwidget-button-mainmenu"));
+        return button ? qobject_cast<Kv::MainMenu *>(button->menu()) : nullptr;
+    }
+    static PreferencesDialog *openPreferences(TabWidget *tabWidget)
+    {
+        Kv::MainMenu *m = menu(tabWidget);
+        if (!m)
+            return nullptr;
+        m->action(QStringLiteral("ShowSettings"))->trigger();
+        return qobject_cast<PreferencesDialog *>(tabWidget->application(tabWidget->webTab()));
+    }
+    static void press(PreferencesDialog *dialog, QDialogButtonBox::StandardButton which)
+    {
+        dialog->findChild<QDialogButtonBox *>()->button(which)->click();
+    }
+    static QVariant stored(const QString &key) { return Kv::Settings().value(key); }
+};
+
+void PreferencesDialogTest::initTestCase()
+{
+    QVERIFY(waitFor([] {
+        Kv::BrowserWindow *window = Application::instance()->getWindow();
+        return window && window->tabWidget()->count() >= 1 && menu(window->tabWidget());
+    }));
+}
+
+void PreferencesDialogTest::cleanup()
+{
+    // Every tab but one goes, so each test starts from one plain tab.
+    TabWidget *tabs = tabWidget();
+    while (tabs->count() > 1) {
+        const int before = tabs->count();
+        tabs->closeTab(tabs->count() - 1);
+        QVERIFY(waitFor([&] { return tabs->count() < before; }));
+    }
+}
+
+void PreferencesDialogTest::menuOpensOneDialogPerTabSpace()
+{
+    TabWidget *tabs = tabWidget();
+    const int before = tabs->count();
+    QPointer<PreferencesDialog> dialog = openPreferences(tabs);
+    QVERIFY(dialog);
+    QCOMPARE(tabs->count(), before + 1);
+    QCOMPARE(dialog->objectName(), QStringLiteral("preferences-dialog"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences"));
+    QCOMPARE(dialog->tabWidget(), tabs);
+
+    // A second request goes back to the same dialog.
+    tabs->setCurrentIndex(0);
+    menu(tabs)->action(QStringLiteral("ShowSettings"))->trigger();
+    QCOMPARE(tabs->count(), before + 1);
+    QCOMPARE(tabs->application(tabs->webTab()), dialog.data());
+
+    // Another tab space gets a dialog of its own.
+    Kv::TabsSpaceSplitter *grid = Application::instance()->getWindow()->tabsSpaceSplitter();
+    TabWidget *other = grid->createNewTabsSpace();
+    other->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(menu(other));
+    QPointer<PreferencesDialog> second = openPreferences(other);
+    QVERIFY(second && second != dialog);
+    QCOMPARE(second->tabWidget(), other);
+
+    // Cancel closes the dialog and its tab; the next request makes a new one.
+    press(dialog, QDialogButtonBox::Cancel);
+    QVERIFY(waitFor([&] { return !dialog && tabs->count() == before; }));
+    QPointer<PreferencesDialog> again = openPreferences(tabs);
+    QVERIFY(again);
+    press(again, QDialogButtonBox::Cancel);
+    grid->removeTabsSpace(other);
+    QVERIFY(waitFor([&] { return !second; }));
+    QVERIFY(waitFor([&] { return !again; }));
+}
+
+void PreferencesDialogTest::rowsShowTheirPages()
+{
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    auto *title = dialog->findChild<QLabel *>(QStringLiteral("preferences-title"));
+    auto *stack = dialog->findChild<QStackedWidget *>(QStringLiteral("preferences-pages"));
+    QVERIFY(list && title && stack);
+
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) {
+        rows << list->item(i)->text();
+        QVERIFY2(!list->item(i)->icon().isNull(), qPrintable(rows.last()));
+    }
+    QCOMPARE(rows,
+        (QStringList { "General", "Appearance", "Web Configuration", "Local Storage", "Proxy",
+            "Plugins", "Downloads", "Current Tabs Space" }));
+    QCOMPARE(stack->count(), list->count());
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(qobject_cast<Kv::GeneralPage *>(stack->currentWidget()));
+    QVERIFY(title->text().isEmpty());
+
+    list->setCurrentRow(1);
+    QVERIFY(qobject_cast<Kv::AppearancePage *>(stack->currentWidget()));
+    QCOMPARE(title->text(), QStringLiteral("<b>Appearance</b>"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences - Appearance"));
+    // The tab follows the dialog's title.
+    QCOMPARE(tabWidget()->webTab()->title(), QStringLiteral("Preferences - Appearance"));
+
+    // The plugin list is filled when its row is first shown.
+    auto *plugins = dialog->findChild<Kv::PluginsManager *>();
+    QVERIFY(plugins);
+    list->setCurrentRow(5);
+    QCOMPARE(stack->currentWidget(), plugins);
+
+    dialog->reloadTheme();
+    QVERIFY(!list->item(4)->icon().isNull());
+    press(dialog, QDialogButtonBox::Cancel);
+    QVERIFY(waitFor([&] { return !dialog; }));
+}
+
+void PreferencesDialogTest::cancelWritesNothing()
+{
+    Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
+    Kv::Settings().remove(QStringLiteral("Web-Settings/allowJavaScript"));
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *web = dialog->findChild<Kv::WebConfigPage *>();
+    withText<QCheckBox>(web, QStringLiteral("Allow JavaScript"))->setChecked(false);
+    auto *proxy = dialog->findChild<Kv::ProxyConfigPage *>();
+    withText<QRadioButton>(proxy, QStringLiteral("Manual configuration"))->setChecked(true);
+
+    press(dialog, QDialogButtonBox::Cancel);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QVERIFY(!stored(QStringLiteral("Web-Settings/allowJavaScript")).isValid());
+    QVERIFY(!stored(QStringLiteral("Proxy-Settings/proxyType")).isValid());
+    QVERIFY(Application::instance()->webProfile()->settings()->testAttribute(
+        QWebEngineSettings::JavascriptEnabled));
+
+    // The next dialog shows what is stored, not what was edited.
+    dialog = openPreferences(tabWidget());
+    web = dialog->findChild<Kv::WebConfigPage *>();
+    QVERIFY(withText<QCheckBox>(web, QStringLiteral("Allow JavaScript"))->isChecked());
+    press(dialog, QDialogButtonBox::Cancel);
+    QVERIFY(waitFor([&] { return !dialog; }));
+}
+
+void PreferencesDialogTest::okWritesStoredValuesBack()
+{
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Web-Settings/allowJavaScript"), false);
+        settings.setValue(QStringLiteral("Web-Settings/localCacheSize"), 150);
+        settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 1);
+        settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.test"));
+        settings.setValue(QStringLiteral("Settings/afterLaunch"), 0);
+        settings.setValue(QStringLiteral("Plugin-Settings/AllowedPlugins"),
+            QStringList { QStringLiteral("kept.so") });
+    }
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *web = dialog->findChild<Kv::WebConfigPage *>();
+    QVERIFY(!withText<QCheckBox>(web, QStringLiteral("Allow JavaScript"))->isChecked());
+    auto *proxy = dialog->findChild<Kv::ProxyConfigPage *>();
+    QVERIFY(withText<QRadioButton>(proxy, QStringLiteral("Manual configuration"))->isChecked());
+    QCOMPARE(proxy->findChildren<QLineEdit *>().first()->text(), QStringLiteral("proxy.test"));
+    auto *general = dialog->findChild<Kv::GeneralPage *>();
+    QVERIFY(withText<QRadioButton>(general, QStringLiteral("Open blank page")));
+
+    // OK writes what is shown (defaults become stored values) and applies it.
+    Kv::Settings().remove(QStringLiteral("Web-Settings/animateScrolling"));
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(stored(QStringLiteral("Web-Settings/allowJavaScript")).toBool(), false);
+    QCOMPARE(stored(QStringLiteral("Web-Settings/animateScrolling")).toBool(), true);
+    QCOMPARE(stored(QStringLiteral("Proxy-Settings/proxyType")).toInt(), 1);
+    QCOMPARE(stored(QStringLiteral("Proxy-Settings/hostName")).toString(), QStringLiteral("proxy.test"));
+    QCOMPARE(stored(QStringLiteral("Settings/afterLaunch")).toInt(), 0);
+    QCOMPARE(stored(QStringLiteral("Web-Settings/localCacheSize")).toInt(), 150);
+    // The plugins row was never shown: the list of allowed plugins stays.
+    QCOMPARE(stored(QStringLiteral("Plugin-Settings/AllowedPlugins")).toStringList(),
+        QStringList { QStringLiteral("kept.so") });
+
+    // The cache size was applied at start (the default of 100 MB); a new
+    // size waits for the next start, as the engine cannot change it under
+    // open pages.
+    QCOMPARE(QWebEngineProfile::defaultProfile()->httpCacheMaximumSize(), 100 * 1024 * 1024);
+    QVERIFY(!Application::instance()->webProfile()->settings()->testAttribute(
+        QWebEngineSettings::JavascriptEnabled));
+
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/allowJavaScript"), true);
+    Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
+    Application::instance()->loadSettings();
+}
+
+void PreferencesDialogTest::themeChangesAtOnce()
+{
+    MessageBoxAnswerer boxes;
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *appearance = dialog->findChild<Kv::AppearancePage *>();
+    auto *themes = appearance->findChild<QListWidget *>();
+    QVERIFY(themes->currentItem());
+    const QString before = themes->currentItem()->data(Qt::UserRole).toString();
+    const QString sheetBefore = qApp->styleSheet();
+
+    const QString next = before == QLatin1String("Tintara") ? QStringLiteral("kelvra-flat")
+                                                              : QStringLiteral("Tintara");
+    QListWidgetItem *item = nullptr;
+    for (int i = 0; i < themes->count(); ++i) {
+        if (themes->item(i)->data(Qt::UserRole).toString() == next)
+            item = themes->item(i);
+    }
+    QVERIFY(item);
+    themes->setCurrentItem(item);
+    press(dialog, QDialogButtonBox::Apply);
+
+    QCOMPARE(stored(QStringLiteral("Themes/currentTheme")).toString(), next);
+    QCOMPARE(stored(QStringLiteral("Themes/lightness")).toString(), QStringLiteral("dark"));
+    QVERIFY(qApp->styleSheet() != sheetBefore);
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QVERIFY(boxes.titles.isEmpty());
+
+    // Apply leaves the dialog open with what the user chose.
+    QVERIFY(dialog);
+    QCOMPARE(themes->currentItem()->data(Qt::UserRole).toString(), next);
+
+    // And back.
+    for (int i = 0; i < themes->count(); ++i) {
+        if (themes->item(i)->data(Qt::UserRole).toString() == before)
+            themes->setCurrentRow(i);
+    }
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(stored(QStringLiteral("Themes/currentTheme")).toString(), before);
+    // The same theme, now in the colours the page stored (its own defaults
+    // while none were stored).
+    QCOMPARE(qApp->styleSheet().section('\n', 0, 0), sheetBefore.section('\n', 0, 0));
+    QCOMPARE(stored(QStringLiteral("Themes/mainColor")).value<QColor>(), QColor(60, 60, 60));
+    QCOMPARE(stored(QStringLiteral("Themes/secondColor")).value<QColor>(), QColor(30, 30, 30));
+}
+
+void PreferencesDialogTest::restoreLastSessionBringsTheGridBack()
+{
+    Application *app = Application::instance();
+    Kv::BrowserWindow *window = app->getWindow();
+    TabWidget *first = window->tabWidget();
+    Kv::WebTab *tabA = first->webTab(
+        first->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank#a"))), Application::SelectTab));
+    QVERIFY(waitFor([&] { return tabA->url() == QUrl("about:blank#a"); }));
+    TabWidget *second = window->tabsSpaceSplitter()->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank#b")));
+    QVERIFY(waitFor([&] { return second->webTab(0)->url() == QUrl("about:blank#b"); }));
+
+    QPointer<PreferencesDialog> dialog = openPreferences(first);
+    QVERIFY(dialog);
+    auto *general = dialog->findChild<Kv::GeneralPage *>();
+    withText<QRadioButton>(general, QStringLiteral("Restore session"))->setChecked(true);
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(app->afterLaunch(), int(Application::RestoreLastSession));
+
+    // What the next start does for that choice: the last session file
+    // opened into a window.
+    QVERIFY(app->saveSession(false));
+    Kv::RestoreManager manager(false);
+    QVERIFY(manager.isValid());
+    const int windows = app->windowCount();
+    QVERIFY(app->restoreSession(nullptr, manager.restoreData()));
+    QCOMPARE(app->windowCount(), windows + 1);
+    Kv::BrowserWindow *restored = app->windows().first();
+    QVERIFY(restored != window);
+    Kv::TabsSpaceSplitter *grid = restored->tabsSpaceSplitter();
+    QCOMPARE(grid->count(), 2);
+    QStringList urls;
+    for (int i = 0; i < grid->count(); ++i) {
+        for (int j = 0; j < grid->tabWidget(i)->count(); ++j)
+            urls << grid->tabWidget(i)->webTab(j)->url().toString();
+    }
+    QVERIFY2(urls.contains("about:blank#a") && urls.contains("about:blank#b"),
+        qPrintable(urls.join(' ')));
+
+    restored->close();
+    window->tabsSpaceSplitter()->removeTabsSpace(second);
+    QVERIFY(waitFor([&] { return app->windowCount() == windows; }));
+    Kv::Settings().remove(QStringLiteral("Settings/afterLaunch"));
+}
+
+void PreferencesDialogTest::nextDownloadUsesTheNewFolder()
+{
+    HttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/notes", attachment("notes.txt", "text/plain", "notes\n"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *downloads = dialog->findChild<Kv::DownloadPage *>();
+    QVERIFY(withText<QRadioButton>(downloads, QStringLiteral("Use custom download location"))
+                ->isChecked());
+    downloads->findChild<QLineEdit *>()->setText(folder.path());
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+
+    Kv::DownloadWidget *row = downloadThroughApplication(server.url(QStringLiteral("/notes")));
+    QVERIFY(row);
+    QVERIFY(waitFor([row] { return row->downloadedSuccessfully(); }, 20000));
+    QCOMPARE(row->fileInfo().absoluteFilePath(), QDir(folder.path()).filePath("notes.txt"));
+    Application::instance()->downloadManager()->hide();
+}
+
+void PreferencesDialogTest::proxyPasswordStaysInTheOwnerOnlyFile()
+{
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *proxy = dialog->findChild<Kv::ProxyConfigPage *>();
+    const QList<QLineEdit *> fields = proxy->findChildren<QLineEdit *>();
+    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.at(3)->echoMode(), QLineEdit::Password);
+    fields.at(3)->setText(QStringLiteral("s3cret"));
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+
+    Kv::Settings().sync();
+    const QString file = Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini");
+    QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                 | QFile::WriteOther),
+        QFile::Permissions());
+    QCOMPARE(stored(QStringLiteral("Proxy-Settings/password")).toString(), QStringLiteral("s3cret"));
+    Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
+}
+
+void PreferencesDialogTest::aboutAndPartnersOpen()
+{
+    TabWidget *tabs = tabWidget();
+    menu(tabs)->action(QStringLiteral("ShowAboutKelvra"))->trigger();
+    QPointer<Kv::AboutDialog> about
+        = qobject_cast<Kv::AboutDialog *>(tabs->application(tabs->webTab()));
+    QVERIFY(about);
+    QCOMPARE(about->objectName(), QStringLiteral("about-dialog"));
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Kelvra"));
+    auto *text = about->findChild<QLabel *>(QStringLiteral("partners-description"));
+    QVERIFY(text->text().contains(Application::currentVersion));
+    QVERIFY(text->text().contains(QString::fromLatin1(qVersion())));
+    QVERIFY(!about->findChild<QLabel *>(QStringLiteral("partners-image"))->pixmap(Qt::ReturnByValue).isNull());
+    // Only the product page: neither button leads anywhere.
+    QCOMPARE(about->pageCount(), 1 + Kv::PartnerDialog::partnerTexts().size());
+    if (about->pageCount() == 1) {
+        QVERIFY(!withText<QPushButton>(about, QStringLiteral("Previous"))->isEnabled());
+        QVERIFY(!withText<QPushButton>(about, QStringLiteral("Our partners"))->isEnabled());
+    }
+
+    menu(tabs)->action(QStringLiteral("ShowPartners"))->trigger();
+    QPointer<Kv::PartnerDialog> partners
+        = qobject_cast<Kv::PartnerDialog *>(tabs->application(tabs->webTab()));
+    QVERIFY(partners);
+    QCOMPARE(partners->windowTitle(), QStringLiteral("Partners"));
+    if (partners->pageCount() == 0) {
+        // No page to show: a word about it, and no button that leads nowhere.
+        QVERIFY(!partners->findChild<QLabel *>(QStringLiteral("partners-description"))
+                     ->text()
+                     .isEmpty());
+        QVERIFY(!withText<QPushButton>(partners, QStringLiteral("Previous"))->isEnabled());
+        QVERIFY(!withText<QPushButton>(partners, QStringLiteral("Next"))->isEnabled());
+        QMetaObject::invokeMethod(partners, "next");
+        QMetaObject::invokeMethod(partners, "previous");
+        QCOMPARE(partners->currentPage(), 0);
+    }
+
+    about->close();
+    partners->close();
+    QVERIFY(waitFor([&] { return !about && !partners && tabs->count() == 1; }));
+}
+
+void PreferencesDialogTest::helpOpensLinksInNewTabs()
+{
+    TabWidget *tabs = tabWidget();
+    menu(tabs)->action(QStringLiteral("ShowHelpUs"))->trigger();
+    QPointer<Kv::HelpUsDialog> help
+        = qobject_cast<Kv::HelpUsDialog *>(tabs->application(tabs->webTab()));
+    menu(tabs)->action(QStringLiteral("ShowHelpUs"))->trigger();
+    QPointer<Kv::HelpUsDialog> second
+        = qobject_cast<Kv::HelpUsDialog *>(tabs->application(tabs->webTab()));
+    QVERIFY(help && second && help != second);
+    QCOMPARE(help->windowTitle(), QStringLiteral("Help Us"));
+
+    auto *browser = help->findChild<QTextBrowser *>();
+    const QString html = browser->toHtml();
+    QVERIFY(html.contains(Kv::HelpUsDialog::donationUrl().toString()));
+    QVERIFY(html.contains(Kv::HelpUsDialog::chatInviteUrl().toString()));
+
+    const int before = tabs->count();
+    emit browser->anchorClicked(Kv::HelpUsDialog::donationUrl());
+    QVERIFY(waitFor([&] { return tabs->count() == before + 1; }));
+    QVERIFY(waitFor([&] {
+        return tabs->webTab()->url().host() == Kv::HelpUsDialog::donationUrl().host();
+    }));
+    QVERIFY(help);
+    QVERIFY(browser->toHtml().contains(Kv::HelpUsDialog::chatInviteUrl().toString()));
+
+    help->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+    QVERIFY(waitFor([&] { return !help; }));
+    second->close();
+    QVERIFY(waitFor([&] { return !second; }));
+}
+
+KV_WEB_TEST_MAIN(PreferencesDialogTest)
+#include "tst_preferencesdialog.moc"
