@@ -45,6 +45,8 @@ PasswordEntry entryOf(const QTreeWidgetItem *item)
 
 } // namespace
 
+int AutoFillManager::s_clipboardTimeout = 30000;
+
 AutoFillManager::AutoFillManager(QWidget *parent)
     : QWidget(parent)
 {
@@ -359,17 +361,20 @@ void AutoFillManager::showPasswords()
     m_passwordsShown = true;
 }
 
-int AutoFillManager::clipboardTimeout()
-{
-    return 30000;
-}
-
 void AutoFillManager::copyPassword()
 {
     QTreeWidgetItem *item = m_treePass->currentItem();
     if (!item)
         return;
-    const QString password = entryOf(item).password;
+    // A copied password is as good as a shown one: under a master password
+    // the user types it first, unless the passwords are shown already.
+    auto *encrypted = m_passwordManager
+        ? dynamic_cast<DatabaseEncryptedPasswordBackend *>(m_passwordManager->activeBackend())
+        : nullptr;
+    const PasswordEntry entry = entryOf(item);
+    if (!m_passwordsShown && encrypted && !encrypted->confirmMasterPassword())
+        return;
+    const QString password = entry.password;
     QApplication::clipboard()->setText(password, QClipboard::Clipboard);
 
     // Clipboard histories keep what is left there; take the password back

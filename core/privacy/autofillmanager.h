@@ -44,8 +44,9 @@ public:
     static QByteArray replacePassword(const QByteArray &data, const QString &oldPassword,
                                       const QString &newPassword);
 
-    // How long a copied password may stay on the clipboard.
-    static int clipboardTimeout();
+    // How long a copied password may stay on the clipboard, in ms.
+    static int clipboardTimeout() { return s_clipboardTimeout; }
+    static void setClipboardTimeout(int ms) { s_clipboardTimeout = ms; }
 
 private Q_SLOTS:
     void loadPasswords();
@@ -65,6 +66,8 @@ private Q_SLOTS:
 private:
     void setupUI();
     bool confirmShowingPasswords();
+
+    static int s_clipboardTimeout;
 
     PasswordManager *m_passwordManager = nullptr;
     bool m_passwordsShown = false;

@@ -11,6 +11,7 @@
 #include "preferences/passwordpage.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -295,8 +296,10 @@ void AutoFillManagerTest::masterPasswordFromThePage()
     QVERIFY(waitFor([this] { return tree()->topLevelItemCount() == 2; }));
     QCOMPARE(rows(tree()), (QStringList { "a.example alice ********", "h.example http ********" }));
     QCOMPARE(rowCount(QStringLiteral("autofill")), 0);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM autofill_encrypted WHERE password_encrypted LIKE '%hp%' "
-                                   "OR username_encrypted = 'alice'")).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM autofill_encrypted WHERE password_encrypted IN ('hp', 'a b') "
+                                   "OR username_encrypted IN ('alice', 'http')")).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM autofill_encrypted WHERE server != ?"),
+                    { Kv::DatabaseEncryptedPasswordBackend::s_masterPasswordServer }).toInt(), 2);
 
     // Showing the passwords asks for the master password though it is held.
     driver.clear();
@@ -311,6 +314,25 @@ void AutoFillManagerTest::masterPasswordFromThePage()
     button(m_page, QStringLiteral("Show Passwords"))->click();
     finish(driver);
     QCOMPARE(rows(tree()), (QStringList { "a.example alice a b", "h.example http hp" }));
+
+    // Hidden again, copying a password asks for the master password too, and
+    // the clipboard lets go of it after a while.
+    button(m_page, QStringLiteral("Hide Passwords"))->click();
+    tree()->setCurrentItem(tree()->topLevelItem(1));
+    Kv::AutoFillManager::setClipboardTimeout(200);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    driver.clear();
+    driver.expect(s_ask, ModalDriver::reject());
+    QMetaObject::invokeMethod(m_page->manager(), "copyPassword");
+    finish(driver);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    driver.clear();
+    driver.expect(s_ask, ModalDriver::type({ QStringLiteral("secret") }));
+    QMetaObject::invokeMethod(m_page->manager(), "copyPassword");
+    finish(driver);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hp"));
+    QVERIFY(waitFor([] { return QApplication::clipboard()->text().isEmpty(); }));
+
     // The refusal before did not lock the store for pages.
     driver.clear();
     QCOMPARE(manager()->getEntries(QUrl("http://h.example/")).size(), 1);

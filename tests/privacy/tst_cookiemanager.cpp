@@ -178,6 +178,10 @@ void CookieManagerTest::pageCookiesShownAndRemoved()
 
 void CookieManagerTest::blackListedSiteIsRefused()
 {
+    // Stored before the site is listed.
+    QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("www.black.test"), QStringLiteral("/set"))));
+    QVERIFY(waitFor([this] { return jar()->cookies().size() == 2; }));
+
     m_manager = Kv::CookieManager::showManager();
     m_manager->addBlackList(QStringLiteral("Black.test"));
     QCOMPARE(m_manager->blackList()->count(), 1);
@@ -190,14 +194,15 @@ void CookieManagerTest::blackListedSiteIsRefused()
              QStringList { "Black.test" });
     QCOMPARE(settings.value(QStringLiteral("Cookie-Settings/allowCookies")).toBool(), true);
 
-    QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("www.black.test"), QStringLiteral("/set"))));
-    QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("white.test"), QStringLiteral("/set"))));
-    QVERIFY(waitFor([this] { return jar()->cookies().size() == 2; }));
-    for (const QNetworkCookie &cookie : jar()->cookies())
-        QCOMPARE(cookie.domain(), QStringLiteral("white.test"));
-
+    // From now on the site's cookies are neither sent nor taken; others are.
     QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("www.black.test"), QStringLiteral("/echo3"))));
     QCOMPARE(cookieHeaderOf("/echo3"), QByteArray());
+    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
+    QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("www.black.test"), QStringLiteral("/set"))));
+    QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("white.test"), QStringLiteral("/set"))));
+    QVERIFY(waitForSignalCount(added, 2));
+    for (const QList<QVariant> &args : added)
+        QCOMPARE(args.at(0).value<QNetworkCookie>().domain(), QStringLiteral("white.test"));
 }
 
 // A host-only cookie and a domain cookie of the same server share one row;
