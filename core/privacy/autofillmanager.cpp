@@ -86,6 +86,14 @@ AutoFillManager::AutoFillManager(QWidget *parent)
         m_backendOptions->setVisible(m_passwordManager->activeBackend()->hasSettings());
     }
 
+}
+
+void AutoFillManager::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_listRead)
+        return;
+    m_listRead = true;
     QTimer::singleShot(0, this, &AutoFillManager::loadPasswords);
 }
 
@@ -220,7 +228,8 @@ void AutoFillManager::currentPasswordBackendChanged()
         return;
     m_currentBackend->setText(QStringLiteral("<b>%1</b>").arg(backend->name().toHtmlEscaped()));
     m_backendOptions->setVisible(backend->hasSettings());
-    QTimer::singleShot(0, this, &AutoFillManager::loadPasswords);
+    if (m_listRead)
+        QTimer::singleShot(0, this, &AutoFillManager::loadPasswords);
 }
 
 void AutoFillManager::changePasswordBackend()

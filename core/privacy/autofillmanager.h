@@ -23,7 +23,9 @@ class PasswordManager;
 // masked, shows the passwords only after the user confirms it (and, under a
 // master password, types it again), edits and removes logins, and removes
 // exceptions. Logins changed elsewhere while it is open show after the next
-// reload (a backend change).
+// reload (a backend change). The logins are read when the widget is first
+// shown, not when the preferences open: under a master password, reading
+// them asks for it.
 class KELVRA_CORE_EXPORT AutoFillManager : public QWidget
 {
     Q_OBJECT
@@ -48,6 +50,9 @@ public:
     static int clipboardTimeout() { return s_clipboardTimeout; }
     static void setClipboardTimeout(int ms) { s_clipboardTimeout = ms; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private Q_SLOTS:
     void loadPasswords();
     void changePasswordBackend();
@@ -71,6 +76,7 @@ private:
 
     PasswordManager *m_passwordManager = nullptr;
     bool m_passwordsShown = false;
+    bool m_listRead = false;
     QPointer<QObject> m_waitingFor;
 
     QLabel *m_currentBackend = nullptr;

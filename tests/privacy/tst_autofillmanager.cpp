@@ -111,6 +111,17 @@ void AutoFillManagerTest::cleanup()
 
 void AutoFillManagerTest::pageShowsTheManager()
 {
+    // The logins are read when the list is first shown (under a master
+    // password, reading asks for it), not when the preferences open.
+    {
+        Kv::PasswordPage hidden;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(hidden.manager()->loginTree()->topLevelItemCount(), 0);
+        hidden.show();
+        QVERIFY(waitFor([&] { return hidden.manager()->loginTree()->topLevelItemCount() == 2; }));
+    }
+
     auto *box = m_page->findChild<QCheckBox *>();
     QVERIFY(box->isChecked());
     QVERIFY(m_page->manager()->isVisible());
