@@ -3,9 +3,11 @@
 #include "addressbar/addressbarcompleter.h"
 #include "app/application.h"
 #include "app/settings.h"
+#include "privacy/autofillicon.h"
 #include "web/siteicon.h"
 #include "web/siteinfo.h"
 #include "web/tabbedwebview.h"
+#include "web/webpage.h"
 #include "window/tabwidget.h"
 #include "window/toolbutton.h"
 
@@ -71,7 +73,14 @@ AddressBar::AddressBar(TabWidget *tabWidget)
     m_goButton->setObjectName(QStringLiteral("addressbar-button-go"));
     m_goButton->setIcon(Application::getAppIcon(QStringLiteral("go"), QStringLiteral("other")));
 
+    // Offers the site's stored logins; shown only when there are some.
+    m_autoFillIcon = new AutoFillIcon(this);
+    m_autoFillIcon->setPixmap(
+        Application::getAppIcon(QStringLiteral("login"), QStringLiteral("other")).pixmap(16, 16));
+    m_autoFillIcon->hide();
+
     addWidget(m_siteIcon, LeftSide);
+    addWidget(m_autoFillIcon, RightSide);
     addWidget(m_goButton, RightSide);
     addWidget(m_reloadStop, RightSide);
 
@@ -105,6 +114,8 @@ void AddressBar::setWebView(TabbedWebView *view)
 {
     m_webView = view;
     m_siteIcon->setWebView(view);
+    m_autoFillIcon->setWebView(view);
+    connect(view, &WebView::pageRendering, this, &AddressBar::updateAutoFillIcon);
     connect(view, &WebView::loadStarted, this, &AddressBar::loadStarted);
     connect(view, &WebView::loadProgress, this, &AddressBar::loadProgress);
     connect(view, &WebView::loadFinished, this, &AddressBar::loadFinished);
@@ -340,8 +351,17 @@ void AddressBar::clearCompletion()
     showUrl(m_webView->url());
 }
 
+void AddressBar::updateAutoFillIcon()
+{
+    auto *page = m_webView ? qobject_cast<WebPage *>(m_webView->page()) : nullptr;
+    const QVector<PasswordEntry> logins = page ? page->autoFillData() : QVector<PasswordEntry>();
+    m_autoFillIcon->setFormData(logins);
+    m_autoFillIcon->setVisible(!logins.isEmpty());
+}
+
 void AddressBar::loadStarted()
 {
+    m_autoFillIcon->hide();
     m_reloadStop->setToolTip(tr("Stop"));
     m_reloadStop->setObjectName(QStringLiteral("addressbar-button-stop"));
     m_reloadStop->setIcon(Application::getAppIcon(QStringLiteral("stop"), QStringLiteral("other")));

@@ -12,6 +12,7 @@ class QStringListModel;
 namespace Kv {
 
 class AddressBarCompleter;
+class AutoFillIcon;
 class SiteIcon;
 class TabbedWebView;
 class TabWidget;
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void loadProgress(int progress);
     void loadFinished();
     void loadSettings();
+    void updateAutoFillIcon();
 
 protected:
     bool event(QEvent *event) override;
@@ -82,6 +84,7 @@ private:
     AddressBarCompleter *m_completer;
     QStringListModel *m_domainCompleterModel;
     SiteIcon *m_siteIcon;
+    AutoFillIcon *m_autoFillIcon;
     ToolButton *m_reloadStop;
     ToolButton *m_goButton;
     QPointer<TabWidget> m_tabWidget;

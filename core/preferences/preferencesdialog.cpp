@@ -7,6 +7,8 @@
 #include "preferences/downloadpage.h"
 #include "preferences/generalpage.h"
 #include "preferences/localstoragepage.h"
+#include "preferences/passwordpage.h"
+#include "preferences/privacypage.h"
 #include "preferences/proxyconfigpage.h"
 #include "preferences/webconfigpage.h"
 #include "window/tabwidget.h"
@@ -93,6 +95,8 @@ void PreferencesDialog::setupUI()
     addPage(new WebConfigPage(m_pages), tr("Web Configuration"), QStringLiteral("web-configs"));
     addPage(new LocalStoragePage(m_pages), tr("Local Storage"), QStringLiteral("local-storage"));
     addPage(new ProxyConfigPage(m_pages), tr("Proxy"), QStringLiteral("proxy"));
+    addPage(new PasswordPage(m_pages), tr("Password Manager"), QStringLiteral("passwords"));
+    addPage(new PrivacyPage(m_pages), tr("Privacy"), QStringLiteral("privacy"));
     addPage(new PluginsManager(m_pages), tr("Plugins"), QStringLiteral("plugins"));
     addPage(new DownloadPage(m_pages), tr("Downloads"), QStringLiteral("download"));
     addPage(new CurrentTabsSpacePage(m_tabWidget, m_pages), tr("Current Tabs Space"),

@@ -423,6 +423,23 @@ bool DatabaseEncryptedPasswordBackend::hasPermission()
     return accepted;
 }
 
+bool DatabaseEncryptedPasswordBackend::confirmMasterPassword()
+{
+    if (!isMasterPasswordSetted())
+        return true;
+    if (m_askPasswordDialogVisible)
+        return false;
+
+    const bool wasAsking = m_askMasterPassword;
+    const bool wasRefused = m_askRefused;
+    m_askMasterPassword = true;
+    if (hasPermission())
+        return true;
+    m_askMasterPassword = wasAsking;
+    m_askRefused = wasRefused;
+    return false;
+}
+
 void DatabaseEncryptedPasswordBackend::setAskMasterPasswordState(bool ask)
 {
     m_askMasterPassword = ask;

@@ -51,6 +51,10 @@ public:
     // the user refused or another ask is already running.
     bool hasPermission();
     void setAskMasterPasswordState(bool ask);
+    // Asks for the master password even while it is held, before logins are
+    // shown in the clear. True without asking when no master password is
+    // set; a refusal leaves the store as usable as it was.
+    bool confirmMasterPassword();
     void showMasterPasswordDialog();
 
     // Re-encrypts every login under the new hash, which becomes the master

@@ -136,10 +136,12 @@ void WebPage::finished()
     // Filling may ask for the master password, and the page can be closed
     // while the dialog is open.
     QPointer<WebPage> guard(this);
+    QVector<PasswordEntry> logins;
     if (Application *app = Application::instance(); app && app->autoFill())
-        app->autoFill()->completePage(this, url());
+        logins = app->autoFill()->completePage(this, url());
     if (!guard)
         return;
+    m_autoFillData = logins;
     emit pageRendering();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "kelvracore_export.h"
+#include "privacy/passwordentry.h"
 
 #include <QPointF>
 #include <QPointer>
 #include <QVariant>
+#include <QVector>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -62,6 +64,10 @@ public:
     bool hasLoadRunning() const { return m_loadProgress >= 0 && m_loadProgress < 100; }
     bool isRunningLoop() { return false; }
 
+    // The stored logins of the page's site, as found when its last load
+    // finished; the address bar's key icon offers them.
+    QVector<PasswordEntry> autoFillData() const { return m_autoFillData; }
+
     // The external-protocol decision, with its question box.
     void handleUnknowProtocol(const QUrl &url);
     void desktopServiceOpen(const QUrl &url);
@@ -100,6 +106,7 @@ private:
     int m_loadProgress = -1;
     bool m_blockAlerts = false;
     bool m_secure = false;
+    QVector<PasswordEntry> m_autoFillData;
 };
 
 } // namespace Kv

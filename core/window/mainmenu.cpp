@@ -8,6 +8,7 @@
 #include "preferences/helpusdialog.h"
 #include "preferences/partnerdialog.h"
 #include "preferences/preferencesdialog.h"
+#include "privacy/cookiemanager.h"
 #include "web/downloadmanager.h"
 #include "web/siteinfo.h"
 #include "web/tabbedwebview.h"
@@ -520,7 +521,7 @@ void MainMenu::showDownloadManager()
 
 void MainMenu::showCookiesManager()
 {
-    // The cookie manager window is not part of the browser yet.
+    CookieManager::showManager();
 }
 
 void MainMenu::showSiteInfo()

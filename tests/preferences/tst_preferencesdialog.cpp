@@ -160,7 +160,7 @@ void PreferencesDialogTest::rowsShowTheirPages()
     }
     QCOMPARE(rows,
         (QStringList { "General", "Appearance", "Web Configuration", "Local Storage", "Proxy",
-            "Plugins", "Downloads", "Current Tabs Space" }));
+            "Password Manager", "Privacy", "Plugins", "Downloads", "Current Tabs Space" }));
     QCOMPARE(stack->count(), list->count());
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(qobject_cast<Kv::GeneralPage *>(stack->currentWidget()));
@@ -176,7 +176,7 @@ void PreferencesDialogTest::rowsShowTheirPages()
     // The plugin list is filled when its row is first shown.
     auto *plugins = dialog->findChild<Kv::PluginsManager *>();
     QVERIFY(plugins);
-    list->setCurrentRow(5);
+    list->setCurrentRow(7);
     QCOMPARE(stack->currentWidget(), plugins);
 
     dialog->reloadTheme();

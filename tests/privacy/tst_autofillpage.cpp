@@ -3,6 +3,7 @@
 #include "httpserver.h"
 #include "modaldriver.h"
 
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
 #include "network/networkmanager.h"
@@ -363,6 +364,24 @@ void AutoFillPageTest::notFilledIntoPagesOthersCanRead()
     QVERIFY(fieldValue("pass").isEmpty());
     // The logins are still there for the key icon to offer.
     QCOMPARE(autoFill()->completePage(view()->page(), plainHttp).size(), 1);
+
+    // The address bar's key icon offers them; choosing one fills it in.
+    Kv::AddressBar *addressBar = m_tab->addressBar();
+    QVERIFY(addressBar);
+    auto *icon = addressBar->findChild<Kv::AutoFillIcon *>();
+    QVERIFY(icon);
+    QVERIFY(waitFor([icon] { return icon->isVisible(); }));
+    QTest::mouseClick(icon, Qt::LeftButton);
+    auto *popup = icon->findChild<Kv::AutoFillWidget *>();
+    QVERIFY(popup);
+    QPushButton *ivan = button(popup, QStringLiteral("ivan"));
+    QVERIFY(ivan);
+    ivan->click();
+    QVERIFY(waitFor([this] { return fieldValue("pass") == QLatin1String("i"); }));
+
+    // A site without logins shows no key.
+    QVERIFY(loadAndWait(view(), url("/login", QStringLiteral("other.test"))));
+    QVERIFY(waitFor([icon] { return !icon->isVisible(); }));
 
     QVERIFY(Kv::AutoFill::isFilledAutomatically(QUrl("https://login.test/")));
     QVERIFY(Kv::AutoFill::isFilledAutomatically(QUrl("http://localhost:8080/")));
