@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace Kv {
 
 class BrowserWindow;
+class MaquetteGridItem;
 class TabWidget;
 
 // The central widget of a browser window: the window's tab spaces in a grid
@@ -95,6 +96,10 @@ public:
 
     // The style sheet that marks the current space's cell.
     static QString borderStyleSheet();
+
+    // The window's spaces as a new window template named "Session" (made
+    // unique), not yet written; the caller owns it.
+    MaquetteGridItem *maquetteGridItem();
 
 public Q_SLOTS:
     void autoResize();
