@@ -160,7 +160,7 @@ void PreferencesDialogTest::rowsShowTheirPages()
     }
     QCOMPARE(rows,
         (QStringList { "General", "Appearance", "Web Configuration", "Local Storage", "Proxy",
-            "Plugins", "Downloads", "Current Tabs Space" }));
+            "Plugins", "Downloads", "AdBlock", "Current Tabs Space" }));
     QCOMPARE(stack->count(), list->count());
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(qobject_cast<Kv::GeneralPage *>(stack->currentWidget()));
