@@ -293,6 +293,16 @@ void AdBlockPageTest::optionsMenuFollowsTab()
     QCOMPARE(m_page->trees().size(), 2);
     QVERIFY(waitForSignalCount(indexed, 1));
     QVERIFY(imageRequested(QStringLiteral("tracker.example")));
+
+    // A list the manager refuses (no title, no address) adds no tab.
+    onNextDialog<SubscriptionDialog>([](SubscriptionDialog *dialog) {
+        auto *presets = dialog->findChild<QComboBox *>();
+        presets->setCurrentIndex(presets->count() - 1);
+        dialog->accept();
+    });
+    action(QStringLiteral("Add Subscription"))->trigger();
+    QCOMPARE(m_page->trees().size(), 2);
+    QCOMPARE(manager->subscriptions().size(), 2);
 }
 
 void AdBlockPageTest::searchFiltersRules()
