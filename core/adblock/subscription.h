@@ -49,6 +49,7 @@ public:
     virtual Rule *replaceRule(Rule *rule, int offset);
 
     Rule *rule(int offset) const;
+    int ruleCount() const { return m_rules.size(); }
     QVector<Rule *> allRulles() const;
     // The rules together with their ownership, for an index to hold.
     QVector<std::shared_ptr<Rule>> sharedRules() const { return m_rules; }

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "plugins/pluginsmanager.h"
+#include "preferences/adblockpage.h"
 #include "preferences/appearancepage.h"
 #include "preferences/currenttabsspacepage.h"
 #include "preferences/downloadpage.h"
@@ -99,6 +100,7 @@ void PreferencesDialog::setupUI()
     addPage(new PrivacyPage(m_pages), tr("Privacy"), QStringLiteral("privacy"));
     addPage(new PluginsManager(m_pages), tr("Plugins"), QStringLiteral("plugins"));
     addPage(new DownloadPage(m_pages), tr("Downloads"), QStringLiteral("download"));
+    addPage(new AdBlockPage(m_pages), tr("AdBlock"), QStringLiteral("adblock"));
     addPage(new CurrentTabsSpacePage(m_tabWidget, m_pages), tr("Current Tabs Space"),
         QStringLiteral("current-tabsspace"));
 

@@ -160,7 +160,8 @@ void PreferencesDialogTest::rowsShowTheirPages()
     }
     QCOMPARE(rows,
         (QStringList { "General", "Appearance", "Web Configuration", "Local Storage", "Proxy",
-            "Password Manager", "Privacy", "Plugins", "Downloads", "Current Tabs Space" }));
+            "Password Manager", "Privacy", "Plugins", "Downloads", "AdBlock",
+            "Current Tabs Space" }));
     QCOMPARE(stack->count(), list->count());
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(qobject_cast<Kv::GeneralPage *>(stack->currentWidget()));
