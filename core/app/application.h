@@ -125,6 +125,8 @@ public:
 
     // The history store, created on first use.
     History *history();
+    // The bookmark store, created (and bookmarks.json loaded) on first use.
+    Bookmarks *bookmarks();
 
     // Opens a session record into windows: the first window record into the
     // given window (a new one when null), every further record into a new

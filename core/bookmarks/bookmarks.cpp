@@ -1,0 +1,267 @@
+#include "bookmarks/bookmarks.h"
+
+#include "app/application.h"
+#include "app/autosaver.h"
+#include "app/datapaths.h"
+#include "app/settings.h"
+#include "bookmarks/bookmarkitem.h"
+#include "bookmarks/bookmarksjson.h"
+#include "bookmarks/bookmarksmodel.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+Q_LOGGING_CATEGORY(lcBookmarks, "kelvra.bookmarks")
+
+void collect(Kv::BookmarkItem *item, QList<Kv::BookmarkItem *> &list, int limit,
+             const std::function<bool(const Kv::BookmarkItem *)> &matches)
+{
+    for (Kv::BookmarkItem *child : item->children()) {
+        if (limit >= 0 && list.count() >= limit)
+            return;
+        if (child->isUrl() && matches(child))
+            list.append(child);
+        collect(child, list, limit, matches);
+    }
+}
+} // namespace
+
+namespace Kv {
+
+Bookmarks::Bookmarks(QObject *parent)
+    : QObject(parent)
+    , m_filePath(DataPaths::currentProfilePath() + QStringLiteral("/bookmarks.json"))
+    , m_writable(!(Application::instance() && Application::instance()->privateBrowsing()))
+{
+    init();
+}
+
+Bookmarks::Bookmarks(const QString &filePath, bool writable, QObject *parent)
+    : QObject(parent)
+    , m_filePath(filePath)
+    , m_writable(writable)
+{
+    init();
+}
+
+Bookmarks::~Bookmarks()
+{
+    m_autoSaver->saveIfNeccessary();
+    // The model refers to the tree; it goes first.
+    delete m_model;
+    m_model = nullptr;
+    for (BookmarkItem *item : m_detached) {
+        if (!item->parent())
+            delete item;
+    }
+    delete m_root;
+}
+
+void Bookmarks::init()
+{
+    m_autoSaver = new AutoSaver(this);
+
+    m_root = new BookmarkItem(BookmarkItem::Root);
+    m_folderToolbar = new BookmarkItem(BookmarkItem::Folder, m_root);
+    m_folderToolbar->setTitle(tr("Bookmarks Toolbar"));
+    m_folderToolbar->setDescription(tr("Bookmarks located in Bookmarks Toolbar"));
+    m_folderMenu = new BookmarkItem(BookmarkItem::Folder, m_root);
+    m_folderMenu->setTitle(tr("Bookmarks menu"));
+    m_folderMenu->setDescription(tr("Bookmarks located in Bookmarks Menu"));
+    m_folderUnsorted = new BookmarkItem(BookmarkItem::Folder, m_root);
+    m_folderUnsorted->setTitle(tr("Unsorted Bookmarks"));
+    m_folderUnsorted->setDescription(tr("All other Bookmarks"));
+
+    loadBookmarks();
+    m_lastFolder = m_folderUnsorted;
+    m_model = new BookmarksModel(m_root, this, this);
+
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Bookmarks"));
+    m_showOnlyIconsInToolbar = settings.value(QStringLiteral("showOnlyIconsInToolbar"), false).toBool();
+    m_showOnlyTextInToolbar = settings.value(QStringLiteral("showOnlyTextInToolbar"), false).toBool();
+    settings.endGroup();
+}
+
+void Bookmarks::loadBookmarks()
+{
+    const QString backupPath = m_filePath + QStringLiteral(".old");
+    const bool exists = QFile::exists(m_filePath);
+    const QByteArray data = exists ? Application::readAllFileByteContents(m_filePath) : QByteArray();
+
+    QString error;
+    if (exists && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error))
+        return;
+
+    if (exists) {
+        qCWarning(lcBookmarks) << "Bookmarks::init() Error parsing bookmarks! Using default bookmarks!"
+                               << error;
+        if (!m_writable) {
+            // A read-only store leaves every file of the profile alone.
+            qCWarning(lcBookmarks) << "Bookmarks::init() The file is left as it is:" << m_filePath;
+        } else if (QFile::remove(backupPath), QFile::copy(m_filePath, backupPath)) {
+            qCWarning(lcBookmarks) << "Bookmarks::init() Your bookmarks have been backed up in"
+                                   << backupPath;
+            m_damagedBackup = backupPath;
+        } else {
+            // Without a copy aside, writing the defaults over the file would
+            // throw away whatever is left of the user's bookmarks.
+            qCWarning(lcBookmarks) << "Bookmarks::init() Cannot back up" << m_filePath
+                                   << "- it is left untouched and changes are not saved";
+            m_writable = false;
+        }
+    }
+
+    BookmarksJson::read(Application::readAllFileByteContents(QStringLiteral(":data/bookmarks.json")),
+                        m_folderToolbar, m_folderMenu, m_folderUnsorted);
+    if (m_writable)
+        m_autoSaver->changeOccurred();
+}
+
+bool Bookmarks::isInTree(const BookmarkItem *item) const
+{
+    return item && item->isDescendantOf(m_root);
+}
+
+void Bookmarks::addBookmark(BookmarkItem *parent, BookmarkItem *item)
+{
+    insertBookmark(parent, parent && isInTree(parent) ? parent->children().count() : -1, item);
+}
+
+void Bookmarks::insertBookmark(BookmarkItem *parent, int row, BookmarkItem *item)
+{
+    if (!item || item == m_root)
+        return;
+    if (!parent || !isInTree(parent) || parent->isSeparator() || parent->isDescendantOf(item)) {
+        qCWarning(lcBookmarks) << "Bookmarks: the folder is no longer there; the bookmark goes to"
+                               << m_folderUnsorted->title();
+        parent = m_folderUnsorted;
+    }
+    if (item->parent() && !removeBookmark(item))
+        return;
+
+    const int count = parent->children().count();
+    if (row < 0 || row > count)
+        row = count;
+
+    m_detached.erase(std::remove(m_detached.begin(), m_detached.end(), item), m_detached.end());
+    m_lastFolder = parent;
+    m_model->addBookmark(parent, row, item);
+    emit bookmarkAdded(item);
+    if (m_writable)
+        m_autoSaver->changeOccurred();
+}
+
+bool Bookmarks::removeBookmark(BookmarkItem *item)
+{
+    if (!canBeModified(item) || !isInTree(item))
+        return false;
+
+    m_model->removeBookmark(item);
+    m_detached.push_back(item);
+    // New bookmarks must not go into a folder that left the tree.
+    if (m_lastFolder->isDescendantOf(item))
+        m_lastFolder = m_folderUnsorted;
+    emit bookmarkRemoved(item);
+    if (m_writable)
+        m_autoSaver->changeOccurred();
+    return true;
+}
+
+void Bookmarks::changeBookmark(BookmarkItem *item)
+{
+    emit bookmarkChanged(item);
+    if (m_writable)
+        m_autoSaver->changeOccurred();
+}
+
+bool Bookmarks::canBeModified(const BookmarkItem *item) const
+{
+    return item && item != m_root && item != m_folderToolbar && item != m_folderMenu
+        && item != m_folderUnsorted;
+}
+
+QList<BookmarkItem *> Bookmarks::searchBookmarks(const QUrl &url) const
+{
+    QList<BookmarkItem *> list;
+    collect(m_root, list, -1, [&url](const BookmarkItem *item) { return item->url() == url; });
+    return list;
+}
+
+bool Bookmarks::isBookmarked(const QUrl &url) const
+{
+    QList<BookmarkItem *> list;
+    collect(m_root, list, 1, [&url](const BookmarkItem *item) { return item->url() == url; });
+    return !list.isEmpty();
+}
+
+QList<BookmarkItem *> Bookmarks::searchBookmarks(const QString &text, int limit,
+                                                 Qt::CaseSensitivity cs) const
+{
+    QList<BookmarkItem *> list;
+    collect(m_root, list, limit, [&](const BookmarkItem *item) {
+        return item->title().contains(text, cs) || item->urlString().contains(text, cs)
+            || item->description().contains(text, cs)
+            || item->keyword().compare(text, cs) == 0;
+    });
+    return list;
+}
+
+QList<BookmarkItem *> Bookmarks::searchKeyword(const QString &keyword) const
+{
+    QList<BookmarkItem *> list;
+    collect(m_root, list, -1,
+            [&keyword](const BookmarkItem *item) { return item->keyword() == keyword; });
+    return list;
+}
+
+void Bookmarks::save()
+{
+    if (!m_writable)
+        return;
+
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Bookmarks"));
+    settings.setValue(QStringLiteral("showOnlyIconsInToolbar"), m_showOnlyIconsInToolbar);
+    settings.setValue(QStringLiteral("showOnlyTextInToolbar"), m_showOnlyTextInToolbar);
+    settings.endGroup();
+
+    const QByteArray data = BookmarksJson::write(m_folderToolbar, m_folderMenu, m_folderUnsorted);
+    if (data.isEmpty()) {
+        qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error serializing bookmarks";
+        return;
+    }
+
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error opening bookmarks file for writing!";
+        return;
+    }
+    file.write(data);
+    if (!file.commit())
+        qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error writing" << m_filePath
+                               << file.errorString();
+}
+
+void Bookmarks::setShowOnlyIconsInToolbar(bool state)
+{
+    m_showOnlyIconsInToolbar = state;
+    emit showOnlyIconsInToolbarChanged(state);
+    if (m_writable)
+        m_autoSaver->changeOccurred();
+}
+
+void Bookmarks::setShowOnlyTextInToolbar(bool state)
+{
+    m_showOnlyTextInToolbar = state;
+    emit showOnlyTextInToolbarChanged(state);
+    if (m_writable)
+        m_autoSaver->changeOccurred();
+}
+
+} // namespace Kv
