@@ -1,6 +1,7 @@
 #include "window/browserwindow.h"
 
 #include "app/settings.h"
+#include "bookmarks/bookmarksutils.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/recordstream.h"
@@ -536,6 +537,25 @@ void BrowserWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     m_shotTimer->start(shotDelay);
+}
+
+void BrowserWindow::bookmarkPage()
+{
+    TabWidget *tabs = tabWidget();
+    WebTab *tab = tabs ? tabs->webTab() : nullptr;
+    if (!tab || !tab->webView())
+        return;
+    BookmarksUtils::addBookmarkDialog(this, tab->webView()->url(), tab->webView()->title());
+}
+
+void BrowserWindow::bookmarkAllTabs()
+{
+    BookmarksUtils::bookmarkAllTabsDialog(this, tabWidget());
+}
+
+void BrowserWindow::addBookmark(const QUrl &url, const QString &title)
+{
+    BookmarksUtils::addBookmarkDialog(this, url, title);
 }
 
 } // namespace Kv

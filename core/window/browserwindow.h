@@ -98,6 +98,11 @@ public Q_SLOTS:
     void enterHtmlFullScreen();
     void toggleFullScreen();
     void tabWidgetIndexChanged(Kv::TabWidget *tbWidget);
+    // Bookmark dialogs: the current tab's page, every tab of the current tab
+    // space, or a given address.
+    void bookmarkPage();
+    void bookmarkAllTabs();
+    void addBookmark(const QUrl &url, const QString &title);
     Kv::TabWidget *addTab();
 
     // Shows the window and gives it its first tab space and tab. Runs 10 ms

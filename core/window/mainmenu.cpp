@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "bookmarks/bookmarksmenu.h"
 #include "plugins/pluginproxy.h"
 #include "web/downloadmanager.h"
 #include "web/siteinfo.h"
@@ -77,6 +78,13 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
         QStringLiteral("Ctrl+U"));
     createAction(QStringLiteral("FullScreen"), m_viewMenu, QIcon(), tr("&FullScreen"),
         QStringLiteral("F11"));
+    // The bookmarks bar's toggle has to be reachable from the menu as well as
+    // from the bar's own context menu, which is gone once the bar is hidden.
+    m_viewMenu->addSeparator();
+    m_viewMenu->addAction(m_bookmarksBarAction);
+
+    m_bookmarksMenu = new BookmarksMenu(this);
+    addMenu(m_bookmarksMenu);
 
     addMenu(m_toolsMenu);
     createAction(
@@ -150,6 +158,15 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     // actions work from the menu bar only.
     if (parent)
         addActionsToTabWidget();
+
+    bindBookmarksMenu();
+    for (QAction *action : m_bookmarksMenu->actions()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (parent && m_tabWidget)
+            m_tabWidget->addAction(action);
+    }
 }
 
 QAction *MainMenu::action(const QString &name) const
@@ -232,7 +249,7 @@ void MainMenu::initMenuBar(QMenuBar *bar)
         help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
         help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));
 
-        m_menuBarMenus = { file, edit, m_viewMenu, m_toolsMenu, help };
+        m_menuBarMenus = { file, edit, m_viewMenu, m_bookmarksMenu, m_toolsMenu, help };
     }
 
     for (QMenu *menu : qAsConst(m_menuBarMenus))
@@ -286,6 +303,20 @@ void MainMenu::tabsSpaceCreated(TabWidget *tabWidget)
 void MainMenu::setTabWidget(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
+    bindBookmarksMenu();
+}
+
+void MainMenu::bindBookmarksMenu()
+{
+    // The Bookmarks menu acts on the window of the tab space the menu serves
+    // (for the menu bar, the one the user works in), and on nothing once
+    // that tab space is gone.
+    disconnect(m_bookmarksMenuBinding);
+    m_bookmarksMenu->setMainWindow(m_tabWidget ? m_tabWidget->browserWindow() : nullptr);
+    if (m_tabWidget) {
+        m_bookmarksMenuBinding = connect(m_tabWidget, &QObject::destroyed, m_bookmarksMenu,
+            [menu = m_bookmarksMenu] { menu->setMainWindow(nullptr); });
+    }
 }
 
 void MainMenu::updateShowBookmarksBarText(bool visible)

@@ -11,6 +11,7 @@ class QUrl;
 
 namespace Kv {
 
+class BookmarksMenu;
 class BrowserWindow;
 class TabWidget;
 
@@ -92,15 +93,18 @@ private:
         const QString &name, QMenu *menu, const QString &text, const QKeySequence &shortcut);
     void triggerPageAction(int action);
     static void installMenuBar(BrowserWindow *window);
+    void bindBookmarksMenu();
 
     QAction *m_bookmarksBarAction;
     QMenu *m_viewMenu;
+    BookmarksMenu *m_bookmarksMenu;
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
     QPointer<TabWidget> m_tabWidget;
     QHash<QString, QAction *> m_actions;
     QList<QMenu *> m_menuBarMenus;
     QMetaObject::Connection m_followedWindow;
+    QMetaObject::Connection m_bookmarksMenuBinding;
 };
 
 } // namespace Kv
