@@ -21,6 +21,7 @@ namespace Kv {
 
 class DelayedFileWatcher;
 class TabWidget;
+class TitleBar;
 class WebPage;
 class WebTab;
 
@@ -70,6 +71,8 @@ public:
     TabWidget *tabWidget() const;
     TabWidget *tabWidget(int index) const;
     TabsSpaceSplitter *tabsSpaceSplitter() const { return m_tabsSpaceSplitter; }
+    // Holds the bookmarks bar.
+    TitleBar *titleBar() const { return m_titleBar; }
 
     // The window's background and its blurred copy; null before the first shot.
     QImage *background() const { return m_background.get(); }
@@ -122,6 +125,7 @@ private:
     void checkWallpaper();
     void applyWallpaper();
     void shotBackground();
+    void updateBookmarksBarEntries(bool shown);
 
     QAction *m_restoreClosedTabAction = nullptr;
     QMetaObject::Connection m_restoreClosedTabConnection;
@@ -131,6 +135,7 @@ private:
     QPointer<WebTab> m_startTab;
     QPointer<WebPage> m_startPage;
     TabsSpaceSplitter *m_tabsSpaceSplitter;
+    TitleBar *m_titleBar = nullptr;
     double m_blurRadius = 100;
     DelayedFileWatcher *m_wallpaperWatcher;
     QString m_wallpaperPath;
