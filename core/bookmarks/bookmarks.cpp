@@ -152,9 +152,9 @@ void Bookmarks::insertBookmark(BookmarkItem *parent, int row, BookmarkItem *item
     m_detached.erase(std::remove(m_detached.begin(), m_detached.end(), item), m_detached.end());
     m_lastFolder = parent;
     m_model->addBookmark(parent, row, item);
+    m_urlsValid = false;
     emit bookmarkAdded(item);
-    if (m_writable)
-        m_autoSaver->changeOccurred();
+    treeChanged();
 }
 
 bool Bookmarks::removeBookmark(BookmarkItem *item)
@@ -167,17 +167,17 @@ bool Bookmarks::removeBookmark(BookmarkItem *item)
     // New bookmarks must not go into a folder that left the tree.
     if (m_lastFolder->isDescendantOf(item))
         m_lastFolder = m_folderUnsorted;
+    m_urlsValid = false;
     emit bookmarkRemoved(item);
-    if (m_writable)
-        m_autoSaver->changeOccurred();
+    treeChanged();
     return true;
 }
 
 void Bookmarks::changeBookmark(BookmarkItem *item)
 {
+    m_urlsValid = false;
     emit bookmarkChanged(item);
-    if (m_writable)
-        m_autoSaver->changeOccurred();
+    treeChanged();
 }
 
 bool Bookmarks::canBeModified(const BookmarkItem *item) const
@@ -195,9 +195,21 @@ QList<BookmarkItem *> Bookmarks::searchBookmarks(const QUrl &url) const
 
 bool Bookmarks::isBookmarked(const QUrl &url) const
 {
-    QList<BookmarkItem *> list;
-    collect(m_root, list, 1, [&url](const BookmarkItem *item) { return item->url() == url; });
-    return !list.isEmpty();
+    if (!m_urlsValid) {
+        m_urls.clear();
+        QList<BookmarkItem *> all;
+        collect(m_root, all, -1, [](const BookmarkItem *) { return true; });
+        for (const BookmarkItem *item : qAsConst(all))
+            m_urls.insert(item->url());
+        m_urlsValid = true;
+    }
+    return m_urls.contains(url);
+}
+
+void Bookmarks::treeChanged()
+{
+    if (m_writable)
+        m_autoSaver->changeOccurred();
 }
 
 QList<BookmarkItem *> Bookmarks::searchBookmarks(const QString &text, int limit,

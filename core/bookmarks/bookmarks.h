@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -99,6 +100,7 @@ Q_SIGNALS:
 private:
     void init();
     void loadBookmarks();
+    void treeChanged();
 
     QString m_filePath;
     bool m_writable = true;
@@ -114,6 +116,11 @@ private:
 
     BookmarksModel *m_model = nullptr;
     AutoSaver *m_autoSaver = nullptr;
+
+    // The addresses of all links, built on first use after a change: the
+    // address bar asks for every suggestion it shows.
+    mutable QSet<QUrl> m_urls;
+    mutable bool m_urlsValid = false;
 
     bool m_showOnlyIconsInToolbar = false;
     bool m_showOnlyTextInToolbar = false;

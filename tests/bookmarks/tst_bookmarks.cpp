@@ -304,6 +304,19 @@ void BookmarksTest::searches()
     QCOMPARE(store.searchBookmarks(QUrl(QStringLiteral("http://one.test/"))).count(), 2);
     QVERIFY(!store.isBookmarked(QUrl(QStringLiteral("http://five.test/"))));
     QCOMPARE(store.searchKeyword(QStringLiteral("abc")).count(), 1);
+
+    // The address lookup follows every change of the tree.
+    const QUrl added(QStringLiteral("http://added.test/"));
+    auto *item = new BookmarkItem(BookmarkItem::Url);
+    item->setUrl(added);
+    store.addBookmark(store.menuFolder(), item);
+    QVERIFY(store.isBookmarked(added));
+    item->setUrl(QUrl(QStringLiteral("http://edited.test/")));
+    store.changeBookmark(item);
+    QVERIFY(!store.isBookmarked(added));
+    QVERIFY(store.isBookmarked(QUrl(QStringLiteral("http://edited.test/"))));
+    QVERIFY(store.removeBookmark(item));
+    QVERIFY(!store.isBookmarked(QUrl(QStringLiteral("http://edited.test/"))));
 }
 
 void BookmarksTest::displayFlagsAlwaysEmit()
