@@ -102,19 +102,25 @@ QSize BookmarksToolbarButton::minimumSizeHint() const
 
 void BookmarksToolbarButton::createMenu()
 {
-    if (menu() && !menu()->isEmpty())
-        return;
-    auto *folderMenu = menu() ? menu() : new QMenu(this);
+    auto *folderMenu = new QMenu(this);
     folderMenu->setObjectName(QStringLiteral("bookmarks-toolbar-menu"));
     setMenu(folderMenu);
-    BookmarksMenuItems::addFolderContents(
-        folderMenu, m_bookmark,
-        [this](QAction *action) {
-            connect(action, &QAction::triggered, this, [this] { bookmarkActivated(); });
-        },
-        [this](QMenu *submenu) {
-            connect(submenu, &QMenu::aboutToShow, this, &BookmarksToolbarButton::menuAboutToShow);
-        });
+    // Filled when it first drops down, so a bar of large folders builds fast.
+    connect(folderMenu, &QMenu::aboutToShow, this, [this, folderMenu] {
+        if (!folderMenu->isEmpty())
+            return;
+        BookmarksMenuItems::addFolderContents(
+            folderMenu, m_bookmark,
+            [this](QAction *action) {
+                connect(action, &QAction::triggered, this,
+                        [this, action] { bookmarkActivated(BookmarksMenuItems::item(action)); });
+            },
+            [this](QMenu *submenu) {
+                connect(submenu, &QMenu::aboutToShow, this,
+                        &BookmarksToolbarButton::menuAboutToShow);
+            });
+        BookmarksMenuItems::loadIcons(folderMenu);
+    });
 }
 
 void BookmarksToolbarButton::menuAboutToShow()
