@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -93,3 +94,6 @@ private:
 };
 
 } // namespace Kv
+
+// Nodes travel in signals and in QVariants of views and menus.
+Q_DECLARE_METATYPE(Kv::BookmarkItem *)
