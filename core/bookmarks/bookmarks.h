@@ -30,7 +30,9 @@ class BookmarksModel;
 //
 // A private-browsing process shares the profile's file but never writes it:
 // its edits last for that process only, and the normal process's file is
-// never overwritten by an older copy of the tree.
+// never overwritten by an older copy of the tree. When another process wrote
+// the file since this store read it, the links and folders found there are
+// merged in before saving, so that neither process loses what it added.
 class KELVRA_CORE_EXPORT Bookmarks : public QObject
 {
     Q_OBJECT
@@ -101,10 +103,15 @@ private:
     void init();
     void loadBookmarks();
     void treeChanged();
+    void mergeOutsideChanges(const QByteArray &onDisk);
+    void mergeFolder(BookmarkItem *ours, BookmarkItem *theirs);
 
     QString m_filePath;
     bool m_writable = true;
     QString m_damagedBackup;
+    // The file's bytes as this store last read or wrote them: anything else
+    // on disk at the next save was written by another process.
+    QByteArray m_knownHash;
 
     BookmarkItem *m_root = nullptr;
     BookmarkItem *m_folderToolbar = nullptr;
