@@ -212,7 +212,8 @@ bool Bookmarks::isBookmarked(const QUrl &url) const
 
 void Bookmarks::treeChanged()
 {
-    if (m_writable)
+    // What a merge adds goes into the file the merge is saving.
+    if (m_writable && !m_merging)
         m_autoSaver->changeOccurred();
 }
 
@@ -282,9 +283,11 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
         return;
     qCInfo(lcBookmarks) << "Bookmarks: merging the changes another process saved in" << m_filePath;
     BookmarkItem *lastFolder = m_lastFolder;
+    m_merging = true;
     mergeFolder(m_folderToolbar, &toolbar);
     mergeFolder(m_folderMenu, &menu);
     mergeFolder(m_folderUnsorted, &unsorted);
+    m_merging = false;
     m_lastFolder = lastFolder;
 }
 

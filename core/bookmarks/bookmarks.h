@@ -112,6 +112,7 @@ private:
     // The file's bytes as this store last read or wrote them: anything else
     // on disk at the next save was written by another process.
     QByteArray m_knownHash;
+    bool m_merging = false;
 
     BookmarkItem *m_root = nullptr;
     BookmarkItem *m_folderToolbar = nullptr;
