@@ -242,11 +242,22 @@ void Bookmarks::save()
     if (!m_writable)
         return;
 
-    Settings settings;
-    settings.beginGroup(QStringLiteral("Bookmarks"));
-    settings.setValue(QStringLiteral("showOnlyIconsInToolbar"), m_showOnlyIconsInToolbar);
-    settings.setValue(QStringLiteral("showOnlyTextInToolbar"), m_showOnlyTextInToolbar);
-    settings.endGroup();
+    {
+        Settings settings;
+        settings.beginGroup(QStringLiteral("Bookmarks"));
+        const bool changed
+            = settings.value(QStringLiteral("showOnlyIconsInToolbar"), false).toBool()
+                != m_showOnlyIconsInToolbar
+            || settings.value(QStringLiteral("showOnlyTextInToolbar"), false).toBool()
+                != m_showOnlyTextInToolbar;
+        settings.setValue(QStringLiteral("showOnlyIconsInToolbar"), m_showOnlyIconsInToolbar);
+        settings.setValue(QStringLiteral("showOnlyTextInToolbar"), m_showOnlyTextInToolbar);
+        settings.endGroup();
+        // The last save runs while the application goes down, after the
+        // settings file was last written.
+        if (changed)
+            Settings::syncSettings();
+    }
 
     // Another browser process of this profile may have saved in between.
     if (QFile::exists(m_filePath)) {
