@@ -8,7 +8,7 @@
 #include "bookmarks/bookmarksjson.h"
 #include "bookmarks/bookmarksmodel.h"
 
-#include <QCryptographicHash>
+#include <QHash>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -18,6 +18,14 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcBookmarks, "kelvra.bookmarks")
+
+// Tells whether the file still holds what this store last read or wrote. It
+// runs over the whole file at load, so it has to be cheap: a checksum and
+// the size, not a cryptographic hash.
+QPair<qint64, uint> fingerprint(const QByteArray &data)
+{
+    return qMakePair(qint64(data.size()), qHash(data, 0x6b76));
+}
 
 void collect(Kv::BookmarkItem *item, QList<Kv::BookmarkItem *> &list, int limit,
              const std::function<bool(const Kv::BookmarkItem *)> &matches)
@@ -97,7 +105,7 @@ void Bookmarks::loadBookmarks()
 
     // Also for a missing or damaged file: whatever differs at the next save
     // was written by someone else meanwhile.
-    m_knownHash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    m_knownHash = fingerprint(data);
     QString error;
     if (exists && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error))
         return;
@@ -262,7 +270,7 @@ void Bookmarks::save()
     // Another browser process of this profile may have saved in between.
     if (QFile::exists(m_filePath)) {
         const QByteArray onDisk = Application::readAllFileByteContents(m_filePath);
-        if (QCryptographicHash::hash(onDisk, QCryptographicHash::Sha1) != m_knownHash)
+        if (fingerprint(onDisk) != m_knownHash)
             mergeOutsideChanges(onDisk);
     }
 
@@ -283,7 +291,7 @@ void Bookmarks::save()
                                << file.errorString();
         return;
     }
-    m_knownHash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    m_knownHash = fingerprint(data);
 }
 
 void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -111,7 +112,7 @@ private:
     QString m_damagedBackup;
     // The file's bytes as this store last read or wrote them: anything else
     // on disk at the next save was written by another process.
-    QByteArray m_knownHash;
+    QPair<qint64, uint> m_knownHash;
     bool m_merging = false;
 
     BookmarkItem *m_root = nullptr;
