@@ -7,6 +7,7 @@
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
 #include "app/settings.h"
+#include "bookmarks/bookmarks.h"
 #include "history/history.h"
 #include "network/networkmanager.h"
 #include "plugins/pluginproxy.h"
@@ -371,6 +372,13 @@ History *Application::history()
     if (!m_history)
         m_history = new History(this);
     return m_history;
+}
+
+Bookmarks *Application::bookmarks()
+{
+    if (!m_bookmarks)
+        m_bookmarks = new Bookmarks(this);
+    return m_bookmarks;
 }
 
 bool Application::saveSession(bool saveForHome)

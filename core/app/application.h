@@ -131,6 +131,8 @@ public:
     History *history();
     // The window-template store, created on first use.
     MaquetteGrid *maquetteGrid();
+    // The bookmark store, created (and bookmarks.json loaded) on first use.
+    Bookmarks *bookmarks();
 
     // Opens a session record into windows: the first window record into the
     // given window (a new one when null), every further record into a new

@@ -8,6 +8,7 @@
 #include "web/pagescripts.h"
 #include "web/webhittestresult.h"
 #include "web/webpage.h"
+#include "window/browserwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1159,7 +1160,24 @@ void WebView::searchSelectedTextInBgTab()
 
 void WebView::showSiteInformation() { }
 
-void WebView::bookmarkLink() { }
+void WebView::bookmarkLink()
+{
+    auto *window = qobject_cast<BrowserWindow *>(this->window());
+    if (!window)
+        return;
+    // The link entry carries the link's address and text; the page entry
+    // carries nothing and bookmarks this page.
+    const QVariantList link
+        = qobject_cast<QAction *>(sender()) ? qobject_cast<QAction *>(sender())->data().toList()
+                                            : QVariantList();
+    if (link.size() == 2) {
+        const QUrl url = link.at(0).toUrl();
+        const QString text = link.at(1).toString();
+        window->addBookmark(url, text.isEmpty() ? url.toDisplayString() : text);
+    } else {
+        window->addBookmark(url(), title());
+    }
+}
 
 void WebView::toggleMediaPause()
 {

@@ -2,6 +2,7 @@
 
 #include "app/datapaths.h"
 #include "app/settings.h"
+#include "bookmarks/bookmarksutils.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/piwiktracker.h"
@@ -11,9 +12,11 @@
 #include "web/webtab.h"
 #include "window/floatingbutton.h"
 #include "window/floatingbuttonstate.h"
+#include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/navigationcontroldialog.h"
 #include "window/tabwidget.h"
+#include "window/titlebar.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -135,6 +138,9 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     statusBar()->hide();
 
     m_tabsSpaceSplitter = new TabsSpaceSplitter(this);
+    m_titleBar = new TitleBar(this, true);
+    connect(m_titleBar, &TitleBar::toggleBookmarksBar, this,
+        &BrowserWindow::updateBookmarksBarEntries);
 
     // Transparent window background: the wallpaper, when set, shows through.
     QPalette palette = QToolTip::palette();
@@ -200,7 +206,22 @@ void BrowserWindow::loadSettings()
     }
 
     m_tabsSpaceSplitter->loadSettings();
+    const bool showBookmarks = settings.value(QStringLiteral("ShowBookmarksToolBar"), true).toBool();
+    m_titleBar->setShowBookmark(showBookmarks);
+    updateBookmarksBarEntries(showBookmarks);
     checkWallpaper();
+}
+
+void BrowserWindow::updateBookmarksBarEntries(bool shown)
+{
+    // Every main menu of the window, and the menu bar's, shows the bar's
+    // state in its toggle.
+    for (int i = 0; i < m_tabsSpaceSplitter->count(); ++i) {
+        if (auto *menu = qobject_cast<MainMenu *>(m_tabsSpaceSplitter->tabWidget(i)->mainMenu()))
+            menu->updateShowBookmarksBarText(shown);
+    }
+    if (MainMenu *menu = MainMenu::applicationMenu())
+        menu->updateShowBookmarksBarText(shown);
 }
 
 void BrowserWindow::checkWallpaper()
@@ -650,7 +671,6 @@ void BrowserWindow::showHistory()
         target->openHistoryDialog();
 }
 
-void BrowserWindow::bookmarkPage() { }
 
 void BrowserWindow::makeCurrent(TabWidget *tabWidget)
 {
@@ -809,6 +829,25 @@ void BrowserWindow::resizeEvent(QResizeEvent *event)
     }
     QMainWindow::resizeEvent(event);
     m_shotTimer->start(shotDelay);
+}
+
+void BrowserWindow::bookmarkPage()
+{
+    TabWidget *tabs = tabWidget();
+    WebTab *tab = tabs ? tabs->webTab() : nullptr;
+    if (!tab || !tab->webView())
+        return;
+    BookmarksUtils::addBookmarkDialog(this, tab->webView()->url(), tab->webView()->title());
+}
+
+void BrowserWindow::bookmarkAllTabs()
+{
+    BookmarksUtils::bookmarkAllTabsDialog(this, tabWidget());
+}
+
+void BrowserWindow::addBookmark(const QUrl &url, const QString &title)
+{
+    BookmarksUtils::addBookmarkDialog(this, url, title);
 }
 
 } // namespace Kv

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "bookmarks/bookmarksmenu.h"
 #include "history/historymenu.h"
 #include "plugins/pluginproxy.h"
 #include "preferences/aboutdialog.h"
@@ -16,6 +17,7 @@
 #include "window/browserwindow.h"
 #include "window/maquettegridmenu.h"
 #include "window/tabwidget.h"
+#include "window/titlebar.h"
 
 #include <QFileDialog>
 #include <QMenuBar>
@@ -47,7 +49,11 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     m_bookmarksBarAction
         = new QAction(appIcon("toggle-bookmarks-bar", "other"), tr("Show Bookmarks Bar"), this);
     m_bookmarksBarAction->setCheckable(true);
-    m_bookmarksBarAction->setChecked(false);
+    // A tab space made after the settings were applied shows the stored
+    // choice too.
+    const bool barShown = Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool();
+    m_bookmarksBarAction->setChecked(barShown);
+    m_bookmarksBarAction->setText(barShown ? tr("Hide Bookmarks Bar") : tr("Show Bookmarks Bar"));
 
     m_viewMenu = new QMenu(tr("View"), this);
     m_extensionsMenu = new QMenu(tr("&Extensions"), this);
@@ -97,6 +103,13 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
         QStringLiteral("Ctrl+U"));
     createAction(QStringLiteral("FullScreen"), m_viewMenu, QIcon(), tr("&FullScreen"),
         QStringLiteral("F11"));
+    // The bookmarks bar's toggle has to be reachable from the menu as well as
+    // from the bar's own context menu, which is gone once the bar is hidden.
+    m_viewMenu->addSeparator();
+    m_viewMenu->addAction(m_bookmarksBarAction);
+
+    m_bookmarksMenu = new BookmarksMenu(this);
+    addMenu(m_bookmarksMenu);
 
     // Owned by this menu, so that the application-wide menu keeps its own
     // while the tab space it was made for goes.
@@ -178,6 +191,15 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     // actions work from the menu bar only.
     if (parent)
         addActionsToTabWidget();
+
+    bindBookmarksMenu();
+    for (QAction *action : m_bookmarksMenu->actions()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (parent && m_tabWidget)
+            m_tabWidget->addAction(action);
+    }
 }
 
 QAction *MainMenu::action(const QString &name) const
@@ -260,7 +282,8 @@ void MainMenu::initMenuBar(QMenuBar *bar)
         help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
         help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));
 
-        m_menuBarMenus = { file, edit, m_viewMenu, m_historyMenu, m_toolsMenu, help };
+        m_menuBarMenus = { file, edit, m_viewMenu, m_historyMenu, m_bookmarksMenu, m_toolsMenu,
+            help };
     }
 
     for (QMenu *menu : qAsConst(m_menuBarMenus))
@@ -320,6 +343,20 @@ void MainMenu::setTabWidget(TabWidget *tabWidget)
     // would go dead once that space closed.
     if (!parent())
         m_historyMenu->setTabWidget(tabWidget);
+    bindBookmarksMenu();
+}
+
+void MainMenu::bindBookmarksMenu()
+{
+    // The Bookmarks menu acts on the window of the tab space the menu serves
+    // (for the menu bar, the one the user works in), and on nothing once
+    // that tab space is gone.
+    disconnect(m_bookmarksMenuBinding);
+    m_bookmarksMenu->setMainWindow(m_tabWidget ? m_tabWidget->browserWindow() : nullptr);
+    if (m_tabWidget) {
+        m_bookmarksMenuBinding = connect(m_tabWidget, &QObject::destroyed, m_bookmarksMenu,
+            [menu = m_bookmarksMenu] { menu->setMainWindow(nullptr); });
+    }
 }
 
 void MainMenu::updateShowBookmarksBarText(bool visible)
@@ -334,10 +371,14 @@ void MainMenu::toggleBookmarksToolBar()
 {
     if (!m_tabWidget)
         return;
-    // The window has no bookmarks bar of its own yet: the stored choice is
-    // what the bar will read, so the action's state stands for it.
-    updateShowBookmarksBarText(
-        !Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool());
+    TitleBar *titleBar
+        = m_tabWidget->browserWindow() ? m_tabWidget->browserWindow()->titleBar() : nullptr;
+    const bool shown = titleBar
+        ? titleBar->showBookmarks()
+        : Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool();
+    updateShowBookmarksBarText(!shown);
+    if (titleBar)
+        titleBar->setShowBookmark(!shown);
     if (Application *app = Application::instance())
         app->saveSession(false);
 }

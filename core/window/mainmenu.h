@@ -11,6 +11,7 @@ class QUrl;
 
 namespace Kv {
 
+class BookmarksMenu;
 class BrowserWindow;
 class MaquetteGridMenu;
 class HistoryMenu;
@@ -95,10 +96,12 @@ private:
         const QString &name, QMenu *menu, const QString &text, const QKeySequence &shortcut);
     void triggerPageAction(int action);
     static void installMenuBar(BrowserWindow *window);
+    void bindBookmarksMenu();
 
     QAction *m_bookmarksBarAction;
     QMenu *m_viewMenu;
     QMenu *m_sideBarMenu;
+    BookmarksMenu *m_bookmarksMenu;
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
     MaquetteGridMenu *m_maquetteGridMenu;
@@ -107,6 +110,7 @@ private:
     QHash<QString, QAction *> m_actions;
     QList<QMenu *> m_menuBarMenus;
     QMetaObject::Connection m_followedWindow;
+    QMetaObject::Connection m_bookmarksMenuBinding;
 };
 
 } // namespace Kv

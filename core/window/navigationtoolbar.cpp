@@ -4,6 +4,7 @@
 #include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
+#include "window/browserwindow.h"
 #include "window/tabwidget.h"
 #include "window/toolbutton.h"
 
@@ -194,7 +195,8 @@ void NavigationToolBar::showBookmarksDialog()
 
 void NavigationToolBar::showAddBookmarkDialog()
 {
-    // Bookmarking a page is not part of the browser yet.
+    if (BrowserWindow *window = m_tabWidget->browserWindow())
+        window->bookmarkPage();
 }
 
 void NavigationToolBar::showHistoryDialog()

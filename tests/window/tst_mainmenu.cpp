@@ -166,7 +166,8 @@ void MainMenuTest::menuBar()
         titles.append(action->text());
     QCOMPARE(titles,
         QStringList({ QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("View"),
-            QStringLiteral("Hi&story"), QStringLiteral("&Tools"), QStringLiteral("&Help") }));
+            QStringLiteral("Hi&story"), QStringLiteral("&Bookmarks"), QStringLiteral("&Tools"),
+            QStringLiteral("&Help") }));
 
     // Every window shows the same menus, not copies.
     BrowserWindow *other = newWindow();

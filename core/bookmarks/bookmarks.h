@@ -1,0 +1,138 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <vector>
+
+namespace Kv {
+
+class AutoSaver;
+class BookmarkItem;
+class BookmarksModel;
+
+// The user's bookmarks: one tree in memory, kept in the profile's
+// bookmarks.json. Every change of the tree goes through the store, which
+// routes insertions and removals through its item model (so views stay in
+// step), tells menus and tool bars with a signal and saves a few seconds
+// later through its auto-saver.
+//
+// The root holds three fixed folders (tool bar, menu, unsorted) that can be
+// neither removed nor edited. A node removed from the tree is detached, not
+// destroyed: a drag puts the same node back elsewhere, and menus may still
+// hold its address until they rebuild. The store keeps such nodes alive
+// until it is destroyed.
+//
+// A private-browsing process shares the profile's file but never writes it:
+// its edits last for that process only, and the normal process's file is
+// never overwritten by an older copy of the tree. When another process wrote
+// the file since this store read it, the links and folders found there are
+// merged in before saving, so that neither process loses what it added.
+class KELVRA_CORE_EXPORT Bookmarks : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The store of the current profile's bookmarks.json; read-only on disk in
+    // a private-browsing process.
+    explicit Bookmarks(QObject *parent = nullptr);
+    // The store over the given file. A store that is not writable never
+    // changes the file or the settings.
+    Bookmarks(const QString &filePath, bool writable, QObject *parent = nullptr);
+    ~Bookmarks() override;
+
+    BookmarkItem *rootItem() const { return m_root; }
+    BookmarkItem *toolbarFolder() const { return m_folderToolbar; }
+    BookmarkItem *menuFolder() const { return m_folderMenu; }
+    BookmarkItem *unsortedFolder() const { return m_folderUnsorted; }
+    // The folder of the latest add or insert; the unsorted folder after
+    // loading and after that folder (or a folder above it) was removed.
+    BookmarkItem *lastUsedFolder() const { return m_lastFolder; }
+    BookmarksModel *model() const { return m_model; }
+
+    QString filePath() const { return m_filePath; }
+    bool isWritable() const { return m_writable; }
+    // The copy of an unreadable bookmarks.json kept aside at load; empty when
+    // the file was read (or missing).
+    QString damagedFileBackup() const { return m_damagedBackup; }
+
+    bool showOnlyIconsInToolbar() const { return m_showOnlyIconsInToolbar; }
+    bool showOnlyTextInToolbar() const { return m_showOnlyTextInToolbar; }
+
+    // Whether item lies in the tree (is the root or below it).
+    bool isInTree(const BookmarkItem *item) const;
+
+    void addBookmark(BookmarkItem *parent, BookmarkItem *item);
+    // Takes ownership of item, which must not be in the tree. A parent that
+    // is no longer in the tree is replaced by the unsorted folder, so that a
+    // new bookmark is never lost in a removed folder.
+    void insertBookmark(BookmarkItem *parent, int row, BookmarkItem *item);
+    // False, changing nothing, for the root, the fixed folders and nodes that
+    // are not in the tree.
+    bool removeBookmark(BookmarkItem *item);
+    // Announces an edit of item's fields.
+    void changeBookmark(BookmarkItem *item);
+    bool canBeModified(const BookmarkItem *item) const;
+
+    // Depth-first searches over the links of the tree.
+    QList<BookmarkItem *> searchBookmarks(const QUrl &url) const;
+    bool isBookmarked(const QUrl &url) const;
+    QList<BookmarkItem *> searchBookmarks(const QString &text, int limit = -1,
+                                          Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
+    QList<BookmarkItem *> searchKeyword(const QString &keyword) const;
+
+public Q_SLOTS:
+    // Writes the file now (invoked by name by the auto-saver).
+    void save();
+    void setShowOnlyIconsInToolbar(bool state);
+    void setShowOnlyTextInToolbar(bool state);
+
+Q_SIGNALS:
+    void bookmarkAdded(Kv::BookmarkItem *item);
+    void bookmarkRemoved(Kv::BookmarkItem *item);
+    void bookmarkChanged(Kv::BookmarkItem *item);
+    void showOnlyIconsInToolbarChanged(bool show);
+    void showOnlyTextInToolbarChanged(bool show);
+
+private:
+    void init();
+    void loadBookmarks();
+    void treeChanged();
+    void mergeOutsideChanges(const QByteArray &onDisk);
+    void mergeFolder(BookmarkItem *ours, BookmarkItem *theirs);
+
+    QString m_filePath;
+    bool m_writable = true;
+    QString m_damagedBackup;
+    // The file's bytes as this store last read or wrote them: anything else
+    // on disk at the next save was written by another process.
+    QPair<qint64, uint> m_knownHash;
+    bool m_merging = false;
+
+    BookmarkItem *m_root = nullptr;
+    BookmarkItem *m_folderToolbar = nullptr;
+    BookmarkItem *m_folderMenu = nullptr;
+    BookmarkItem *m_folderUnsorted = nullptr;
+    BookmarkItem *m_lastFolder = nullptr;
+    // Nodes taken out of the tree; owned here until they go back in.
+    std::vector<BookmarkItem *> m_detached;
+
+    BookmarksModel *m_model = nullptr;
+    AutoSaver *m_autoSaver = nullptr;
+
+    // The addresses of all links, built on first use after a change: the
+    // address bar asks for every suggestion it shows.
+    mutable QSet<QUrl> m_urls;
+    mutable bool m_urlsValid = false;
+
+    bool m_showOnlyIconsInToolbar = false;
+    bool m_showOnlyTextInToolbar = false;
+};
+
+} // namespace Kv

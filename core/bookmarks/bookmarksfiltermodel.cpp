@@ -1,0 +1,50 @@
+#include "bookmarks/bookmarksfiltermodel.h"
+
+#include "bookmarks/bookmarkitem.h"
+#include "bookmarks/bookmarksmodel.h"
+
+#include <QTimer>
+
+namespace Kv {
+
+BookmarksFilterModel::BookmarksFilterModel(QAbstractItemModel *parent)
+    : QSortFilterProxyModel(parent)
+    , m_filterTimer(new QTimer(this))
+{
+    setSourceModel(parent);
+    setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    m_filterTimer->setSingleShot(true);
+    m_filterTimer->setInterval(300);
+    connect(m_filterTimer, &QTimer::timeout, this, &BookmarksFilterModel::startFiltering);
+}
+
+void BookmarksFilterModel::setFilterFixedString(const QString &pattern)
+{
+    m_pattern = pattern;
+    m_filterTimer->start();
+}
+
+void BookmarksFilterModel::startFiltering()
+{
+    m_activePattern = m_pattern;
+    QSortFilterProxyModel::setFilterFixedString(m_pattern);
+}
+
+bool BookmarksFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    if (index.data(BookmarksModel::TypeRole).toInt() == BookmarkItem::Folder)
+        return true;
+
+    const QString &pattern = m_activePattern;
+    if (pattern.isEmpty())
+        return true;
+    const Qt::CaseSensitivity cs = filterCaseSensitivity();
+    return index.data(BookmarksModel::TitleRole).toString().contains(pattern, cs)
+        || index.data(BookmarksModel::UrlStringRole).toString().contains(pattern, cs)
+        || index.data(BookmarksModel::DescriptionRole).toString().contains(pattern, cs)
+        || index.data(BookmarksModel::KeywordRole).toString().compare(pattern, cs) == 0;
+}
+
+} // namespace Kv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QSortFilterProxyModel>
+
+class QTimer;
+
+namespace Kv {
+
+// Filters the bookmark tree by a search text, 300 ms after the last change of
+// the text so that typing stays smooth on large trees. Folders always stay,
+// so the path to every match remains visible.
+class KELVRA_CORE_EXPORT BookmarksFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    // The source model is also the parent.
+    explicit BookmarksFilterModel(QAbstractItemModel *parent);
+
+public Q_SLOTS:
+    void setFilterFixedString(const QString &pattern);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private Q_SLOTS:
+    void startFiltering();
+
+private:
+    QString m_pattern;
+    // The text the rows are filtered by now; m_pattern waits for the timer.
+    QString m_activePattern;
+    QTimer *m_filterTimer;
+};
+
+} // namespace Kv

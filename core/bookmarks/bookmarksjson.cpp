@@ -1,0 +1,137 @@
+#include "bookmarks/bookmarksjson.h"
+
+#include "bookmarks/bookmarkitem.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Kv {
+namespace BookmarksJson {
+
+namespace {
+
+const QString s_children = QStringLiteral("children");
+const QString s_description = QStringLiteral("description");
+const QString s_expanded = QStringLiteral("expanded");
+const QString s_keyword = QStringLiteral("keyword");
+const QString s_name = QStringLiteral("name");
+const QString s_type = QStringLiteral("type");
+const QString s_url = QStringLiteral("url");
+const QString s_visitCount = QStringLiteral("visit_count");
+
+void readChildren(const QJsonArray &array, BookmarkItem *parent)
+{
+    for (const QJsonValue &value : array) {
+        const QJsonObject object = value.toObject();
+        const BookmarkItem::Type type = BookmarkItem::typeFromString(object.value(s_type).toString());
+        if (type == BookmarkItem::Invalid)
+            continue;
+
+        auto *item = new BookmarkItem(type, parent);
+        switch (type) {
+        case BookmarkItem::Url:
+            item->setEncodedUrl(object.value(s_url).toString().toUtf8());
+            item->setTitle(object.value(s_name).toString());
+            item->setDescription(object.value(s_description).toString());
+            item->setKeyword(object.value(s_keyword).toString());
+            item->setVisitCount(object.value(s_visitCount).toInt());
+            break;
+        case BookmarkItem::Folder:
+            item->setTitle(object.value(s_name).toString());
+            item->setDescription(object.value(s_description).toString());
+            item->setExpanded(object.value(s_expanded).toBool());
+            break;
+        default:
+            break;
+        }
+
+        // The parser refuses documents nested deeper than a few hundred
+        // levels, so this recursion stays shallow whatever the file says.
+        if (object.contains(s_children))
+            readChildren(object.value(s_children).toArray(), item);
+    }
+}
+
+QJsonArray writeChildren(const BookmarkItem *parent)
+{
+    QJsonArray array;
+    for (const BookmarkItem *child : parent->children()) {
+        QJsonObject object;
+        object.insert(s_type, BookmarkItem::typeToString(child->type()));
+        if (child->isUrl()) {
+            object.insert(s_url, child->urlString());
+            object.insert(s_name, child->title());
+            object.insert(s_description, child->description());
+            object.insert(s_keyword, child->keyword());
+            object.insert(s_visitCount, child->visitCount());
+        } else if (child->isFolder()) {
+            object.insert(s_name, child->title());
+            object.insert(s_description, child->description());
+            object.insert(s_expanded, child->isExpanded());
+        }
+        if (!child->children().isEmpty())
+            object.insert(s_children, writeChildren(child));
+        array.append(object);
+    }
+    return array;
+}
+
+QJsonObject writeRoot(const BookmarkItem *folder)
+{
+    QJsonObject object;
+    object.insert(s_children, writeChildren(folder));
+    object.insert(s_description, folder->description());
+    object.insert(s_expanded, folder->isExpanded());
+    object.insert(s_name, folder->title());
+    object.insert(s_type, QStringLiteral("folder"));
+    return object;
+}
+
+} // namespace
+
+bool read(const QByteArray &data, BookmarkItem *toolbar, BookmarkItem *menu, BookmarkItem *unsorted,
+          QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = parseError.errorString();
+        return false;
+    }
+    if (!document.isObject()) {
+        if (error)
+            *error = QStringLiteral("the top level is not an object");
+        return false;
+    }
+
+    const QJsonObject roots = document.object().value(QStringLiteral("roots")).toObject();
+    const std::pair<QString, BookmarkItem *> folders[] = {
+        { QStringLiteral("bookmarks_bar"), toolbar },
+        { QStringLiteral("bookmarks_menu"), menu },
+        { QStringLiteral("other"), unsorted },
+    };
+    for (const auto &folder : folders) {
+        const QJsonObject entry = roots.value(folder.first).toObject();
+        readChildren(entry.value(s_children).toArray(), folder.second);
+        folder.second->setExpanded(entry.value(s_expanded).toBool());
+    }
+    return true;
+}
+
+QByteArray write(const BookmarkItem *toolbar, const BookmarkItem *menu, const BookmarkItem *unsorted)
+{
+    QJsonObject roots;
+    roots.insert(QStringLiteral("bookmarks_bar"), writeRoot(toolbar));
+    roots.insert(QStringLiteral("bookmarks_menu"), writeRoot(menu));
+    roots.insert(QStringLiteral("other"), writeRoot(unsorted));
+
+    QJsonObject top;
+    top.insert(QStringLiteral("roots"), roots);
+    top.insert(QStringLiteral("version"), 1);
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+} // namespace BookmarksJson
+} // namespace Kv

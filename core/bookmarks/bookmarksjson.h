@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Kv {
+
+class BookmarkItem;
+
+// The bookmark file format (bookmarks.json) on its own, with no store and no
+// widgets, so that it can be read from any bytes, tested and fuzzed.
+//
+// The top level is {"roots": {"bookmarks_bar": …, "bookmarks_menu": …,
+// "other": …}, "version": 1}; each root entry holds the children of one of
+// the three fixed folders.
+namespace BookmarksJson {
+
+// Reads the three root entries of data into the given folders (appending to
+// their children and setting their expanded flags). False, with the folders
+// untouched and a reason in error, when data is not a JSON document whose
+// top level is an object. Entries of unknown kinds are skipped with
+// everything below them.
+KELVRA_CORE_EXPORT bool read(const QByteArray &data, BookmarkItem *toolbar, BookmarkItem *menu,
+                             BookmarkItem *unsorted, QString *error = nullptr);
+
+// The file's bytes for the three folders.
+KELVRA_CORE_EXPORT QByteArray write(const BookmarkItem *toolbar, const BookmarkItem *menu,
+                                    const BookmarkItem *unsorted);
+
+} // namespace BookmarksJson
+} // namespace Kv
