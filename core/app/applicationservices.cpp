@@ -5,6 +5,10 @@
 
 #include "app/settings.h"
 #include "web/webpage.h"
+#include "window/browserwindow.h"
+#include "window/sidebarmanager.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -68,8 +72,14 @@ void Application::removeSidebar(SideBarInterface *sideBar)
     if (id.isEmpty())
         return;
     m_sidebars.remove(id);
-    // Every tab space of every window closes its side bar here when it shows
-    // this provider, once tab spaces have side bars.
+
+    // Panels of the provider go before the plugin that made them does.
+    const QList<BrowserWindow *> windows = m_windows;
+    for (BrowserWindow *window : windows) {
+        TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+        for (int i = 0; i < grid->count(); ++i)
+            grid->tabWidget(i)->sideBarManager()->sideBarRemoved(id);
+    }
 }
 
 } // namespace Kv

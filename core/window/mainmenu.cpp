@@ -63,6 +63,19 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     addSeparator();
 
     addMenu(m_viewMenu);
+    m_sideBarMenu = new QMenu(tr("Side Bar"), this);
+    m_viewMenu->addMenu(m_sideBarMenu);
+    m_viewMenu->addSeparator();
+    connect(m_sideBarMenu, &QMenu::aboutToShow, this, &MainMenu::aboutToShowSideBarMenu);
+    // Without a registered side bar the entry is greyed out rather than
+    // opening an empty menu.
+    auto refreshSideBarMenu = [this] {
+        if (m_tabWidget)
+            m_tabWidget->createSideBarsMenu(m_sideBarMenu);
+        m_sideBarMenu->menuAction()->setEnabled(!m_sideBarMenu->isEmpty());
+    };
+    connect(m_viewMenu, &QMenu::aboutToShow, this, refreshSideBarMenu);
+    refreshSideBarMenu();
     createAction(QStringLiteral("Stop"), m_viewMenu, QIcon(), tr("&Stop"), QStringLiteral("Esc"));
     createAction(
         QStringLiteral("Reload"), m_viewMenu, QIcon(), tr("&Reload"), QStringLiteral("F5"));
@@ -572,6 +585,13 @@ void MainMenu::aboutToShowToolsMenu()
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->populateExtensionsMenu(m_extensionsMenu, m_tabWidget);
     m_extensionsMenu->menuAction()->setVisible(!m_extensionsMenu->actions().isEmpty());
+}
+
+void MainMenu::aboutToShowSideBarMenu()
+{
+    auto *menu = qobject_cast<QMenu *>(sender());
+    if (menu && m_tabWidget)
+        m_tabWidget->createSideBarsMenu(menu);
 }
 
 } // namespace Kv

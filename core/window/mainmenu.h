@@ -84,6 +84,7 @@ private Q_SLOTS:
     void openDiscord();
     void quit();
     void aboutToShowToolsMenu();
+    void aboutToShowSideBarMenu();
 
 private:
     QAction *createAction(const QString &name, QMenu *menu, const QIcon &icon, const QString &text,
@@ -98,6 +99,7 @@ private:
     QAction *m_bookmarksBarAction;
     QMenu *m_viewMenu;
     BookmarksMenu *m_bookmarksMenu;
+    QMenu *m_sideBarMenu;
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
     QPointer<TabWidget> m_tabWidget;

@@ -14,6 +14,8 @@
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
 #include "window/navigationtoolbar.h"
+#include "window/sidebar.h"
+#include "window/sidebarmanager.h"
 #include "window/statusbarmessage.h"
 #include "window/tabsspacesplitter.h"
 #include "window/toolbutton.h"
@@ -208,6 +210,16 @@ void TabWidget::loadSettings()
     m_newEmptyTabAfterActive
         = settings.value(QStringLiteral("newEmptyTabsAfterActive"), false).toBool();
     settings.endGroup();
+
+    // One side bar setting for every tab space of the profile.
+    const QString activeSideBar
+        = settings.value(QStringLiteral("SideBars/Active"), QString()).toString();
+    if (activeSideBar.isEmpty()) {
+        if (SideBar *open = sideBar())
+            open->close();
+    } else {
+        sideBarManager()->showSideBar(activeSideBar, false);
+    }
 
     if (m_type == Application::NormalTabsSpace) {
         m_urlOnNewTab
@@ -983,5 +995,9 @@ void TabWidget::keyReleaseEvent(QKeyEvent *event)
     }
     QWidget::keyReleaseEvent(event);
 }
+
+void TabWidget::openBookmarksDialog() { }
+
+void TabWidget::openHistoryDialog() { }
 
 } // namespace Kv

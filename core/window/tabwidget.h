@@ -159,6 +159,8 @@ public Q_SLOTS:
     void moveAddTabButton(int posX);
     void fullScreenRequested(QWebEngineFullScreenRequest request);
     void toggleFullScreen();
+    void openBookmarksDialog(); // filled by the bookmarks/history windows
+    void openHistoryDialog(); // filled by the bookmarks/history windows
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
