@@ -2,6 +2,7 @@
 
 #include "addressbar/addressbar.h"
 #include "app/autosaver.h"
+#include "bookmarks/bookmarksmanager.h"
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
@@ -996,7 +997,10 @@ void TabWidget::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
 }
 
-void TabWidget::openBookmarksDialog() { }
+void TabWidget::openBookmarksDialog()
+{
+    addApplication(new BookmarksManager(m_window, m_window));
+}
 
 void TabWidget::openHistoryDialog() { }
 
