@@ -6,6 +6,7 @@
 #include "addressbar/addressbarcompleterrefreshjob.h"
 #include "addressbar/addressbarcompleterview.h"
 #include "app/application.h"
+#include "bookmarks/bookmarks.h"
 #include "history/history.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
@@ -102,7 +103,18 @@ void AddressBarCompleter::refreshJobFinished()
         return;
 
     if (!job->isCanceled() && job->timestamp() > m_lastRefreshTimestamp && !m_popupClosed) {
-        s_model->setCompletions(job->takeCompletions());
+        QList<QStandardItem *> completions = job->takeCompletions();
+        // The job runs on a worker thread and cannot read the bookmark
+        // store; the rows are marked here, on the GUI thread.
+        if (Application *app = Application::instance()) {
+            Bookmarks *bookmarks = app->bookmarks();
+            for (QStandardItem *item : qAsConst(completions)) {
+                const QUrl url = item->data(AddressBarCompleterModel::UrlRole).toUrl();
+                if (!url.isEmpty() && bookmarks->isBookmarked(url))
+                    item->setData(true, AddressBarCompleterModel::IsBookmarkRole);
+            }
+        }
+        s_model->setCompletions(completions);
         m_lastRefreshTimestamp = job->timestamp();
 
         showPopup();

@@ -19,23 +19,48 @@ BookmarkItem::~BookmarkItem()
     qDeleteAll(m_children);
 }
 
+QUrl BookmarkItem::url() const
+{
+    if (!m_encodedUrl.isNull()) {
+        m_url = QUrl::fromEncoded(m_encodedUrl);
+        m_encodedUrl = QByteArray();
+    }
+    return m_url;
+}
+
+void BookmarkItem::setUrl(const QUrl &url)
+{
+    m_url = url;
+    m_encodedUrl = QByteArray();
+}
+
+void BookmarkItem::setEncodedUrl(const QByteArray &encoded)
+{
+    m_url = QUrl();
+    m_encodedUrl = encoded.isNull() ? QByteArray("") : encoded;
+}
+
 QString BookmarkItem::urlString() const
 {
-    return QString::fromUtf8(m_url.toEncoded(QUrl::FullyEncoded));
+    return QString::fromUtf8(url().toEncoded(QUrl::FullyEncoded));
 }
 
 QIcon BookmarkItem::icon()
 {
     switch (m_type) {
-    case Folder:
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-        return QIcon();
+    case Folder: {
+        // Asking the style for it costs more than building a menu entry, and
+        // menus of large trees ask for it thousands of times.
+        static QIcon folderIcon;
+        if (folderIcon.isNull() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+            folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+        return folderIcon;
+    }
     case Url:
         // Menus and views ask for icons while painting; the icon store is
         // asked again only now and then so that a new site icon shows up.
         if (!m_iconTime.isValid() || m_iconTime.elapsed() > 20000) {
-            m_icon = IconProvider::iconForUrl(m_url, false);
+            m_icon = IconProvider::iconForUrl(url(), false);
             m_iconTime.start();
         }
         return m_icon;

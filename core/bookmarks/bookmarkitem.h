@@ -2,9 +2,11 @@
 
 #include "kelvracore_export.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -34,8 +36,11 @@ public:
     BookmarkItem *parent() const { return m_parent; }
     const QList<BookmarkItem *> &children() const { return m_children; }
 
-    QUrl url() const { return m_url; }
-    void setUrl(const QUrl &url) { m_url = url; }
+    QUrl url() const;
+    void setUrl(const QUrl &url);
+    // The address in encoded form, parsed (tolerantly) when first asked for:
+    // a large bookmark file loads without parsing every address up front.
+    void setEncodedUrl(const QByteArray &encoded);
     // The address with every component encoded, as stored in the file.
     QString urlString() const;
 
@@ -77,7 +82,8 @@ private:
     BookmarkItem *m_parent = nullptr;
     QList<BookmarkItem *> m_children;
 
-    QUrl m_url;
+    mutable QUrl m_url;
+    mutable QByteArray m_encodedUrl;
     QString m_title;
     QString m_description;
     QString m_keyword;
@@ -88,3 +94,6 @@ private:
 };
 
 } // namespace Kv
+
+// Nodes travel in signals and in QVariants of views and menus.
+Q_DECLARE_METATYPE(Kv::BookmarkItem *)

@@ -8,6 +8,7 @@
 #include "bookmarks/bookmarksjson.h"
 #include "bookmarks/bookmarksmodel.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -94,6 +95,9 @@ void Bookmarks::loadBookmarks()
     const bool exists = QFile::exists(m_filePath);
     const QByteArray data = exists ? Application::readAllFileByteContents(m_filePath) : QByteArray();
 
+    // Also for a missing or damaged file: whatever differs at the next save
+    // was written by someone else meanwhile.
+    m_knownHash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     QString error;
     if (exists && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error))
         return;
@@ -152,9 +156,9 @@ void Bookmarks::insertBookmark(BookmarkItem *parent, int row, BookmarkItem *item
     m_detached.erase(std::remove(m_detached.begin(), m_detached.end(), item), m_detached.end());
     m_lastFolder = parent;
     m_model->addBookmark(parent, row, item);
+    m_urlsValid = false;
     emit bookmarkAdded(item);
-    if (m_writable)
-        m_autoSaver->changeOccurred();
+    treeChanged();
 }
 
 bool Bookmarks::removeBookmark(BookmarkItem *item)
@@ -167,17 +171,17 @@ bool Bookmarks::removeBookmark(BookmarkItem *item)
     // New bookmarks must not go into a folder that left the tree.
     if (m_lastFolder->isDescendantOf(item))
         m_lastFolder = m_folderUnsorted;
+    m_urlsValid = false;
     emit bookmarkRemoved(item);
-    if (m_writable)
-        m_autoSaver->changeOccurred();
+    treeChanged();
     return true;
 }
 
 void Bookmarks::changeBookmark(BookmarkItem *item)
 {
+    m_urlsValid = false;
     emit bookmarkChanged(item);
-    if (m_writable)
-        m_autoSaver->changeOccurred();
+    treeChanged();
 }
 
 bool Bookmarks::canBeModified(const BookmarkItem *item) const
@@ -195,9 +199,21 @@ QList<BookmarkItem *> Bookmarks::searchBookmarks(const QUrl &url) const
 
 bool Bookmarks::isBookmarked(const QUrl &url) const
 {
-    QList<BookmarkItem *> list;
-    collect(m_root, list, 1, [&url](const BookmarkItem *item) { return item->url() == url; });
-    return !list.isEmpty();
+    if (!m_urlsValid) {
+        m_urls.clear();
+        QList<BookmarkItem *> all;
+        collect(m_root, all, -1, [](const BookmarkItem *) { return true; });
+        for (const BookmarkItem *item : qAsConst(all))
+            m_urls.insert(item->url());
+        m_urlsValid = true;
+    }
+    return m_urls.contains(url);
+}
+
+void Bookmarks::treeChanged()
+{
+    if (m_writable)
+        m_autoSaver->changeOccurred();
 }
 
 QList<BookmarkItem *> Bookmarks::searchBookmarks(const QString &text, int limit,
@@ -231,6 +247,13 @@ void Bookmarks::save()
     settings.setValue(QStringLiteral("showOnlyTextInToolbar"), m_showOnlyTextInToolbar);
     settings.endGroup();
 
+    // Another browser process of this profile may have saved in between.
+    if (QFile::exists(m_filePath)) {
+        const QByteArray onDisk = Application::readAllFileByteContents(m_filePath);
+        if (QCryptographicHash::hash(onDisk, QCryptographicHash::Sha1) != m_knownHash)
+            mergeOutsideChanges(onDisk);
+    }
+
     const QByteArray data = BookmarksJson::write(m_folderToolbar, m_folderMenu, m_folderUnsorted);
     if (data.isEmpty()) {
         qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error serializing bookmarks";
@@ -243,9 +266,59 @@ void Bookmarks::save()
         return;
     }
     file.write(data);
-    if (!file.commit())
+    if (!file.commit()) {
         qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error writing" << m_filePath
                                << file.errorString();
+        return;
+    }
+    m_knownHash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+}
+
+void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
+{
+    BookmarkItem toolbar(BookmarkItem::Folder), menu(BookmarkItem::Folder),
+        unsorted(BookmarkItem::Folder);
+    if (!BookmarksJson::read(onDisk, &toolbar, &menu, &unsorted))
+        return;
+    qCInfo(lcBookmarks) << "Bookmarks: merging the changes another process saved in" << m_filePath;
+    BookmarkItem *lastFolder = m_lastFolder;
+    mergeFolder(m_folderToolbar, &toolbar);
+    mergeFolder(m_folderMenu, &menu);
+    mergeFolder(m_folderUnsorted, &unsorted);
+    m_lastFolder = lastFolder;
+}
+
+void Bookmarks::mergeFolder(BookmarkItem *ours, BookmarkItem *theirs)
+{
+    // Links are matched by address, folders by title, within the same
+    // folder. What only the other process has is added at the end; what it
+    // removed stays, since nothing tells a removal from an addition here.
+    const QList<BookmarkItem *> children = theirs->children();
+    for (BookmarkItem *child : children) {
+        if (child->isFolder()) {
+            BookmarkItem *match = nullptr;
+            for (BookmarkItem *candidate : ours->children()) {
+                if (candidate->isFolder() && candidate->title() == child->title()) {
+                    match = candidate;
+                    break;
+                }
+            }
+            if (match) {
+                mergeFolder(match, child);
+            } else {
+                theirs->removeChild(child);
+                insertBookmark(ours, -1, child);
+            }
+        } else if (child->isUrl()) {
+            bool known = false;
+            for (BookmarkItem *candidate : ours->children())
+                known = known || (candidate->isUrl() && candidate->url() == child->url());
+            if (!known) {
+                theirs->removeChild(child);
+                insertBookmark(ours, -1, child);
+            }
+        }
+    }
 }
 
 void Bookmarks::setShowOnlyIconsInToolbar(bool state)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -29,7 +30,9 @@ class BookmarksModel;
 //
 // A private-browsing process shares the profile's file but never writes it:
 // its edits last for that process only, and the normal process's file is
-// never overwritten by an older copy of the tree.
+// never overwritten by an older copy of the tree. When another process wrote
+// the file since this store read it, the links and folders found there are
+// merged in before saving, so that neither process loses what it added.
 class KELVRA_CORE_EXPORT Bookmarks : public QObject
 {
     Q_OBJECT
@@ -99,10 +102,16 @@ Q_SIGNALS:
 private:
     void init();
     void loadBookmarks();
+    void treeChanged();
+    void mergeOutsideChanges(const QByteArray &onDisk);
+    void mergeFolder(BookmarkItem *ours, BookmarkItem *theirs);
 
     QString m_filePath;
     bool m_writable = true;
     QString m_damagedBackup;
+    // The file's bytes as this store last read or wrote them: anything else
+    // on disk at the next save was written by another process.
+    QByteArray m_knownHash;
 
     BookmarkItem *m_root = nullptr;
     BookmarkItem *m_folderToolbar = nullptr;
@@ -114,6 +123,11 @@ private:
 
     BookmarksModel *m_model = nullptr;
     AutoSaver *m_autoSaver = nullptr;
+
+    // The addresses of all links, built on first use after a change: the
+    // address bar asks for every suggestion it shows.
+    mutable QSet<QUrl> m_urls;
+    mutable bool m_urlsValid = false;
 
     bool m_showOnlyIconsInToolbar = false;
     bool m_showOnlyTextInToolbar = false;

@@ -31,7 +31,7 @@ void readChildren(const QJsonArray &array, BookmarkItem *parent)
         auto *item = new BookmarkItem(type, parent);
         switch (type) {
         case BookmarkItem::Url:
-            item->setUrl(QUrl::fromEncoded(object.value(s_url).toString().toUtf8()));
+            item->setEncodedUrl(object.value(s_url).toString().toUtf8());
             item->setTitle(object.value(s_name).toString());
             item->setDescription(object.value(s_description).toString());
             item->setKeyword(object.value(s_keyword).toString());

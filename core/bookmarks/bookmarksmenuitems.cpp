@@ -41,7 +41,14 @@ QMenu *addFolder(QMenu *menu, BookmarkItem *folder, const ConnectUrl &connectUrl
                                                              maxTitleWidth);
     submenu->setTitle(title.replace(QLatin1Char('&'), QLatin1String("&&")));
     submenu->setIcon(folder->icon());
-    addFolderContents(submenu, folder, connectUrl, connectMenu);
+    // Filled when first shown: building every level of a large tree at once
+    // would stall the menu that holds it.
+    QObject::connect(submenu, &QMenu::aboutToShow, submenu, [=] {
+        if (!submenu->isEmpty())
+            return;
+        addFolderContents(submenu, folder, connectUrl, connectMenu);
+        loadIcons(submenu);
+    });
 
     QAction *action = menu->addMenu(submenu);
     action->setData(QVariant::fromValue<void *>(folder));

@@ -24,7 +24,7 @@ KELVRA_CORE_EXPORT BookmarkItem *item(const QAction *action);
 
 // A link entry (title elided to 250 px); connectUrl hooks up its trigger.
 KELVRA_CORE_EXPORT QAction *addUrl(QMenu *menu, BookmarkItem *bookmark, const ConnectUrl &connectUrl);
-// A folder submenu, filled at once with its whole subtree.
+// A folder submenu, filled with the folder's contents when it is first shown.
 KELVRA_CORE_EXPORT QMenu *addFolder(QMenu *menu, BookmarkItem *folder, const ConnectUrl &connectUrl,
                                     const ConnectMenu &connectMenu);
 // The children of folder; a disabled "Empty" entry when there are none.

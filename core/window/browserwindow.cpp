@@ -12,9 +12,11 @@
 #include "web/webtab.h"
 #include "window/floatingbutton.h"
 #include "window/floatingbuttonstate.h"
+#include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/navigationcontroldialog.h"
 #include "window/tabwidget.h"
+#include "window/titlebar.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -136,6 +138,9 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     statusBar()->hide();
 
     m_tabsSpaceSplitter = new TabsSpaceSplitter(this);
+    m_titleBar = new TitleBar(this, true);
+    connect(m_titleBar, &TitleBar::toggleBookmarksBar, this,
+        &BrowserWindow::updateBookmarksBarEntries);
 
     // Transparent window background: the wallpaper, when set, shows through.
     QPalette palette = QToolTip::palette();
@@ -201,7 +206,22 @@ void BrowserWindow::loadSettings()
     }
 
     m_tabsSpaceSplitter->loadSettings();
+    const bool showBookmarks = settings.value(QStringLiteral("ShowBookmarksToolBar"), true).toBool();
+    m_titleBar->setShowBookmark(showBookmarks);
+    updateBookmarksBarEntries(showBookmarks);
     checkWallpaper();
+}
+
+void BrowserWindow::updateBookmarksBarEntries(bool shown)
+{
+    // Every main menu of the window, and the menu bar's, shows the bar's
+    // state in its toggle.
+    for (int i = 0; i < m_tabsSpaceSplitter->count(); ++i) {
+        if (auto *menu = qobject_cast<MainMenu *>(m_tabsSpaceSplitter->tabWidget(i)->mainMenu()))
+            menu->updateShowBookmarksBarText(shown);
+    }
+    if (MainMenu *menu = MainMenu::applicationMenu())
+        menu->updateShowBookmarksBarText(shown);
 }
 
 void BrowserWindow::checkWallpaper()

@@ -22,6 +22,7 @@ namespace Kv {
 
 class DelayedFileWatcher;
 class TabWidget;
+class TitleBar;
 class WebPage;
 class WebTab;
 
@@ -71,6 +72,8 @@ public:
     TabWidget *tabWidget() const;
     TabWidget *tabWidget(int index) const;
     TabsSpaceSplitter *tabsSpaceSplitter() const { return m_tabsSpaceSplitter; }
+    // Holds the bookmarks bar.
+    TitleBar *titleBar() const { return m_titleBar; }
 
     // The window's background and its blurred copy; null before the first shot.
     QImage *background() const { return m_background.get(); }
@@ -146,6 +149,7 @@ private:
     void checkWallpaper();
     void applyWallpaper();
     void shotBackground();
+    void updateBookmarksBarEntries(bool shown);
 
     QAction *m_restoreClosedTabAction = nullptr;
     QMetaObject::Connection m_restoreClosedTabConnection;
@@ -155,6 +159,7 @@ private:
     QPointer<WebTab> m_startTab;
     QPointer<WebPage> m_startPage;
     TabsSpaceSplitter *m_tabsSpaceSplitter;
+    TitleBar *m_titleBar = nullptr;
     double m_blurRadius = 100;
     DelayedFileWatcher *m_wallpaperWatcher;
     QString m_wallpaperPath;

@@ -10,6 +10,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
+#include "window/titlebar.h"
 
 #include <QFileDialog>
 #include <QMenuBar>
@@ -41,7 +42,11 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     m_bookmarksBarAction
         = new QAction(appIcon("toggle-bookmarks-bar", "other"), tr("Show Bookmarks Bar"), this);
     m_bookmarksBarAction->setCheckable(true);
-    m_bookmarksBarAction->setChecked(false);
+    // A tab space made after the settings were applied shows the stored
+    // choice too.
+    const bool barShown = Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool();
+    m_bookmarksBarAction->setChecked(barShown);
+    m_bookmarksBarAction->setText(barShown ? tr("Hide Bookmarks Bar") : tr("Show Bookmarks Bar"));
 
     m_viewMenu = new QMenu(tr("View"), this);
     m_extensionsMenu = new QMenu(tr("&Extensions"), this);
@@ -344,10 +349,14 @@ void MainMenu::toggleBookmarksToolBar()
 {
     if (!m_tabWidget)
         return;
-    // The window has no bookmarks bar of its own yet: the stored choice is
-    // what the bar will read, so the action's state stands for it.
-    updateShowBookmarksBarText(
-        !Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool());
+    TitleBar *titleBar
+        = m_tabWidget->browserWindow() ? m_tabWidget->browserWindow()->titleBar() : nullptr;
+    const bool shown = titleBar
+        ? titleBar->showBookmarks()
+        : Settings().value(QStringLiteral("ShowBookmarksToolBar"), true).toBool();
+    updateShowBookmarksBarText(!shown);
+    if (titleBar)
+        titleBar->setShowBookmark(!shown);
     if (Application *app = Application::instance())
         app->saveSession(false);
 }

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void insertIntoRemovedFolderGoesToUnsorted();
     void searches();
     void displayFlagsAlwaysEmit();
+    void twoWritersLoseNothing();
 
 private:
     QString filePath() const { return m_dir->filePath(QStringLiteral("bookmarks.json")); }
@@ -304,6 +305,19 @@ void BookmarksTest::searches()
     QCOMPARE(store.searchBookmarks(QUrl(QStringLiteral("http://one.test/"))).count(), 2);
     QVERIFY(!store.isBookmarked(QUrl(QStringLiteral("http://five.test/"))));
     QCOMPARE(store.searchKeyword(QStringLiteral("abc")).count(), 1);
+
+    // The address lookup follows every change of the tree.
+    const QUrl added(QStringLiteral("http://added.test/"));
+    auto *item = new BookmarkItem(BookmarkItem::Url);
+    item->setUrl(added);
+    store.addBookmark(store.menuFolder(), item);
+    QVERIFY(store.isBookmarked(added));
+    item->setUrl(QUrl(QStringLiteral("http://edited.test/")));
+    store.changeBookmark(item);
+    QVERIFY(!store.isBookmarked(added));
+    QVERIFY(store.isBookmarked(QUrl(QStringLiteral("http://edited.test/"))));
+    QVERIFY(store.removeBookmark(item));
+    QVERIFY(!store.isBookmarked(QUrl(QStringLiteral("http://edited.test/"))));
 }
 
 void BookmarksTest::displayFlagsAlwaysEmit()
@@ -320,6 +334,46 @@ void BookmarksTest::displayFlagsAlwaysEmit()
     QCOMPARE(settings.value(QStringLiteral("Bookmarks/showOnlyTextInToolbar")).toBool(), true);
     Bookmarks store(filePath(), true);
     QVERIFY(store.showOnlyTextInToolbar());
+}
+
+void BookmarksTest::twoWritersLoseNothing()
+{
+    auto link = [](const QString &address) {
+        auto *item = new BookmarkItem(BookmarkItem::Url);
+        item->setUrl(QUrl(address));
+        item->setTitle(address);
+        return item;
+    };
+    writeFile(R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})");
+    {
+        // Two browser processes of one profile, both started from this file.
+        Bookmarks first(filePath(), true);
+        Bookmarks second(filePath(), true);
+        BookmarkItem *firstShared = first.unsortedFolder()->children().first();
+        first.addBookmark(firstShared, link(QStringLiteral("http://first.test/")));
+        first.addBookmark(first.toolbarFolder(), link(QStringLiteral("http://bar.test/")));
+        second.addBookmark(second.unsortedFolder()->children().first(),
+                           link(QStringLiteral("http://second.test/")));
+        auto *folder = new BookmarkItem(BookmarkItem::Folder);
+        folder->setTitle(QStringLiteral("New"));
+        second.addBookmark(second.menuFolder(), folder);
+        second.addBookmark(folder, link(QStringLiteral("http://inside.test/")));
+        first.save();
+        QSignalSpy added(&second, &Bookmarks::bookmarkAdded);
+        second.save();
+        // The second one's tree now also holds what the first one saved.
+        QCOMPARE(added.count(), 2);
+        QVERIFY(second.isBookmarked(QUrl(QStringLiteral("http://first.test/"))));
+        // Saving again with nothing new from outside changes nothing.
+        first.save();
+    }
+    Bookmarks store(filePath(), true);
+    for (const QString &address : QStringList { "http://first.test/", "http://second.test/",
+                                    "http://bar.test/", "http://inside.test/" })
+        QVERIFY2(store.isBookmarked(QUrl(address)), qPrintable(address));
+    QCOMPARE(store.unsortedFolder()->children().count(), 1);
+    QCOMPARE(store.unsortedFolder()->children().first()->children().count(), 2);
+    QCOMPARE(store.menuFolder()->children().count(), 1);
 }
 
 KV_TEST_MAIN(BookmarksTest)
