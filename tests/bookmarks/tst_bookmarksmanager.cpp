@@ -260,6 +260,8 @@ void BookmarksManagerTest::activations()
     // pages for them.
     disconnect(view, nullptr, m_manager, nullptr);
 
+    // Control on an unselected row selects it alone, then asks for a tab.
+    select({});
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
     QCOMPARE(ctrl.count(), 1);
     QCOMPARE(ctrl.first().first().value<BookmarkItem *>(), link);
