@@ -190,7 +190,7 @@ void NavigationToolBar::goHomeInNewTab()
 
 void NavigationToolBar::showBookmarksDialog()
 {
-    // The bookmarks manager is not part of the browser yet.
+    m_tabWidget->openBookmarksDialog();
 }
 
 void NavigationToolBar::showAddBookmarkDialog()

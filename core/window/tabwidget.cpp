@@ -2,6 +2,7 @@
 
 #include "addressbar/addressbar.h"
 #include "app/autosaver.h"
+#include "bookmarks/bookmarksmanager.h"
 #include "app/settings.h"
 #include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
@@ -1002,7 +1003,10 @@ void TabWidget::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
 }
 
-void TabWidget::openBookmarksDialog() { }
+void TabWidget::openBookmarksDialog()
+{
+    addApplication(new BookmarksManager(m_window, m_window));
+}
 
 
 } // namespace Kv

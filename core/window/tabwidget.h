@@ -161,7 +161,8 @@ public Q_SLOTS:
     void moveAddTabButton(int posX);
     void fullScreenRequested(QWebEngineFullScreenRequest request);
     void toggleFullScreen();
-    void openBookmarksDialog(); // filled by the bookmarks/history windows
+    // Opens another bookmarks organiser in a new tab of this tab space.
+    void openBookmarksDialog();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

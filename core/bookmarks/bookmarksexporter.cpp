@@ -1,0 +1,10 @@
+#include "bookmarks/bookmarksexporter.h"
+
+namespace Kv {
+
+BookmarksExporter::BookmarksExporter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+} // namespace Kv

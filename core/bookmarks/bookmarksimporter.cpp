@@ -1,0 +1,10 @@
+#include "bookmarks/bookmarksimporter.h"
+
+namespace Kv {
+
+BookmarksImporter::BookmarksImporter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+} // namespace Kv

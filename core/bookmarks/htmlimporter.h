@@ -1,0 +1,34 @@
+#pragma once
+
+#include "bookmarks/bookmarksimporter.h"
+
+#include <QFile>
+
+namespace Kv {
+
+// Reads a Netscape bookmark HTML file, the format most browsers export and
+// this browser's own export writes.
+class KELVRA_CORE_EXPORT HtmlImporter : public BookmarksImporter
+{
+    Q_OBJECT
+
+public:
+    explicit HtmlImporter(QObject *parent = nullptr);
+
+    QString description() const override;
+    QString standardPath() const override;
+    QString getPath(QWidget *parent) override;
+    bool prepareImport() override;
+    BookmarkItem *importBookmarks() override;
+
+    // The folder "HTML Import" for the file's bytes, or null with *error set.
+    static BookmarkItem *parse(const QByteArray &bytes, QString *error);
+    // Replaces HTML character references (named, decimal and hexadecimal)
+    // with the characters they stand for; unknown names stay as written.
+    static QString decodeEntities(const QString &text);
+
+private:
+    QFile m_file;
+};
+
+} // namespace Kv

@@ -1,0 +1,387 @@
+#include "app/application.h"
+#include "bookmarks/bookmarkitem.h"
+#include "bookmarks/bookmarks.h"
+#include "bookmarks/bookmarksfiltermodel.h"
+#include "bookmarks/bookmarksimportdialog.h"
+#include "bookmarks/bookmarksmanager.h"
+#include "bookmarks/bookmarksmodel.h"
+#include "bookmarks/bookmarkstreeview.h"
+#include "window/browserwindow.h"
+#include "window/tabwidget.h"
+#include "web/webtab.h"
+
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using Kv::BookmarkItem;
+using Kv::Bookmarks;
+
+// The bookmarks organiser in its tab: the edit box, new and deleted nodes,
+// the tree's activations and expanded state, and the import wizard handing a
+// file's bookmarks to the store.
+class BookmarksManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensInATab();
+    void editBox();
+    void editingRenamesAtOnce();
+    void newNodes();
+    void deleteSelection();
+    void activations();
+    void expandedStateLivesInTheNodes();
+    void importWizard();
+    void importWizardRetriesAfterAFailure();
+
+private:
+    Bookmarks *store() const { return Kv::Application::instance()->bookmarks(); }
+    Kv::BrowserWindow *window() const { return Kv::Application::instance()->getWindow(); }
+    BookmarkItem *add(BookmarkItem *parent, BookmarkItem::Type type, const QString &title);
+    void select(const QList<BookmarkItem *> &items);
+    // Answers the next message box with Ok and returns its text.
+    void answerNextBox(QString *text);
+
+    QPointer<Kv::BookmarksManager> m_manager;
+    QList<BookmarkItem *> m_made;
+};
+
+void BookmarksManagerTest::initTestCase()
+{
+    qRegisterMetaType<Kv::BookmarkItem *>();
+    QVERIFY(window());
+    QTRY_VERIFY(window()->tabWidget() && window()->tabWidget()->count() > 0);
+}
+
+void BookmarksManagerTest::init()
+{
+    m_manager = new Kv::BookmarksManager(window(), window());
+    m_manager->resize(760, 500);
+    m_manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager));
+}
+
+void BookmarksManagerTest::cleanup()
+{
+    delete m_manager.data();
+    for (BookmarkItem *item : qAsConst(m_made)) {
+        if (store()->isInTree(item))
+            store()->removeBookmark(item);
+    }
+    m_made.clear();
+}
+
+BookmarkItem *BookmarksManagerTest::add(BookmarkItem *parent, BookmarkItem::Type type,
+    const QString &title)
+{
+    auto *item = new BookmarkItem(type);
+    item->setTitle(title);
+    if (type == BookmarkItem::Url)
+        item->setUrl(QUrl(QStringLiteral("https://example.org/") + title));
+    store()->addBookmark(parent, item);
+    m_made.append(item);
+    return item;
+}
+
+void BookmarksManagerTest::select(const QList<BookmarkItem *> &items)
+{
+    Kv::BookmarksTreeView *view = m_manager->treeView();
+    view->selectionModel()->clearSelection();
+    for (BookmarkItem *item : items) {
+        view->ensureBookmarkVisible(item);
+        const QModelIndex index = view->filterModel()->mapFromSource(store()->model()->index(item));
+        view->selectionModel()->select(index,
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void BookmarksManagerTest::answerNextBox(QString *text)
+{
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [timer, text]() {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            timer->deleteLater();
+            timer->stop();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    timer->start(10);
+}
+
+void BookmarksManagerTest::opensInATab()
+{
+    Kv::TabWidget *tabs = window()->tabWidget();
+    const int count = tabs->count();
+    tabs->openBookmarksDialog();
+    QCOMPARE(tabs->count(), count + 1);
+    QTRY_COMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Bookmarks"));
+    auto *manager = qobject_cast<Kv::BookmarksManager *>(
+        tabs->application(tabs->weTab(tabs->currentIndex())));
+    QVERIFY(manager);
+    // Closing the organiser closes its tab.
+    manager->close();
+    QTRY_COMPARE(tabs->count(), count);
+}
+
+void BookmarksManagerTest::editBox()
+{
+    BookmarkItem *folder = add(store()->unsortedFolder(), BookmarkItem::Folder, "Folder");
+    BookmarkItem *link = add(folder, BookmarkItem::Url, "link");
+    link->setKeyword(QStringLiteral("kw"));
+
+    select({ link });
+    QCOMPARE(m_manager->titleEdit()->text(), QStringLiteral("link"));
+    QCOMPARE(m_manager->addressEdit()->text(), QStringLiteral("https://example.org/link"));
+    QCOMPARE(m_manager->keywordEdit()->text(), QStringLiteral("kw"));
+    QVERIFY(m_manager->addressEdit()->isVisible());
+    QVERIFY(!m_manager->titleEdit()->isReadOnly());
+
+    select({ folder });
+    QCOMPARE(m_manager->titleEdit()->text(), QStringLiteral("Folder"));
+    QVERIFY(!m_manager->addressEdit()->isVisible());
+    QVERIFY(!m_manager->keywordEdit()->isVisible());
+    QVERIFY(!m_manager->titleEdit()->isReadOnly());
+
+    select({ store()->toolbarFolder() });
+    QCOMPARE(m_manager->titleEdit()->text(), store()->toolbarFolder()->title());
+    QVERIFY(m_manager->titleEdit()->isReadOnly());
+    QVERIFY(m_manager->descriptionEdit()->isReadOnly());
+
+    select({ folder, link });
+    QVERIFY(m_manager->titleEdit()->text().isEmpty());
+    QVERIFY(m_manager->titleEdit()->isReadOnly());
+}
+
+void BookmarksManagerTest::editingRenamesAtOnce()
+{
+    BookmarkItem *link = add(store()->unsortedFolder(), BookmarkItem::Url, "old");
+    select({ link });
+    QSignalSpy changed(store(), &Bookmarks::bookmarkChanged);
+    m_manager->titleEdit()->selectAll();
+    QTest::keyClicks(m_manager->titleEdit(), QStringLiteral("New title"));
+    QCOMPARE(link->title(), QStringLiteral("New title"));
+    QVERIFY(changed.count() >= 1);
+    const QModelIndex index = store()->model()->index(link);
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("New title"));
+
+    m_manager->descriptionEdit()->setPlainText(QStringLiteral("words"));
+    QCOMPARE(link->description(), QStringLiteral("words"));
+    // Filling the box from another node does not write back into it.
+    BookmarkItem *other = add(store()->unsortedFolder(), BookmarkItem::Url, "other");
+    select({ other });
+    QCOMPARE(link->description(), QStringLiteral("words"));
+    QCOMPARE(other->title(), QStringLiteral("other"));
+}
+
+void BookmarksManagerTest::newNodes()
+{
+    // Nothing selected: at the top of the unsorted folder.
+    select({});
+    m_manager->addBookmark();
+    BookmarkItem *made = store()->unsortedFolder()->children().constFirst();
+    m_made.append(made);
+    QVERIFY(made->isUrl());
+    QCOMPARE(made->title(), QStringLiteral("New Bookmark"));
+    QCOMPARE(m_manager->treeView()->selectedBookmark(), made);
+
+    // A link selected in a sub-folder: at the top of that sub-folder, with its
+    // title ready to be typed over.
+    BookmarkItem *folder = add(store()->unsortedFolder(), BookmarkItem::Folder, "Sub");
+    BookmarkItem *link = add(folder, BookmarkItem::Url, "inside");
+    m_manager->activateWindow();
+    select({ link });
+    m_manager->addFolder();
+    BookmarkItem *newFolder = folder->children().constFirst();
+    QVERIFY(newFolder->isFolder());
+    QCOMPARE(newFolder->title(), QStringLiteral("New Folder"));
+    QCOMPARE(m_manager->treeView()->selectedBookmark(), newFolder);
+    QCOMPARE(m_manager->titleEdit()->selectedText(), QStringLiteral("New Folder"));
+
+    m_manager->addSeparator();
+    QVERIFY(newFolder->children().constFirst()->isSeparator());
+}
+
+void BookmarksManagerTest::deleteSelection()
+{
+    BookmarkItem *folder = add(store()->unsortedFolder(), BookmarkItem::Folder, "Doomed");
+    BookmarkItem *inner = add(folder, BookmarkItem::Url, "inner");
+    BookmarkItem *innerFolder = add(folder, BookmarkItem::Folder, "innerFolder");
+    BookmarkItem *deep = add(innerFolder, BookmarkItem::Url, "deep");
+    BookmarkItem *kept = add(store()->unsortedFolder(), BookmarkItem::Url, "kept");
+
+    // Only fixed folders: nothing to delete.
+    select({ store()->toolbarFolder(), store()->menuFolder() });
+    std::unique_ptr<QMenu> menu(m_manager->createContextMenu());
+    QAction *remove = menu->actions().constLast();
+    QCOMPARE(remove->text(), QStringLiteral("Delete"));
+    QVERIFY(!remove->isEnabled());
+
+    // A folder together with some of its children: each node leaves once.
+    QSignalSpy removed(store(), &Bookmarks::bookmarkRemoved);
+    select({ deep, folder, inner, store()->toolbarFolder() });
+    menu.reset(m_manager->createContextMenu());
+    QVERIFY(menu->actions().constLast()->isEnabled());
+    QTest::keyClick(m_manager->treeView(), Qt::Key_Delete);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().first().value<BookmarkItem *>(), folder);
+    QVERIFY(!store()->isInTree(folder));
+    QVERIFY(store()->isInTree(store()->toolbarFolder()));
+    QVERIFY(store()->isInTree(kept));
+}
+
+void BookmarksManagerTest::activations()
+{
+    BookmarkItem *link = add(store()->unsortedFolder(), BookmarkItem::Url, "clicked");
+    Kv::BookmarksTreeView *view = m_manager->treeView();
+    select({ link });
+    const QModelIndex index = view->filterModel()->mapFromSource(store()->model()->index(link));
+    view->scrollTo(index);
+    const QPoint point = view->visualRect(index).center();
+
+    QSignalSpy plain(view, &Kv::BookmarksTreeView::bookmarkActivated);
+    QSignalSpy ctrl(view, &Kv::BookmarksTreeView::bookmarkCtrlActivated);
+    QSignalSpy shift(view, &Kv::BookmarksTreeView::bookmarkShiftActivated);
+    // The tree's own activations are watched here; the organiser would open
+    // pages for them.
+    disconnect(view, nullptr, m_manager, nullptr);
+
+    // Control on an unselected row selects it alone, then asks for a tab.
+    select({});
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+    QCOMPARE(ctrl.count(), 1);
+    QCOMPARE(ctrl.first().first().value<BookmarkItem *>(), link);
+    select({ link });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+        point);
+    QCOMPARE(ctrl.count() + shift.count(), 1);
+    select({ link });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+    QCOMPARE(shift.count(), 1);
+
+    select({ link });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(plain.count(), 1);
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(ctrl.count(), 2);
+}
+
+void BookmarksManagerTest::expandedStateLivesInTheNodes()
+{
+    BookmarkItem *folder = add(store()->unsortedFolder(), BookmarkItem::Folder, "Toggle");
+    add(folder, BookmarkItem::Url, "child");
+    Kv::BookmarksTreeView *view = m_manager->treeView();
+    const QModelIndex index = view->filterModel()->mapFromSource(store()->model()->index(folder));
+    view->expand(index);
+    QVERIFY(folder->isExpanded());
+    view->collapse(index);
+    QVERIFY(!folder->isExpanded());
+
+    // Return on a folder toggles it and opens nothing.
+    QSignalSpy plain(view, &Kv::BookmarksTreeView::bookmarkActivated);
+    select({ folder });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(folder->isExpanded());
+    QCOMPARE(plain.count(), 0);
+
+    // A new organiser shows the folder as the node says.
+    Kv::BookmarksManager second(window());
+    const QModelIndex again = second.treeView()->filterModel()->mapFromSource(
+        store()->model()->index(folder));
+    QVERIFY(second.treeView()->isExpanded(again));
+}
+
+void BookmarksManagerTest::importWizard()
+{
+    auto *dialog = new Kv::BookmarksImportDialog(m_manager);
+    QPointer<Kv::BookmarksImportDialog> guard(dialog);
+    dialog->sourceList()->setCurrentRow(2);
+    dialog->nextPage();
+    QCOMPARE(dialog->currentPage(), 1);
+    QVERIFY(!dialog->nextButton()->isEnabled());
+
+    dialog->setFileName(QStringLiteral(KELVRA_TEST_DATA_DIR "/bookmarks/netscape.html"));
+    QVERIFY(dialog->nextButton()->isEnabled());
+    dialog->nextPage();
+    QCOMPARE(dialog->currentPage(), 2);
+    QCOMPARE(dialog->nextButton()->text(), QStringLiteral("Finish"));
+    QVERIFY(dialog->previewTree()->model()->rowCount() > 0);
+
+    // Going back drops the preview; the store is untouched until Finish.
+    const int before = store()->unsortedFolder()->children().size();
+    dialog->previousPage();
+    QCOMPARE(dialog->currentPage(), 1);
+    QCOMPARE(store()->unsortedFolder()->children().size(), before);
+    dialog->nextPage();
+    dialog->nextPage();
+    QTRY_VERIFY(guard.isNull());
+
+    QCOMPARE(store()->unsortedFolder()->children().size(), before + 1);
+    BookmarkItem *imported = store()->unsortedFolder()->children().constLast();
+    m_made.append(imported);
+    QCOMPARE(imported->title(), QStringLiteral("HTML Import"));
+    QCOMPARE(imported->children().constFirst()->title(), QStringLiteral("Bookmarks bar"));
+    QVERIFY(store()->isInTree(imported->children().constFirst()->children().constFirst()));
+}
+
+void BookmarksManagerTest::importWizardRetriesAfterAFailure()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bookmarks.xbel"));
+    auto write = [&](const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+
+    auto *dialog = new Kv::BookmarksImportDialog(m_manager);
+    dialog->sourceList()->setCurrentRow(1);
+    dialog->nextPage();
+    dialog->setFileName(path);
+
+    write("<xbel version=\"3.0\"/>");
+    QString text;
+    answerNextBox(&text);
+    dialog->nextPage();
+    QCOMPARE(text, QStringLiteral("The file is not an XBEL version 1.0 file."));
+    QCOMPARE(dialog->currentPage(), 1);
+
+    write("<xbel version=\"1.0\"><bookmark href=\"https://a.example/\"/></xbel>");
+    dialog->nextPage();
+    QCOMPARE(dialog->currentPage(), 2);
+    dialog->close();
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int appArgc = 1;
+    char program[] = "kelvra";
+    char *appArgv[] = { program, nullptr };
+    Kv::Application app(appArgc, appArgv);
+    if (app.isClosing())
+        return 1;
+    BookmarksManagerTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_bookmarksmanager.moc"
