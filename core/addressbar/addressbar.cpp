@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QStringListModel>
 #include <QStyle>
 
@@ -185,9 +186,16 @@ void AddressBar::runCommand(const QString &text)
     const QString command = args.takeFirst();
     args.removeAll(QString());
 
-    // Commands the bar does not know go to the plugins and the application
-    // once their command handler exists.
-    processMainCommand(command, args);
+    // Commands the bar does not run itself go to the plugins, then to the
+    // application's own words.
+    if (!processMainCommand(command, args)) {
+        // A command may show a message box; the tab may close meanwhile.
+        QPointer<AddressBar> self(this);
+        if (Application *app = Application::instance())
+            app->processCommand(command, args);
+        if (!self)
+            return;
+    }
 
     if (m_webView)
         showUrl(m_webView->url());

@@ -859,7 +859,9 @@ void WebView::initActions()
         { QWebEnginePage::Cut, QT_TR_NOOP("&Cut"), "Ctrl+X", "edit-cut", "edit", true },
         { QWebEnginePage::Copy, QT_TR_NOOP("&Copy"), "Ctrl+C", "edit-copy", "edit", true },
         { QWebEnginePage::Paste, QT_TR_NOOP("&Paste"), "Ctrl+V", "edit-past", "edit", true },
-        { QWebEnginePage::SelectAll, QT_TR_NOOP("Select All"), "Ctrl+A", "edit-select-all", "edit",
+        // Ctrl+A belongs to the tab space's menu, which selects the page or the
+        // focused text field; a second holder would make the key ambiguous.
+        { QWebEnginePage::SelectAll, QT_TR_NOOP("Select All"), "", "edit-select-all", "edit",
             true },
         { QWebEnginePage::Reload, QT_TR_NOOP("&Reload"), "", "reload", "other", false },
         { QWebEnginePage::Stop, QT_TR_NOOP("S&top"), "", "stop", "other", false },

@@ -1,5 +1,6 @@
 #include "window/browserwindow.h"
 
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
@@ -380,6 +381,10 @@ void BrowserWindow::postLaunch()
         tabWidget->addView(LoadRequest(startUrl),
             Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
             false);
+        // A window that opens on a blank page is there to type an address.
+        WebTab *tab = tabWidget->weTab();
+        if (tab && tab->addressBar()->text().isEmpty())
+            tab->addressBar()->setFocus(Qt::OtherFocusReason);
     }
 
     TabWidget *current = tabWidget();

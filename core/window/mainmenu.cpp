@@ -10,7 +10,9 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QWebEnginePage>
@@ -380,6 +382,13 @@ void MainMenu::paste()
 
 void MainMenu::selectAll()
 {
+    // The tab space holds the one Ctrl+A: a text field with the keyboard
+    // selects its own text, anything else selects the page.
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (edit && m_tabWidget && m_tabWidget->isAncestorOf(edit)) {
+        edit->selectAll();
+        return;
+    }
     triggerPageAction(QWebEnginePage::SelectAll);
 }
 

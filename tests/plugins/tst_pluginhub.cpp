@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QSettings>
@@ -94,6 +95,15 @@ private:
     Kv::TabbedWebView *currentView() const { return tabs()->webTab(-1)->webView(); }
     // Runs code that may show a message box; returns the box's text.
     QString boxText(const std::function<void()> &code);
+    // Types a line into the current tab's address bar and presses Return.
+    void typeInBar(const QString &text)
+    {
+        Kv::AddressBar *bar = tabs()->webTab(-1)->addressBar();
+        bar->setFocus();
+        bar->selectAll();
+        QTest::keyClicks(bar, text);
+        QTest::keyClick(bar, Qt::Key_Return);
+    }
 
     HttpServer *m_server;
 };
@@ -176,7 +186,7 @@ void PluginHubTest::commandsAfterPlugins()
     QFETCH(QString, host);
 
     const int count = tabs()->count();
-    app()->processCommand(command, { QStringLiteral("ignored") });
+    typeInBar(QLatin1Char('!') + command + QStringLiteral(" ignored"));
     QCOMPARE(tabs()->count(), count + 1);
     QCOMPARE(tabs()->currentIndex(), count);
     Kv::WebTab *tab = tabs()->webTab(count);
@@ -193,7 +203,8 @@ void PluginHubTest::commandsAfterPlugins()
     QVERIFY(waitFor([&] { return calls().indexOf(navigation, offered) > offered; }));
 
     // Unknown words do nothing.
-    app()->processCommand(QStringLiteral("Site"), {});
+    tabs()->setCurrentIndex(0);
+    typeInBar(QStringLiteral("!Site"));
     QCOMPARE(tabs()->count(), count + 1);
 }
 
@@ -201,8 +212,9 @@ void PluginHubTest::pluginTakesACommand()
 {
     setConfig(QStringLiteral("commands"), QStringList { QStringLiteral("site") });
     const int count = tabs()->count();
-    app()->processCommand(QStringLiteral("site"), {});
-    QCOMPARE(calls().last(), QStringLiteral("command site"));
+    const int offered = calls().count(QStringLiteral("command site"));
+    typeInBar(QStringLiteral("!site"));
+    QCOMPARE(calls().count(QStringLiteral("command site")), offered + 1);
     QTest::qWait(100);
     QCOMPARE(tabs()->count(), count);
     setConfig(QStringLiteral("commands"), QStringList());
@@ -238,7 +250,10 @@ void PluginHubTest::witcherArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QString, text);
     Kv::Settings().remove(QStringLiteral("Settings/useRedoviroFont"));
-    QCOMPARE(boxText([&] { app()->processCommand(QStringLiteral("witcher"), arguments); }), text);
+    QCOMPARE(boxText([&] {
+        typeInBar((QStringList(QStringLiteral("!witcher")) + arguments).join(QLatin1Char(' ')));
+    }),
+        text);
     QVERIFY(!Kv::Settings().contains(QStringLiteral("Settings/useRedoviroFont")));
 }
 
@@ -250,22 +265,29 @@ void PluginHubTest::witcherSwitchesTheFont()
     second->addView(QUrl(QStringLiteral("about:blank")));
     QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
 
+    const QString normal = QApplication::font().family();
+    const QStringList families = QFontDatabase::applicationFontFamilies(
+        QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/redoviro.ttf")));
+    QVERIFY(!families.isEmpty());
+    const QString decorative = families.first();
+    QVERIFY(decorative != normal);
+
     QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
-    QCOMPARE(boxText([] {
-        app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("enable") });
-    }),
-        QString());
+    QCOMPARE(boxText([this] { typeInBar(QStringLiteral("!witcher enable")); }), QString());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), true);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("Z003"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
     for (int space = 0; space < 2; ++space) {
         Kv::TabWidget *tabWidget = window->tabsSpaceSplitter()->tabWidget(space);
-        QVERIFY(tabWidget->tabBar()->mainTabBar()->testAttribute(Qt::WA_SetFont));
+        QCOMPARE(tabWidget->tabBar()->mainTabBar()->font().family(), decorative);
         for (int i = 0; i < tabWidget->count(); ++i)
-            QVERIFY(tabWidget->webTab(i)->addressBar()->testAttribute(Qt::WA_SetFont));
+            QCOMPARE(tabWidget->webTab(i)->addressBar()->font().family(), decorative);
     }
+    QCOMPARE(QApplication::font().family(), decorative);
 
-    app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("disable") });
+    typeInBar(QStringLiteral("!witcher disable"));
+    QCOMPARE(QApplication::font().family(), normal);
+    QCOMPARE(tabs()->webTab(-1)->addressBar()->font().family(), normal);
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("DejaVu Sans Mono"));

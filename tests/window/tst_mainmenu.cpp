@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "web/focusselectlineedit.h"
 #include "web/searchtoolbar.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void goneTabSpaceMakesMenuInert();
     void bookmarksBarToggle();
     void extensionsHiddenWhenEmpty();
+    void selectAllKeyDoesOneJob();
 
 private:
     static BrowserWindow *newWindow()
@@ -386,5 +388,39 @@ void MainMenuTest::extensionsHiddenWhenEmpty()
     QVERIFY(!extensions->isVisible());
 }
 
+void MainMenuTest::selectAllKeyDoesOneJob()
+{
+    // Ctrl+A is held by the tab space's menu, the page and the address bar's
+    // edit actions; it must select whatever holds the keyboard.
+    BrowserWindow *window = newWindow();
+    m_windows.append(window);
+    TabWidget *tabWidget = window->tabWidget();
+    Kv::WebTab *tab = tabWidget->webTab();
+    QVERIFY(loadAndWait(tab->webView(),
+        QUrl(QStringLiteral("data:text/html,<p>first words</p><p>second words</p>"))));
+    QVERIFY(activate(window));
+
+    tab->webView()->setFocus();
+    QVERIFY(waitFor([&] { return tab->webView()->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(waitFor([&] {
+        const QString selected
+            = evaluate(tab->webView(), QStringLiteral("window.getSelection().toString()"))
+                  .toString();
+        return selected.contains(QLatin1String("first words"))
+            && selected.contains(QLatin1String("second words"));
+    }));
+
+    Kv::AddressBar *bar = tab->addressBar();
+    bar->setFocus();
+    QVERIFY(waitFor([bar] { return bar->hasFocus(); }));
+    bar->setText(QStringLiteral("http://example.test/some/address"));
+    bar->setCursorPosition(3);
+    QTest::keyClick(bar, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(bar->selectedText(), bar->text());
+}
+
 KV_WEB_TEST_MAIN(MainMenuTest)
+
+
 #include "tst_mainmenu.moc"
