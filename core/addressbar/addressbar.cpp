@@ -422,7 +422,12 @@ void AddressBar::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         if (m_webView) {
             m_webView->setFocus();
-            showUrl(m_webView->url());
+            // A blank page has no address to show, and showUrl keeps the
+            // text of a focused bar for it: the edit must go all the same.
+            if (urlToText(m_webView->url()).isEmpty())
+                setText(QString());
+            else
+                showUrl(m_webView->url());
         }
         event->accept();
         break;

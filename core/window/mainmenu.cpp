@@ -312,8 +312,12 @@ void MainMenu::toggleBookmarksToolBar()
 
 void MainMenu::newTab()
 {
-    if (m_tabWidget)
-        m_tabWidget->addView(m_tabWidget->newTabUrl());
+    // With selectLine a blank new tab puts the keyboard in its address bar.
+    if (m_tabWidget) {
+        m_tabWidget->addView(LoadRequest(m_tabWidget->newTabUrl()),
+            QCoreApplication::translate("Kv::TabWidget", "New Tab"), Application::SelectTab, true,
+            -1, false);
+    }
 }
 
 void MainMenu::newWindow()

@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QSettings>
@@ -265,12 +264,15 @@ void PluginHubTest::witcherSwitchesTheFont()
     second->addView(QUrl(QStringLiteral("about:blank")));
     QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
 
-    const QString normal = QApplication::font().family();
-    const QStringList families = QFontDatabase::applicationFontFamilies(
-        QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/redoviro.ttf")));
-    QVERIFY(!families.isEmpty());
-    const QString decorative = families.first();
-    QVERIFY(decorative != normal);
+    // Bars and strips start from a font of their own, so only the command
+    // can give them the application's font.
+    QFont marker(QStringLiteral("DejaVu Sans Mono"), 31);
+    for (int space = 0; space < 2; ++space) {
+        Kv::TabWidget *tabWidget = window->tabsSpaceSplitter()->tabWidget(space);
+        tabWidget->tabBar()->mainTabBar()->setFont(marker);
+        for (int i = 0; i < tabWidget->count(); ++i)
+            tabWidget->webTab(i)->addressBar()->setFont(marker);
+    }
 
     QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
     QCOMPARE(boxText([this] { typeInBar(QStringLiteral("!witcher enable")); }), QString());
@@ -279,15 +281,18 @@ void PluginHubTest::witcherSwitchesTheFont()
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
     for (int space = 0; space < 2; ++space) {
         Kv::TabWidget *tabWidget = window->tabsSpaceSplitter()->tabWidget(space);
-        QCOMPARE(tabWidget->tabBar()->mainTabBar()->font().family(), decorative);
+        QCOMPARE(tabWidget->tabBar()->mainTabBar()->font().toString(),
+            QApplication::font().toString());
         for (int i = 0; i < tabWidget->count(); ++i)
-            QCOMPARE(tabWidget->webTab(i)->addressBar()->font().family(), decorative);
+            QCOMPARE(tabWidget->webTab(i)->addressBar()->font().toString(),
+                QApplication::font().toString());
     }
-    QCOMPARE(QApplication::font().family(), decorative);
+    QVERIFY(QApplication::font() != marker);
 
+    tabs()->webTab(-1)->addressBar()->setFont(marker);
     typeInBar(QStringLiteral("!witcher disable"));
-    QCOMPARE(QApplication::font().family(), normal);
-    QCOMPARE(tabs()->webTab(-1)->addressBar()->font().family(), normal);
+    QCOMPARE(
+        tabs()->webTab(-1)->addressBar()->font().toString(), QApplication::font().toString());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("DejaVu Sans Mono"));

@@ -473,7 +473,12 @@ void TabWidgetTest::blankTabTakesTheKeyboard()
     QVERIFY(waitFor([view] { return view->hasFocus(); }));
 
     Kv::MainTabBar *strip = tabWidget->tabBar();
-    const QPoint empty(strip->width() - 2, strip->height() / 2);
+    QPoint empty;
+    for (int x = strip->width() - 1; x >= 0 && empty.isNull(); --x) {
+        if (strip->emptyArea(QPoint(x, strip->height() / 2)))
+            empty = QPoint(x, strip->height() / 2);
+    }
+    QVERIFY(!empty.isNull());
     if (how == QLatin1String("key")) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
     } else if (how == QLatin1String("button")) {
