@@ -216,8 +216,15 @@ void AddressBar::refreshTextFormat()
     if (hostStart > 0) {
         const QColor base = palette().color(QPalette::Base);
         const QColor textColor = palette().color(QPalette::Text);
-        const QColor dim((base.red() + textColor.red()) / 2, (base.green() + textColor.green()) / 2,
-            (base.blue() + textColor.blue()) / 2, (base.alpha() + textColor.alpha()) / 2);
+        // Dimmed, yet still readable: three tenths of the way from the text
+        // colour to the background keeps the contrast above 4.5:1 where the
+        // text itself is well readable (half way fell below 3:1 on light
+        // themes).
+        const auto towardBase
+            = [](int text, int base) { return text + (base - text) * 3 / 10; };
+        const QColor dim(towardBase(textColor.red(), base.red()),
+            towardBase(textColor.green(), base.green()), towardBase(textColor.blue(), base.blue()),
+            textColor.alpha());
         QTextCharFormat dimFormat;
         dimFormat.setForeground(dim);
 
@@ -388,7 +395,13 @@ bool AddressBar::event(QEvent *event)
             return true;
         }
     }
-    return LineEdit::event(event);
+    const bool result = LineEdit::event(event);
+    // The dimmed parts take their colour from the palette: a new theme
+    // brings new colours.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        && !hasFocus())
+        refreshTextFormat();
+    return result;
 }
 
 void AddressBar::mousePressEvent(QMouseEvent *event)

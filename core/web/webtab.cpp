@@ -70,10 +70,8 @@ WebTab::WebTab(TabWidget *tabWidget)
 
     // Question bars sit over the top of the tab, outside every layout.
     m_notificationArea = new QWidget(this);
+    m_notificationArea->setObjectName(QStringLiteral("webtab-notifications"));
     m_notificationArea->setAutoFillBackground(true);
-    QPalette palette = m_notificationArea->palette();
-    palette.setBrush(QPalette::All, QPalette::Window, palette.window().color().darker(110));
-    m_notificationArea->setPalette(palette);
     auto *notificationLayout = new QVBoxLayout(m_notificationArea);
     notificationLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     notificationLayout->setContentsMargins(0, 0, 0, 0);

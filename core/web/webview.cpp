@@ -76,6 +76,8 @@ WebView::WebView(QWidget *parent)
         parent->installEventFilter(this);
 
     m_zoomLabel = new QLabel(this);
+    // Coloured by the theme, which knows what it lays over the page.
+    m_zoomLabel->setObjectName(QStringLiteral("webview-zoomlabel"));
     m_zoomLabel->setWindowFlags(m_zoomLabel->windowFlags() | Qt::WindowStaysOnTopHint);
     m_zoomLabel->hide();
     m_zoomLabelTimer = new QTimer(this);
@@ -344,14 +346,6 @@ void WebView::updateLabel(const QString &text)
     m_zoomLabelTimer->stop();
     disconnect(m_zoomLabelTimer, &QTimer::timeout, m_zoomLabel, &QWidget::hide);
 
-    QPalette palette;
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-        palette.setBrush(
-            group, QPalette::WindowText, QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern));
-        palette.setBrush(
-            group, QPalette::Window, QBrush(QColor(255, 255, 255, 255), Qt::SolidPattern));
-    }
-    m_zoomLabel->setPalette(palette);
     QFont font;
     font.setPointSize(24);
     font.setWeight(QFont::Normal);
