@@ -181,14 +181,21 @@ void ThemeInstallationTest::missingCurrentThemeReinstalls()
 
 void ThemeInstallationTest::switchThemeThroughSettings()
 {
-    setSetting("Themes/currentTheme", "Tintara");
+    setSetting("Themes/currentTheme", "kelvra-flat");
     setSetting("Themes/lightness", "light");
     app()->loadSettings();
+    QVERIFY(app()->styleSheet().contains("/light/other/check.png)"));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
 
+    // Fixed light colours keep their dark icons whatever the lightness.
+    setSetting("Themes/currentTheme", "Tintara");
+    setSetting("Themes/lightness", "dark");
+    app()->loadSettings();
     const QString sheet = app()->styleSheet();
     QVERIFY(sheet.contains("rgb(196, 98, 45)"));
-    QVERIFY(sheet.contains("/light/other/check.png)"));
-    QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
+    QVERIFY(sheet.contains("Tintara/images/other/check.png)"));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("Tintara"));
+    QVERIFY(QIcon::hasThemeIcon("home"));
 
     setSetting("Themes/currentTheme", "dornix-like-dark");
     app()->loadSettings();
