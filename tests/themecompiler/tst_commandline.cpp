@@ -31,8 +31,9 @@ private:
         QByteArray output;
     };
     Result run(const QStringList &arguments);
-    // Starts the tool and waits for its box with this title; false when none shows.
-    bool runUntilBox(const QStringList &arguments, const QString &title);
+    // Starts the tool and waits for its box with this title; false when none
+    // shows. The tool's error output (where it repeats the box) goes to `said`.
+    bool runUntilBox(const QStringList &arguments, const QString &title, QString *said = nullptr);
     void writeFile(const QString &path, const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -95,7 +96,8 @@ CommandLineTest::Result CommandLineTest::run(const QStringList &arguments)
     return result;
 }
 
-bool CommandLineTest::runUntilBox(const QStringList &arguments, const QString &title)
+bool CommandLineTest::runUntilBox(
+    const QStringList &arguments, const QString &title, QString *said)
 {
     QProcess process;
     process.setWorkingDirectory(m_dir->path());
@@ -121,6 +123,8 @@ bool CommandLineTest::runUntilBox(const QStringList &arguments, const QString &t
     }
     process.kill();
     process.waitForFinished();
+    if (said)
+        *said = QString::fromUtf8(process.readAllStandardError()).trimmed();
     return shown;
 }
 
@@ -205,17 +209,22 @@ void CommandLineTest::boxes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("unknown action") << QStringList({ "HELP" }) << "Error";
-    QTest::newRow("unknown format")
-        << QStringList({ "compile", "themes", "theme", "x" }) << "Error";
-    QTest::newRow("compile failure")
-        << QStringList({ "compile", "theme", "nothing", "x" }) << "Error";
+    QTest::newRow("unknown action")
+        << QStringList({ "HELP" }) << "Error" << "The action you want to do is unknown...";
+    QTest::newRow("unknown format") << QStringList({ "compile", "themes", "theme", "x" })
+                                    << "Error" << "themes is not a valid Kelvra format";
+    QTest::newRow("compile failure") << QStringList({ "compile", "theme", "nothing", "x" })
+                                     << "Error"
+                                     << "Failed to compile theme: The folder to compile doesn't "
+                                        "exist.";
     QTest::newRow("decompile failure")
-        << QStringList({ "decompile", "nothing.kvthm", "dest" }) << "Error";
+        << QStringList({ "decompile", "nothing.kvthm", "dest" }) << "Error"
+        << "Failed to decompile: Sources to decompile don't exists.";
     QTest::newRow("decompile message")
         << QStringList({ "decompile", "empty.kvthm", "dest", "Theme successfully decompiled" })
-        << "Success";
+        << "Success" << "Theme successfully decompiled";
 }
 
 void CommandLineTest::boxes()
@@ -224,9 +233,12 @@ void CommandLineTest::boxes()
         QSKIP("Needs a display and xwininfo to watch for the message box");
     QFETCH(QStringList, arguments);
     QFETCH(QString, title);
+    QFETCH(QString, text);
 
     writeFile(path("empty.kvthm"), QByteArray());
-    QVERIFY(runUntilBox(arguments, title));
+    QString said;
+    QVERIFY(runUntilBox(arguments, title, &said));
+    QCOMPARE(said, title + QStringLiteral(": ") + text);
     QVERIFY(!QFile::exists(path("x.kvthm")));
 }
 
