@@ -1,4 +1,5 @@
 #include "addressbar/addressbar.h"
+#include "app/datapaths.h"
 #include "app/settings.h"
 #include "web/focusselectlineedit.h"
 #include "web/searchtoolbar.h"
@@ -357,10 +358,14 @@ void MainMenuTest::bookmarksBarToggle()
     QCOMPARE(toggle->text(), QStringLiteral("Hide Bookmarks Bar"));
     QVERIFY(toggle->isChecked());
 
+    // The choice is kept with the session, which is written at once.
+    const QString session = Kv::DataPaths::currentProfilePath() + QStringLiteral("/session.dat");
+    QFile::remove(session);
     toggle->trigger();
     QCOMPARE(Kv::Settings().value(QStringLiteral("ShowBookmarksToolBar")).toBool(), false);
     QCOMPARE(toggle->text(), QStringLiteral("Show Bookmarks Bar"));
     QVERIFY(!toggle->isChecked());
+    QVERIFY(QFile::exists(session));
 
     toggle->trigger();
     QCOMPARE(Kv::Settings().value(QStringLiteral("ShowBookmarksToolBar")).toBool(), true);
