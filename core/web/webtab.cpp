@@ -113,6 +113,10 @@ void WebTab::connectPage()
         Qt::UniqueConnection);
     connect(page, &QWebEnginePage::recentlyAudibleChanged, this, &WebTab::playingChanged,
         Qt::UniqueConnection);
+    // A new page starts silent and says nothing of it: the tab's speaker
+    // must not keep showing the old page's state.
+    emit playingChanged(page->recentlyAudible());
+    emit mutedChanged(page->isAudioMuted());
 }
 
 QWebEngineHistory *WebTab::history() const
@@ -297,7 +301,11 @@ void WebTab::unload()
 {
     m_savedTab = SavedTab(this);
     emit restoredChanged(isRestored());
+    // Muting is the user's choice for the tab: its page comes back muted.
+    const bool muted = isMuted();
     m_webView->setPage(new WebPage(nullptr));
+    if (muted)
+        setMuted(true);
     m_webView->setFocus();
 }
 

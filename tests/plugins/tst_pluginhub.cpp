@@ -8,6 +8,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
+#include "window/navigationtoolbar.h"
 #include "window/tabbar.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -378,6 +379,11 @@ void PluginHubTest::unloadedCleanly()
 
 void PluginHubTest::quitTellsRunningPlugins()
 {
+    // A tab space with a tool bar, open while the plugin is off.
+    tabs()->setupNavigationBar();
+    QVERIFY(tabs()->navigationToolBar());
+    QVERIFY(!tabs()->navigationToolBar()->findChild<QWidget *>(QStringLiteral("testplugin-button")));
+
     // Enabled again, as from the plugins page.
     QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();
     Kv::Plugins::Plugin record = available.first();
@@ -386,6 +392,8 @@ void PluginHubTest::quitTellsRunningPlugins()
         calls().first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
     QVERIFY(calls().contains(
         QStringLiteral("init 1 ") + profileFolder() + QStringLiteral("/plugins/")));
+    // The open space's tool bar got the plugin's button.
+    QVERIFY(tabs()->navigationToolBar()->findChild<QWidget *>(QStringLiteral("testplugin-button")));
 
     // Quitting tells it to stop and changes nothing else. (Last test: the
     // event loops of this process end here.)
