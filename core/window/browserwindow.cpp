@@ -414,6 +414,10 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
 
     m_tabsSpaceSplitter->currentTabWidgetChanged(tabWidget);
     emit tabWidgetChanged(tabWidget);
+    // The title names the current space's page, never one of a space that
+    // is no longer current or gone.
+    if (WebTab *tab = tabWidget ? tabWidget->weTab() : nullptr)
+        setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
 
     if (tabWidget && m_restoreClosedTabAction) {
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,

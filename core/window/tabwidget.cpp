@@ -964,7 +964,7 @@ void TabWidget::fullScreenRequested(QWebEngineFullScreenRequest request)
 void TabWidget::toggleFullScreen()
 {
     if (m_window)
-        m_window->tabsSpaceSplitter()->tabsSpaceInFullView(this);
+        m_window->tabsSpaceSplitter()->toggleFullView(this);
 }
 
 void TabWidget::keyPressEvent(QKeyEvent *event)
