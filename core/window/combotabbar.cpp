@@ -760,9 +760,6 @@ bool ComboTabBar::event(QEvent *event)
         QTimer::singleShot(100, this, &ComboTabBar::updateTabBars);
         break;
     case QEvent::Resize:
-        // A wider or narrower strip may now hold its tabs, or no longer:
-        // the overflow state (scroll arrows, squeezed tabs) follows.
-        setMinimumWidths();
         ensureVisible();
         break;
     case QEvent::Show:

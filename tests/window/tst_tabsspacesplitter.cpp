@@ -493,8 +493,17 @@ void TabsSpaceSplitterTest::widenedStripDropsItsOverflow()
     Kv::MainTabBar *strip = crowded->tabBar();
     columns->setSizes({ 250, 850 });
     QVERIFY(waitFor([strip] { return strip->isMainBarOverflowed(); }));
+    QVERIFY(waitFor([&] {
+        for (QWidget *arrow : strip->findChildren<QWidget *>(
+                 QStringLiteral("tabwidget-button-rightscroll"))) {
+            if (arrow->isVisible())
+                return true;
+        }
+        return false;
+    }));
 
-    columns->setSizes({ 1050, 50 });
+    // The other column goes: this one takes the whole width.
+    grid->removeTabsSpace(other);
     QVERIFY(waitFor([strip] { return !strip->isMainBarOverflowed(); }));
     // The tabs spread out again, no longer at their squeezed width.
     Kv::TabBar *tabs = strip->mainTabBar();
@@ -502,6 +511,18 @@ void TabsSpaceSplitterTest::widenedStripDropsItsOverflow()
         return tabs->tabRect(1).width()
             > strip->comboTabBarPixelMetric(Kv::ComboTabBar::OverflowedWidth);
     }));
+    // And the scroll arrows go.
+    const auto arrowShown = [strip] {
+        for (QWidget *arrow : strip->findChildren<QWidget *>()) {
+            if ((arrow->objectName() == QLatin1String("tabwidget-button-leftscroll")
+                    || arrow->objectName() == QLatin1String("tabwidget-button-rightscroll"))
+                && arrow->isVisible())
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(waitFor([&] { return !arrowShown(); }));
+    QVERIFY(!tabs->tabsClosable() || tabs->tabButton(0, QTabBar::RightSide));
 }
 
 KV_WINDOW_TEST_MAIN(TabsSpaceSplitterTest)
