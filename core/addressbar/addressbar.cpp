@@ -220,8 +220,7 @@ void AddressBar::refreshTextFormat()
         // colour to the background keeps the contrast above 4.5:1 where the
         // text itself is well readable (half way fell below 3:1 on light
         // themes).
-        const auto towardBase
-            = [](int text, int base) { return text + (base - text) * 3 / 10; };
+        const auto towardBase = [](int text, int base) { return text + (base - text) * 3 / 10; };
         const QColor dim(towardBase(textColor.red(), base.red()),
             towardBase(textColor.green(), base.green()), towardBase(textColor.blue(), base.blue()),
             textColor.alpha());

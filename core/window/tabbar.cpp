@@ -172,8 +172,8 @@ void TabBar::initTabStyleOption(QStyleOptionTab *option, int tabIndex) const
     // to that rectangle, a long title came out centred and cut at both ends.
     // What the theme adds around a tab's contents is taken off first.
     const QRect textRect = style()->subElementRect(QStyle::SE_TabBarTabText, option, this);
-    const int box = qMax(0, style()->sizeFromContents(QStyle::CT_TabBarTab, option, QSize(0, 0), this)
-                                .width());
+    const int box = qMax(
+        0, style()->sizeFromContents(QStyle::CT_TabBarTab, option, QSize(0, 0), this).width());
     const int width = textRect.width() - box - 2 * qMax(0, m_tabPadding);
     option->text = option->fontMetrics.elidedText(
         tabText(tabIndex), elideMode(), qMax(0, width), Qt::TextShowMnemonic);

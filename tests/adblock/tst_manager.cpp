@@ -288,8 +288,10 @@ void ManagerTest::loadKeepsEachListOnce()
     enableInSettings();
     // Each list carries an element-hiding rule: a list loaded twice would
     // hand its selector to pages twice.
-    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/b.txt"), "Title: B\nUrl: http://127.0.0.1:9/b\n[Adblock Plus 2.0]\nx\n##.from-list-b\n"));
-    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/a.txt"), "Title: A\nUrl: http://127.0.0.1:9/a\n[Adblock Plus 2.0]\ny\n##.from-list-a\n"));
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/b.txt"),
+        "Title: B\nUrl: http://127.0.0.1:9/b\n[Adblock Plus 2.0]\nx\n##.from-list-b\n"));
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/a.txt"),
+        "Title: A\nUrl: http://127.0.0.1:9/a\n[Adblock Plus 2.0]\ny\n##.from-list-a\n"));
     QVERIFY(writeFile(adblockFolder() + QStringLiteral("/bad.txt"), "Title: Bad\nUrl: \n[Adblock Plus 2.0]\n"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid subscription file .*bad.txt")));
     Manager manager;

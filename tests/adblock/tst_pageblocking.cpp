@@ -122,8 +122,10 @@ void PageBlockingTest::elementHidingHidesElements()
     QVERIFY(load(&page, url));
 
     const QString display = QStringLiteral("getComputedStyle(document.getElementById('%1')).display");
-    QVERIFY(waitFor([&] { return run(&page, display.arg("listed")).toString() == QLatin1String("none"); }));
-    QVERIFY(waitFor([&] { return run(&page, display.arg("custom")).toString() == QLatin1String("none"); }));
+    QVERIFY(waitFor(
+        [&] { return run(&page, display.arg("listed")).toString() == QLatin1String("none"); }));
+    QVERIFY(waitFor(
+        [&] { return run(&page, display.arg("custom")).toString() == QLatin1String("none"); }));
     QCOMPARE(run(&page, display.arg("shown")).toString(), QStringLiteral("block"));
 }
 

@@ -282,8 +282,8 @@ void PluginHubTest::witcherSwitchesTheFont()
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
     for (int space = 0; space < 2; ++space) {
         Kv::TabWidget *tabWidget = window->tabsSpaceSplitter()->tabWidget(space);
-        QCOMPARE(tabWidget->tabBar()->mainTabBar()->font().toString(),
-            QApplication::font().toString());
+        QCOMPARE(
+            tabWidget->tabBar()->mainTabBar()->font().toString(), QApplication::font().toString());
         for (int i = 0; i < tabWidget->count(); ++i)
             QCOMPARE(tabWidget->webTab(i)->addressBar()->font().toString(),
                 QApplication::font().toString());
@@ -292,8 +292,7 @@ void PluginHubTest::witcherSwitchesTheFont()
 
     tabs()->webTab(-1)->addressBar()->setFont(marker);
     typeInBar(QStringLiteral("!witcher disable"));
-    QCOMPARE(
-        tabs()->webTab(-1)->addressBar()->font().toString(), QApplication::font().toString());
+    QCOMPARE(tabs()->webTab(-1)->addressBar()->font().toString(), QApplication::font().toString());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("DejaVu Sans Mono"));
@@ -382,7 +381,8 @@ void PluginHubTest::quitTellsRunningPlugins()
     // A tab space with a tool bar, open while the plugin is off.
     tabs()->setupNavigationBar();
     QVERIFY(tabs()->navigationToolBar());
-    QVERIFY(!tabs()->navigationToolBar()->findChild<QWidget *>(QStringLiteral("testplugin-button")));
+    QVERIFY(
+        !tabs()->navigationToolBar()->findChild<QWidget *>(QStringLiteral("testplugin-button")));
 
     // Enabled again, as from the plugins page.
     QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();

@@ -96,8 +96,7 @@ CommandLineTest::Result CommandLineTest::run(const QStringList &arguments)
     return result;
 }
 
-bool CommandLineTest::runUntilBox(
-    const QStringList &arguments, const QString &title, QString *said)
+bool CommandLineTest::runUntilBox(const QStringList &arguments, const QString &title, QString *said)
 {
     QProcess process;
     process.setWorkingDirectory(m_dir->path());
@@ -211,20 +210,21 @@ void CommandLineTest::boxes_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("unknown action")
-        << QStringList({ "HELP" }) << "Error" << "The action you want to do is unknown...";
-    QTest::newRow("unknown format") << QStringList({ "compile", "themes", "theme", "x" })
-                                    << "Error" << "themes is not a valid Kelvra format";
-    QTest::newRow("compile failure") << QStringList({ "compile", "theme", "nothing", "x" })
-                                     << "Error"
-                                     << "Failed to compile theme: The folder to compile doesn't "
-                                        "exist.";
+    QTest::newRow("unknown action") << QStringList({ "HELP" }) << "Error"
+                                    << "The action you want to do is unknown...";
+    QTest::newRow("unknown format") << QStringList({ "compile", "themes", "theme", "x" }) << "Error"
+                                    << "themes is not a valid Kelvra format";
+    QTest::newRow("compile failure")
+        << QStringList({ "compile", "theme", "nothing", "x" }) << "Error"
+        << "Failed to compile theme: The folder to compile doesn't "
+           "exist.";
     QTest::newRow("decompile failure")
         << QStringList({ "decompile", "nothing.kvthm", "dest" }) << "Error"
         << "Failed to decompile: Sources to decompile don't exists.";
     QTest::newRow("decompile message")
         << QStringList({ "decompile", "empty.kvthm", "dest", "Theme successfully decompiled" })
-        << "Success" << "Theme successfully decompiled";
+        << "Success"
+        << "Theme successfully decompiled";
 }
 
 void CommandLineTest::boxes()

@@ -208,9 +208,10 @@ void ThemePackageTest::failedCompileLeavesNoPackage_data()
     QTest::addColumn<QString>("error");
     // A theme file whose reading fails half way through the walk, for any
     // user, the super-user included: the process's own memory at address 0.
-    QTest::newRow("unreadable theme file") << "old.kvthm" << "Failed to read b.png";
-    QTest::newRow("destination under a file")
-        << "afile/new.kvthm" << "The destination file can't be open.";
+    QTest::newRow("unreadable theme file") << "old.kvthm"
+                                           << "Failed to read b.png";
+    QTest::newRow("destination under a file") << "afile/new.kvthm"
+                                              << "The destination file can't be open.";
 }
 
 void ThemePackageTest::failedCompileLeavesNoPackage()

@@ -127,7 +127,8 @@ void ContrastTest::initTestCase()
     QVERIFY(m_server.listen());
     m_window = Kv::Application::instance()->getWindow();
     QVERIFY(m_window);
-    QVERIFY(waitFor([this] { return m_window->tabWidget() && m_window->tabWidget()->count() > 0; }));
+    QVERIFY(
+        waitFor([this] { return m_window->tabWidget() && m_window->tabWidget()->count() > 0; }));
     m_window->resize(1100, 700);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -207,7 +208,6 @@ void ContrastTest::readable()
             zoom = label;
     }
     check(QStringLiteral("zoom overlay"), zoom);
-
 
     auto *menuBar = qobject_cast<QMenuBar *>(m_window->menuWidget());
     QVERIFY(menuBar);

@@ -148,8 +148,8 @@ void SiteIconTest::popupForWebPage()
         qPrintable(QStringLiteral("popup at %1, bar bottom %2")
                        .arg(popups.constFirst()->y())
                        .arg(barRect.bottom())));
-    QVERIFY(popups.constFirst()->x() >= barRect.left()
-        && popups.constFirst()->x() <= iconRect.left());
+    QVERIFY(
+        popups.constFirst()->x() >= barRect.left() && popups.constFirst()->x() <= iconRect.left());
     m_tabs->closeTab(index);
 }
 

@@ -427,5 +427,4 @@ void MainMenuTest::selectAllKeyDoesOneJob()
 
 KV_WEB_TEST_MAIN(MainMenuTest)
 
-
 #include "tst_mainmenu.moc"

@@ -184,7 +184,8 @@ void MainTabBarTest::longTitlesEndInAnEllipsis()
     MainTabBar *strip = m_first->tabBar();
     Kv::TabBar *tabs = strip->mainTabBar();
     for (int i = 0; i < m_first->count(); ++i)
-        strip->setTabText(i, QStringLiteral("A very long title of a page that cannot fit in a tab"));
+        strip->setTabText(
+            i, QStringLiteral("A very long title of a page that cannot fit in a tab"));
     QVERIFY(waitFor([tabs] { return tabs->tabRect(0).width() > 0; }));
 
     for (int i = 0; i < tabs->count(); ++i) {

@@ -494,8 +494,8 @@ void TabsSpaceSplitterTest::widenedStripDropsItsOverflow()
     columns->setSizes({ 250, 850 });
     QVERIFY(waitFor([strip] { return strip->isMainBarOverflowed(); }));
     QVERIFY(waitFor([&] {
-        for (QWidget *arrow : strip->findChildren<QWidget *>(
-                 QStringLiteral("tabwidget-button-rightscroll"))) {
+        for (QWidget *arrow :
+            strip->findChildren<QWidget *>(QStringLiteral("tabwidget-button-rightscroll"))) {
             if (arrow->isVisible())
                 return true;
         }
