@@ -153,10 +153,8 @@ bool AddressBarCompleterView::keyPressed(QObject *object, QKeyEvent *event)
 
     switch (event->key()) {
     case Qt::Key_Escape:
-        // One Escape both drops the suggestions and gives the page back its
-        // address, as it does in the bar without the popup.
         close();
-        return forward();
+        return true;
 
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {

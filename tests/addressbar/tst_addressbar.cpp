@@ -38,7 +38,7 @@ private Q_SLOTS:
     void commands();
     void blankBeforeCommandIsNoCommand();
     void escapeRestoresAddress();
-    void escapeRestoresAddressAfterCompletion();
+    void escapeFirstClosesSuggestions();
     void escapeEmptiesBarOfBlankTab();
     void pasteAndGoLoadsOnce();
     void droppedScriptIsNotRun();
@@ -245,7 +245,7 @@ void AddressBarTest::escapeRestoresAddress()
     QVERIFY(!bar()->hasFocus());
 }
 
-void AddressBarTest::escapeRestoresAddressAfterCompletion()
+void AddressBarTest::escapeFirstClosesSuggestions()
 {
     // Typing opens the completion popup, which sees the keys first.
     const QUrl address = m_server.url(QStringLiteral("/esc-popup"));
@@ -263,10 +263,14 @@ void AddressBarTest::escapeRestoresAddressAfterCompletion()
         }
         return popup != nullptr;
     }));
+    // The first Escape drops the suggestions and leaves the text to edit on;
+    // the next one gives the page back its address and the keyboard.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    QVERIFY(bar()->hasFocus());
+    QTest::keyClick(bar(), Qt::Key_Escape);
     QCOMPARE(bar()->text(), address.toString());
     QVERIFY(!bar()->hasFocus());
-    QVERIFY(!popup->isVisible());
 }
 
 void AddressBarTest::escapeEmptiesBarOfBlankTab()
