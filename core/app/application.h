@@ -30,6 +30,7 @@ class DownloadManager;
 class History;
 class HTML5PermissionsManager;
 class MaquetteGrid;
+class MaquetteGridItem;
 class NetworkManager;
 class PluginProxy;
 class RestoreManager;
@@ -113,6 +114,9 @@ public:
     // a restored window even when no other window exists. A record without
     // a window record opens a new window as it is.
     BrowserWindow *createWindow(const RestoreData &templateRecord);
+    // Opens a window template as it stands now (as the editor last saved
+    // it), not as it was read at start-up.
+    BrowserWindow *createWindow(MaquetteGridItem *item);
     int windowCount() const { return m_windows.count(); }
     BrowserWindow *getWindow() const;
 
@@ -125,6 +129,8 @@ public:
 
     // The history store, created on first use.
     History *history();
+    // The window-template store, created on first use.
+    MaquetteGrid *maquetteGrid();
 
     // Opens a session record into windows: the first window record into the
     // given window (a new one when null), every further record into a new

@@ -5,6 +5,12 @@
 
 #include "app/settings.h"
 #include "web/webpage.h"
+#include "window/browserwindow.h"
+#include "window/sidebarmanager.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+#include "window/maquettegrid.h"
+#include "window/maquettegriditem.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -17,6 +23,20 @@ namespace {
 const QString userStyleSheetName = QStringLiteral("_kelvra_userstylesheet");
 
 } // namespace
+
+MaquetteGrid *Application::maquetteGrid()
+{
+    if (!m_maquetteGrid)
+        m_maquetteGrid = new MaquetteGrid(this);
+    return m_maquetteGrid;
+}
+
+BrowserWindow *Application::createWindow(MaquetteGridItem *item)
+{
+    if (!item)
+        return nullptr;
+    return createWindow(item->windowRecord());
+}
 
 QIcon Application::getAppIcon(const QString &name, const QString &group, const QString &format)
 {
@@ -68,8 +88,14 @@ void Application::removeSidebar(SideBarInterface *sideBar)
     if (id.isEmpty())
         return;
     m_sidebars.remove(id);
-    // Every tab space of every window closes its side bar here when it shows
-    // this provider, once tab spaces have side bars.
+
+    // Panels of the provider go before the plugin that made them does.
+    const QList<BrowserWindow *> windows = m_windows;
+    for (BrowserWindow *window : windows) {
+        TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+        for (int i = 0; i < grid->count(); ++i)
+            grid->tabWidget(i)->sideBarManager()->sideBarRemoved(id);
+    }
 }
 
 } // namespace Kv

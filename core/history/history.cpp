@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "history/historymodel.h"
 #include "utils/iconprovider.h"
 #include "web/webview.h"
 
@@ -174,13 +175,18 @@ bool History::deleteHistoryEntry(const QList<int> &ids)
         return false;
     }
 
-    // The views hear of a deletion only once it is committed.
+    // The views hear of a deletion only once it is committed. The statements
+    // are prepared once: deleting a whole month runs them thousands of times.
     QVector<HistoryEntry> deleted;
     bool ok = true;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT count, date, url, title FROM history WHERE id=?"));
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM history WHERE id=?"));
+    QSqlQuery icon(db);
+    icon.prepare(QStringLiteral("DELETE FROM icons WHERE url=?"));
     for (int id : ids) {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT count, date, url, title FROM history WHERE id=?"));
-        query.addBindValue(id);
+        query.bindValue(0, id);
         if (!(ok = exec(query)))
             break;
         if (!query.next())
@@ -193,21 +199,19 @@ bool History::deleteHistoryEntry(const QList<int> &ids)
         entry.url = QUrl(query.value(2).toString());
         entry.urlString = urlString(entry.url);
         entry.title = query.value(3).toString();
+        query.finish();
 
-        QSqlQuery remove(db);
-        remove.prepare(QStringLiteral("DELETE FROM history WHERE id=?"));
-        remove.addBindValue(id);
+        remove.bindValue(0, id);
         if (!(ok = exec(remove)))
             break;
 
-        QSqlQuery icon(db);
-        icon.prepare(QStringLiteral("DELETE FROM icons WHERE url=?"));
-        icon.addBindValue(iconKey(entry.url));
+        icon.bindValue(0, iconKey(entry.url));
         if (!(ok = exec(icon)))
             break;
 
         deleted.append(entry);
     }
+    query.finish();
 
     if (!ok || !db.commit()) {
         if (ok)
@@ -302,6 +306,13 @@ bool History::clearHistory()
         profile->clearAllVisitedLinks();
     emit resetHistory();
     return true;
+}
+
+HistoryModel *History::model()
+{
+    if (!m_model)
+        m_model = new HistoryModel(this);
+    return m_model;
 }
 
 QString History::titleCaseLocalizedMonth(int month)

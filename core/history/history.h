@@ -12,6 +12,7 @@
 
 namespace Kv {
 
+class HistoryModel;
 class WebView;
 
 // The store of visited pages over the `history` table of the profile's
@@ -73,6 +74,9 @@ public:
 
     static QString titleCaseLocalizedMonth(int month);
 
+    // The tree model every history view shares, created on the first call.
+    HistoryModel *model();
+
 Q_SIGNALS:
     void historyEntryAdded(const Kv::History::HistoryEntry &entry);
     void historyEntryEdited(
@@ -83,6 +87,7 @@ Q_SIGNALS:
 private:
     bool m_isSaving = true;
     bool m_allowHistory = true;
+    HistoryModel *m_model = nullptr;
 };
 
 } // namespace Kv

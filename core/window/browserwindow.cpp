@@ -1,14 +1,19 @@
 #include "window/browserwindow.h"
 
 #include "addressbar/addressbar.h"
+#include "app/datapaths.h"
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
+#include "utils/piwiktracker.h"
 #include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
+#include "window/floatingbutton.h"
+#include "window/floatingbuttonstate.h"
 #include "window/maintabbar.h"
+#include "window/navigationcontroldialog.h"
 #include "window/tabwidget.h"
 
 #include <QAction>
@@ -18,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolTip>
@@ -117,6 +123,7 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     , m_windowType(type)
     , m_wallpaperWatcher(new DelayedFileWatcher(this))
     , m_shotTimer(new QTimer(this))
+    , m_placeFloatingButtonTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -144,6 +151,13 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     m_shotTimer->setSingleShot(true);
     m_shotTimer->setInterval(shotDelay);
     connect(m_shotTimer, &QTimer::timeout, this, &BrowserWindow::shotBackground);
+
+    // The tab spaces get their new sizes only once the resize has been laid
+    // out, so a docked floating button is placed in the next turn.
+    m_placeFloatingButtonTimer->setSingleShot(true);
+    m_placeFloatingButtonTimer->setInterval(0);
+    connect(m_placeFloatingButtonTimer, &QTimer::timeout, this,
+        &BrowserWindow::placeFloatingButton);
 
     // The wallpaper is read when its setting or its file changes, not polled.
     connect(m_wallpaperWatcher, &DelayedFileWatcher::delayedFileChanged, this,
@@ -177,6 +191,14 @@ void BrowserWindow::loadSettings()
     Settings settings;
     m_homePage = settings.value(QStringLiteral("Web-Settings/homePage"), startPageUrl()).toUrl();
     m_blurRadius = settings.value(QStringLiteral("Settings/backdropBlur"), 100).toInt();
+
+    if (m_tabsSpaceSplitter->count() > 0) {
+        const bool hadFloatingButton = m_floatingButton;
+        updateNavigationControls();
+        // Switched on in a window that is already up: place it at once.
+        if (!hadFloatingButton && m_floatingButton && m_postLaunched)
+            m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+    }
 
     m_tabsSpaceSplitter->loadSettings();
     checkWallpaper();
@@ -403,9 +425,227 @@ void BrowserWindow::postLaunch()
 
     m_tabsSpaceSplitter->loadSettings();
 
+    updateNavigationControls();
+    if (m_floatingButton)
+        m_floatingButton->tabWidgetChanged(tabWidget());
+
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitMainWindowCreated(this);
+
+    runFirstStart();
 }
+
+void BrowserWindow::runFirstStart()
+{
+    // One question per profile, asked by the first window that gets here;
+    // a window opened while the question is up does not ask again.
+    static bool asking = false;
+    if (asking || Settings().value(QStringLiteral("installed"), false).toBool())
+        return;
+    asking = true;
+
+    if (Application *app = Application::instance(); app && app->piwikTracker()) {
+        app->piwikTracker()->sendEvent(QStringLiteral("installation"),
+            QStringLiteral("installation"), QStringLiteral("installation"),
+            QStringLiteral("new installation"), 0);
+    }
+
+    QPointer<NavigationControlDialog> dialog = new NavigationControlDialog(this);
+    dialog->exec();
+
+    // Also when the dialog was dismissed: the question is asked only once.
+    Settings settings;
+    settings.setValue(QStringLiteral("installed"), true);
+    settings.sync();
+    asking = false;
+}
+
+void BrowserWindow::updateNavigationControls()
+{
+    Application *app = Application::instance();
+    if (app && app->useTopToolBar()) {
+        delete m_floatingButton;
+        m_floatingButton = nullptr;
+    } else if (!m_floatingButton) {
+        setupFloatingButton();
+    }
+}
+
+void BrowserWindow::setupFloatingButton()
+{
+    m_floatingButton = new RootFloatingButton(this, this, RootFloatingButton::RightToolbar);
+
+    FloatingButtonState state = FloatingButtonState::defaults();
+    const QString profile = DataPaths::currentProfilePath();
+    QFile file(profile + QStringLiteral("/fbutton.dat"));
+    if (!profile.isEmpty() && file.exists()) {
+        if (file.open(QIODevice::ReadOnly))
+            FloatingButtonState::read(file.readAll(), state);
+        else
+            qCWarning(lcBrowserWindow) << "Cannot read" << file.fileName() << ":"
+                                       << file.errorString() << "- using the default buttons";
+    }
+    for (const FloatingButtonState::Button &button : qAsConst(state.buttons))
+        m_floatingButton->addButton(button.name, button.toolTip);
+    m_floatingButton->setPattern(RootFloatingButton::Pattern(state.pattern));
+
+    connect(m_floatingButton, &RootFloatingButton::statusChanged, this,
+        &BrowserWindow::saveButtonState);
+    connect(m_floatingButton, &RootFloatingButton::patternChanged, this,
+        &BrowserWindow::floatingButtonPatternChange);
+
+    const struct
+    {
+        const char *name;
+        void (BrowserWindow::*target)();
+    } targets[] = {
+        { "fbutton-next", &BrowserWindow::forward },
+        { "fbutton-back", &BrowserWindow::back },
+        { "fbutton-home", &BrowserWindow::goHome },
+        { "fbutton-add-bookmark", &BrowserWindow::bookmarkPage },
+        { "fbutton-view-bookmarks", &BrowserWindow::showBookmarks },
+        { "fbutton-view-history", &BrowserWindow::showHistory },
+        { "fbutton-new-window", &BrowserWindow::newWindow },
+        { "fbutton-new-tab", &BrowserWindow::newTab },
+    };
+    const struct
+    {
+        const char *name;
+        const char *icon;
+    } icons[] = {
+        { "fbutton-next", "arrow-right" },
+        { "fbutton-back", "arrow-left" },
+        { "fbutton-home", "home" },
+        { "fbutton-add-bookmark", "add-bookmark" },
+        { "fbutton-view-bookmarks", "bookmarks" },
+        { "fbutton-view-history", "history" },
+        { "fbutton-new-window", "new-window" },
+        { "fbutton-new-tab", "new-tab" },
+    };
+    for (const auto &target : targets) {
+        if (FloatingButton *button = m_floatingButton->button(QLatin1String(target.name)))
+            connect(button, &FloatingButton::isClicked, this, target.target);
+    }
+    for (const auto &icon : icons) {
+        if (FloatingButton *button = m_floatingButton->button(QLatin1String(icon.name))) {
+            button->setIcon(Application::getAppIcon(QLatin1String(icon.icon), QStringLiteral("other")));
+            button->setIconSize(QSize(24, 24));
+        }
+    }
+    m_floatingButton->setIcon(Application::getAppIcon(QStringLiteral("ic_kelvra"), QStringLiteral("other")));
+    m_floatingButton->setIconSize(QSize(32, 32));
+}
+
+void BrowserWindow::saveButtonState()
+{
+    if (!m_floatingButton)
+        return;
+
+    // Without a profile there is nowhere to keep it.
+    const QString profile = DataPaths::currentProfilePath();
+    if (profile.isEmpty())
+        return;
+    const QString path = profile + QStringLiteral("/fbutton.dat");
+
+    // A file from a newer program is left for that program.
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        QDataStream stream(&existing);
+        qint32 version = 0;
+        stream >> version;
+        if (stream.status() == QDataStream::Ok && version > FloatingButtonState::currentVersion) {
+            qCWarning(lcBrowserWindow)
+                << "Not overwriting the floating-button file of the newer version" << version;
+            return;
+        }
+    }
+
+    FloatingButtonState state;
+    const QList<FloatingButton *> buttons = m_floatingButton->buttons();
+    for (FloatingButton *button : buttons)
+        state.buttons.append({ button->objectName(), button->toolTip() });
+    state.pattern = m_floatingButton->pattern();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(state.toByteArray()) < 0
+        || !file.commit()) {
+        qCWarning(lcBrowserWindow) << "Cannot write" << path << ":" << file.errorString();
+    }
+}
+
+TabWidget *BrowserWindow::floatingButtonTarget() const
+{
+    if (!m_floatingButton)
+        return m_tabsSpaceSplitter->tabWidget(-1);
+    return m_tabsSpaceSplitter->tabWidget(
+        m_tabsSpaceSplitter->mapFrom(this, m_floatingButton->pos()));
+}
+
+void BrowserWindow::floatingButtonPatternChange(RootFloatingButton::Pattern pattern)
+{
+    if (pattern != RootFloatingButton::Floating && m_floatingButton)
+        m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+}
+
+void BrowserWindow::placeFloatingButton()
+{
+    if (!m_floatingButton || m_floatingButton->pattern() == RootFloatingButton::Floating)
+        return;
+    m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+}
+
+void BrowserWindow::newWindow()
+{
+    TabWidget *target = floatingButtonTarget();
+    if (WebTab *tab = target ? target->webTab(-1) : nullptr)
+        tab->sNewWindow();
+}
+
+void BrowserWindow::goHome()
+{
+    TabWidget *target = floatingButtonTarget();
+    if (WebTab *tab = target ? target->webTab(-1) : nullptr)
+        tab->sGoHome();
+}
+
+void BrowserWindow::forward()
+{
+    TabWidget *target = floatingButtonTarget();
+    if (WebTab *tab = target ? target->webTab(-1) : nullptr)
+        tab->webView()->forward();
+}
+
+void BrowserWindow::back()
+{
+    TabWidget *target = floatingButtonTarget();
+    if (WebTab *tab = target ? target->webTab(-1) : nullptr)
+        tab->webView()->back();
+}
+
+void BrowserWindow::newTab()
+{
+    TabWidget *target = floatingButtonTarget();
+    WebTab *tab = target ? target->webTab(-1) : nullptr;
+    if (!tab)
+        return;
+    tab->webView()->loadInNewTab(LoadRequest(target->newTabUrl()),
+        Application::NewTabType(int(
+            Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd)));
+}
+
+void BrowserWindow::showBookmarks()
+{
+    if (TabWidget *target = floatingButtonTarget())
+        target->openBookmarksDialog();
+}
+
+void BrowserWindow::showHistory()
+{
+    if (TabWidget *target = floatingButtonTarget())
+        target->openHistoryDialog();
+}
+
+void BrowserWindow::bookmarkPage() { }
 
 void BrowserWindow::makeCurrent(TabWidget *tabWidget)
 {
@@ -423,6 +663,14 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
             tabWidget, [tabWidget] { tabWidget->restoreClosedTab(); });
     }
+
+    // The floating button follows the focus to a space it does not lie over.
+    Application *app = Application::instance();
+    if (m_floatingButton && tabWidget && (!app || app->floatingButtonFollowMouse())) {
+        const QPoint inSpace = tabWidget->mapFrom(this, m_floatingButton->pos());
+        if (!tabWidget->rect().contains(inSpace))
+            m_floatingButton->tabWidgetChanged(tabWidget);
+    }
 }
 
 void BrowserWindow::tabWidgetIndexChanged(TabWidget *tbWidget)
@@ -437,6 +685,9 @@ void BrowserWindow::tabsSpaceRemoved(TabWidget *removed, TabWidget *newCurrent)
 {
     Q_UNUSED(removed)
     makeCurrent(newCurrent);
+    // A docked button whose space went docks to the current one once the
+    // grid has handed the room out again.
+    m_placeFloatingButtonTimer->start();
 }
 
 TabWidget *BrowserWindow::addTab()
@@ -543,6 +794,18 @@ void BrowserWindow::paintEvent(QPaintEvent *event)
 
 void BrowserWindow::resizeEvent(QResizeEvent *event)
 {
+    if (m_floatingButton && m_floatingButton->pattern() == RootFloatingButton::Floating
+        && event->oldSize().isValid()) {
+        // Keeps its distance to the right and bottom edges.
+        m_floatingButton->closeButton();
+        const QSize delta = event->size() - event->oldSize();
+        QPoint target = m_floatingButton->pos() + QPoint(delta.width(), delta.height());
+        target.setX(qBound(0, target.x(), qMax(0, event->size().width() - m_floatingButton->width())));
+        target.setY(qBound(0, target.y(), qMax(0, event->size().height() - m_floatingButton->height())));
+        m_floatingButton->move(target);
+    } else if (m_floatingButton) {
+        m_placeFloatingButtonTimer->start();
+    }
     QMainWindow::resizeEvent(event);
     m_shotTimer->start(shotDelay);
 }

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "kelvracore_export.h"
+#include "window/rootfloatingbutton.h"
 #include "window/tabsspacesplitter.h"
 
 #include <QByteArray>
@@ -80,6 +81,14 @@ public:
     void loadUrl(const QUrl &url);
     int loadUrlInNewTab(const QUrl &url);
 
+    // The floating button; null in tool-bar mode and before the window's
+    // first tab space exists.
+    RootFloatingButton *floatingButton() const { return m_floatingButton; }
+    // The tab space the floating button acts on: the one under it, or the
+    // current one when it lies over none. Looked up at every click, so it
+    // follows tab spaces that come and go.
+    TabWidget *floatingButtonTarget() const;
+
     // Called by a tab space when its current tab changed.
     void currentTabChanged(WebTab *tab);
     // Called by the grid when it took a tab space out.
@@ -97,6 +106,7 @@ public Q_SLOTS:
     void setWindowTitle(const QString &title);
     void enterHtmlFullScreen();
     void toggleFullScreen();
+    void bookmarkPage(); // filled by the bookmarks/history windows
     void tabWidgetIndexChanged(Kv::TabWidget *tbWidget);
     Kv::TabWidget *addTab();
 
@@ -104,6 +114,16 @@ public Q_SLOTS:
     // after construction, or earlier when a caller needs the tab space
     // before that; it runs only once.
     void postLaunch();
+
+private Q_SLOTS:
+    void floatingButtonPatternChange(Kv::RootFloatingButton::Pattern pattern);
+    void newWindow();
+    void goHome();
+    void forward();
+    void back();
+    void newTab();
+    void showBookmarks();
+    void showHistory();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -114,6 +134,11 @@ protected:
 
 private:
     void makeCurrent(TabWidget *tabWidget);
+    void updateNavigationControls();
+    void runFirstStart();
+    void setupFloatingButton();
+    void saveButtonState();
+    void placeFloatingButton();
     void checkWallpaper();
     void applyWallpaper();
     void shotBackground();
@@ -134,6 +159,8 @@ private:
     std::unique_ptr<QImage> m_processedBackground;
     bool m_reshoot = false;
     bool m_postLaunched = false;
+    RootFloatingButton *m_floatingButton = nullptr;
+    QTimer *m_placeFloatingButtonTimer;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(

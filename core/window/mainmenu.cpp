@@ -2,12 +2,14 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "history/historymenu.h"
 #include "plugins/pluginproxy.h"
 #include "web/downloadmanager.h"
 #include "web/siteinfo.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/maquettegridmenu.h"
 #include "window/tabwidget.h"
 
 #include <QApplication>
@@ -64,6 +66,19 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     addSeparator();
 
     addMenu(m_viewMenu);
+    m_sideBarMenu = new QMenu(tr("Side Bar"), this);
+    m_viewMenu->addMenu(m_sideBarMenu);
+    m_viewMenu->addSeparator();
+    connect(m_sideBarMenu, &QMenu::aboutToShow, this, &MainMenu::aboutToShowSideBarMenu);
+    // Without a registered side bar the entry is greyed out rather than
+    // opening an empty menu.
+    auto refreshSideBarMenu = [this] {
+        if (m_tabWidget)
+            m_tabWidget->createSideBarsMenu(m_sideBarMenu);
+        m_sideBarMenu->menuAction()->setEnabled(!m_sideBarMenu->isEmpty());
+    };
+    connect(m_viewMenu, &QMenu::aboutToShow, this, refreshSideBarMenu);
+    refreshSideBarMenu();
     createAction(QStringLiteral("Stop"), m_viewMenu, QIcon(), tr("&Stop"), QStringLiteral("Esc"));
     createAction(
         QStringLiteral("Reload"), m_viewMenu, QIcon(), tr("&Reload"), QStringLiteral("F5"));
@@ -79,6 +94,14 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
         QStringLiteral("Ctrl+U"));
     createAction(QStringLiteral("FullScreen"), m_viewMenu, QIcon(), tr("&FullScreen"),
         QStringLiteral("F11"));
+
+    // Owned by this menu, so that the application-wide menu keeps its own
+    // while the tab space it was made for goes.
+    m_maquetteGridMenu = new MaquetteGridMenu(tabWidget, this);
+    addMenu(m_maquetteGridMenu);
+    m_historyMenu = new HistoryMenu(this);
+    m_historyMenu->setTabWidget(tabWidget);
+    addMenu(m_historyMenu);
 
     addMenu(m_toolsMenu);
     createAction(
@@ -234,7 +257,7 @@ void MainMenu::initMenuBar(QMenuBar *bar)
         help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
         help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));
 
-        m_menuBarMenus = { file, edit, m_viewMenu, m_toolsMenu, help };
+        m_menuBarMenus = { file, edit, m_viewMenu, m_historyMenu, m_toolsMenu, help };
     }
 
     for (QMenu *menu : qAsConst(m_menuBarMenus))
@@ -288,6 +311,12 @@ void MainMenu::tabsSpaceCreated(TabWidget *tabWidget)
 void MainMenu::setTabWidget(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
+    m_maquetteGridMenu->setTabWidget(tabWidget);
+    // The menu bar's History menu follows the active tab space with the rest
+    // of the application-wide menu; bound to the first tab space alone, it
+    // would go dead once that space closed.
+    if (!parent())
+        m_historyMenu->setTabWidget(tabWidget);
 }
 
 void MainMenu::updateShowBookmarksBarText(bool visible)
@@ -554,6 +583,13 @@ void MainMenu::aboutToShowToolsMenu()
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->populateExtensionsMenu(m_extensionsMenu, m_tabWidget);
     m_extensionsMenu->menuAction()->setVisible(!m_extensionsMenu->actions().isEmpty());
+}
+
+void MainMenu::aboutToShowSideBarMenu()
+{
+    auto *menu = qobject_cast<QMenu *>(sender());
+    if (menu && m_tabWidget)
+        m_tabWidget->createSideBarsMenu(menu);
 }
 
 } // namespace Kv

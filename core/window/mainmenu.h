@@ -12,6 +12,8 @@ class QUrl;
 namespace Kv {
 
 class BrowserWindow;
+class MaquetteGridMenu;
+class HistoryMenu;
 class TabWidget;
 
 // The browser's main menu. Every tab space has one behind its main-menu
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void openDiscord();
     void quit();
     void aboutToShowToolsMenu();
+    void aboutToShowSideBarMenu();
 
 private:
     QAction *createAction(const QString &name, QMenu *menu, const QIcon &icon, const QString &text,
@@ -95,8 +98,11 @@ private:
 
     QAction *m_bookmarksBarAction;
     QMenu *m_viewMenu;
+    QMenu *m_sideBarMenu;
     QMenu *m_extensionsMenu;
     QMenu *m_toolsMenu;
+    MaquetteGridMenu *m_maquetteGridMenu;
+    HistoryMenu *m_historyMenu;
     QPointer<TabWidget> m_tabWidget;
     QHash<QString, QAction *> m_actions;
     QList<QMenu *> m_menuBarMenus;

@@ -199,7 +199,8 @@ void NavigationToolBar::showAddBookmarkDialog()
 
 void NavigationToolBar::showHistoryDialog()
 {
-    // The history manager is not part of the browser yet.
+    if (m_tabWidget)
+        m_tabWidget->openHistoryDialog();
 }
 
 void NavigationToolBar::contextMenuRequested(const QPoint &pos)

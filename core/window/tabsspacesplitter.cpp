@@ -6,9 +6,11 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
+#include "window/maquettegriditem.h"
 #include "window/tabwidget.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QLoggingCategory>
@@ -559,6 +561,21 @@ void TabsSpaceSplitter::giveFairShare(QSplitter *splitter, int index)
     }
     sizes[index] = share;
     splitter->setSizes(sizes);
+}
+
+} // namespace Kv
+
+namespace Kv {
+
+MaquetteGridItem *TabsSpaceSplitter::maquetteGridItem()
+{
+    const QString path = Application::ensureUniqueFilename(
+        MaquetteGridItem::filePath(tr("Session")), QStringLiteral("(%1)"));
+    auto *item = new MaquetteGridItem(QFileInfo(path).completeBaseName(), true);
+    item->clear();
+    for (TabWidget *tabWidget : qAsConst(m_tabWidgets))
+        item->addTabsSpace(SavedTabsSpace(this, tabWidget));
+    return item;
 }
 
 } // namespace Kv

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace Kv {
 
 class BrowserWindow;
+class MaquetteGridItem;
 class TabWidget;
 
 // The central widget of a browser window: the window's tab spaces in a grid
@@ -100,6 +101,9 @@ public:
     bool isInFullView(TabWidget *tabWidget) const;
     // One space fills the grid; again, the grid comes back as it was.
     void toggleFullView(TabWidget *tabWidget);
+    // The window's spaces as a new window template named "Session" (made
+    // unique), not yet written; the caller owns it.
+    MaquetteGridItem *maquetteGridItem();
 
 public Q_SLOTS:
     void autoResize();

@@ -1,6 +1,10 @@
 #include "window/tabstackedwidget.h"
 
+#include "app/settings.h"
 #include "window/combotabbar.h"
+#include "window/sidebar.h"
+#include "window/sidebarmanager.h"
+#include "window/tabwidget.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,6 +18,7 @@ namespace Kv {
 
 TabStackedWidget::TabStackedWidget(QWidget *parent)
     : QWidget(parent)
+    , m_sideBarManager(new SideBarManager(this))
 {
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setSpacing(0);
@@ -322,6 +327,39 @@ void TabStackedWidget::keyPressEvent(QKeyEvent *event)
 void TabStackedWidget::setNavigationToolBar(QWidget *toolBar)
 {
     m_mainLayout->insertWidget(0, toolBar);
+}
+
+SideBar *TabStackedWidget::addSideBar()
+{
+    if (m_sideBar)
+        return m_sideBar;
+
+    m_sideBar = new SideBar(m_sideBarManager, qobject_cast<TabWidget *>(this));
+    m_sideBarSplitter->insertWidget(0, m_sideBar);
+    m_sideBarSplitter->setCollapsible(0, false);
+    m_sideBarSplitter->setSizes({ 124, 2000 });
+    return m_sideBar;
+}
+
+SideBar *TabStackedWidget::sideBar() const
+{
+    return m_sideBar;
+}
+
+void TabStackedWidget::sideBarClosed()
+{
+    m_sideBar.clear();
+}
+
+void TabStackedWidget::createSideBarsMenu(QMenu *menu)
+{
+    m_sideBarManager->createMenu(menu);
+}
+
+void TabStackedWidget::saveSideBarSettings()
+{
+    Settings().setValue(
+        QStringLiteral("SideBars/Active"), m_sideBarManager->activeSideBar());
 }
 
 } // namespace Kv

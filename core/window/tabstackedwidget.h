@@ -2,8 +2,10 @@
 
 #include "kelvracore_export.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
@@ -11,6 +13,8 @@ class QVBoxLayout;
 namespace Kv {
 
 class ComboTabBar;
+class SideBar;
+class SideBarManager;
 
 // The base of a tab space: a stack of pages kept in step with a tab strip
 // that lives outside it, so that page k is always tab k of the strip, pinned
@@ -60,6 +64,15 @@ public:
     // Puts a navigation row on top of the pages.
     void setNavigationToolBar(QWidget *toolBar);
 
+    // The open side bar, or a new one left of the pages.
+    SideBar *addSideBar();
+    SideBar *sideBar() const;
+    SideBarManager *sideBarManager() const { return m_sideBarManager; }
+    void createSideBarsMenu(QMenu *menu);
+    void saveSideBarSettings();
+    // Called by the side-bar manager when the side bar closes.
+    void sideBarClosed();
+
 Q_SIGNALS:
     void currentChanged(int index);
     void tabCloseRequested(int index);
@@ -83,6 +96,8 @@ private:
     QStackedWidget *m_stack;
     QVBoxLayout *m_mainLayout;
     QSplitter *m_sideBarSplitter;
+    QPointer<SideBar> m_sideBar;
+    SideBarManager *m_sideBarManager;
     ComboTabBar *m_comboTabBar = nullptr;
     bool m_dirtyTabBar = false;
     int m_currentIndex = -1;

@@ -3,6 +3,7 @@
 #include "addressbar/addressbar.h"
 #include "app/autosaver.h"
 #include "app/settings.h"
+#include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
@@ -14,6 +15,8 @@
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
 #include "window/navigationtoolbar.h"
+#include "window/sidebar.h"
+#include "window/sidebarmanager.h"
 #include "window/statusbarmessage.h"
 #include "window/tabsspacesplitter.h"
 #include "window/toolbutton.h"
@@ -208,6 +211,16 @@ void TabWidget::loadSettings()
     m_newEmptyTabAfterActive
         = settings.value(QStringLiteral("newEmptyTabsAfterActive"), false).toBool();
     settings.endGroup();
+
+    // One side bar setting for every tab space of the profile.
+    const QString activeSideBar
+        = settings.value(QStringLiteral("SideBars/Active"), QString()).toString();
+    if (activeSideBar.isEmpty()) {
+        if (SideBar *open = sideBar())
+            open->close();
+    } else {
+        sideBarManager()->showSideBar(activeSideBar, false);
+    }
 
     if (m_type == Application::NormalTabsSpace) {
         m_urlOnNewTab
@@ -493,6 +506,11 @@ void TabWidget::goToApplication(QWidget *application)
             return;
         }
     }
+}
+
+void TabWidget::openHistoryDialog()
+{
+    addApplication(new HistoryManager(m_window, m_window));
 }
 
 void TabWidget::addTab()
@@ -986,5 +1004,8 @@ void TabWidget::keyReleaseEvent(QKeyEvent *event)
     }
     QWidget::keyReleaseEvent(event);
 }
+
+void TabWidget::openBookmarksDialog() { }
+
 
 } // namespace Kv

@@ -122,6 +122,8 @@ public Q_SLOTS:
     int addApplication(QWidget *application);
     int insertApplication(int index, QWidget *application);
     void goToApplication(QWidget *application);
+    // Opens another history manager in a new tab of this tab space.
+    void openHistoryDialog();
 
     void addTab();
     void addTabFromClipboard();
@@ -159,6 +161,7 @@ public Q_SLOTS:
     void moveAddTabButton(int posX);
     void fullScreenRequested(QWebEngineFullScreenRequest request);
     void toggleFullScreen();
+    void openBookmarksDialog(); // filled by the bookmarks/history windows
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

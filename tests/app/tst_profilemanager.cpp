@@ -189,6 +189,9 @@ void ProfileManagerTest::firstStart()
     m_config = DataPaths::path(DataPaths::UserData);
     m_profiles = m_config + QStringLiteral("/profiles");
     m_profile = m_profiles + QStringLiteral("/default");
+    // A machine that never ran the browser: not even the settings of a
+    // returning user that the test profile starts with.
+    QVERIFY(QDir(m_profiles).removeRecursively());
     QVERIFY(!QFileInfo::exists(m_profiles));
 
     ProfileManager::initConfigDir();

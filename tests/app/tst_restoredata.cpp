@@ -104,6 +104,8 @@ void RestoreDataTest::initTestCase()
     QVERIFY(QDir().mkpath(m_profile));
     Kv::DataPaths::setCurrentProfilePath(m_profile);
     Kv::Settings::createSettings(m_profile + QStringLiteral("/settings.ini"));
+    // A returning user: the first-start question was answered.
+    Kv::Settings().setValue(QStringLiteral("installed"), true);
 }
 
 void RestoreDataTest::init()

@@ -1,6 +1,8 @@
 #include "testprofile.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 TestProfile::TestProfile()
@@ -10,6 +12,22 @@ TestProfile::TestProfile()
         QDir().mkpath(sub);
     for (const QString &sub : {tempDir(), runtimeDir()})
         QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    markInstalled(processConfigDir());
+}
+
+QString TestProfile::settingsFile(const QString &configDir)
+{
+    return configDir + QStringLiteral("/profiles/default/settings.ini");
+}
+
+void TestProfile::markInstalled(const QString &configDir)
+{
+    const QString file = settingsFile(configDir);
+    if (QFile::exists(file))
+        return;
+    QDir().mkpath(QFileInfo(file).path());
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("installed"), true);
 }
 
 QString TestProfile::home() const { return root() + QStringLiteral("/home"); }
@@ -47,4 +65,5 @@ void TestProfile::apply() const
     qputenv("TMPDIR", tempDir().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtimeDir().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+    markInstalled(configDir());
 }

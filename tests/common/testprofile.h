@@ -33,7 +33,15 @@ public:
     // Points this process at the folders (environment and QStandardPaths test mode).
     void apply() const;
 
+    // The start profile's settings file of a configuration folder.
+    static QString settingsFile(const QString &configDir);
+
 private:
+    // A user who has started the browser before answered the first-start
+    // question: the profile's settings say "installed", so no modal dialog
+    // waits for a click that never comes. Tests of the question remove it.
+    static void markInstalled(const QString &configDir);
+
     QTemporaryDir m_dir;
 };
 

@@ -74,6 +74,9 @@ void LauncherTest::helpAndAuthorsCreateNothing()
     QFETCH(QString, option);
     QFETCH(QString, expected);
 
+    // A machine that never ran the browser: not even the settings of a
+    // returning user that the test profile starts with.
+    QVERIFY(QDir(m_profile->processConfigDir()).removeRecursively());
     QProcess *process = startBrowser({option, QStringLiteral("-i"), m_server->url(QStringLiteral("/never")).toString()});
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);

@@ -9,6 +9,7 @@
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
 #include "window/navigationtoolbar.h"
+#include "window/sidebar.h"
 #include "window/tabbar.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -18,6 +19,8 @@
 #include "testprofile.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void witcherSwitchesTheFont();
     void privateWindowArguments_data();
     void privateWindowArguments();
+    void pluginSideBar();
     void unloadedCleanly();
     void quitTellsRunningPlugins();
 
@@ -349,8 +353,31 @@ void PluginHubTest::privateWindowArguments()
         QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), arguments);
 }
 
+void PluginHubTest::pluginSideBar()
+{
+    // Chosen from the tab space's side-bars menu, the plugin's panel opens
+    // and is remembered; a tab space made later (as after a restart) opens
+    // with it.
+    QMenu menu;
+    tabs()->createSideBarsMenu(&menu);
+    QCOMPARE(menu.actions().size(), 1);
+    menu.actions().first()->trigger();
+    QVERIFY(tabs()->sideBar());
+    QCOMPARE(tabs()->sideBar()->title(), QStringLiteral("Test plugin"));
+    QCOMPARE(Kv::Settings().value(QStringLiteral("SideBars/Active")).toString(),
+        QStringLiteral("Test plugin"));
+
+    Kv::BrowserWindow *window = app()->createWindow(Kv::Application::NewWindow);
+    window->postLaunch();
+    QVERIFY(window->tabWidget()->sideBar());
+    QCOMPARE(window->tabWidget()->sideBar()->title(), QStringLiteral("Test plugin"));
+    delete window;
+}
+
 void PluginHubTest::unloadedCleanly()
 {
+    QPointer<Kv::SideBar> sideBar = tabs()->sideBar();
+    QVERIFY(sideBar);
     QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();
     QCOMPARE(available.size(), 1);
     Kv::Plugins::Plugin record = available.first();
@@ -361,8 +388,9 @@ void PluginHubTest::unloadedCleanly()
     QCOMPARE(calls().last(), QStringLiteral("unload"));
     QVERIFY(app()->plugins()->loadedPlugins().isEmpty());
     QVERIFY(!QPluginLoader(path).isLoaded());
-    // Its side bar went before its library.
+    // Its side bar went before its library, and with it the open panel.
     QVERIFY(app()->sidebars().isEmpty());
+    QTRY_VERIFY(!sideBar);
 
     // Nothing of it is asked any more: the veto is gone and input is not
     // offered to it.

@@ -47,6 +47,8 @@ void UpdaterTest::initTestCase()
     QDir().mkpath(Kv::DataPaths::currentProfilePath());
     Kv::Settings::createSettings(
         Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini"));
+    // A returning user: the first-start question was answered.
+    Kv::Settings().setValue(QStringLiteral("installed"), true);
     QVERIFY(m_server.listen());
 }
 

@@ -169,7 +169,7 @@ void MainMenuTest::menuBar()
         titles.append(action->text());
     QCOMPARE(titles,
         QStringList({ QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("View"),
-            QStringLiteral("&Tools"), QStringLiteral("&Help") }));
+            QStringLiteral("Hi&story"), QStringLiteral("&Tools"), QStringLiteral("&Help") }));
 
     // Every window shows the same menus, not copies.
     BrowserWindow *other = newWindow();

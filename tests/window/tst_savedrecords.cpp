@@ -67,6 +67,8 @@ private:
 void SavedRecordsTest::initTestCase()
 {
     Kv::Settings::createSettings(QDir(QDir::tempPath()).filePath(QStringLiteral("settings.ini")));
+    // A returning user: the first-start question was answered.
+    Kv::Settings().setValue(QStringLiteral("installed"), true);
 }
 
 void SavedRecordsTest::roundTrip()

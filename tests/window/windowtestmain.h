@@ -39,6 +39,8 @@ inline Kv::TabWidget *openTabSpace(QPointer<Kv::BrowserWindow> &window, int tabs
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         Kv::Settings::createSettings(                                                              \
             QDir(profile.root()).filePath(QStringLiteral("settings.ini")));                        \
+        /* A returning user: the first-start question was answered. */                            \
+        Kv::Settings().setValue(QStringLiteral("installed"), true);                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -1,0 +1,255 @@
+// kelvra-history-bench: measures the history manager over a long history.
+//
+//   kelvra-history-bench [--rows N] [--runs R] [TEXT...]
+//
+// Fills the history of a temporary copy of the browsing-data database with N
+// synthetic rows (default 100000) spread over the last three years, a tenth
+// of them today, a tenth earlier this week and a tenth earlier this month.
+// Then it times, R times each (default 20):
+//  - open: from creating the history model and the manager to the end of the
+//    first paint of the tree's rows;
+//  - expand: expanding the largest bucket and painting its first rows;
+//  - search: one search refresh per typed TEXT (default: the letters of a
+//    word typed one by one, then texts that match few or no rows), from
+//    applying the pattern to the end of the next paint. The filter's 300 ms
+//    pause after the last keystroke is left out: it is deliberate. Rows that
+//    still have to be read afterwards come in slices of their own; the
+//    longest such slice is reported as well;
+//  - delete: deleting the "Today" bucket with all its rows read (last run).
+// Prints the median, the 99th percentile and the maximum of each.
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "app/settings.h"
+#include "app/sqldatabase.h"
+#include "history/history.h"
+#include "history/historyfiltermodel.h"
+#include "history/historymanager.h"
+#include "history/historymodel.h"
+#include "history/historytreeview.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char *const s_syllables[] = { "ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "an",
+    "or", "el", "ex", "ba", "co", "pe", "ti", "gu", "fa", "ho", "ju", "we", "za", "qu", "ly", "sto",
+    "mar", "ket", "new", "son", "line", "web", "mob", "ile", "shop", "news", "blog", "wiki" };
+
+QString word(QRandomGenerator &random, int syllables)
+{
+    const int count = int(sizeof(s_syllables) / sizeof(s_syllables[0]));
+    QString text;
+    for (int i = 0; i < syllables; ++i)
+        text += QLatin1String(s_syllables[random.bounded(count)]);
+    return text;
+}
+
+bool fillHistory(int rows)
+{
+    QRandomGenerator random(20261214);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QDate today = QDate::currentDate();
+    const qint64 todayStart = today.startOfDay().toMSecsSinceEpoch();
+    const qint64 weekStart = today.addDays(1 - today.dayOfWeek()).startOfDay().toMSecsSinceEpoch();
+    const qint64 monthStart
+        = QDate(today.year(), today.month(), 1).startOfDay().toMSecsSinceEpoch();
+    const qint64 threeYears = qint64(3 * 365) * 86400000;
+
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare(
+        QStringLiteral("INSERT INTO history (title, count, date, url) VALUES (?, ?, ?, ?)"));
+    for (int i = 0; i < rows; ++i) {
+        qint64 date;
+        const int share = i % 10;
+        auto between = [&random](qint64 from, qint64 to) {
+            return to > from ? from + qint64(random.bounded(double(to - from))) : to;
+        };
+        if (share == 0)
+            date = between(todayStart, now);
+        else if (share == 1)
+            date = between(weekStart, todayStart);
+        else if (share == 2)
+            date = between(monthStart, weekStart);
+        else
+            date = between(now - threeYears, monthStart);
+
+        QStringList titleWords;
+        for (int w = 0, n = 2 + random.bounded(5); w < n; ++w) {
+            QString part = word(random, 1 + random.bounded(3));
+            part[0] = part.at(0).toUpper();
+            titleWords.append(part);
+        }
+        insert.addBindValue(titleWords.join(QLatin1Char(' ')));
+        insert.addBindValue(1 + random.bounded(60));
+        insert.addBindValue(date);
+        insert.addBindValue(QStringLiteral("https://%1.%2/%3/%4")
+                                .arg(word(random, 2), QStringLiteral("com"), word(random, 2))
+                                .arg(i));
+        if (!insert.exec()) {
+            std::fprintf(stderr, "insert failed: %s\n", qPrintable(insert.lastError().text()));
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+qint64 percentile(std::vector<qint64> sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t index = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
+    return sorted[index];
+}
+
+void report(const char *name, const std::vector<qint64> &times)
+{
+    std::printf("%-22s %10.2f %10.2f %10.2f\n", name, percentile(times, 0.5) / 1e6,
+        percentile(times, 0.99) / 1e6, percentile(times, 1.0) / 1e6);
+}
+
+// The synchronous paint of the tree's visible rows.
+void paint(Kv::HistoryTreeView *tree)
+{
+    tree->viewport()->repaint();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the history manager."));
+    parser.addHelpOption();
+    parser.addOption({ QStringLiteral("rows"), QStringLiteral("History rows."), QStringLiteral("N"),
+        QStringLiteral("100000") });
+    parser.addOption({ QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
+        QStringLiteral("R"), QStringLiteral("20") });
+    parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("Typed texts."));
+    parser.process(app);
+
+    const int rows = parser.value(QStringLiteral("rows")).toInt();
+    const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
+    QStringList texts = parser.positionalArguments();
+    if (texts.isEmpty()) {
+        texts = QStringList { QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mar"),
+            QStringLiteral("mark"), QStringLiteral("marke"), QStringLiteral("market"),
+            QStringLiteral("ka"), QStringLiteral("https"), QStringLiteral("99999"),
+            QStringLiteral("zzz") };
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("browsedata.db"));
+    if (!dir.isValid() || !QFile::copy(QStringLiteral(":/data/browsedata.db"), path)) {
+        std::fprintf(stderr, "cannot make the temporary profile database\n");
+        return 1;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Kv::Settings::createSettings(dir.filePath(QStringLiteral("settings.ini")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+            return 1;
+        }
+        Kv::SqlDatabase::instance()->setDatabase(db);
+    }
+
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    if (!fillHistory(rows))
+        return 1;
+    std::printf("history: %d rows in %lld ms\n", rows, fillTimer.elapsed());
+    std::printf("%-22s %10s %10s %10s\n", "measure", "median ms", "p99 ms", "max ms");
+
+    std::vector<qint64> open, expand;
+    std::vector<std::vector<qint64>> search(texts.size());
+    std::vector<qint64> slices;
+    std::vector<qint64> removal;
+    int buckets = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        // A new store per run, so that the model is built afresh each time.
+        Kv::History history;
+        auto manager = std::make_unique<Kv::HistoryManager>(nullptr, nullptr, &history);
+        manager->show();
+        QCoreApplication::processEvents();
+        Kv::HistoryTreeView *tree = manager->treeView();
+        paint(tree);
+        open.push_back(timer.nsecsElapsed());
+        buckets = tree->model()->rowCount();
+
+        // "Today", a tenth of all rows, is the bucket a user opens first.
+        timer.restart();
+        tree->expand(tree->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        paint(tree);
+        expand.push_back(timer.nsecsElapsed());
+        tree->collapseAll();
+
+        for (int i = 0; i < texts.size(); ++i) {
+            manager->searchField()->setText(texts.at(i));
+            timer.restart();
+            tree->filterModel()->startFiltering();
+            QCoreApplication::processEvents();
+            paint(tree);
+            search[size_t(i)].push_back(timer.nsecsElapsed());
+            // The rest comes in slices of its own while the user looks.
+            while (tree->isFetching()) {
+                timer.restart();
+                QCoreApplication::processEvents();
+                paint(tree);
+                slices.push_back(timer.nsecsElapsed());
+            }
+        }
+        manager->searchField()->clear();
+        tree->filterModel()->startFiltering();
+
+        // Deleting "Today", a tenth of the rows, all of them read by now.
+        if (run == runs - 1) {
+            tree->expand(tree->model()->index(0, 0));
+            tree->setCurrentIndex(tree->model()->index(0, 0));
+            timer.restart();
+            tree->removeSelectedItems();
+            QCoreApplication::processEvents();
+            paint(tree);
+            removal.push_back(timer.nsecsElapsed());
+        }
+    }
+
+    std::printf("(%d buckets)\n", buckets);
+    report("open and first paint", open);
+    report("expand Today", expand);
+    std::vector<qint64> all;
+    for (int i = 0; i < texts.size(); ++i) {
+        report(qPrintable(QStringLiteral("search \"%1\"").arg(texts.at(i))), search[size_t(i)]);
+        all.insert(all.end(), search[size_t(i)].begin(), search[size_t(i)].end());
+    }
+    report("search, all texts", all);
+    report("later fetch slices", slices);
+    report("delete Today (once)", removal);
+    return 0;
+}

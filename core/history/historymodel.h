@@ -1,0 +1,107 @@
+#pragma once
+
+#include "history/history.h"
+#include "kelvracore_export.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QSet>
+
+#include <functional>
+
+namespace Kv {
+
+class HistoryItem;
+
+// The history as a tree of time buckets ("Today", "This Week", "This Month",
+// then one bucket per earlier month with visits), each holding one row per
+// visited address, newest first.
+//
+// Buckets are found with cheap probe queries; their rows are read only when
+// a view asks for them, a batch at a time, so that a long history never sits
+// in memory whole. Afterwards the model follows the store's signals row by
+// row, so open views keep their expansion, selection and scroll position.
+//
+// The buckets never overlap: every row of the table lies in exactly one
+// bucket's range, so it is shown once and a deletion finds the row shown.
+class KELVRA_CORE_EXPORT HistoryModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        IdRole = Qt::UserRole + 1,
+        TitleRole,
+        UrlRole,
+        UrlStringRole,
+        IconRole,
+        IsTopLevelRole = Qt::UserRole + 7,
+        StartTimestampRole,
+        EndTimestampRole,
+    };
+
+    // Milliseconds since the epoch; tests hand in a clock of their own.
+    using Clock = std::function<qint64()>;
+
+    explicit HistoryModel(History *history, Clock clock = Clock());
+    ~HistoryModel() override;
+
+    QModelIndex index(
+        int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    HistoryItem *itemFromIndex(const QModelIndex &index) const;
+    QModelIndex indexFromItem(HistoryItem *item, int column = 0) const;
+
+    void removeTopLevelIndexes(const QList<QPersistentModelIndex> &indexes);
+    HistoryItem *findHistoryItem(const History::HistoryEntry &entry) const;
+    void checkEmptyParentItem(HistoryItem *item);
+    // Builds the tree again from the table.
+    void reload() { resetHistory(); }
+
+    // Rows read per fetch.
+    static constexpr int batchSize = 256;
+
+private Q_SLOTS:
+    void resetHistory();
+    void historyEntryAdded(const Kv::History::HistoryEntry &entry);
+    void historyEntryDeleted(const Kv::History::HistoryEntry &entry);
+    void historyEntryEdited(
+        const Kv::History::HistoryEntry &before, const Kv::History::HistoryEntry &after);
+
+private:
+    // Where the next batch of a bucket starts: rows dated at most `upper`,
+    // except the ids already read at exactly that date.
+    struct FetchState
+    {
+        qint64 upper = -1;
+        QSet<qint64> readAtUpper;
+    };
+
+    void init();
+    qint64 now() const;
+    qint64 startOf(const HistoryItem *bucket) const;
+    void forgetBucket(HistoryItem *bucket);
+
+    History *m_history;
+    Clock m_clock;
+    HistoryItem *m_rootItem;
+    HistoryItem *m_todayItem = nullptr;
+    QHash<const HistoryItem *, FetchState> m_fetchState;
+    // Every entry node by row id: the store's changes find their row at
+    // once, however many rows the buckets hold.
+    QHash<qint64, HistoryItem *> m_items;
+};
+
+} // namespace Kv

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QHash>
+#include <QPushButton>
+
+namespace Kv {
+
+class BrowserWindow;
+class FloatingButton;
+class TabWidget;
+
+// The navigation control of a window in floating-button mode: a round
+// button that floats over the window, or docks to an edge of the current tab
+// space, with the action buttons (back, forward, home, ...) fanned out
+// around it on a click or lined up beside it. The action buttons are
+// children of the window, not of the root; the root deletes them.
+class KELVRA_CORE_EXPORT RootFloatingButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    enum Pattern {
+        Floating = 1,
+        TopToolbar = 2,
+        BottomToolbar = 3,
+        RightToolbar = 4,
+        LeftToolbar = 5,
+    };
+    Q_ENUM(Pattern)
+
+    RootFloatingButton(BrowserWindow *window, QWidget *parent, Pattern pattern);
+    ~RootFloatingButton() override;
+
+    // A new action button at the end of the order; a button of the same
+    // name is replaced.
+    void addButton(const QString &name, const QString &toolTip);
+    FloatingButton *button(const QString &name) const;
+    // The action buttons in their order.
+    QList<FloatingButton *> buttons() const;
+
+    Pattern pattern() const { return m_pattern; }
+    void setPattern(Pattern pattern) { m_pattern = pattern; }
+    bool isExpanded() const { return m_expanded; }
+
+    // Places the root on a tab space and, docked, lines the buttons up.
+    void tabWidgetChanged(TabWidget *tabWidget);
+    void expandAround(const QPoint &center);
+    void expandInToolbar(TabWidget *tabWidget);
+    void closeButton();
+
+public Q_SLOTS:
+    void showMenu(const QPoint &pos);
+
+Q_SIGNALS:
+    void patternChanged(Kv::RootFloatingButton::Pattern newPattern);
+    void statusChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private Q_SLOTS:
+    void changePattern();
+
+private:
+    QPoint spaceBase(TabWidget *tabWidget) const;
+    QPoint clampToWindow(QPoint point) const;
+
+    QHash<QString, FloatingButton *> m_buttons;
+    Pattern m_pattern;
+    QPoint m_pressPosition;
+    BrowserWindow *m_window;
+    bool m_moved = false;
+    bool m_expanded = false;
+};
+
+} // namespace Kv

@@ -1,0 +1,345 @@
+#include "app/settings.h"
+#include "history/history.h"
+#include "history/historyfiltermodel.h"
+#include "history/historyitem.h"
+#include "history/historymodel.h"
+
+#include "freshdatabase.h"
+#include "testprofile.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kv::History;
+using Kv::HistoryModel;
+
+using Buckets = QList<QPair<QString, QList<int>>>;
+Q_DECLARE_METATYPE(Buckets)
+
+// The history tree: its time buckets for a given "now", their lazy reading,
+// and how it follows the store's changes.
+class HistoryModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void buckets_data();
+    void buckets();
+    void deletingInWeekThatBeganLastMonth();
+    void emptyTableThenFirstVisit();
+    void revisitMovesRowToToday();
+    void liveRowsAreNotReadTwice();
+    void batchesReadEveryRowOnce();
+    void boundaryDateBelongsToBucket();
+    void unreadBucketStaysWhileItHasRows();
+    void filter();
+
+private:
+    static qint64 ms(const QString &isoLocal);
+    static int insert(const QString &url, qint64 date, const QString &title = QStringLiteral("t"));
+    // Every bucket's title and row ids, after reading all of its rows.
+    static Buckets readAll(HistoryModel &model);
+
+    QTemporaryDir m_dir;
+    int m_round = 0;
+};
+
+qint64 HistoryModelTest::ms(const QString &isoLocal)
+{
+    QDateTime time = QDateTime::fromString(isoLocal, Qt::ISODateWithMs);
+    time.setTimeSpec(Qt::LocalTime);
+    return time.toMSecsSinceEpoch();
+}
+
+int HistoryModelTest::insert(const QString &url, qint64 date, const QString &title)
+{
+    QSqlQuery query;
+    query.prepare(
+        QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1, ?, ?, ?)"));
+    query.addBindValue(date);
+    query.addBindValue(url);
+    query.addBindValue(title);
+    if (!query.exec())
+        return -1;
+    return query.lastInsertId().toInt();
+}
+
+Buckets HistoryModelTest::readAll(HistoryModel &model)
+{
+    Buckets buckets;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex bucket = model.index(row, 0);
+        while (model.canFetchMore(bucket))
+            model.fetchMore(bucket);
+        QList<int> ids;
+        for (int i = 0; i < model.rowCount(bucket); ++i)
+            ids.append(model.index(i, 0, bucket).data(HistoryModel::IdRole).toInt());
+        buckets.append({ bucket.data().toString(), ids });
+    }
+    return buckets;
+}
+
+void HistoryModelTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Kv::Settings::createSettings(m_dir.filePath(QStringLiteral("settings.ini")));
+}
+
+void HistoryModelTest::init()
+{
+    QVERIFY(openFreshDatabase(m_dir.filePath(QStringLiteral("browsedata-%1.db").arg(++m_round))));
+}
+
+void HistoryModelTest::cleanup()
+{
+    QSqlDatabase::database().close();
+}
+
+void HistoryModelTest::buckets_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QStringList>("visits");
+    // Bucket titles, each followed by the indexes into `visits` it shows.
+    QTest::addColumn<QStringList>("expected");
+
+    // A Wednesday in the middle of a month; September has no visits.
+    QTest::newRow("all kinds") << "2026-12-16T12:00:00.000"
+                               << QStringList { "2026-12-16T10:00:00.000",
+                                      "2026-12-14T09:00:00.000", "2026-12-03T10:00:00.000",
+                                      "2026-10-05T10:00:00.000", "2026-08-20T10:00:00.000" }
+                               << QStringList { "Today:0", "This Week:1", "This Month:2",
+                                      "October 2026:3", "August 2026:4" };
+    // On a Monday the week starts today.
+    QTest::newRow("monday") << "2026-12-14T12:00:00.000"
+                            << QStringList { "2026-12-14T08:00:00.000", "2026-12-10T10:00:00.000",
+                                   "2026-11-20T10:00:00.000" }
+                            << QStringList { "Today:0", "This Month:1", "November 2026:2" };
+    // This week began last month: the days of this week that belong to the
+    // earlier month are shown under "This Week" only.
+    QTest::newRow("week began last month")
+        << "2026-12-01T12:00:00.000"
+        << QStringList { "2026-12-01T08:00:00.000", "2026-11-30T10:00:00.000",
+               "2026-11-10T10:00:00.000", "2026-11-30T00:00:00.000", "2026-11-29T23:59:59.999" }
+        << QStringList { "Today:0", "This Week:1,3", "November 2026:4,2" };
+    QTest::newRow("week began last month, Thursday")
+        << "2026-10-01T12:00:00.000"
+        << QStringList { "2026-09-28T10:00:00.000", "2026-09-27T10:00:00.000" }
+        << QStringList { "This Week:0", "September 2026:1" };
+    // The last millisecond of a month is still that month.
+    QTest::newRow("end of a month")
+        << "2026-12-16T12:00:00.000"
+        << QStringList { "2026-10-31T23:59:59.999", "2026-11-01T00:00:00.000" }
+        << QStringList { "November 2026:1", "October 2026:0" };
+    // A damaged row dated at the epoch does not hide the others.
+    QTest::newRow("damaged date") << "2026-12-16T12:00:00.000"
+                                  << QStringList { "1970-01-01T00:00:00.000",
+                                         "2026-12-16T10:00:00.000" }
+                                  << QStringList { "Today:1" };
+}
+
+void HistoryModelTest::buckets()
+{
+    QFETCH(QString, now);
+    QFETCH(QStringList, visits);
+    QFETCH(QStringList, expected);
+
+    QList<int> ids;
+    for (int i = 0; i < visits.size(); ++i) {
+        const qint64 date = visits.at(i).startsWith(QLatin1String("1970")) ? 0 : ms(visits.at(i));
+        ids.append(insert(QStringLiteral("https://example.com/%1").arg(i), date));
+    }
+
+    History history;
+    const qint64 nowMs = ms(now);
+    HistoryModel model(&history, [nowMs] { return nowMs; });
+
+    Buckets want;
+    for (const QString &bucket : qAsConst(expected)) {
+        const QStringList parts = bucket.split(QLatin1Char(':'));
+        QList<int> rows;
+        for (const QString &index : parts.at(1).split(QLatin1Char(',')))
+            rows.append(ids.at(index.toInt()));
+        want.append({ parts.at(0), rows });
+    }
+    QCOMPARE(readAll(model), want);
+}
+
+void HistoryModelTest::deletingInWeekThatBeganLastMonth()
+{
+    // Monday of this week lies in the previous month: its row is shown once,
+    // and deleting it leaves no stale copy behind.
+    const int monday = insert(QStringLiteral("https://example.com/monday"),
+        ms(QStringLiteral("2026-11-30T10:00:00.000")));
+    const int earlier = insert(QStringLiteral("https://example.com/earlier"),
+        ms(QStringLiteral("2026-11-10T10:00:00.000")));
+    History history;
+    const qint64 now = ms(QStringLiteral("2026-12-01T12:00:00.000"));
+    HistoryModel model(&history, [now] { return now; });
+    readAll(model);
+
+    QVERIFY(history.deleteHistoryEntry(monday));
+    const Buckets expected { { QStringLiteral("November 2026"), { earlier } } };
+    QCOMPARE(readAll(model), expected);
+}
+
+void HistoryModelTest::emptyTableThenFirstVisit()
+{
+    History history;
+    HistoryModel model(&history);
+    QCOMPARE(model.rowCount(), 0);
+
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://example.com/")), QString()));
+    QCOMPARE(model.rowCount(), 1);
+    const QModelIndex today = model.index(0, 0);
+    QCOMPARE(today.data().toString(), QStringLiteral("Today"));
+    QCOMPARE(model.rowCount(today), 1);
+    QCOMPARE(model.index(0, 0, today).data().toString(), QStringLiteral("Empty page"));
+    QCOMPARE(model.index(0, 1, today).data().toString(), QStringLiteral("https://example.com/"));
+    QCOMPARE(model.index(0, 3, today).data().toLongLong(), 1);
+}
+
+void HistoryModelTest::revisitMovesRowToToday()
+{
+    // Forty days back is always an earlier month than today's.
+    const QUrl url(QStringLiteral("https://example.com/old"));
+    insert(url.toString(), QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000);
+    History history;
+    HistoryModel model(&history);
+    QCOMPARE(model.rowCount(), 1);
+    QVERIFY(model.index(0, 0).data(HistoryModel::IsTopLevelRole).toBool());
+    readAll(model);
+    QCOMPARE(model.rowCount(model.index(0, 0)), 1);
+
+    QVERIFY(history.addHistoryEntry(url, QStringLiteral("again")));
+    // The month bucket lost its last row and went; the row heads "Today".
+    QCOMPARE(model.rowCount(), 1);
+    const QModelIndex today = model.index(0, 0);
+    QCOMPARE(today.data().toString(), QStringLiteral("Today"));
+    QCOMPARE(model.rowCount(today), 1);
+    QCOMPARE(model.index(0, 0, today).data().toString(), QStringLiteral("again"));
+    QCOMPARE(model.index(0, 3, today).data().toLongLong(), 2);
+}
+
+void HistoryModelTest::liveRowsAreNotReadTwice()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
+    const int stored
+        = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    History history;
+    HistoryModel model(&history);
+    QVERIFY(model.canFetchMore(model.index(0, 0)));
+
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://example.com/b")), QString()));
+    const Buckets buckets = readAll(model);
+    QCOMPARE(buckets.size(), 1);
+    QCOMPARE(buckets.first().second.size(), 2);
+    QCOMPARE(buckets.first().second.last(), stored);
+}
+
+void HistoryModelTest::batchesReadEveryRowOnce()
+{
+    // More rows than one read takes, many of them sharing one date, so that
+    // a read ends in the middle of equal dates.
+    const qint64 base = QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000;
+    QSqlDatabase::database().transaction();
+    QSet<int> ids;
+    const int rows = 3 * HistoryModel::batchSize + 17;
+    for (int i = 0; i < rows; ++i)
+        ids.insert(insert(QStringLiteral("https://example.com/%1").arg(i), base - (i % 3 ? 0 : i)));
+    QVERIFY(QSqlDatabase::database().commit());
+
+    History history;
+    HistoryModel model(&history);
+    QCOMPARE(model.rowCount(), 1);
+    const QModelIndex bucket = model.index(0, 0);
+    model.fetchMore(bucket);
+    QCOMPARE(model.rowCount(bucket), HistoryModel::batchSize);
+    QVERIFY(model.canFetchMore(bucket));
+
+    const QList<int> read = readAll(model).first().second;
+    QCOMPARE(read.size(), rows);
+    QCOMPARE(QSet<int>(read.begin(), read.end()), ids);
+    QVERIFY(!model.canFetchMore(bucket));
+}
+
+void HistoryModelTest::boundaryDateBelongsToBucket()
+{
+    const qint64 now = ms(QStringLiteral("2026-12-16T12:00:00.000"));
+    const int atStart = insert(QStringLiteral("https://example.com/monday"),
+        ms(QStringLiteral("2026-12-14T00:00:00.000")));
+    const int other = insert(QStringLiteral("https://example.com/tuesday"),
+        ms(QStringLiteral("2026-12-15T10:00:00.000")));
+    History history;
+    HistoryModel model(&history, [now] { return now; });
+    Buckets expected { { QStringLiteral("This Week"), { other, atStart } } };
+    QCOMPARE(readAll(model), expected);
+
+    QVERIFY(history.deleteHistoryEntry(atStart));
+    expected = { { QStringLiteral("This Week"), { other } } };
+    QCOMPARE(readAll(model), expected);
+}
+
+void HistoryModelTest::unreadBucketStaysWhileItHasRows()
+{
+    // Today holds a stored row not read yet and a live one; deleting the
+    // live one must not hide the stored one.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
+    const int stored
+        = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    History history;
+    HistoryModel model(&history);
+    QSignalSpy added(&history, &History::historyEntryAdded);
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://example.com/b")), QString()));
+    QCOMPARE(added.count(), 1);
+
+    QVERIFY(
+        history.deleteHistoryEntry(int(added.first().first().value<History::HistoryEntry>().id)));
+    QCOMPARE(model.rowCount(), 1);
+    const Buckets expected { { QStringLiteral("Today"), { stored } } };
+    QCOMPARE(readAll(model), expected);
+}
+
+void HistoryModelTest::filter()
+{
+    const qint64 old = QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000;
+    insert(QStringLiteral("https://kelvra.example/one"), old, QStringLiteral("First"));
+    insert(QStringLiteral("https://other.example/two"), old - 1, QStringLiteral("Second KELVRA"));
+    insert(QStringLiteral("https://other.example/three"), old - 2, QStringLiteral("Third"));
+    History history;
+    HistoryModel model(&history);
+    readAll(model);
+
+    Kv::HistoryFilterModel filter(&model);
+    QSignalSpy expand(&filter, &Kv::HistoryFilterModel::expandAllItems);
+    QSignalSpy collapse(&filter, &Kv::HistoryFilterModel::collapseAllItems);
+    const QModelIndex bucket = filter.index(0, 0);
+    QCOMPARE(filter.rowCount(bucket), 3);
+
+    // Applied only once typing pauses.
+    filter.setFilterFixedString(QStringLiteral("kelVRA"));
+    QCOMPARE(filter.rowCount(bucket), 3);
+    QVERIFY(expand.wait());
+    QCOMPARE(filter.rowCount(filter.index(0, 0)), 2);
+
+    // Buckets stay even when nothing in them matches.
+    filter.setFilterFixedString(QStringLiteral("nothing at all"));
+    filter.startFiltering();
+    QCOMPARE(filter.rowCount(), 1);
+    QCOMPARE(filter.rowCount(filter.index(0, 0)), 0);
+
+    filter.setFilterFixedString(QString());
+    QVERIFY(collapse.wait());
+    QCOMPARE(filter.rowCount(filter.index(0, 0)), 3);
+}
+
+KV_TEST_MAIN(HistoryModelTest)
+#include "tst_historymodel.moc"

@@ -1,0 +1,464 @@
+#include "app/datapaths.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/floatingbutton.h"
+#include "window/floatingbuttonstate.h"
+#include "window/rootfloatingbutton.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+
+#include "signalwaiter.h"
+#include "windowtestmain.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtMath>
+
+using Kv::BrowserWindow;
+using Kv::FloatingButton;
+using Kv::FloatingButtonState;
+using Kv::RootFloatingButton;
+using Kv::TabWidget;
+
+Q_DECLARE_METATYPE(RootFloatingButton::Pattern)
+
+namespace {
+
+QString stateFile()
+{
+    return Kv::DataPaths::currentProfilePath() + QStringLiteral("/fbutton.dat");
+}
+
+QByteArray readStateFile()
+{
+    QFile file(stateFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeStateFile(const QByteArray &data)
+{
+    QFile file(stateFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+FloatingButtonState storedState()
+{
+    FloatingButtonState state;
+    FloatingButtonState::read(readStateFile(), state);
+    return state;
+}
+
+QStringList buttonNames(RootFloatingButton *root)
+{
+    QStringList names;
+    for (FloatingButton *button : root->buttons())
+        names << button->objectName();
+    return names;
+}
+
+bool settled(RootFloatingButton *root)
+{
+    for (FloatingButton *button : root->buttons()) {
+        if (button->isMoving())
+            return false;
+    }
+    return true;
+}
+
+// Where the window puts a tab space's docked floating button.
+QPoint base(BrowserWindow *window, TabWidget *tabWidget)
+{
+    return tabWidget->mapTo(window, tabWidget->pos());
+}
+
+void dragTo(QWidget *widget, const QPoint &from, const QPoint &to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, from, widget->mapToGlobal(from), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    // The widget moves under the pointer, so each position is given in its
+    // coordinates of the moment.
+    const QPoint globalTo = widget->window()->mapToGlobal(to);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint globalFrom = widget->mapToGlobal(from);
+        const QPoint global = globalFrom + (globalTo - globalFrom) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(global), global, Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, widget->mapFromGlobal(globalTo), globalTo,
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Picks an entry of the root's context menu while it runs.
+void choosePattern(RootFloatingButton *root, const QString &text)
+{
+    QTimer::singleShot(0, root, [text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QMenu *patterns = menu->actions().first()->menu();
+        QVERIFY(patterns);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Patterns"));
+        for (QAction *action : patterns->actions()) {
+            if (action->text() == text)
+                action->trigger();
+        }
+        menu->close();
+    });
+    root->showMenu(QPoint(5, 5));
+}
+
+} // namespace
+
+// The floating button of a window: its layouts, what its buttons act on,
+// and its state in the profile's fbutton.dat, shared by all windows.
+class FloatingButtonTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void defaultButtonsDockRight();
+    void patternsFromMenu_data();
+    void patternsFromMenu();
+    void clickFansOut();
+    void draggingRootFloatsIt();
+    void droppingSwapsButtons();
+    void actsOnSpaceUnderIt();
+    void removedSpaceMovesTarget();
+    void unreadableFileKept_data();
+    void unreadableFileKept();
+
+private:
+    BrowserWindow *newWindow();
+
+    QTemporaryDir m_profile;
+    QList<QPointer<BrowserWindow>> m_windows;
+};
+
+void FloatingButtonTest::initTestCase()
+{
+    QVERIFY(m_profile.isValid());
+    Kv::DataPaths::setCurrentProfilePath(m_profile.path());
+}
+
+void FloatingButtonTest::init()
+{
+    QFile::remove(stateFile());
+    Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), false);
+}
+
+void FloatingButtonTest::cleanup()
+{
+    for (const QPointer<BrowserWindow> &window : qAsConst(m_windows))
+        delete window.data();
+    m_windows.clear();
+}
+
+BrowserWindow *FloatingButtonTest::newWindow()
+{
+    QPointer<BrowserWindow> window;
+    openTabSpace(window, 1);
+    m_windows.append(window);
+    window->resize(1000, 700);
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    if (RootFloatingButton *root = window->floatingButton()) {
+        root->tabWidgetChanged(window->tabWidget());
+        if (!waitFor([root] { return settled(root); }, 5000))
+            return nullptr;
+    }
+    return window;
+}
+
+void FloatingButtonTest::defaultButtonsDockRight()
+{
+    auto *window = new BrowserWindow(Kv::Application::NewWindow);
+    m_windows.append(window);
+    // No tab space yet, so nothing to place it on.
+    QVERIFY(!window->floatingButton());
+    window->postLaunch();
+    QVERIFY(window->floatingButton());
+    delete window;
+
+    window = newWindow();
+    QVERIFY(window);
+    RootFloatingButton *root = window->floatingButton();
+    QCOMPARE(root->pattern(), RootFloatingButton::RightToolbar);
+    QCOMPARE(buttonNames(root),
+        QStringList({ "fbutton-next", "fbutton-back", "fbutton-home", "fbutton-add-bookmark",
+            "fbutton-view-bookmarks", "fbutton-view-history", "fbutton-new-window",
+            "fbutton-new-tab" }));
+    QCOMPARE(root->button(QStringLiteral("fbutton-back"))->toolTip(), QStringLiteral("Go Back"));
+
+    TabWidget *space = window->tabWidget();
+    const QPoint origin = base(window, space);
+    QCOMPARE(root->pos(), QPoint(origin.x() + space->width() - 96, origin.y()));
+    const QList<FloatingButton *> buttons = root->buttons();
+    for (int d = 1; d <= buttons.count(); ++d) {
+        QVERIFY(buttons.at(d - 1)->isVisible());
+        QCOMPARE(buttons.at(d - 1)->pos(),
+            QPoint(origin.x() + space->width() - 96, origin.y() + 48 * d));
+    }
+    // Nothing was changed, so nothing was written.
+    QVERIFY(!QFile::exists(stateFile()));
+}
+
+void FloatingButtonTest::patternsFromMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<RootFloatingButton::Pattern>("pattern");
+    QTest::addColumn<QPoint>("rootOffset");  // in units: x of W, y of H
+    QTest::addColumn<QPoint>("secondButton"); // offset from base, sizes filled in below
+
+    QTest::newRow("top") << "Top Toolbar" << RootFloatingButton::TopToolbar << QPoint(0, 0)
+                         << QPoint(96, 0);
+    QTest::newRow("bottom") << "Bottom Toolbar" << RootFloatingButton::BottomToolbar
+                            << QPoint(0, 1) << QPoint(96, -96);
+    QTest::newRow("left") << "Left Toolbar" << RootFloatingButton::LeftToolbar << QPoint(0, 0)
+                          << QPoint(0, 96);
+    QTest::newRow("right") << "Right Toolbar" << RootFloatingButton::RightToolbar << QPoint(1, 0)
+                           << QPoint(-96, 96);
+}
+
+void FloatingButtonTest::patternsFromMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(RootFloatingButton::Pattern, pattern);
+    QFETCH(QPoint, rootOffset);
+    QFETCH(QPoint, secondButton);
+
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    RootFloatingButton *root = window->floatingButton();
+    // Start from another layout so that every entry is a change.
+    root->setPattern(RootFloatingButton::Floating);
+
+    QSignalSpy changed(root, &RootFloatingButton::patternChanged);
+    choosePattern(root, entry);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(root->pattern(), pattern);
+    QTRY_VERIFY(settled(root));
+
+    TabWidget *space = window->tabWidget();
+    const QPoint origin = base(window, space);
+    const int w = space->width();
+    const int h = space->height();
+    QCOMPARE(root->pos(),
+        origin + QPoint(rootOffset.x() * (w - 96), rootOffset.y() * (h - 96)));
+    const QPoint expected = origin
+        + QPoint(secondButton.x() < 0 ? w - 96 : secondButton.x(),
+            secondButton.y() < 0 ? h - 96 : secondButton.y());
+    QCOMPARE(root->buttons().at(1)->pos(), expected);
+
+    // The layout is kept for every window of the profile.
+    QCOMPARE(storedState().pattern, int(pattern));
+    BrowserWindow *other = newWindow();
+    QVERIFY(other);
+    QCOMPARE(other->floatingButton()->pattern(), pattern);
+}
+
+void FloatingButtonTest::clickFansOut()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    RootFloatingButton *root = window->floatingButton();
+    root->closeButton();
+    root->setPattern(RootFloatingButton::Floating);
+    root->move(300, 300);
+    QTRY_VERIFY(settled(root));
+
+    QTest::mouseClick(root, Qt::LeftButton);
+    QVERIFY(root->isExpanded());
+    QTRY_VERIFY(settled(root));
+    const QList<FloatingButton *> buttons = root->buttons();
+    QCOMPARE(buttons.count(), 8);
+    for (int k = 0; k < 8; ++k) {
+        const float angle = float((k + 1) * 45) * 0.017453292f;
+        const QPoint expected(int(std::cos(angle) * 63 + 300), int(std::sin(angle) * 63 + 300));
+        QCOMPARE(buttons.at(k)->pos(), expected);
+        QVERIFY(buttons.at(k)->isVisible());
+    }
+    QCOMPARE(buttons.last()->pos(), QPoint(363, 300));
+
+    QTest::mouseClick(root, Qt::LeftButton);
+    QVERIFY(!root->isExpanded());
+    QTRY_VERIFY(!buttons.first()->isVisible());
+    for (FloatingButton *button : buttons)
+        QVERIFY(!button->isVisible());
+}
+
+void FloatingButtonTest::draggingRootFloatsIt()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    RootFloatingButton *root = window->floatingButton();
+    QVERIFY(root->isExpanded());
+
+    dragTo(root, QPoint(10, 10), QPoint(200, 250));
+    QCOMPARE(root->pattern(), RootFloatingButton::Floating);
+    QCOMPARE(root->pos(), QPoint(190, 240));
+    QVERIFY(!root->isExpanded());
+    QCOMPARE(storedState().pattern, int(RootFloatingButton::Floating));
+
+    // Dragged past the edge it stays inside the window.
+    dragTo(root, QPoint(10, 10), QPoint(5000, -50));
+    QCOMPARE(root->pos(), QPoint(window->width() - 48, 0));
+
+    // Floating, it keeps its distance to the right and bottom edges.
+    window->resize(900, 650);
+    QTRY_COMPARE(root->pos(), QPoint(window->width() - 48, 0));
+}
+
+void FloatingButtonTest::droppingSwapsButtons()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    RootFloatingButton *root = window->floatingButton();
+    FloatingButton *next = root->button(QStringLiteral("fbutton-next"));
+    FloatingButton *home = root->button(QStringLiteral("fbutton-home"));
+    const QPoint nextPlace = next->pos();
+    const QPoint homePlace = home->pos();
+
+    QSignalSpy clicked(next, &FloatingButton::isClicked);
+    dragTo(next, QPoint(24, 24), homePlace + QPoint(24, 24));
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(next->index(), 2);
+    QCOMPARE(home->index(), 0);
+    QCOMPARE(next->pos(), homePlace);
+    QTRY_COMPARE(home->pos(), nextPlace);
+
+    QCOMPARE(storedState().buttons.at(0).name, QStringLiteral("fbutton-home"));
+    QCOMPARE(storedState().buttons.at(2).name, QStringLiteral("fbutton-next"));
+
+    // A new window reads the order back.
+    BrowserWindow *other = newWindow();
+    QVERIFY(other);
+    QCOMPARE(buttonNames(other->floatingButton()).mid(0, 3),
+        QStringList({ "fbutton-home", "fbutton-back", "fbutton-next" }));
+
+    // Dropped on something else, a button goes back to its place.
+    const QPoint backPlace = root->button(QStringLiteral("fbutton-back"))->pos();
+    dragTo(root->button(QStringLiteral("fbutton-back")), QPoint(24, 24), QPoint(200, 300));
+    QTRY_COMPARE(root->button(QStringLiteral("fbutton-back"))->pos(), backPlace);
+}
+
+void FloatingButtonTest::actsOnSpaceUnderIt()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *left = window->tabWidget();
+    TabWidget *right = window->tabsSpaceSplitter()->createNewTabsSpace();
+    right->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+        Kv::Application::SelectTab);
+    window->tabWidgetIndexChanged(left);
+    QTRY_VERIFY(right->width() > 0 && right->isVisible());
+
+    RootFloatingButton *root = window->floatingButton();
+    root->closeButton();
+    root->setPattern(RootFloatingButton::Floating);
+    root->move(right->mapTo(window, QPoint(right->width() / 2, right->height() / 2)));
+    QCOMPARE(window->floatingButtonTarget(), right);
+
+    // Back and forward walk the page history of the space under it.
+    Kv::TabbedWebView *view = right->webTab(-1)->webView();
+    const QUrl one(QStringLiteral("data:text/html,one"));
+    const QUrl two(QStringLiteral("data:text/html,two"));
+    for (const QUrl &url : { one, two }) {
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->load(url);
+        QVERIFY(waitForSignalCount(loaded, 1, 20000));
+    }
+    emit root->button(QStringLiteral("fbutton-back"))->isClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), one, 10000);
+    emit root->button(QStringLiteral("fbutton-next"))->isClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), two, 10000);
+
+    const int leftTabs = left->count();
+    const int rightTabs = right->count();
+    emit root->button(QStringLiteral("fbutton-new-tab"))->isClicked();
+    QTRY_COMPARE(right->count(), rightTabs + 1);
+    QCOMPARE(left->count(), leftTabs);
+}
+
+void FloatingButtonTest::removedSpaceMovesTarget()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *first = window->tabWidget();
+    TabWidget *second = window->tabsSpaceSplitter()->createNewTabsSpace();
+    second->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+        Kv::Application::SelectTab);
+    window->tabWidgetIndexChanged(second);
+    RootFloatingButton *root = window->floatingButton();
+    QTRY_VERIFY(second->isVisible() && settled(root));
+    root->tabWidgetChanged(second);
+    QTRY_VERIFY(settled(root));
+    QCOMPARE(window->floatingButtonTarget(), second);
+
+    // The space it sat on goes: it docks on the space that stays, and its
+    // buttons act there.
+    window->tabsSpaceSplitter()->removeTabsSpace(second);
+    QTRY_COMPARE(window->floatingButtonTarget(), first);
+    QTRY_VERIFY(settled(root));
+    QTRY_COMPARE(root->pos().x(), base(window, first).x() + first->width() - 96);
+
+    const int tabs = first->count();
+    emit root->button(QStringLiteral("fbutton-new-tab"))->isClicked();
+    QTRY_COMPARE(first->count(), tabs + 1);
+}
+
+void FloatingButtonTest::unreadableFileKept_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("keptAfterChange");
+
+    QByteArray newer;
+    {
+        QDataStream stream(&newer, QIODevice::WriteOnly);
+        stream << qint32(4) << qint32(1) << QStringLiteral("fbutton-rocket") << qint32(7);
+    }
+    QByteArray huge;
+    {
+        QDataStream stream(&huge, QIODevice::WriteOnly);
+        stream << qint32(3) << qint32(0x7fffffff) << QStringLiteral("fbutton-home");
+    }
+    QTest::newRow("newer version") << newer << true;
+    QTest::newRow("huge count") << huge << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void FloatingButtonTest::unreadableFileKept()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, keptAfterChange);
+
+    writeStateFile(data);
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    RootFloatingButton *root = window->floatingButton();
+    // The user keeps navigating with the default buttons.
+    QCOMPARE(root->buttons().count(), 8);
+    QCOMPARE(root->pattern(), RootFloatingButton::RightToolbar);
+    QCOMPARE(readStateFile(), data);
+
+    // A change of the user's is written, except over a newer program's file.
+    choosePattern(root, QStringLiteral("Left Toolbar"));
+    if (keptAfterChange) {
+        QCOMPARE(readStateFile(), data);
+    } else {
+        QCOMPARE(storedState().pattern, int(RootFloatingButton::LeftToolbar));
+        QCOMPARE(storedState().buttons.count(), 8);
+    }
+}
+
+KV_WINDOW_TEST_MAIN(FloatingButtonTest)
+#include "tst_floatingbutton.moc"
