@@ -407,6 +407,12 @@ void MainMenuTest::selectAllKeyDoesOneJob()
 
     tab->webView()->setFocus();
     QVERIFY(waitFor([&] { return tab->webView()->isAncestorOf(QApplication::focusWidget()); }));
+    // A click in the page, as a user does first: the page's own edit
+    // actions come alive with it.
+    QWidget *page = QApplication::focusWidget();
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QVERIFY(waitFor(
+        [&] { return tab->webView()->pageAction(QWebEnginePage::SelectAll)->isEnabled(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(waitFor([&] {
         const QString selected
