@@ -35,8 +35,7 @@ void Application::run(const QStringList &arguments)
             return;
         }
         if (m_package.compile(arguments.at(3), arguments.at(4) + QLatin1String(".kvthm"))) {
-            QMessageBox::information(nullptr, tr("Success"), tr("Theme compiled with success"),
-                QMessageBox::Ok, QMessageBox::NoButton);
+            showBox(QMessageBox::Information, tr("Success"), tr("Theme compiled with success"));
         } else {
             fail(tr("Failed to compile theme: ") + m_package.errorText());
         }
@@ -49,8 +48,7 @@ void Application::run(const QStringList &arguments)
         if (!m_package.decompile(arguments.at(2), arguments.at(3))) {
             fail(tr("Failed to decompile: ") + m_package.errorText());
         } else if (arguments.size() == 5) {
-            QMessageBox::information(
-                nullptr, tr("Success"), arguments.at(4), QMessageBox::Ok, QMessageBox::NoButton);
+            showBox(QMessageBox::Information, tr("Success"), arguments.at(4));
         }
     } else if (command == QLatin1String("-h") || command == QLatin1String("--help")) {
         printUsage();
@@ -62,7 +60,22 @@ void Application::run(const QStringList &arguments)
 void Application::fail(const QString &text)
 {
     m_exitCode = 1;
-    QMessageBox::critical(nullptr, tr("Error"), text, QMessageBox::Ok, QMessageBox::NoButton);
+    showBox(QMessageBox::Critical, tr("Error"), text);
+}
+
+void Application::showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    // The same words go to the terminal, where a run from a script or
+    // without anyone at the screen can read them.
+    QTextStream err(stderr);
+    err.setCodec("UTF-8");
+    err << title << ": " << text << '\n';
+    err.flush();
+
+    if (icon == QMessageBox::Critical)
+        QMessageBox::critical(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    else
+        QMessageBox::information(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void Application::printUsage()

@@ -3,10 +3,11 @@
 #include "themepackage.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 // The theme compiler's application object. Its constructor runs the whole
-// command given on the command line and reports the outcome in message boxes;
-// the tool never enters an event loop of its own.
+// command given on the command line and reports the outcome in message boxes
+// (and on the error output); the tool never enters an event loop of its own.
 //
 //   compile theme <folder> <name>          packs <folder> into <name>.kvthm
 //   decompile <package> <folder> [message] unpacks a package
@@ -27,6 +28,8 @@ private:
     void run(const QStringList &arguments);
     void printUsage();
     void fail(const QString &text);
+    // Shows a message box, its title and text also written to the error output.
+    void showBox(QMessageBox::Icon icon, const QString &title, const QString &text);
 
     ThemePackage m_package;
     int m_exitCode = 0;

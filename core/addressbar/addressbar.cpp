@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QStringListModel>
 #include <QStyle>
 
@@ -196,9 +197,16 @@ void AddressBar::runCommand(const QString &text)
     const QString command = args.takeFirst();
     args.removeAll(QString());
 
-    // Commands the bar does not know go to the plugins and the application
-    // once their command handler exists.
-    processMainCommand(command, args);
+    // Commands the bar does not run itself go to the plugins, then to the
+    // application's own words.
+    if (!processMainCommand(command, args)) {
+        // A command may show a message box; the tab may close meanwhile.
+        QPointer<AddressBar> self(this);
+        if (Application *app = Application::instance())
+            app->processCommand(command, args);
+        if (!self)
+            return;
+    }
 
     if (m_webView)
         showUrl(m_webView->url());
@@ -219,8 +227,14 @@ void AddressBar::refreshTextFormat()
     if (hostStart > 0) {
         const QColor base = palette().color(QPalette::Base);
         const QColor textColor = palette().color(QPalette::Text);
-        const QColor dim((base.red() + textColor.red()) / 2, (base.green() + textColor.green()) / 2,
-            (base.blue() + textColor.blue()) / 2, (base.alpha() + textColor.alpha()) / 2);
+        // Dimmed, yet still readable: three tenths of the way from the text
+        // colour to the background keeps the contrast above 4.5:1 where the
+        // text itself is well readable (half way fell below 3:1 on light
+        // themes).
+        const auto towardBase = [](int text, int base) { return text + (base - text) * 3 / 10; };
+        const QColor dim(towardBase(textColor.red(), base.red()),
+            towardBase(textColor.green(), base.green()), towardBase(textColor.blue(), base.blue()),
+            textColor.alpha());
         QTextCharFormat dimFormat;
         dimFormat.setForeground(dim);
 
@@ -400,7 +414,13 @@ bool AddressBar::event(QEvent *event)
             return true;
         }
     }
-    return LineEdit::event(event);
+    const bool result = LineEdit::event(event);
+    // The dimmed parts take their colour from the palette: a new theme
+    // brings new colours.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        && !hasFocus())
+        refreshTextFormat();
+    return result;
 }
 
 void AddressBar::mousePressEvent(QMouseEvent *event)
@@ -434,7 +454,12 @@ void AddressBar::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         if (m_webView) {
             m_webView->setFocus();
-            showUrl(m_webView->url());
+            // A blank page has no address to show, and showUrl keeps the
+            // text of a focused bar for it: the edit must go all the same.
+            if (urlToText(m_webView->url()).isEmpty())
+                setText(QString());
+            else
+                showUrl(m_webView->url());
         }
         event->accept();
         break;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpacerItem>
@@ -246,6 +247,13 @@ bool LineEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
         applyLayoutDirection();
+    // The edit selects its own text; menus around it that also hold Ctrl+A
+    // (the tab space's) must not take the key or make it ambiguous.
+    if (event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return true;
+    }
     return QLineEdit::event(event);
 }
 

@@ -1,5 +1,11 @@
 #include "plugins/pluginproxy.h"
 
+#include "app/application.h"
+#include "window/browserwindow.h"
+#include "window/navigationtoolbar.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+
 #include <QAction>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -191,7 +197,29 @@ void PluginProxy::populateExtensionsMenu(QMenu *menu, TabWidget *tabWidget)
 
 void PluginProxy::pluginStartedLate(PluginInterface *plugin)
 {
-    Q_UNUSED(plugin)
+    // Tab spaces ask for the plugins' buttons when they build their tool
+    // bar; a plugin enabled later must still get its button in the spaces
+    // that are already open.
+    Application *app = Application::instance();
+    if (!plugin || !app)
+        return;
+    const QList<BrowserWindow *> windows = app->windows();
+    for (BrowserWindow *window : windows) {
+        TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+        for (int i = 0; grid && i < grid->count(); ++i) {
+            TabWidget *tabWidget = grid->tabWidget(i);
+            NavigationToolBar *toolBar = tabWidget ? tabWidget->navigationToolBar() : nullptr;
+            if (!toolBar)
+                continue;
+            QWidget *button = plugin->navigationBarButton(tabWidget);
+            if (!button)
+                continue;
+            QList<QPointer<QWidget>> &widgets = m_additions[plugin].widgets;
+            widgets.removeAll(QPointer<QWidget>());
+            widgets.append(button);
+            toolBar->addExtensionAction(button);
+        }
+    }
 }
 
 void PluginProxy::pluginUnloaded(PluginInterface *plugin)

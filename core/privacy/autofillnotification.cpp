@@ -27,6 +27,9 @@ AutoFillNotification::AutoFillNotification(
     , m_updateData(updateData)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("autofill-notification"));
+    // The theme paints the bar by its name.
+    setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
     setFixedHeight(64);
 

@@ -92,6 +92,8 @@ QString HTML5PermissionsNotification::questionText() const
 void HTML5PermissionsNotification::setupUi()
 {
     setObjectName(QStringLiteral("HTML5PermissionsNotification"));
+    // The theme paints the bar by its name.
+    setAttribute(Qt::WA_StyledBackground);
     resize(820, 34);
     setMaximumHeight(34);
 

@@ -44,7 +44,10 @@ bool SiteIcon::showPopup()
 
     setDown(true);
     auto *popup = new SiteInfoWidget(m_tabWidget, nullptr);
-    popup->showAt(m_addressBar);
+    // Anchored on the icon's own holder inside the bar, so the popup opens
+    // right under the icon wherever the bar itself sits (above the page or
+    // in a tool bar).
+    popup->showAt(this);
     connect(popup, &QObject::destroyed, this, &SiteIcon::popupClosed);
     return true;
 }

@@ -16,6 +16,7 @@ SiteInfoWidget::SiteInfoWidget(TabWidget *tabWidget, QWidget *parent)
     : AddressBarPopup(parent)
     , m_tabWidget(tabWidget)
 {
+    setObjectName(QStringLiteral("siteinfo-popup"));
     setPopupAlignment(Qt::AlignLeft);
     setupUI();
 

@@ -1,5 +1,6 @@
 #include "web/tabbedwebview.h"
 
+#include "addressbar/addressbar.h"
 #include "web/webhittestresult.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -96,8 +97,9 @@ void TabbedWebView::loadInNewTab(const LoadRequest &request, Application::NewTab
     WebTab *tab = m_tabWidget->webTab(index);
     if (!tab)
         return;
-    // The new tab's address bar shows the request's address here at once,
-    // once tabs have one.
+    // The bar shows where the tab is going at once, not only when the page
+    // starts to load.
+    tab->addressBar()->showUrl(request.url());
     tab->load(request);
 }
 

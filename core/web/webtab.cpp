@@ -70,10 +70,8 @@ WebTab::WebTab(TabWidget *tabWidget)
 
     // Question bars sit over the top of the tab, outside every layout.
     m_notificationArea = new QWidget(this);
+    m_notificationArea->setObjectName(QStringLiteral("webtab-notifications"));
     m_notificationArea->setAutoFillBackground(true);
-    QPalette palette = m_notificationArea->palette();
-    palette.setBrush(QPalette::All, QPalette::Window, palette.window().color().darker(110));
-    m_notificationArea->setPalette(palette);
     auto *notificationLayout = new QVBoxLayout(m_notificationArea);
     notificationLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     notificationLayout->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +113,10 @@ void WebTab::connectPage()
         Qt::UniqueConnection);
     connect(page, &QWebEnginePage::recentlyAudibleChanged, this, &WebTab::playingChanged,
         Qt::UniqueConnection);
+    // A new page starts silent and says nothing of it: the tab's speaker
+    // must not keep showing the old page's state.
+    emit playingChanged(page->recentlyAudible());
+    emit mutedChanged(page->isAudioMuted());
 }
 
 QWebEngineHistory *WebTab::history() const
@@ -299,7 +301,11 @@ void WebTab::unload()
 {
     m_savedTab = SavedTab(this);
     emit restoredChanged(isRestored());
+    // Muting is the user's choice for the tab: its page comes back muted.
+    const bool muted = isMuted();
     m_webView->setPage(new WebPage(nullptr));
+    if (muted)
+        setMuted(true);
     m_webView->setFocus();
 }
 

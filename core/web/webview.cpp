@@ -77,6 +77,8 @@ WebView::WebView(QWidget *parent)
         parent->installEventFilter(this);
 
     m_zoomLabel = new QLabel(this);
+    // Coloured by the theme, which knows what it lays over the page.
+    m_zoomLabel->setObjectName(QStringLiteral("webview-zoomlabel"));
     m_zoomLabel->setWindowFlags(m_zoomLabel->windowFlags() | Qt::WindowStaysOnTopHint);
     m_zoomLabel->hide();
     m_zoomLabelTimer = new QTimer(this);
@@ -345,14 +347,6 @@ void WebView::updateLabel(const QString &text)
     m_zoomLabelTimer->stop();
     disconnect(m_zoomLabelTimer, &QTimer::timeout, m_zoomLabel, &QWidget::hide);
 
-    QPalette palette;
-    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-        palette.setBrush(
-            group, QPalette::WindowText, QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern));
-        palette.setBrush(
-            group, QPalette::Window, QBrush(QColor(255, 255, 255, 255), Qt::SolidPattern));
-    }
-    m_zoomLabel->setPalette(palette);
     QFont font;
     font.setPointSize(24);
     font.setWeight(QFont::Normal);
@@ -860,7 +854,9 @@ void WebView::initActions()
         { QWebEnginePage::Cut, QT_TR_NOOP("&Cut"), "Ctrl+X", "edit-cut", "edit", true },
         { QWebEnginePage::Copy, QT_TR_NOOP("&Copy"), "Ctrl+C", "edit-copy", "edit", true },
         { QWebEnginePage::Paste, QT_TR_NOOP("&Paste"), "Ctrl+V", "edit-past", "edit", true },
-        { QWebEnginePage::SelectAll, QT_TR_NOOP("Select All"), "Ctrl+A", "edit-select-all", "edit",
+        // Ctrl+A belongs to the tab space's menu, which selects the page or the
+        // focused text field; a second holder would make the key ambiguous.
+        { QWebEnginePage::SelectAll, QT_TR_NOOP("Select All"), "", "edit-select-all", "edit",
             true },
         { QWebEnginePage::Reload, QT_TR_NOOP("&Reload"), "", "reload", "other", false },
         { QWebEnginePage::Stop, QT_TR_NOOP("S&top"), "", "stop", "other", false },

@@ -1,5 +1,6 @@
 #include "window/browserwindow.h"
 
+#include "addressbar/addressbar.h"
 #include "app/datapaths.h"
 #include "app/settings.h"
 #include "bookmarks/bookmarksutils.h"
@@ -433,6 +434,10 @@ void BrowserWindow::postLaunch()
         tabWidget->addView(LoadRequest(startUrl),
             Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
             false);
+        // A window that opens on a blank page is there to type an address.
+        WebTab *tab = tabWidget->weTab();
+        if (tab && tab->addressBar()->text().isEmpty())
+            tab->addressBar()->setFocus(Qt::OtherFocusReason);
     }
 
     TabWidget *current = tabWidget();
@@ -679,6 +684,10 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
 
     m_tabsSpaceSplitter->currentTabWidgetChanged(tabWidget);
     emit tabWidgetChanged(tabWidget);
+    // The title names the current space's page, never one of a space that
+    // is no longer current or gone.
+    if (WebTab *tab = tabWidget ? tabWidget->weTab() : nullptr)
+        setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
 
     if (tabWidget && m_restoreClosedTabAction) {
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,

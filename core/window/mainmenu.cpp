@@ -19,7 +19,9 @@
 #include "window/tabwidget.h"
 #include "window/titlebar.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QWebEnginePage>
@@ -385,8 +387,12 @@ void MainMenu::toggleBookmarksToolBar()
 
 void MainMenu::newTab()
 {
-    if (m_tabWidget)
-        m_tabWidget->addView(m_tabWidget->newTabUrl());
+    // With selectLine a blank new tab puts the keyboard in its address bar.
+    if (m_tabWidget) {
+        m_tabWidget->addView(LoadRequest(m_tabWidget->newTabUrl()),
+            QCoreApplication::translate("Kv::TabWidget", "New Tab"), Application::SelectTab, true,
+            -1, false);
+    }
 }
 
 void MainMenu::newWindow()
@@ -455,6 +461,13 @@ void MainMenu::paste()
 
 void MainMenu::selectAll()
 {
+    // The tab space holds the one Ctrl+A: a text field with the keyboard
+    // selects its own text, anything else selects the page.
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (edit && m_tabWidget && m_tabWidget->isAncestorOf(edit)) {
+        edit->selectAll();
+        return;
+    }
     triggerPageAction(QWebEnginePage::SelectAll);
 }
 

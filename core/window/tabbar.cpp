@@ -167,12 +167,16 @@ void TabBar::initTabStyleOption(QStyleOptionTab *option, int tabIndex) const
 {
     QTabBar::initStyleOption(option, tabIndex);
 
-    if (m_tabPadding != 0) {
-        const QRect textRect = style()->subElementRect(QStyle::SE_TabBarTabText, option, this);
-        const int width = textRect.width() - 2 * m_tabPadding;
-        option->text = option->fontMetrics.elidedText(
-            tabText(tabIndex), elideMode(), width, Qt::TextShowMnemonic);
-    }
+    // The text rectangle the style reports still holds the theme's margin,
+    // border and padding of a tab, which the label is drawn inside: elided
+    // to that rectangle, a long title came out centred and cut at both ends.
+    // What the theme adds around a tab's contents is taken off first.
+    const QRect textRect = style()->subElementRect(QStyle::SE_TabBarTabText, option, this);
+    const int box = qMax(
+        0, style()->sizeFromContents(QStyle::CT_TabBarTab, option, QSize(0, 0), this).width());
+    const int width = textRect.width() - box - 2 * qMax(0, m_tabPadding);
+    option->text = option->fontMetrics.elidedText(
+        tabText(tabIndex), elideMode(), qMax(0, width), Qt::TextShowMnemonic);
 
     option->position = stripPosition(tabIndex);
 }

@@ -311,8 +311,11 @@ void TabsSpaceSplitter::insertTabsSpace(int x, int y, TabWidget *tabWidget)
         QSplitter *rows = createColumn();
         m_horizontalSplitter->addWidget(rows->parentWidget());
         rows->addWidget(cell);
+        giveFairShare(m_horizontalSplitter, m_horizontalSplitter->indexOf(rows->parentWidget()));
     } else {
-        m_verticalSplitters.value(m_horizontalSplitter->widget(x))->insertWidget(y, cell);
+        QSplitter *rows = m_verticalSplitters.value(m_horizontalSplitter->widget(x));
+        rows->insertWidget(y, cell);
+        giveFairShare(rows, rows->indexOf(cell));
     }
 }
 
@@ -334,13 +337,16 @@ void TabsSpaceSplitter::insertTabsSpace(
         m_horizontalSplitter->insertWidget(
             position == Left ? info.x : info.x + 1, rows->parentWidget());
         rows->addWidget(cell);
+        giveFairShare(m_horizontalSplitter, m_horizontalSplitter->indexOf(rows->parentWidget()));
         break;
     }
     case Top:
-    case Bottom:
-        m_verticalSplitters.value(info.column)
-            ->insertWidget(position == Top ? info.y : info.y + 1, cell);
+    case Bottom: {
+        QSplitter *rows = m_verticalSplitters.value(info.column);
+        rows->insertWidget(position == Top ? info.y : info.y + 1, cell);
+        giveFairShare(rows, rows->indexOf(cell));
         break;
+    }
     }
 }
 
@@ -478,6 +484,83 @@ void TabsSpaceSplitter::tabsSpaceInFullView(TabWidget *tabWidget)
     for (int y = 0; y < rows->count(); ++y)
         rowSizes.append(y == info.y ? height() : 0);
     rows->setSizes(rowSizes);
+}
+
+bool TabsSpaceSplitter::isInFullView(TabWidget *tabWidget) const
+{
+    const TabsSpaceInfo info = tabsSpaceInfo(tabWidget);
+    if (!info.column || m_tabWidgets.count() < 2)
+        return false;
+    const QList<int> columns = m_horizontalSplitter->sizes();
+    for (int x = 0; x < columns.count(); ++x) {
+        if (x != info.x && columns.at(x) > 0)
+            return false;
+    }
+    const QList<int> rows = m_verticalSplitters.value(info.column)->sizes();
+    for (int y = 0; y < rows.count(); ++y) {
+        if (y != info.y && rows.at(y) > 0)
+            return false;
+    }
+    return true;
+}
+
+void TabsSpaceSplitter::toggleFullView(TabWidget *tabWidget)
+{
+    if (!isInFullView(tabWidget)) {
+        m_columnSizesBeforeFullView = m_horizontalSplitter->sizes();
+        m_rowSizesBeforeFullView.clear();
+        for (QSplitter *rows : qAsConst(m_verticalSplitters))
+            m_rowSizesBeforeFullView.insert(rows, rows->sizes());
+        tabsSpaceInFullView(tabWidget);
+        return;
+    }
+
+    // Back to the sizes the grid had, where the grid is still the same;
+    // equal sizes where spaces came or went meanwhile.
+    const QList<int> columns = m_columnSizesBeforeFullView;
+    if (columns.count() != m_horizontalSplitter->count()) {
+        autoResize();
+    } else {
+        m_horizontalSplitter->setSizes(columns);
+        for (QSplitter *rows : qAsConst(m_verticalSplitters)) {
+            const QList<int> sizes = m_rowSizesBeforeFullView.value(rows);
+            if (sizes.count() == rows->count())
+                rows->setSizes(sizes);
+            else if (rows->count() > 0)
+                rows->setSizes(QList<int>::fromVector(
+                    QVector<int>(rows->count(), rows->height() / rows->count())));
+        }
+    }
+    m_columnSizesBeforeFullView.clear();
+    m_rowSizesBeforeFullView.clear();
+    // A grid that was all one space before comes back as equal shares.
+    if (isInFullView(tabWidget))
+        autoResize();
+}
+
+void TabsSpaceSplitter::giveFairShare(QSplitter *splitter, int index)
+{
+    // A splitter that holds sizes already gives a new part only its size
+    // hint, which can be a few pixels: the new part gets an equal share,
+    // taken from the others in proportion to their sizes.
+    QList<int> sizes = splitter->sizes();
+    const int parts = sizes.count();
+    if (parts < 2 || index < 0 || index >= parts)
+        return;
+    int total = 0;
+    for (int size : qAsConst(sizes))
+        total += size;
+    if (total <= 0)
+        return; // not laid out yet: the first layout shares the room
+    const int share = total / parts;
+    const int others = total - sizes.at(index);
+    const int rest = total - share;
+    for (int i = 0; i < parts; ++i) {
+        if (i != index)
+            sizes[i] = others > 0 ? int(qint64(sizes.at(i)) * rest / others) : rest / (parts - 1);
+    }
+    sizes[index] = share;
+    splitter->setSizes(sizes);
 }
 
 } // namespace Kv

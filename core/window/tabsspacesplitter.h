@@ -97,6 +97,10 @@ public:
     // The style sheet that marks the current space's cell.
     static QString borderStyleSheet();
 
+    // Whether tabWidget alone fills a grid of several spaces.
+    bool isInFullView(TabWidget *tabWidget) const;
+    // One space fills the grid; again, the grid comes back as it was.
+    void toggleFullView(TabWidget *tabWidget);
     // The window's spaces as a new window template named "Session" (made
     // unique), not yet written; the caller owns it.
     MaquetteGridItem *maquetteGridItem();
@@ -109,6 +113,7 @@ private:
     QWidget *tabWidgetContainer(TabWidget *tabWidget);
     QSplitter *createColumn();
     int liveRowCount(QWidget *column) const;
+    static void giveFairShare(QSplitter *splitter, int index);
 
     BrowserWindow *m_window;
     TabWidget *m_currentTabWidget = nullptr;
@@ -118,6 +123,9 @@ private:
     QHash<QWidget *, QSplitter *> m_verticalSplitters;
     int m_padding = 7;
     bool m_showActive = true;
+    // The grid's sizes before one space was made to fill it.
+    QList<int> m_columnSizesBeforeFullView;
+    QHash<QSplitter *, QList<int>> m_rowSizesBeforeFullView;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(

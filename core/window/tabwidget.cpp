@@ -420,6 +420,7 @@ int TabWidget::addView(const LoadRequest &request, const QString &title,
 
     auto *tab = new WebTab(this);
     tab->setPinned(pinned);
+    tab->addressBar()->showUrl(url);
 
     if (position == -1)
         position = count();
@@ -444,8 +445,10 @@ int TabWidget::addView(const LoadRequest &request, const QString &title,
         tab->webView()->load(request);
     }
 
-    if (selectLine && weTab() && weTab()->url().isEmpty())
-        weTab()->webView()->setFocus(Qt::OtherFocusReason);
+    // A blank tab is opened to type an address: the keyboard goes to its bar,
+    // not to a page that has nothing to take it.
+    if (selectLine && weTab() && weTab()->addressBar()->text().isEmpty())
+        weTab()->addressBar()->setFocus(Qt::OtherFocusReason);
 
     if (!openFlags.testFlag(Application::SelectTab))
         m_tabBar->ensureVisible(index);
@@ -980,7 +983,7 @@ void TabWidget::fullScreenRequested(QWebEngineFullScreenRequest request)
 void TabWidget::toggleFullScreen()
 {
     if (m_window)
-        m_window->tabsSpaceSplitter()->tabsSpaceInFullView(this);
+        m_window->tabsSpaceSplitter()->toggleFullView(this);
 }
 
 void TabWidget::keyPressEvent(QKeyEvent *event)

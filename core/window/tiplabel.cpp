@@ -15,6 +15,8 @@ TipLabel::TipLabel(QWidget *parent)
     setForegroundRole(QPalette::ToolTipText);
     setBackgroundRole(QPalette::ToolTipBase);
     setPalette(QToolTip::palette());
+    // Themes give the label their own tooltip look by this name.
+    setObjectName(QStringLiteral("statusbar-tiplabel"));
     ensurePolished();
     setFrameStyle(QFrame::NoFrame);
     setMargin(3);

@@ -286,8 +286,12 @@ void ManagerTest::disabledRulesKeptAtOnce()
 void ManagerTest::loadKeepsEachListOnce()
 {
     enableInSettings();
-    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/b.txt"), "Title: B\nUrl: http://127.0.0.1:9/b\n[Adblock Plus 2.0]\nx\n"));
-    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/a.txt"), "Title: A\nUrl: http://127.0.0.1:9/a\n[Adblock Plus 2.0]\ny\n"));
+    // Each list carries an element-hiding rule: a list loaded twice would
+    // hand its selector to pages twice.
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/b.txt"),
+        "Title: B\nUrl: http://127.0.0.1:9/b\n[Adblock Plus 2.0]\nx\n##.from-list-b\n"));
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/a.txt"),
+        "Title: A\nUrl: http://127.0.0.1:9/a\n[Adblock Plus 2.0]\ny\n##.from-list-a\n"));
     QVERIFY(writeFile(adblockFolder() + QStringLiteral("/bad.txt"), "Title: Bad\nUrl: \n[Adblock Plus 2.0]\n"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid subscription file .*bad.txt")));
     Manager manager;
@@ -298,12 +302,18 @@ void ManagerTest::loadKeepsEachListOnce()
         return list;
     };
     QCOMPARE(titles(), QStringList({ "A", "B", "Local", "Custom Rules" }));
+    const auto selectorCounts = [&] {
+        const QString sheet = manager.matcher()->elementHidingRules();
+        return qMakePair(sheet.count(QStringLiteral(".from-list-a")),
+            sheet.count(QStringLiteral(".from-list-b")));
+    };
+    QCOMPARE(selectorCounts(), qMakePair(1, 1));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid subscription file .*bad.txt")));
     manager.setEnabled(false);
     manager.setEnabled(true);
     QCOMPARE(titles(), QStringList({ "A", "B", "Local", "Custom Rules" }));
-    QVERIFY(manager.matcher()->elementHidingRules().isEmpty());
+    QCOMPARE(selectorCounts(), qMakePair(1, 1));
 }
 
 void ManagerTest::fileNames_data()

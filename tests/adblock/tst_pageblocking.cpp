@@ -3,6 +3,7 @@
 #include "adblock/matcher.h"
 #include "adblock/rule.h"
 #include "app/application.h"
+#include "web/webpage.h"
 
 #include "httpserver.h"
 #include "signalwaiter.h"
@@ -10,8 +11,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSettings>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -117,27 +116,16 @@ void PageBlockingTest::elementHidingHidesElements()
     manager->customList()->addRule(new Kv::ADB::Rule(QStringLiteral("##.custom-hidden"), manager->customList()));
     QVERIFY(waitForSignalCount(updated, 1));
 
-    QWebEnginePage page(Kv::Application::instance()->webProfile());
+    // The browser's own page puts the sheets in after every finished load.
+    Kv::WebPage page;
     const QUrl url = hostUrl(QStringLiteral("www.test.example"), QStringLiteral("/page.html"));
     QVERIFY(load(&page, url));
 
-    // What the page does after every load: each sheet goes in as a JSON
-    // string, never as script text.
-    for (const QString &css : { manager->elementHidingRules(url), manager->elementHidingRulesForDomain(url) }) {
-        if (css.isEmpty())
-            continue;
-        QByteArray literal = QJsonDocument(QJsonArray { css }).toJson(QJsonDocument::Compact);
-        literal = literal.mid(1, literal.size() - 2);
-        run(&page,
-            QStringLiteral("(function(css){var s=document.createElement('style');s.textContent=css;"
-                           "(document.head||document.documentElement).appendChild(s);})(%1)")
-                .arg(QString::fromUtf8(literal)),
-            QWebEngineScript::ApplicationWorld);
-    }
-
     const QString display = QStringLiteral("getComputedStyle(document.getElementById('%1')).display");
-    QCOMPARE(run(&page, display.arg("listed")).toString(), QStringLiteral("none"));
-    QCOMPARE(run(&page, display.arg("custom")).toString(), QStringLiteral("none"));
+    QVERIFY(waitFor(
+        [&] { return run(&page, display.arg("listed")).toString() == QLatin1String("none"); }));
+    QVERIFY(waitFor(
+        [&] { return run(&page, display.arg("custom")).toString() == QLatin1String("none"); }));
     QCOMPARE(run(&page, display.arg("shown")).toString(), QStringLiteral("block"));
 }
 

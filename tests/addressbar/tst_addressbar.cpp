@@ -1,4 +1,5 @@
 #include "addressbar/addressbar.h"
+#include "addressbar/addressbarcompleterview.h"
 #include "app/application.h"
 #include "app/settings.h"
 #include "web/tabbedwebview.h"
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void commands();
     void blankBeforeCommandIsNoCommand();
     void escapeRestoresAddress();
+    void escapeFirstClosesSuggestions();
+    void escapeEmptiesBarOfBlankTab();
     void pasteAndGoLoadsOnce();
     void droppedScriptIsNotRun();
     void reloadButtonFollowsLoading();
@@ -240,6 +243,49 @@ void AddressBarTest::escapeRestoresAddress()
     QTest::keyClick(bar(), Qt::Key_Escape);
     QCOMPARE(bar()->text(), m_server.url(QStringLiteral("/esc")).toString());
     QVERIFY(!bar()->hasFocus());
+}
+
+void AddressBarTest::escapeFirstClosesSuggestions()
+{
+    // Typing opens the completion popup, which sees the keys first.
+    const QUrl address = m_server.url(QStringLiteral("/esc-popup"));
+    type(address.toString());
+    QVERIFY(waitFor([&] { return tab()->url() == address; }));
+    QVERIFY(waitFor([this] { return !tab()->webView()->isLoading(); }));
+    bar()->setFocus();
+    bar()->selectAll();
+    QTest::keyClicks(bar(), address.host());
+    QWidget *popup = nullptr;
+    QVERIFY(waitFor([&popup] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Kv::AddressBarCompleterView *>(widget) && widget->isVisible())
+                popup = widget;
+        }
+        return popup != nullptr;
+    }));
+    // The first Escape drops the suggestions and leaves the text to edit on;
+    // the next one gives the page back its address and the keyboard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    QVERIFY(bar()->hasFocus());
+    QTest::keyClick(bar(), Qt::Key_Escape);
+    QCOMPARE(bar()->text(), address.toString());
+    QVERIFY(!bar()->hasFocus());
+}
+
+void AddressBarTest::escapeEmptiesBarOfBlankTab()
+{
+    const int index = tabWidget()->addView(Kv::LoadRequest(QUrl()),
+        Kv::Application::SelectTab | Kv::Application::KeepEmptyUrl, false, false);
+    QCOMPARE(tabWidget()->currentIndex(), index);
+    bar()->setFocus();
+    QVERIFY(waitFor([this] { return bar()->hasFocus(); }));
+    QApplication::clipboard()->setText(QStringLiteral("pasted words"));
+    QTest::keyClick(bar(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(bar()->text(), QStringLiteral("pasted words"));
+    QTest::keyClick(bar(), Qt::Key_Escape);
+    QCOMPARE(bar()->text(), QString());
+    tabWidget()->closeTab(index);
 }
 
 void AddressBarTest::pasteAndGoLoadsOnce()

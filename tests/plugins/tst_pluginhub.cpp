@@ -8,6 +8,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
+#include "window/navigationtoolbar.h"
 #include "window/sidebar.h"
 #include "window/tabbar.h"
 #include "window/tabsspacesplitter.h"
@@ -98,6 +99,15 @@ private:
     Kv::TabbedWebView *currentView() const { return tabs()->webTab(-1)->webView(); }
     // Runs code that may show a message box; returns the box's text.
     QString boxText(const std::function<void()> &code);
+    // Types a line into the current tab's address bar and presses Return.
+    void typeInBar(const QString &text)
+    {
+        Kv::AddressBar *bar = tabs()->webTab(-1)->addressBar();
+        bar->setFocus();
+        bar->selectAll();
+        QTest::keyClicks(bar, text);
+        QTest::keyClick(bar, Qt::Key_Return);
+    }
 
     HttpServer *m_server;
 };
@@ -180,7 +190,7 @@ void PluginHubTest::commandsAfterPlugins()
     QFETCH(QString, host);
 
     const int count = tabs()->count();
-    app()->processCommand(command, { QStringLiteral("ignored") });
+    typeInBar(QLatin1Char('!') + command + QStringLiteral(" ignored"));
     QCOMPARE(tabs()->count(), count + 1);
     QCOMPARE(tabs()->currentIndex(), count);
     Kv::WebTab *tab = tabs()->webTab(count);
@@ -197,7 +207,8 @@ void PluginHubTest::commandsAfterPlugins()
     QVERIFY(waitFor([&] { return calls().indexOf(navigation, offered) > offered; }));
 
     // Unknown words do nothing.
-    app()->processCommand(QStringLiteral("Site"), {});
+    tabs()->setCurrentIndex(0);
+    typeInBar(QStringLiteral("!Site"));
     QCOMPARE(tabs()->count(), count + 1);
 }
 
@@ -205,8 +216,9 @@ void PluginHubTest::pluginTakesACommand()
 {
     setConfig(QStringLiteral("commands"), QStringList { QStringLiteral("site") });
     const int count = tabs()->count();
-    app()->processCommand(QStringLiteral("site"), {});
-    QCOMPARE(calls().last(), QStringLiteral("command site"));
+    const int offered = calls().count(QStringLiteral("command site"));
+    typeInBar(QStringLiteral("!site"));
+    QCOMPARE(calls().count(QStringLiteral("command site")), offered + 1);
     QTest::qWait(100);
     QCOMPARE(tabs()->count(), count);
     setConfig(QStringLiteral("commands"), QStringList());
@@ -242,7 +254,10 @@ void PluginHubTest::witcherArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QString, text);
     Kv::Settings().remove(QStringLiteral("Settings/useRedoviroFont"));
-    QCOMPARE(boxText([&] { app()->processCommand(QStringLiteral("witcher"), arguments); }), text);
+    QCOMPARE(boxText([&] {
+        typeInBar((QStringList(QStringLiteral("!witcher")) + arguments).join(QLatin1Char(' ')));
+    }),
+        text);
     QVERIFY(!Kv::Settings().contains(QStringLiteral("Settings/useRedoviroFont")));
 }
 
@@ -254,22 +269,34 @@ void PluginHubTest::witcherSwitchesTheFont()
     second->addView(QUrl(QStringLiteral("about:blank")));
     QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
 
+    // Bars and strips start from a font of their own, so only the command
+    // can give them the application's font.
+    QFont marker(QStringLiteral("DejaVu Sans Mono"), 31);
+    for (int space = 0; space < 2; ++space) {
+        Kv::TabWidget *tabWidget = window->tabsSpaceSplitter()->tabWidget(space);
+        tabWidget->tabBar()->mainTabBar()->setFont(marker);
+        for (int i = 0; i < tabWidget->count(); ++i)
+            tabWidget->webTab(i)->addressBar()->setFont(marker);
+    }
+
     QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
-    QCOMPARE(boxText([] {
-        app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("enable") });
-    }),
-        QString());
+    QCOMPARE(boxText([this] { typeInBar(QStringLiteral("!witcher enable")); }), QString());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), true);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("Z003"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
     for (int space = 0; space < 2; ++space) {
         Kv::TabWidget *tabWidget = window->tabsSpaceSplitter()->tabWidget(space);
-        QVERIFY(tabWidget->tabBar()->mainTabBar()->testAttribute(Qt::WA_SetFont));
+        QCOMPARE(
+            tabWidget->tabBar()->mainTabBar()->font().toString(), QApplication::font().toString());
         for (int i = 0; i < tabWidget->count(); ++i)
-            QVERIFY(tabWidget->webTab(i)->addressBar()->testAttribute(Qt::WA_SetFont));
+            QCOMPARE(tabWidget->webTab(i)->addressBar()->font().toString(),
+                QApplication::font().toString());
     }
+    QVERIFY(QApplication::font() != marker);
 
-    app()->processCommand(QStringLiteral("witcher"), { QStringLiteral("disable") });
+    tabs()->webTab(-1)->addressBar()->setFont(marker);
+    typeInBar(QStringLiteral("!witcher disable"));
+    QCOMPARE(tabs()->webTab(-1)->addressBar()->font().toString(), QApplication::font().toString());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("DejaVu Sans Mono"));
@@ -379,6 +406,12 @@ void PluginHubTest::unloadedCleanly()
 
 void PluginHubTest::quitTellsRunningPlugins()
 {
+    // A tab space with a tool bar, open while the plugin is off.
+    tabs()->setupNavigationBar();
+    QVERIFY(tabs()->navigationToolBar());
+    QVERIFY(
+        !tabs()->navigationToolBar()->findChild<QWidget *>(QStringLiteral("testplugin-button")));
+
     // Enabled again, as from the plugins page.
     QList<Kv::Plugins::Plugin> available = app()->plugins()->getAvailablePlugins();
     Kv::Plugins::Plugin record = available.first();
@@ -387,6 +420,8 @@ void PluginHubTest::quitTellsRunningPlugins()
         calls().first(), QStringLiteral("init 0 ") + profileFolder() + QStringLiteral("/plugins/"));
     QVERIFY(calls().contains(
         QStringLiteral("init 1 ") + profileFolder() + QStringLiteral("/plugins/")));
+    // The open space's tool bar got the plugin's button.
+    QVERIFY(tabs()->navigationToolBar()->findChild<QWidget *>(QStringLiteral("testplugin-button")));
 
     // Quitting tells it to stop and changes nothing else. (Last test: the
     // event loops of this process end here.)

@@ -31,8 +31,12 @@ private:
         QByteArray output;
     };
     Result run(const QStringList &arguments);
-    // Starts the tool and waits for its box with this title; false when none shows.
-    bool runUntilBox(const QStringList &arguments, const QString &title);
+    // Starts the tool and waits for its box with this title; false when none
+    // shows. The tool's error output (where it repeats the box) goes to `said`.
+    bool runUntilBox(const QStringList &arguments, const QString &title, QString *said = nullptr);
+    // The same, starting the tool again when it could not reach the display.
+    bool runUntilBoxOnDisplay(
+        const QStringList &arguments, const QString &title, QString *said = nullptr);
     void writeFile(const QString &path, const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -95,7 +99,7 @@ CommandLineTest::Result CommandLineTest::run(const QStringList &arguments)
     return result;
 }
 
-bool CommandLineTest::runUntilBox(const QStringList &arguments, const QString &title)
+bool CommandLineTest::runUntilBox(const QStringList &arguments, const QString &title, QString *said)
 {
     QProcess process;
     process.setWorkingDirectory(m_dir->path());
@@ -115,13 +119,36 @@ bool CommandLineTest::runUntilBox(const QStringList &arguments, const QString &t
         if (!shown)
             QTest::qWait(50);
     }
-    if (!shown) {
-        qWarning() << "no" << title << "box; compiler state" << process.state() << "exit code"
-                   << process.exitCode() << process.readAllStandardError();
-    }
     process.kill();
     process.waitForFinished();
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    if (!shown) {
+        qWarning() << "no" << title << "box; compiler state" << process.state() << "exit code"
+                   << process.exitCode() << errors;
+    }
+    if (said)
+        *said = errors;
     return shown;
+}
+
+bool CommandLineTest::runUntilBoxOnDisplay(
+    const QStringList &arguments, const QString &title, QString *said)
+{
+    // The test's X server sometimes refuses the tool's very first connection
+    // while parallel tests start and stop their own servers; a tool that
+    // could not reach the display has shown nothing and is started again.
+    QString output;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (runUntilBox(arguments, title, &output)) {
+            if (said)
+                *said = output;
+            return true;
+        }
+        if (!output.contains(QLatin1String("could not connect to display")))
+            break;
+        qWarning() << "the compiler could not reach the display; starting it again";
+    }
+    return false;
 }
 
 void CommandLineTest::noArgumentsDoesNothing()
@@ -186,7 +213,7 @@ void CommandLineTest::compileShowsSuccessAndRoundTrips()
     if (!canWatchBoxes())
         QSKIP("Needs a display and xwininfo to watch for the message box");
 
-    QVERIFY(runUntilBox({ "compile", "theme", path("theme"), "mytheme.kvthm" }, "Success"));
+    QVERIFY(runUntilBoxOnDisplay({ "compile", "theme", path("theme"), "mytheme.kvthm" }, "Success"));
     // The name is taken as given, with the extension added again, in the
     // working folder rather than the theme folder.
     QVERIFY(QFile::exists(path("mytheme.kvthm.kvthm")));
@@ -205,17 +232,23 @@ void CommandLineTest::boxes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("unknown action") << QStringList({ "HELP" }) << "Error";
-    QTest::newRow("unknown format")
-        << QStringList({ "compile", "themes", "theme", "x" }) << "Error";
+    QTest::newRow("unknown action") << QStringList({ "HELP" }) << "Error"
+                                    << "The action you want to do is unknown...";
+    QTest::newRow("unknown format") << QStringList({ "compile", "themes", "theme", "x" }) << "Error"
+                                    << "themes is not a valid Kelvra format";
     QTest::newRow("compile failure")
-        << QStringList({ "compile", "theme", "nothing", "x" }) << "Error";
+        << QStringList({ "compile", "theme", "nothing", "x" }) << "Error"
+        << "Failed to compile theme: The folder to compile doesn't "
+           "exist.";
     QTest::newRow("decompile failure")
-        << QStringList({ "decompile", "nothing.kvthm", "dest" }) << "Error";
+        << QStringList({ "decompile", "nothing.kvthm", "dest" }) << "Error"
+        << "Failed to decompile: Sources to decompile don't exists.";
     QTest::newRow("decompile message")
         << QStringList({ "decompile", "empty.kvthm", "dest", "Theme successfully decompiled" })
-        << "Success";
+        << "Success"
+        << "Theme successfully decompiled";
 }
 
 void CommandLineTest::boxes()
@@ -224,9 +257,12 @@ void CommandLineTest::boxes()
         QSKIP("Needs a display and xwininfo to watch for the message box");
     QFETCH(QStringList, arguments);
     QFETCH(QString, title);
+    QFETCH(QString, text);
 
     writeFile(path("empty.kvthm"), QByteArray());
-    QVERIFY(runUntilBox(arguments, title));
+    QString said;
+    QVERIFY(runUntilBoxOnDisplay(arguments, title, &said));
+    QCOMPARE(said, title + QStringLiteral(": ") + text);
     QVERIFY(!QFile::exists(path("x.kvthm")));
 }
 
@@ -239,7 +275,7 @@ void CommandLineTest::traversalPackageWritesNothingOutside()
     out << QString("/../../escaped.txt") << qCompress(QByteArray("evil"));
     writeFile(path("crafted.kvthm"), package);
 
-    QVERIFY(runUntilBox({ "decompile", "crafted.kvthm", "themes/crafted" }, "Error"));
+    QVERIFY(runUntilBoxOnDisplay({ "decompile", "crafted.kvthm", "themes/crafted" }, "Error"));
     QVERIFY(!QFile::exists(path("escaped.txt")));
     QVERIFY(!QFile::exists(path("themes/escaped.txt")));
     QVERIFY(QDir(path("themes/crafted")).isEmpty());

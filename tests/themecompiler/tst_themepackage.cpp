@@ -7,7 +7,7 @@
 
 #include <QtTest>
 
-#include <unistd.h>
+#include <QDir>
 
 namespace {
 
@@ -77,6 +77,7 @@ private Q_SLOTS:
     void emptyFolderGivesEmptyPackage();
     void linkLoopEndsTheWalk();
     void compileErrors();
+    void failedCompileLeavesNoPackage_data();
     void failedCompileLeavesNoPackage();
 
     void decompileErrors();
@@ -201,20 +202,36 @@ void ThemePackageTest::compileErrors()
     QCOMPARE(package.errorText(), QStringLiteral("The destination file can't be open."));
 }
 
+void ThemePackageTest::failedCompileLeavesNoPackage_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("error");
+    // A theme file whose reading fails half way through the walk, for any
+    // user, the super-user included: the process's own memory at address 0.
+    QTest::newRow("unreadable theme file") << "old.kvthm"
+                                           << "Failed to read b.png";
+    QTest::newRow("destination under a file") << "afile/new.kvthm"
+                                              << "The destination file can't be open.";
+}
+
 void ThemePackageTest::failedCompileLeavesNoPackage()
 {
-    if (geteuid() == 0)
-        QSKIP("Every file is readable for the super-user");
+    QFETCH(QString, destination);
+    QFETCH(QString, error);
     writeFile(path("theme/main.kss"), "m");
     writeFile(path("theme/dark/a.png"), "a");
-    writeFile(path("theme/dark/b.png"), "b");
-    QVERIFY(QFile::setPermissions(path("theme/dark/b.png"), QFileDevice::Permissions()));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path("theme/dark/b.png")));
     writeFile(path("old.kvthm"), "an older package");
+    writeFile(path("afile"), "a file, not a folder");
 
     ThemePackage package;
-    QVERIFY(!package.compile(path("theme"), path("old.kvthm")));
-    QCOMPARE(package.errorText(), QStringLiteral("Failed to read b.png"));
+    QVERIFY(!package.compile(path("theme"), path(destination)));
+    QCOMPARE(package.errorText(), error);
     QCOMPARE(readFile(path("old.kvthm")), QByteArray("an older package"));
+    QCOMPARE(readFile(path("afile")), QByteArray("a file, not a folder"));
+    // Nothing else was left beside them.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "afile", "old.kvthm", "theme" }));
 }
 
 void ThemePackageTest::decompileErrors()

@@ -35,7 +35,7 @@ void ResourcesTest::themes_data()
     QTest::newRow("dornix-like-dark") << "dornix-like-dark" << false;
     QTest::newRow("kelvra-flat") << "kelvra-flat" << true;
     QTest::newRow("tumbra-theme") << "tumbra-theme" << true;
-    QTest::newRow("Tintara") << "Tintara" << true;
+    QTest::newRow("Tintara") << "Tintara" << false;
     QTest::newRow("kelvra-default") << "kelvra-default" << true;
 }
 

@@ -84,7 +84,7 @@ void ThemeInstallationTest::firstStart()
     // No staging folder is left behind.
     QCOMPARE(QDir(themes()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
 
-    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 53);
+    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 54);
     QVERIFY(!Kv::Settings().contains("Themes/currentTheme"));
     QVERIFY(!Kv::Settings().contains("Themes/lightness"));
 
@@ -153,7 +153,7 @@ void ThemeInstallationTest::olderThemesAreReplaced()
     app()->loadSettings();
 
     QVERIFY(!read(themes() + "tumbra-theme/main.kss").contains("#local"));
-    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 53);
+    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 54);
     QCOMPARE(setting("Themes/currentTheme").toString(), expectedCurrent);
     QCOMPARE(QFile::exists(themes() + "kelvra-flat-red"), expectedCurrent == "tumbra-theme");
     QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
@@ -181,14 +181,21 @@ void ThemeInstallationTest::missingCurrentThemeReinstalls()
 
 void ThemeInstallationTest::switchThemeThroughSettings()
 {
-    setSetting("Themes/currentTheme", "Tintara");
+    setSetting("Themes/currentTheme", "kelvra-flat");
     setSetting("Themes/lightness", "light");
     app()->loadSettings();
+    QVERIFY(app()->styleSheet().contains("/light/other/check.png)"));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
 
+    // Fixed light colours keep their dark icons whatever the lightness.
+    setSetting("Themes/currentTheme", "Tintara");
+    setSetting("Themes/lightness", "dark");
+    app()->loadSettings();
     const QString sheet = app()->styleSheet();
     QVERIFY(sheet.contains("rgb(196, 98, 45)"));
-    QVERIFY(sheet.contains("/light/other/check.png)"));
-    QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
+    QVERIFY(sheet.contains("Tintara/images/other/check.png)"));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("Tintara"));
+    QVERIFY(QIcon::hasThemeIcon("home"));
 
     setSetting("Themes/currentTheme", "dornix-like-dark");
     app()->loadSettings();

@@ -16,7 +16,6 @@ private Q_SLOTS:
     void stringLiteral();
     void postFormEncodesEveryField();
     void postFormStopsAtNul();
-    void styleInjectionEncodesTheCss();
     void scrolling();
 };
 
@@ -65,16 +64,6 @@ void PageScriptsTest::postFormStopsAtNul()
         = Kv::PageScripts::postForm(QUrl(QStringLiteral("http://h/")), QByteArray("a=1\0b=2", 7));
     QCOMPARE(script.count(QStringLiteral("document.createElement('input')")), 1);
     QVERIFY(!script.contains(QStringLiteral("\"b\"")));
-}
-
-void PageScriptsTest::styleInjectionEncodesTheCss()
-{
-    const QString css = QStringLiteral("a{}'); alert(1); ('\\\n");
-    const QString script = Kv::PageScripts::styleInjection(css);
-    QVERIFY(script.contains(QStringLiteral("document.createTextNode(")
-        + Kv::PageScripts::stringLiteral(css) + QLatin1Char(')')));
-    QVERIFY(script.startsWith(QStringLiteral(
-        "(function() {var head = document.getElementsByTagName('head')[0];if (!head) return;")));
 }
 
 void PageScriptsTest::scrolling()

@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "web/siteicon.h"
 #include "web/siteinfo.h"
 #include "web/siteinfowidget.h"
@@ -115,8 +116,9 @@ void SiteIconTest::popupForWebPage()
     QCOMPARE(
         popup->securityText(), QStringLiteral("Your connection to this site is <b>unsecured</b>."));
     QVERIFY(icon->isDown());
-    // Just below the address bar's holder, left edges lined up.
-    QCOMPARE(popup->pos(), m_holder->mapToGlobal(QPoint(0, m_holder->height())));
+    // Just below the icon's holder, left edges lined up.
+    QWidget *holder = icon->parentWidget();
+    QCOMPARE(popup->pos(), holder->mapToGlobal(QPoint(0, holder->height())));
 
     // "More..." opens the site information window of the current tab.
     popup->moreButton()->click();
@@ -130,6 +132,24 @@ void SiteIconTest::popupForWebPage()
     QTRY_VERIFY(!guard);
     QVERIFY(!icon->isDown());
     delete icon;
+
+    // In a tab's own bar the popup opens under the bar's icon, not at the
+    // foot of the page below the bar.
+    Kv::AddressBar *bar = tab->addressBar();
+    auto *barIcon = bar->findChild<SiteIcon *>();
+    QVERIFY(barIcon && barIcon->isVisible());
+    QTest::mouseClick(barIcon, Qt::LeftButton);
+    popups = topLevels<SiteInfoWidget>();
+    QCOMPARE(popups.count(), 1);
+    const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QRect iconRect(barIcon->mapToGlobal(QPoint(0, 0)), barIcon->size());
+    QVERIFY2(popups.constFirst()->y() >= iconRect.bottom()
+            && popups.constFirst()->y() <= barRect.bottom() + 1,
+        qPrintable(QStringLiteral("popup at %1, bar bottom %2")
+                       .arg(popups.constFirst()->y())
+                       .arg(barRect.bottom())));
+    QVERIFY(
+        popups.constFirst()->x() >= barRect.left() && popups.constFirst()->x() <= iconRect.left());
     m_tabs->closeTab(index);
 }
 

@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
@@ -175,11 +176,22 @@ void TabbedWebViewTest::newTabsLoadOnlyTheirRequest()
     Kv::WebTab *tab = addTab();
     const int count = tabs()->count();
     const int requests = m_server.requests().size();
+    QList<Kv::WebTab *> before;
+    for (int i = 0; i < count; ++i)
+        before << tabs()->webTab(i);
 
     tab->webView()->openUrlInNewTab(
         m_server.url(QStringLiteral("/opened")), Kv::Application::BackgroundTab);
     QCOMPARE(tabs()->count(), count + 1);
     QCOMPARE(tabs()->currentWidget(), tab);
+    // The new tab's bar names its address at once, before the page starts.
+    Kv::WebTab *opened = nullptr;
+    for (int i = 0; i < tabs()->count(); ++i) {
+        if (!before.contains(tabs()->webTab(i)))
+            opened = tabs()->webTab(i);
+    }
+    QVERIFY(opened);
+    QCOMPARE(opened->addressBar()->text(), m_server.url(QStringLiteral("/opened")).toString());
     QVERIFY(m_server.waitForRequest("/opened"));
     QTest::qWait(300);
     int pages = 0;

@@ -1,3 +1,5 @@
+#include "addressbar/addressbar.h"
+#include "app/datapaths.h"
 #include "app/settings.h"
 #include "web/focusselectlineedit.h"
 #include "web/searchtoolbar.h"
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void goneTabSpaceMakesMenuInert();
     void bookmarksBarToggle();
     void extensionsHiddenWhenEmpty();
+    void selectAllKeyDoesOneJob();
 
 private:
     static BrowserWindow *newWindow()
@@ -356,10 +359,14 @@ void MainMenuTest::bookmarksBarToggle()
     QCOMPARE(toggle->text(), QStringLiteral("Hide Bookmarks Bar"));
     QVERIFY(toggle->isChecked());
 
+    // The choice is kept with the session, which is written at once.
+    const QString session = Kv::DataPaths::currentProfilePath() + QStringLiteral("/session.dat");
+    QFile::remove(session);
     toggle->trigger();
     QCOMPARE(Kv::Settings().value(QStringLiteral("ShowBookmarksToolBar")).toBool(), false);
     QCOMPARE(toggle->text(), QStringLiteral("Show Bookmarks Bar"));
     QVERIFY(!toggle->isChecked());
+    QVERIFY(QFile::exists(session));
 
     toggle->trigger();
     QCOMPARE(Kv::Settings().value(QStringLiteral("ShowBookmarksToolBar")).toBool(), true);
@@ -387,5 +394,44 @@ void MainMenuTest::extensionsHiddenWhenEmpty()
     QVERIFY(!extensions->isVisible());
 }
 
+void MainMenuTest::selectAllKeyDoesOneJob()
+{
+    // Ctrl+A is held by the tab space's menu, the page and the address bar's
+    // edit actions; it must select whatever holds the keyboard.
+    BrowserWindow *window = newWindow();
+    m_windows.append(window);
+    TabWidget *tabWidget = window->tabWidget();
+    Kv::WebTab *tab = tabWidget->webTab();
+    QVERIFY(loadAndWait(tab->webView(),
+        QUrl(QStringLiteral("data:text/html,<p>first words</p><p>second words</p>"))));
+    QVERIFY(activate(window));
+
+    tab->webView()->setFocus();
+    QVERIFY(waitFor([&] { return tab->webView()->isAncestorOf(QApplication::focusWidget()); }));
+    // A click in the page, as a user does first: the page's own edit
+    // actions come alive with it.
+    QWidget *page = QApplication::focusWidget();
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QVERIFY(waitFor(
+        [&] { return tab->webView()->pageAction(QWebEnginePage::SelectAll)->isEnabled(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(waitFor([&] {
+        const QString selected
+            = evaluate(tab->webView(), QStringLiteral("window.getSelection().toString()"))
+                  .toString();
+        return selected.contains(QLatin1String("first words"))
+            && selected.contains(QLatin1String("second words"));
+    }));
+
+    Kv::AddressBar *bar = tab->addressBar();
+    bar->setFocus();
+    QVERIFY(waitFor([bar] { return bar->hasFocus(); }));
+    bar->setText(QStringLiteral("http://example.test/some/address"));
+    bar->setCursorPosition(3);
+    QTest::keyClick(bar, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(bar->selectedText(), bar->text());
+}
+
 KV_WEB_TEST_MAIN(MainMenuTest)
+
 #include "tst_mainmenu.moc"

@@ -10,6 +10,7 @@
 #include "windowtestmain.h"
 
 #include <QMimeData>
+#include <QStyleOptionTab>
 
 #include <QPointer>
 #include <algorithm>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void dropAction_data();
     void dropAction();
     void tabText();
+    void longTitlesEndInAnEllipsis();
     void linksDroppedBesideTabs();
     void linkDroppedOnTab();
     void tabDroppedOnOtherStrip_data();
@@ -159,6 +161,42 @@ void MainTabBarTest::tabText()
     bar->setTabText(0, QStringLiteral("Pinned page"));
     QCOMPARE(bar->tabText(0), QString());
     QCOMPARE(bar->tabToolTip(0), QStringLiteral("Pinned page"));
+}
+
+namespace {
+// Reaches the strip's own style option of a tab, as it paints it.
+struct TabOption : Kv::TabBar
+{
+    static QStyleOptionTab of(const Kv::TabBar *bar, int index)
+    {
+        QStyleOptionTab option;
+        (bar->*(&TabOption::initTabStyleOption))(&option, index);
+        return option;
+    }
+};
+} // namespace
+
+void MainTabBarTest::longTitlesEndInAnEllipsis()
+{
+    // Themes pad their tabs; the label is drawn inside the padding.
+    qApp->setStyleSheet(QStringLiteral("#maintabbar::tab { margin: 3px 2px; padding: 4px 10px; }"));
+    twoSpaces(6, 1);
+    MainTabBar *strip = m_first->tabBar();
+    Kv::TabBar *tabs = strip->mainTabBar();
+    for (int i = 0; i < m_first->count(); ++i)
+        strip->setTabText(
+            i, QStringLiteral("A very long title of a page that cannot fit in a tab"));
+    QVERIFY(waitFor([tabs] { return tabs->tabRect(0).width() > 0; }));
+
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QStyleOptionTab option = TabOption::of(tabs, i);
+        QVERIFY2(option.text.endsWith(QChar(0x2026)), qPrintable(option.text));
+        // The shown text fits the tab's label area inside margin and padding.
+        const QRect text = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+        QVERIFY2(option.fontMetrics.horizontalAdvance(option.text) <= text.width() - 2 * (2 + 10),
+            qPrintable(QStringLiteral("%1 in %2").arg(option.text).arg(text.width())));
+    }
+    qApp->setStyleSheet(QString());
 }
 
 void MainTabBarTest::linksDroppedBesideTabs()

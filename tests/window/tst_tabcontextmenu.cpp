@@ -142,6 +142,13 @@ void TabContextMenuTest::entriesDoNothingOnceSpaceIsGone()
     TabWidget *tabWidget = space(3);
     auto *menu = new TabContextMenu(1, tabWidget, TabContextMenu::Options(QFlag(5)));
     auto *emptyArea = new TabContextMenu(-1, tabWidget, TabContextMenu::Options(QFlag(5)));
+    // While the space lives, the very same entries act on it.
+    find(*menu, QStringLiteral("&Duplicate Tab"))->trigger();
+    QCOMPARE(tabWidget->count(), 4);
+    find(*emptyArea, QStringLiteral("&New Tab"))->trigger();
+    QCOMPARE(tabWidget->count(), 5);
+    find(*menu, QStringLiteral("&Mute Tab"))->trigger();
+    QVERIFY(tabWidget->weTab(1)->isMuted());
     delete m_window;
 
     QSignalSpy closed(menu, &TabContextMenu::tabCloseRequested);

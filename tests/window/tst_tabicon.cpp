@@ -1,4 +1,5 @@
 #include "web/tabbedwebview.h"
+#include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void audioPicture();
     void loadingAnimationWinsOverSiteIcon();
     void clickOnAudioIconTogglesMuting();
+    void speakerFollowsThePageSwap();
     void iconTravelsWithItsTab();
 
 private:
@@ -190,6 +192,25 @@ void TabIconTest::clickOnAudioIconTogglesMuting()
     QVERIFY(onAudio.isAccepted());
     QVERIFY(tab->isMuted());
     QVERIFY(waitFor([icon] { return icon->toolTip() == QLatin1String("Unmut Tab"); }));
+}
+
+void TabIconTest::speakerFollowsThePageSwap()
+{
+    TabWidget *tabWidget = space(2);
+    WebTab *tab = tabWidget->weTab(1);
+    TabIcon *icon = tab->tabIcon();
+    tab->setMuted(true);
+    QVERIFY(waitFor([icon] { return icon->toolTip() == QLatin1String("Unmut Tab"); }));
+
+    // Unloading keeps the tab muted: the speaker and the page agree.
+    tab->unload();
+    QVERIFY(tab->isMuted());
+    QCOMPARE(icon->toolTip(), QStringLiteral("Unmut Tab"));
+
+    // A page put in by any other way starts with sound: the speaker goes.
+    tab->webView()->setPage(new Kv::WebPage(nullptr));
+    QVERIFY(!tab->isMuted());
+    QCOMPARE(icon->toolTip(), QString());
 }
 
 void TabIconTest::iconTravelsWithItsTab()

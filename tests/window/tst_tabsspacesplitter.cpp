@@ -1,6 +1,9 @@
+#include "addressbar/addressbar.h"
+#include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
+#include "window/tabbar.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
@@ -38,8 +41,25 @@ private Q_SLOTS:
     void paddingAndPointLookup();
     void liveRecordOfSpace();
     void fullViewAndEqualSizes();
+    void controlF11BringsTheGridBack();
+    void newSpaceGetsAFairShare_data();
+    void newSpaceGetsAFairShare();
+    void clickedSpaceBecomesCurrent();
+    void titleLeavesAClosedSpace();
+    void widenedStripDropsItsOverflow();
 
 private:
+    bool activate(BrowserWindow *w)
+    {
+        w->show();
+        bool active = false;
+        for (int i = 0; i < 5 && !active; ++i) {
+            w->activateWindow();
+            active = QTest::qWaitForWindowActive(w, 2000);
+        }
+        return active;
+    }
+
     // A shown window with its first space (one tab).
     BrowserWindow *window()
     {
@@ -349,6 +369,160 @@ void TabsSpaceSplitterTest::fullViewAndEqualSizes()
     const QList<int> sizes = columns->sizes();
     QVERIFY(qAbs(sizes.at(0) - sizes.at(1)) <= 1 + columns->handleWidth());
     Q_UNUSED(first)
+}
+
+void TabsSpaceSplitterTest::controlF11BringsTheGridBack()
+{
+    BrowserWindow *w = window();
+    w->resize(1000, 700);
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(activate(w));
+    auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+    columns->setSizes({ 300, 700 });
+    const QList<int> before = columns->sizes();
+
+    QWidget *focus = second->weTab()->addressBar();
+    focus->setFocus();
+    QVERIFY(waitFor([focus] { return focus->hasFocus(); }));
+    QTest::keyClick(focus, Qt::Key_F11, Qt::ControlModifier);
+    QVERIFY(grid->isInFullView(second));
+    QCOMPARE(columns->sizes().at(0), 0);
+
+    QTest::keyClick(focus, Qt::Key_F11, Qt::ControlModifier);
+    QVERIFY(!grid->isInFullView(second));
+    QCOMPARE(columns->sizes(), before);
+    Q_UNUSED(first)
+}
+
+void TabsSpaceSplitterTest::newSpaceGetsAFairShare_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::newRow("new column at the end") << -1;
+    QTest::newRow("beside, to the right") << int(TabsSpaceSplitter::Right);
+    QTest::newRow("below") << int(TabsSpaceSplitter::Bottom);
+}
+
+void TabsSpaceSplitterTest::newSpaceGetsAFairShare()
+{
+    QFETCH(int, position);
+    BrowserWindow *w = window();
+    w->resize(1000, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    // The user dragged the divider: the grid holds sizes of its own now.
+    auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(waitFor([columns] { return columns->sizes().at(1) > 0; }));
+    columns->setSizes({ 800, 200 });
+
+    TabWidget *added = position < 0
+        ? grid->createNewTabsSpace()
+        : grid->createNewTabsSpace(TabsSpaceSplitter::TabsSpacePosition(position), first);
+    added->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(waitFor([added] { return added->isVisible(); }));
+    const bool below = position == TabsSpaceSplitter::Bottom;
+    const int room = below ? grid->height() : grid->width();
+    const int parts = below ? 2 : 3;
+    const int size = below ? added->parentWidget()->height() : added->parentWidget()->width();
+    QVERIFY2(size >= room / parts - 20,
+        qPrintable(QStringLiteral("%1 of %2 pixels").arg(size).arg(room)));
+}
+
+void TabsSpaceSplitterTest::clickedSpaceBecomesCurrent()
+{
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    first->addView(QUrl(QStringLiteral("data:text/html,<title>First space</title>")));
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("data:text/html,<title>Second space</title>")));
+    QVERIFY(activate(w));
+    QVERIFY(waitFor([&] { return first->weTab()->title() == QLatin1String("First space"); }));
+    QVERIFY(waitFor([&] { return second->weTab()->title() == QLatin1String("Second space"); }));
+
+    for (TabWidget *space : { first, second, first }) {
+        QWidget *bar = space->weTab()->addressBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->rect().center());
+        QVERIFY(waitFor([bar] { return bar->hasFocus(); }));
+        QCOMPARE(w->tabWidget(), space);
+        QCOMPARE(bordered(grid), 1);
+        QVERIFY(!space->parentWidget()->styleSheet().isEmpty());
+        QCOMPARE(w->windowTitle(), space->weTab()->title() + QStringLiteral(" - Kelvra"));
+    }
+}
+
+void TabsSpaceSplitterTest::titleLeavesAClosedSpace()
+{
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    first->addView(QUrl(QStringLiteral("data:text/html,<title>Staying</title>")));
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("data:text/html,<title>Closing</title>")));
+    QVERIFY(waitFor([&] { return first->weTab()->title() == QLatin1String("Staying"); }));
+    QVERIFY(waitFor([&] { return second->weTab()->title() == QLatin1String("Closing"); }));
+    w->tabWidgetIndexChanged(first);
+    w->tabWidgetIndexChanged(second);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Closing - Kelvra"));
+
+    grid->removeTabsSpace(second);
+    QCOMPARE(w->tabWidget(), first);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Staying - Kelvra"));
+}
+
+void TabsSpaceSplitterTest::widenedStripDropsItsOverflow()
+{
+    BrowserWindow *w = window();
+    w->resize(1100, 600);
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *crowded = grid->tabWidget(0);
+    while (crowded->count() < 5)
+        crowded->addView(QUrl(QStringLiteral("about:blank")));
+    TabWidget *other = grid->createNewTabsSpace();
+    other->addView(QUrl(QStringLiteral("about:blank")));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+
+    Kv::MainTabBar *strip = crowded->tabBar();
+    columns->setSizes({ 250, 850 });
+    QVERIFY(waitFor([strip] { return strip->isMainBarOverflowed(); }));
+    QVERIFY(waitFor([&] {
+        for (QWidget *arrow :
+            strip->findChildren<QWidget *>(QStringLiteral("tabwidget-button-rightscroll"))) {
+            if (arrow->isVisible())
+                return true;
+        }
+        return false;
+    }));
+
+    // The other column goes: this one takes the whole width.
+    grid->removeTabsSpace(other);
+    QVERIFY(waitFor([strip] { return !strip->isMainBarOverflowed(); }));
+    // The tabs spread out again, no longer at their squeezed width.
+    Kv::TabBar *tabs = strip->mainTabBar();
+    QVERIFY(waitFor([tabs, strip] {
+        return tabs->tabRect(1).width()
+            > strip->comboTabBarPixelMetric(Kv::ComboTabBar::OverflowedWidth);
+    }));
+    // And the scroll arrows go.
+    const auto arrowShown = [strip] {
+        for (QWidget *arrow : strip->findChildren<QWidget *>()) {
+            if ((arrow->objectName() == QLatin1String("tabwidget-button-leftscroll")
+                    || arrow->objectName() == QLatin1String("tabwidget-button-rightscroll"))
+                && arrow->isVisible())
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(waitFor([&] { return !arrowShown(); }));
+    QVERIFY(!tabs->tabsClosable() || tabs->tabButton(0, QTabBar::RightSide));
 }
 
 KV_WINDOW_TEST_MAIN(TabsSpaceSplitterTest)

@@ -53,8 +53,22 @@ private Q_SLOTS:
     void closeShortcutActsOnFocusedSpace();
     void overflowSwapsButtons();
     void mainMenuButton();
+    void blankTabTakesTheKeyboard_data();
+    void blankTabTakesTheKeyboard();
+    void newWindowTakesTheKeyboard();
 
 private:
+    bool activate()
+    {
+        m_window->show();
+        bool active = false;
+        for (int i = 0; i < 5 && !active; ++i) {
+            m_window->activateWindow();
+            active = QTest::qWaitForWindowActive(m_window, 2000);
+        }
+        return active;
+    }
+
     TabWidget *space(int tabs) { return openTabSpace(m_window, tabs); }
 
     static QList<WebTab *> tabs(TabWidget *tabWidget)
@@ -438,6 +452,64 @@ void TabWidgetTest::closeShortcutActsOnFocusedSpace()
     QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
     QVERIFY(waitFor([second] { return second->count() == 1; }));
     QCOMPARE(first->count(), 2);
+}
+
+void TabWidgetTest::blankTabTakesTheKeyboard_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+T") << "key";
+    QTest::newRow("add-tab button") << "button";
+    QTest::newRow("double click on the strip") << "double";
+    QTest::newRow("middle click on the strip") << "middle";
+}
+
+void TabWidgetTest::blankTabTakesTheKeyboard()
+{
+    QFETCH(QString, how);
+    TabWidget *tabWidget = space(1);
+    QVERIFY(activate());
+    QWidget *view = tabWidget->weTab()->webView();
+    view->setFocus();
+    QVERIFY(waitFor([view] { return view->hasFocus(); }));
+
+    Kv::MainTabBar *strip = tabWidget->tabBar();
+    QPoint empty;
+    for (int x = strip->width() - 1; x >= 0 && empty.isNull(); --x) {
+        if (strip->emptyArea(QPoint(x, strip->height() / 2)))
+            empty = QPoint(x, strip->height() / 2);
+    }
+    QVERIFY(!empty.isNull());
+    if (how == QLatin1String("key")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    } else if (how == QLatin1String("button")) {
+        QWidget *button = nullptr;
+        for (QWidget *candidate :
+            strip->findChildren<QWidget *>(QStringLiteral("tabwidget-button-addtab"))) {
+            if (candidate->isVisible())
+                button = candidate;
+        }
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (how == QLatin1String("double")) {
+        QTest::mouseDClick(strip, Qt::LeftButton, Qt::NoModifier, empty);
+    } else {
+        QTest::mouseClick(strip, Qt::MiddleButton, Qt::NoModifier, empty);
+    }
+    QVERIFY(waitFor([tabWidget] { return tabWidget->count() == 2; }));
+    QCOMPARE(tabWidget->currentIndex(), 1);
+
+    Kv::AddressBar *bar = tabWidget->weTab()->addressBar();
+    QVERIFY(waitFor([bar] { return bar->hasFocus(); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(bar->text(), QStringLiteral("typed"));
+}
+
+void TabWidgetTest::newWindowTakesTheKeyboard()
+{
+    TabWidget *tabWidget = space(1);
+    QVERIFY(activate());
+    Kv::AddressBar *bar = tabWidget->weTab()->addressBar();
+    QVERIFY(waitFor([bar] { return bar->hasFocus(); }));
 }
 
 void TabWidgetTest::overflowSwapsButtons()
