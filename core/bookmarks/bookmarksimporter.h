@@ -2,6 +2,7 @@
 
 #include "kelvracore_export.h"
 
+#include <QFile>
 #include <QObject>
 
 namespace Kv {
@@ -27,10 +28,10 @@ public:
     virtual QString getPath(QWidget *parent) = 0;
     // Opens the remembered file; false with an error text when it cannot.
     // Every attempt starts with a clear error.
-    virtual bool prepareImport() = 0;
-    // Reads the opened file (and closes it); null with an error text when
-    // the content cannot be read.
-    virtual BookmarkItem *importBookmarks() = 0;
+    virtual bool prepareImport();
+    // Reads the opened file whole and closes it, so that another attempt can
+    // open it again; null with an error text when the content cannot be read.
+    virtual BookmarkItem *importBookmarks();
 
     bool error() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
@@ -45,7 +46,11 @@ public:
     static constexpr int MaxDepth = 64;
 
 protected:
+    // The folder for a file's bytes, or null with *error set.
+    virtual BookmarkItem *parseFile(const QByteArray &bytes, QString *error) const = 0;
+
     QString m_path;
+    QFile m_file;
 
 private:
     QString m_error;

@@ -70,28 +70,6 @@ QString ChromeImporter::getPath(QWidget *parent)
     return m_path;
 }
 
-bool ChromeImporter::prepareImport()
-{
-    setError(QString());
-    m_file.close();
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        setError(tr("Unable to open file."));
-        return false;
-    }
-    return true;
-}
-
-BookmarkItem *ChromeImporter::importBookmarks()
-{
-    const QByteArray bytes = m_file.readAll();
-    m_file.close();
-    QString error;
-    BookmarkItem *folder = parse(bytes, &error);
-    setError(error);
-    return folder;
-}
-
 BookmarkItem *ChromeImporter::parse(const QByteArray &bytes, QString *error)
 {
     QJsonParseError parseError;

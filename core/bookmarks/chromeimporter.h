@@ -2,8 +2,6 @@
 
 #include "bookmarks/bookmarksimporter.h"
 
-#include <QFile>
-
 namespace Kv {
 
 // Reads the JSON bookmark file of Chrome and Chromium ("Bookmarks" in the
@@ -18,14 +16,15 @@ public:
     QString description() const override;
     QString standardPath() const override;
     QString getPath(QWidget *parent) override;
-    bool prepareImport() override;
-    BookmarkItem *importBookmarks() override;
 
     // The folder "Chrome Import" for the file's bytes, or null with *error set.
     static BookmarkItem *parse(const QByteArray &bytes, QString *error);
 
-private:
-    QFile m_file;
+protected:
+    BookmarkItem *parseFile(const QByteArray &bytes, QString *error) const override
+    {
+        return parse(bytes, error);
+    }
 };
 
 } // namespace Kv

@@ -33,28 +33,6 @@ QString HtmlImporter::getPath(QWidget *parent)
     return m_path;
 }
 
-bool HtmlImporter::prepareImport()
-{
-    setError(QString());
-    m_file.close();
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        setError(tr("Unable to open file."));
-        return false;
-    }
-    return true;
-}
-
-BookmarkItem *HtmlImporter::importBookmarks()
-{
-    const QByteArray bytes = m_file.readAll();
-    m_file.close();
-    QString error;
-    BookmarkItem *folder = parse(bytes, &error);
-    setError(error);
-    return folder;
-}
-
 QString HtmlImporter::decodeEntities(const QString &text)
 {
     if (!text.contains(QLatin1Char('&')))

@@ -2,8 +2,6 @@
 
 #include "bookmarks/bookmarksimporter.h"
 
-#include <QFile>
-
 namespace Kv {
 
 // Reads a Netscape bookmark HTML file, the format most browsers export and
@@ -18,8 +16,6 @@ public:
     QString description() const override;
     QString standardPath() const override;
     QString getPath(QWidget *parent) override;
-    bool prepareImport() override;
-    BookmarkItem *importBookmarks() override;
 
     // The folder "HTML Import" for the file's bytes, or null with *error set.
     static BookmarkItem *parse(const QByteArray &bytes, QString *error);
@@ -27,8 +23,11 @@ public:
     // with the characters they stand for; unknown names stay as written.
     static QString decodeEntities(const QString &text);
 
-private:
-    QFile m_file;
+protected:
+    BookmarkItem *parseFile(const QByteArray &bytes, QString *error) const override
+    {
+        return parse(bytes, error);
+    }
 };
 
 } // namespace Kv

@@ -134,30 +134,6 @@ QString OldKelvraImporter::getPath(QWidget *parent)
     return m_path;
 }
 
-bool OldKelvraImporter::prepareImport()
-{
-    setError(QString());
-    m_file.close();
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        setError(tr("Unable to open file."));
-        return false;
-    }
-    return true;
-}
-
-BookmarkItem *OldKelvraImporter::importBookmarks()
-{
-    // Read whole and closed at once, so that another attempt can open the
-    // file again.
-    const QByteArray bytes = m_file.readAll();
-    m_file.close();
-    QString error;
-    BookmarkItem *folder = parse(bytes, &error);
-    setError(error);
-    return folder;
-}
-
 BookmarkItem *OldKelvraImporter::parse(const QByteArray &bytes, QString *error)
 {
     error->clear();
