@@ -214,8 +214,11 @@ void CommandLineTest::boxes_data()
     QTest::newRow("decompile failure")
         << QStringList({ "decompile", "nothing.kvthm", "dest" }) << "Error";
     QTest::newRow("decompile message")
-        << QStringList({ "decompile", "empty.kvthm", "dest", "Theme successfully decompiled" })
+        << QStringList({ "decompile", "one.kvthm", "dest", "Theme successfully decompiled" })
         << "Success";
+    QTest::newRow("empty package")
+        << QStringList({ "decompile", "empty.kvthm", "dest", "Theme successfully decompiled" })
+        << "Error";
 }
 
 void CommandLineTest::boxes()
@@ -226,6 +229,10 @@ void CommandLineTest::boxes()
     QFETCH(QString, title);
 
     writeFile(path("empty.kvthm"), QByteArray());
+    // One empty main.kss.
+    writeFile(path("one.kvthm"),
+        QByteArray::fromHex("00000012002f006d00610069006e002e006b00730073000000040000000"
+                            "0"));
     QVERIFY(runUntilBox(arguments, title));
     QVERIFY(!QFile::exists(path("x.kvthm")));
 }
