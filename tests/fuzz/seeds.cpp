@@ -280,7 +280,29 @@ void writeDownloadSeeds()
     }
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    writeSeed(QStringLiteral("downloads"), QStringLiteral("rows"), file.readAll());
+    const QByteArray rows = file.readAll();
+    writeSeed(QStringLiteral("downloads"), QStringLiteral("rows"), rows);
+
+    // settings.ini as the browser writes it through its settings wrapper:
+    // plain values, lists, sizes and addresses, in groups.
+    const QString settingsPath = folder.path() + QStringLiteral("/profile-settings.ini");
+    {
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Web-Settings/homePage"), QUrl(QStringLiteral("https://start.example/")));
+        settings.setValue(QStringLiteral("Web-Settings/defaultZoomLevel"), 6);
+        settings.setValue(QStringLiteral("Settings/afterLaunch"), 3);
+        settings.setValue(QStringLiteral("Settings/userStyleSheet"), QStringLiteral("/home/user/a b.css"));
+        settings.setValue(QStringLiteral("Browser-View-Settings/WindowMaximised"), true);
+        settings.setValue(QStringLiteral("AdBlock/disabledRules"),
+            QStringList({ QStringLiteral("||ads.example^"), QStringLiteral("##.x, .y") }));
+        settings.setValue(QStringLiteral("Download-Settings/size"), QSize(640, 400));
+        settings.setValue(QStringLiteral("Language/acceptLanguage"), QByteArray("de,en;q=0.7"));
+        settings.setValue(QStringLiteral("Tabs space/ratio"), 0.35);
+    }
+    QFile settingsFile(settingsPath);
+    settingsFile.open(QIODevice::ReadOnly);
+    writeSeed(QStringLiteral("settings"), QStringLiteral("profile"), settingsFile.readAll());
+    writeSeed(QStringLiteral("settings"), QStringLiteral("with-downloads"), rows);
 }
 
 } // namespace
