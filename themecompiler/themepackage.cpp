@@ -9,11 +9,16 @@
 namespace {
 
 // qCompress puts the content size in front of the zlib stream, big-endian.
+quint32 announcedSize(const QByteArray &block)
+{
+    return block.size() < 4 ? 0 : qFromBigEndian<quint32>(block.constData());
+}
+
 bool uncompressBlock(const QByteArray &block, QByteArray *content)
 {
     if (block.size() < 4)
         return false;
-    const quint32 size = qFromBigEndian<quint32>(block.constData());
+    const quint32 size = announcedSize(block);
     if (size == 0) {
         content->clear();
         return true;
@@ -25,6 +30,11 @@ bool uncompressBlock(const QByteArray &block, QByteArray *content)
 }
 
 } // namespace
+
+qint64 ThemePackage::unpackedLimit(qint64 packageSize)
+{
+    return qMin(MaximumUnpackedSize, qMax(MinimumUnpackedLimit, packageSize * UnpackedSizeFactor));
+}
 
 bool ThemePackage::compile(const QString &themeFolder, const QString &packageFile)
 {
@@ -48,10 +58,17 @@ bool ThemePackage::compile(const QString &themeFolder, const QString &packageFil
     m_walking.clear();
     const bool walked = compress(folder.absoluteFilePath(), QString());
     const bool written = m_packageStream.status() == QDataStream::Ok;
+    const bool empty = file.pos() == 0;
     m_packageStream.setDevice(nullptr);
 
     if (!walked)
         return false;
+    // The unpacker refuses an empty package, so none is written.
+    if (empty) {
+        file.cancelWriting();
+        m_errorText = tr("The folder to compile holds no files.");
+        return false;
+    }
     if (!written || !file.commit()) {
         m_errorText = tr("The destination file can't be open.");
         return false;
@@ -115,12 +132,35 @@ bool ThemePackage::decompile(const QString &packageFile, const QString &destinat
         return false;
     }
 
+    // A package without a single file would install an empty theme while
+    // telling the user it worked.
+    if (file.size() == 0) {
+        m_errorText = tr("The theme package is empty.");
+        return false;
+    }
+
+    // Each block announces its size before it is unpacked, so a package that
+    // would fill the disk is stopped before the file that passes the limit.
+    const qint64 limit = unpackedLimit(file.size());
+    qint64 unpacked = 0;
+
     const QString root = QDir::cleanPath(QDir(destination).absolutePath());
     QDataStream in(&file);
     while (!in.atEnd()) {
         QString path;
         QByteArray block;
         in >> path >> block;
+
+        // A block over the size of any one file is refused as damaged below.
+        if (in.status() == QDataStream::Ok && announcedSize(block) <= MaximumFileSize) {
+            unpacked += announcedSize(block);
+            if (unpacked > limit) {
+                m_errorText = tr("The theme package unpacks to more than %1 MiB; it is damaged "
+                                 "or not a theme.")
+                                  .arg(limit / (1024 * 1024));
+                return false;
+            }
+        }
 
         QByteArray content;
         if (in.status() != QDataStream::Ok || !uncompressBlock(block, &content)) {

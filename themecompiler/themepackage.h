@@ -22,6 +22,15 @@ public:
     // Largest file a package may unpack to; theme files are small pictures
     // and style sheets, so anything bigger is a damaged or hostile package.
     static constexpr quint32 MaximumFileSize = 64 * 1024 * 1024;
+    // Largest total a package may unpack to: a fixed multiple of the package
+    // size (theme files are mostly pictures, which hardly compress), at least
+    // MinimumUnpackedLimit so that a small package of style sheets still
+    // unpacks, and never more than MaximumUnpackedSize. A package over its
+    // limit is refused before the file that would pass it is written.
+    static constexpr qint64 MaximumUnpackedSize = 256 * 1024 * 1024;
+    static constexpr qint64 MinimumUnpackedLimit = 1024 * 1024;
+    static constexpr qint64 UnpackedSizeFactor = 100;
+    static qint64 unpackedLimit(qint64 packageSize);
 
     // Packs the folder themeFolder into the file packageFile. The package
     // only appears once it has been written whole.

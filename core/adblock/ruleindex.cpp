@@ -15,6 +15,14 @@ namespace {
 
 using Candidates = QVarLengthArray<quint32, 64>;
 
+// An empty std::vector or QVector may hand out a null buffer, which the
+// array's append refuses even for a count of zero.
+void appendCandidates(Candidates *candidates, const quint32 *values, int count)
+{
+    if (count > 0)
+        candidates->append(values, count);
+}
+
 const QLatin1String s_globalDeclaration("{display:none !important;} ");
 const QLatin1String s_domainDeclaration("{display:none !important;}\n");
 
@@ -382,7 +390,7 @@ private:
                 continue;
             const Group &group = m_groups[s.group - 1];
             if (group.key == key) {
-                out->append(m_values.data() + group.begin, int(group.count));
+                appendCandidates(out, m_values.data() + group.begin, int(group.count));
                 return;
             }
         }
@@ -527,12 +535,11 @@ struct RuleIndex::RuleSet
         }
 
         Candidates candidates;
-        candidates.append(hits.constData(), hits.size());
+        appendCandidates(&candidates, hits.constData(), hits.size());
         domains.collectDomainsOf(domain, &candidates);
         if (!pageDomains.isEmpty())
             pageDomains.collectDomainsOf(request.firstPartyHost(), &candidates);
-        if (!everywhere.empty())
-            candidates.append(everywhere.data(), int(everywhere.size()));
+        appendCandidates(&candidates, everywhere.data(), int(everywhere.size()));
 
         std::sort(candidates.begin(), candidates.end());
         const quint32 *end = std::unique(candidates.begin(), candidates.end());
@@ -657,7 +664,7 @@ QString RuleIndex::elementHidingRulesForDomain(const QString &host) const
 {
     Candidates candidates;
     m_domainCssByDomain->collectDomainsOf(host, &candidates);
-    candidates.append(m_domainCssEverywhere.data(), int(m_domainCssEverywhere.size()));
+    appendCandidates(&candidates, m_domainCssEverywhere.data(), int(m_domainCssEverywhere.size()));
     std::sort(candidates.begin(), candidates.end());
     const quint32 *end = std::unique(candidates.begin(), candidates.end());
 

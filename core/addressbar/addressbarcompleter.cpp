@@ -44,7 +44,7 @@ AddressBarCompleter::~AddressBarCompleter()
 {
     // The shared list outlives every bar: it must not keep showing for, or
     // handing keys to, a bar that is going away.
-    if (s_view && m_addressBar && s_view->focusProxy() == m_addressBar.data()) {
+    if (s_view && m_addressBarWidget && s_view->focusProxy() == m_addressBarWidget.data()) {
         for (const QMetaObject::Connection &connection : qAsConst(m_viewConnections))
             disconnect(connection);
         s_view->hide();
@@ -60,6 +60,7 @@ void AddressBarCompleter::setTabWidget(TabWidget *tabWidget)
 void AddressBarCompleter::setAddressBar(AddressBar *addressBar)
 {
     m_addressBar = addressBar;
+    m_addressBarWidget = addressBar;
 }
 
 QString AddressBarCompleter::currentBarText() const

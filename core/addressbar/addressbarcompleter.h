@@ -71,6 +71,10 @@ private:
 
     QPointer<TabWidget> m_tabWidget;
     QPointer<AddressBar> m_addressBar;
+    // The same bar as a plain widget. The completer is the bar's child and
+    // is destroyed in the widget part of the bar's destructor, when the bar
+    // is no longer an AddressBar: the destructor only looks at it this way.
+    QPointer<QWidget> m_addressBarWidget;
     QString m_originalText;
     QStringList m_suggestions;
     QString m_suggestionsTerm;

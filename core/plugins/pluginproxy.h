@@ -36,7 +36,9 @@ class KELVRA_CORE_EXPORT PluginProxy : public Plugins
     Q_OBJECT
 
 public:
-    enum EventHandlerType {
+    // Of type int: a plugin may hand in any number, and the registration
+    // must be able to look at it and refuse it.
+    enum EventHandlerType : int {
         MouseDoubleClickHandler = 0,
         MousePressHandler = 1,
         MouseReleaseHandler = 2,

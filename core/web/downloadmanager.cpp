@@ -6,6 +6,7 @@
 #include "preferences/tableview.h"
 #include "web/downloadmodel.h"
 #include "web/downloadwidget.h"
+#include "web/storeddownload.h"
 
 #include <QApplication>
 #include <QFileIconProvider>
@@ -111,18 +112,10 @@ void DownloadManager::load()
         = QMetaEnum::fromType<RemovePolicy>().keyToValue(policyText.constData(), &known);
     m_removePolicy = known ? RemovePolicy(policy) : Never;
 
-    for (int i = 0;; ++i) {
-        const QString prefix = QStringLiteral("download_%1_").arg(i);
-        if (!settings.contains(prefix + QLatin1String("url")))
-            break;
-        const QUrl url = settings.value(prefix + QLatin1String("url")).toUrl();
-        const QString location = settings.value(prefix + QLatin1String("location")).toString();
-        const bool done = settings.value(prefix + QLatin1String("done"), true).toBool();
-        if (!done || url.isEmpty() || location.isEmpty())
-            continue;
-
+    const QVector<StoredDownload> stored = StoredDownload::read(settings);
+    for (const StoredDownload &download : stored) {
         auto *row = new DownloadWidget(nullptr, this);
-        row->restoreCompleted(url, location);
+        row->restoreCompleted(download.url, download.location);
         addItem(row);
     }
     settings.endGroup();

@@ -187,10 +187,15 @@ void TabbedWebView::sPageRendering()
     QPointer<WebPage> webPage(page());
     if (!webPage)
         return;
-    webPage->runJavaScript(
-        metaTagScript, QWebEngineScript::ApplicationWorld, [view, webPage](const QVariant &result) {
-            // The page (or the view) may be gone by the time the answer comes.
-            if (!webPage)
+    QPointer<QObject> pageAlive = webPage->lifetimeGuard();
+    webPage->runJavaScript(metaTagScript, QWebEngineScript::ApplicationWorld,
+        [view, webPage, pageAlive](const QVariant &result) {
+            // The page (or the view) may be gone by the time the answer
+            // comes, or be in the middle of its destruction when the engine
+            // answers from its destructor.
+            // The guard first: even looking at a half-destroyed page through
+            // its own pointer type is wrong.
+            if (!pageAlive || !webPage)
                 return;
             webPage->setBackgroundColor(Qt::white);
             const QVariantList tags = result.toList();

@@ -10,6 +10,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <memory>
+
 class QPrinter;
 
 namespace Kv {
@@ -35,6 +37,12 @@ public:
     ~WebPage() override;
 
     WebView *view() const;
+
+    // Null from the moment the page starts being destroyed. The engine hands
+    // pending script results back (empty) from its own destructor, after
+    // this class's part of the page, and maybe its view, is gone: a script
+    // callback that works on the page or its view checks this first.
+    QPointer<QObject> lifetimeGuard() const { return m_lifetimeGuard.get(); }
 
     // Gives the page a fresh web channel with a new page object.
     void setupWebChannel();
@@ -99,6 +107,8 @@ private Q_SLOTS:
     void watchedFileChanged(const QString &file);
 
 private:
+    // Destroyed with this class's members, before the engine's destructor.
+    std::unique_ptr<QObject> m_lifetimeGuard = std::make_unique<QObject>();
     DelayedFileWatcher *m_fileWatcher = nullptr;
     // The object published on the current channel; it dies with the page or
     // with the channel that replaces this one.

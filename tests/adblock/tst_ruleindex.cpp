@@ -53,6 +53,8 @@ private Q_SLOTS:
     void reportedRule();
     void searchTreeRefusals();
     void switchedOffRuleBlocksNothing();
+    void sparseIndexes_data();
+    void sparseIndexes();
     void agreesWithReference();
     void nonAsciiTextAskedOneByOne();
     void elementHiding_data();
@@ -133,6 +135,39 @@ void RuleIndexTest::searchTreeRefusals()
     SearchTree unfinished;
     QVERIFY(unfinished.add(&plain));
     QCOMPARE(unfinished.find(imageRequest(text), QStringLiteral("x.example"), text), &plain);
+}
+
+// Indexes with empty parts: their empty tables once reached the candidate
+// lists as null buffers, which a debug build of the toolkit stops on at every
+// page load.
+void RuleIndexTest::sparseIndexes_data()
+{
+    QTest::addColumn<Lists>("lists");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("css");
+
+    QTest::newRow("no lists") << Lists() << QString() << QString();
+    QTest::newRow("an empty list") << Lists({ {} }) << QString() << QString();
+    QTest::newRow("comments only") << Lists({ { "! nothing", "[Adblock Plus 2.0]" } }) << QString()
+                                   << QString();
+    QTest::newRow("blocking only") << Lists({ { "||ads.example^" } }) << "||ads.example^"
+                                   << QString();
+    QTest::newRow("domain style only")
+        << Lists({ { "page.example.org##.ad" } }) << QString() << ".ad";
+}
+
+void RuleIndexTest::sparseIndexes()
+{
+    QFETCH(Lists, lists);
+    QFETCH(QString, blocked);
+    QFETCH(QString, css);
+
+    const RuleIndex index(makeLists(lists));
+    QCOMPARE(blockedBy(index, imageRequest("https://ads.example/banner.gif")), blocked);
+    QVERIFY(!index.adBlockDisabledForUrl(QUrl("https://page.example.org/")));
+    const QString sheet = index.elementHidingRulesForDomain("page.example.org");
+    QCOMPARE(sheet.isEmpty(), css.isEmpty());
+    QVERIFY(sheet.startsWith(css));
 }
 
 void RuleIndexTest::switchedOffRuleBlocksNothing()

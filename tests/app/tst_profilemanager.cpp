@@ -289,7 +289,8 @@ void ProfileManagerTest::versionCheck_data()
     QTest::newRow("missing") << QByteArray() << "backup-unknown-version.dat" << false;
     QTest::newRow("empty") << QByteArray("") << "" << true;
     QTest::newRow("unparsable") << QByteArray("garbage") << "" << true;
-    QTest::newRow("binary junk") << QByteArray("\x00\xff\x13\x37\xfe\x00junk", 12) << "" << true;
+    const char junk[] = "\x00\xff\x13\x37\xfe\x00junk";
+    QTest::newRow("binary junk") << QByteArray(junk, sizeof junk - 1) << "" << true;
     QTest::newRow("huge") << QByteArray(4 * 1024 * 1024, 'x') << "" << true;
 }
 

@@ -246,9 +246,13 @@ void CommandLineTest::boxes_data()
         << QStringList({ "decompile", "nothing.kvthm", "dest" }) << "Error"
         << "Failed to decompile: Sources to decompile don't exists.";
     QTest::newRow("decompile message")
-        << QStringList({ "decompile", "empty.kvthm", "dest", "Theme successfully decompiled" })
+        << QStringList({ "decompile", "one.kvthm", "dest", "Theme successfully decompiled" })
         << "Success"
         << "Theme successfully decompiled";
+    QTest::newRow("empty package")
+        << QStringList({ "decompile", "empty.kvthm", "dest", "Theme successfully decompiled" })
+        << "Error"
+        << "Failed to decompile: The theme package is empty.";
 }
 
 void CommandLineTest::boxes()
@@ -260,6 +264,10 @@ void CommandLineTest::boxes()
     QFETCH(QString, text);
 
     writeFile(path("empty.kvthm"), QByteArray());
+    // One empty main.kss.
+    writeFile(path("one.kvthm"),
+        QByteArray::fromHex("00000012002f006d00610069006e002e006b00730073000000040000000"
+                            "0"));
     QString said;
     QVERIFY(runUntilBoxOnDisplay(arguments, title, &said));
     QCOMPARE(said, title + QStringLiteral(": ") + text);

@@ -74,7 +74,10 @@ private Q_SLOTS:
     void recordLayout();
     void recordOrderSkipsHiddenAndEmptyFolders();
     void roundTripIsByteIdentical();
-    void emptyFolderGivesEmptyPackage();
+    void emptyPackageIsRefused();
+    void unpackedLimit_data();
+    void unpackedLimit();
+    void unpackedTotalIsCapped();
     void linkLoopEndsTheWalk();
     void compileErrors();
     void failedCompileLeavesNoPackage_data();
@@ -164,16 +167,72 @@ void ThemePackageTest::roundTripIsByteIdentical()
     QCOMPARE(tree(path("back/deeper")), tree(path("theme")));
 }
 
-void ThemePackageTest::emptyFolderGivesEmptyPackage()
+void ThemePackageTest::emptyPackageIsRefused()
 {
+    // A package without files would "install" nothing and report success;
+    // the compiler does not write one and the unpacker refuses one.
     QVERIFY(QDir().mkpath(path("theme/only/folders")));
     ThemePackage package;
-    QVERIFY(package.compile(path("theme"), path("out.kvthm")));
-    QCOMPARE(QFileInfo(path("out.kvthm")).size(), qint64(0));
+    QVERIFY(!package.compile(path("theme"), path("out.kvthm")));
+    QCOMPARE(package.errorText(), QStringLiteral("The folder to compile holds no files."));
+    QVERIFY(!QFile::exists(path("out.kvthm")));
 
-    QVERIFY(package.decompile(path("out.kvthm"), path("dest")));
-    QVERIFY(QFileInfo(path("dest")).isDir());
-    QVERIFY(QDir(path("dest")).isEmpty());
+    writeFile(path("empty.kvthm"), QByteArray());
+    QVERIFY(!package.decompile(path("empty.kvthm"), path("dest")));
+    QCOMPARE(package.errorText(), QStringLiteral("The theme package is empty."));
+}
+
+void ThemePackageTest::unpackedLimit_data()
+{
+    QTest::addColumn<qint64>("packageSize");
+    QTest::addColumn<qint64>("limit");
+
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("tiny package") << qint64(30) << mib;
+    QTest::newRow("floor") << qint64(10 * 1024) << mib;
+    QTest::newRow("multiple") << 2 * mib << 200 * mib;
+    QTest::newRow("ceiling") << 10 * mib << 256 * mib;
+}
+
+void ThemePackageTest::unpackedLimit()
+{
+    QFETCH(qint64, packageSize);
+    QFETCH(qint64, limit);
+    QCOMPARE(ThemePackage::unpackedLimit(packageSize), limit);
+}
+
+void ThemePackageTest::unpackedTotalIsCapped()
+{
+    // Three files of zeros: each compresses to a few kilobytes, together
+    // they would unpack to 3 MiB from a package of about 10 KiB.
+    const QByteArray zeros(1024 * 1024, '\0');
+    const QByteArray packed = record("/a.png", qCompress(zeros))
+        + record("/b.png", qCompress(zeros)) + record("/c.png", qCompress(zeros));
+    QVERIFY(packed.size() < 100 * 1024);
+    writeFile(path("bomb.kvthm"), packed);
+
+    ThemePackage package;
+    QVERIFY(!package.decompile(path("bomb.kvthm"), path("dest")));
+    QCOMPARE(package.errorText(),
+        QStringLiteral("The theme package unpacks to more than 1 MiB; it is damaged or not a theme."));
+    // Stopped before the file that passes the limit.
+    QVERIFY(QFile::exists(path("dest/a.png")));
+    QVERIFY(!QFile::exists(path("dest/b.png")));
+    QVERIFY(!QFile::exists(path("dest/c.png")));
+
+    // The same content in a package big enough for it unpacks.
+    const QByteArray noise = [] {
+        QByteArray bytes(40 * 1024, '\0');
+        quint32 state = 12345;
+        for (char &byte : bytes) {
+            state = state * 1103515245 + 12345;
+            byte = char(state >> 24);
+        }
+        return bytes;
+    }();
+    writeFile(path("big.kvthm"), packed + record("/noise.png", qCompress(noise)));
+    QVERIFY2(package.decompile(path("big.kvthm"), path("dest2")), qPrintable(package.errorText()));
+    QCOMPARE(readFile(path("dest2/c.png")), zeros);
 }
 
 void ThemePackageTest::linkLoopEndsTheWalk()

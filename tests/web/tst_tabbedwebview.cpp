@@ -29,6 +29,7 @@ private Q_SLOTS:
     void transparentBackground_data();
     void transparentBackground();
     void closingTheView();
+    void closedBeforeTheScriptAnswers();
     void newTabsLoadOnlyTheirRequest();
     void serverAddress();
     void contextMenu();
@@ -169,6 +170,22 @@ void TabbedWebViewTest::closingTheView()
     QCOMPARE(wantsClose.size(), 1);
     QCOMPARE(wantsClose.first().value(0).toInt(), index);
     QCOMPARE(tabs()->count(), count - 1);
+}
+
+void TabbedWebViewTest::closedBeforeTheScriptAnswers()
+{
+    // The engine answers the pending meta-tag scripts from the page's own
+    // destructor, when the page and its view are half gone; the answer must
+    // not work on them (a sanitizer build reports the call on the dead part).
+    m_server.setRoute("/closing", "<html><head><title>c</title></head><body></body></html>");
+    Kv::WebTab *tab = addTab();
+    QVERIFY(loadAndWait(tab->webView(), m_server.url(QStringLiteral("/closing"))));
+    QPointer<Kv::WebPage> page(tab->webView()->page());
+    QPointer<Kv::WebTab> closing(tab);
+    for (int i = 0; i < 3; ++i)
+        emit page->pageRendering();
+    tabs()->closeTab(tab->tabIndex());
+    QVERIFY(waitFor([&] { return !page && !closing; }));
 }
 
 void TabbedWebViewTest::newTabsLoadOnlyTheirRequest()

@@ -1,0 +1,28 @@
+// The session file as the browser reads it at start, for "Restore Session"
+// and for session backups and window templates: the file header, then the
+// window, tab-space and tab records.
+#include "app/restoredata.h"
+#include "app/restoremanager.h"
+#include "fuzzsupport.h"
+
+#include <QGuiApplication>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    KvFuzz::setUp();
+    // The tab reader gives each tab its page icon, which needs the GUI.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: at exit the toolkit's own clean-up would run after
+    // the objects it works on are gone.
+    new QGuiApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = KvFuzz::inputFile(data, size, QStringLiteral("session.dat"));
+    Kv::RestoreData restored;
+    Kv::RestoreManager::createFromFile(path, restored);
+    restored.isValid();
+    return 0;
+}

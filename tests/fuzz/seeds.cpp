@@ -1,0 +1,328 @@
+// Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/)
+// with the project's own writers, so that the fuzzers start from input the
+// program itself makes and mutate inward from there. Run it again when a
+// writer changes: scripts/fuzz --seeds.
+#include "adblock/subscription.h"
+#include "app/restoredata.h"
+#include "privacy/aesinterface.h"
+#include "privacy/passwordentry.h"
+#include "themepackage.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+namespace {
+
+QString s_corpus;
+
+void writeSeed(const QString &target, const QString &name, const QByteArray &bytes)
+{
+    const QString folder = s_corpus + QLatin1Char('/') + target;
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("Cannot write %s", qPrintable(file.fileName()));
+}
+
+template<typename Record>
+QByteArray streamed(const Record &record, QDataStream::Version version = QDataStream::Qt_5_12)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(version);
+    stream << record;
+    return bytes;
+}
+
+Kv::WebTab::SavedTab tab(const QString &url, const QString &title)
+{
+    Kv::WebTab::SavedTab record;
+    record.url = QUrl(url);
+    record.title = title;
+    // The engine's history form cannot be made without a page; any bytes
+    // stand in for it, the reader takes them as they are.
+    record.history = QByteArray("\x00\x00\x00\x03history", 11);
+    return record;
+}
+
+Kv::TabsSpaceSplitter::SavedTabsSpace tabsSpace(int x, int y, int tabs)
+{
+    Kv::TabsSpaceSplitter::SavedTabsSpace space;
+    space.x = x;
+    space.y = y;
+    space.homeUrl = QStringLiteral("https://home.example.org/");
+    for (int i = 0; i < tabs; ++i)
+        space.tabs.append(tab(QStringLiteral("https://site%1.example.com/page?q=%1").arg(i),
+            QStringLiteral("Page %1").arg(i)));
+    space.currentTab = tabs > 0 ? tabs - 1 : -1;
+    return space;
+}
+
+void writeSessionSeeds()
+{
+    Kv::TabsSpaceSplitter::SavedTabsSpace tree = tabsSpace(1, 0, 4);
+    tree.tabs[0].isPinned = true;
+    tree.tabs[0].zoomLevel = 3;
+    tree.tabs[1].parentTab = 0;
+    tree.tabs[2].parentTab = 0;
+    tree.tabs[0].childTabs = { 1, 2 };
+    tree.tabs[3].sessionData.insert(QStringLiteral("group"), QStringLiteral("reading"));
+
+    Kv::BrowserWindow::SavedWindow small;
+    small.tabsSpaces.append(tabsSpace(0, 0, 1));
+    Kv::BrowserWindow::SavedWindow grid;
+    grid.windowGeometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03geometry", 14);
+    grid.windowState = QByteArray("\x00\x00\x00\xff\x00\x00state", 11);
+    grid.tabsSpaces = { tabsSpace(0, 0, 2), tabsSpace(0, 1, 1), tree };
+    Kv::BrowserWindow::SavedWindow empty;
+
+    // As the browser writes session.dat: the file version, then the record.
+    auto sessionFile = [](const QVector<Kv::BrowserWindow::SavedWindow> &windows) {
+        Kv::RestoreData data;
+        data.windows = windows;
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_12);
+        stream << qint32(1) << data;
+        return bytes;
+    };
+    writeSeed(QStringLiteral("session"), QStringLiteral("one-tab"), sessionFile({ small }));
+    writeSeed(QStringLiteral("session"), QStringLiteral("two-windows"), sessionFile({ grid, small }));
+    writeSeed(QStringLiteral("session"), QStringLiteral("no-tab-spaces"), sessionFile({ empty }));
+
+    const QString record = QStringLiteral("sessionrecord");
+    writeSeed(record, QStringLiteral("window"), QByteArray(1, 0) + streamed(grid));
+    writeSeed(record, QStringLiteral("tab-space"), QByteArray(1, 1) + streamed(tree));
+    writeSeed(record, QStringLiteral("tab-tree"), QByteArray(1, 2) + streamed(tree.tabs[0]));
+    writeSeed(record, QStringLiteral("tab-data"), QByteArray(1, 2) + streamed(tree.tabs[3]));
+}
+
+void writeThemePackageSeeds()
+{
+    QTemporaryDir folder;
+    const QString theme = folder.path() + QStringLiteral("/theme");
+    QDir().mkpath(theme + QStringLiteral("/images"));
+    auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(theme + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("Cannot write the theme folder");
+        file.write(content);
+    };
+    write(QStringLiteral("main.kss"), "QWidget { color: kcolor(text, normal); }\n");
+    write(QStringLiteral("theme.info"), "Name=Seed\nAuthor=Kelvra\n");
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(theme + QStringLiteral("/images/tab.png"));
+    write(QStringLiteral("images/empty.txt"), QByteArray());
+
+    const QString package = folder.path() + QStringLiteral("/theme.kvt");
+    ThemePackage packer;
+    if (!packer.compile(theme, package))
+        qFatal("Cannot pack the seed theme: %s", qPrintable(packer.errorText()));
+    QFile file(package);
+    file.open(QIODevice::ReadOnly);
+    writeSeed(QStringLiteral("themepackage"), QStringLiteral("small-theme"), file.readAll());
+}
+
+void writeFilterListSeeds()
+{
+    // As the custom list writes its file: the header, then one rule a line.
+    QByteArray list = "[Adblock Plus 2.0]\n";
+    for (const char *rule : {
+             "! comment line",
+             "||ads.example.com^",
+             "||tracker.example.net^$third-party,image",
+             "/banner/*.gif",
+             "-ad-box.",
+             "@@||ads.example.com^$script,domain=good.example|~bad.example",
+             "@@||example.org^$document",
+             "|https://start.example/path|",
+             "/ad[0-9]+\\.js/$script",
+             "swf|",
+             "example.org,~sub.example.org##.ad-box",
+             "##div[id^=\"banner\"]",
+             "example.org#@#.ad-box",
+             "$popup,domain=popup.example",
+             "||cdn.example.net/ads^$match-case,~stylesheet",
+         }) {
+        list += rule;
+        list += '\n';
+    }
+    writeSeed(QStringLiteral("filterlist"), QStringLiteral("rules"), list);
+    writeSeed(QStringLiteral("filterlist"), QStringLiteral("crlf"),
+        QByteArray("https://ads.example.com/x.gif\r\n||ads.example.com^\r\n##.ad\r\n"));
+}
+
+void writeStyleSheetSeeds(const QString &themesFolder)
+{
+    for (const char *theme : { "kelvra-default", "dornix-like-dark" }) {
+        QFile file(themesFolder + QLatin1Char('/') + QLatin1String(theme) + QStringLiteral("/main.kss"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("Cannot read %s", qPrintable(file.fileName()));
+        writeSeed(QStringLiteral("stylesheet"), QLatin1String(theme), file.readAll());
+    }
+    writeSeed(QStringLiteral("stylesheet"), QStringLiteral("tokens"),
+        "#tab { background: kbackground(); color: kcolor(accent, light, 128);\n"
+        "  border-image: url(images/tab.png); kproperty-spacing: 2;\n"
+        "  background: klineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb($colormainlight), "
+        "stop:1 rgb($colorseconddark)); }\n"
+        "#icon[lightness=\"$ulightness\"] { image: url(\"icons/$ulightness/x.svg\"); }\n");
+}
+
+void writePasswordSeeds()
+{
+    Kv::PasswordEntry http;
+    http.host = QStringLiteral("https://auth.example.org");
+    http.username = QStringLiteral("user");
+    http.password = QStringLiteral("secret");
+    Kv::PasswordEntry form = http;
+    form.id = 42;
+    form.host = QStringLiteral("https://login.example.com");
+    form.data = "user=name&pass=word&remember=1";
+    form.updated = 1700000000;
+    Kv::PasswordEntry textId = form;
+    textId.id = QStringLiteral("row-7");
+    writeSeed(QStringLiteral("passwordentry"), QStringLiteral("http-login"), streamed(http));
+    writeSeed(QStringLiteral("passwordentry"), QStringLiteral("form-logins"),
+        streamed(form) + streamed(textId));
+
+    // The encrypted store's rows: each value is one record.
+    const QByteArray passphrase("fuzz passphrase");
+    const QByteArray values[] = { "user", "a longer password with more than one block", "" };
+    int i = 0;
+    for (const QByteArray &value : values) {
+        Kv::AesInterface aes;
+        const QByteArray record = aes.encrypt(value, passphrase);
+        if (!aes.isOk())
+            qFatal("Cannot encrypt a seed record");
+        writeSeed(QStringLiteral("loginrecord"), QStringLiteral("record-%1").arg(i++), record);
+    }
+}
+
+// A self-signed certificate whose names hold the escaped byte sequences and
+// angle brackets the formatter has to deal with.
+QByteArray certificate()
+{
+    EVP_PKEY *key = EVP_RSA_gen(1024);
+    X509 *x509 = X509_new();
+    X509_set_version(x509, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x509), 7);
+    X509_gmtime_adj(X509_getm_notBefore(x509), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
+    X509_set_pubkey(x509, key);
+    X509_NAME *name = X509_get_subject_name(x509);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+        reinterpret_cast<const unsigned char *>("\xc3\x89" "cole <b>\xc2\xab" "bold\xc2\xbb" "</b>"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Seed & Co"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "OU", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Unit"), -1, -1, 0);
+    X509_set_issuer_name(x509, name);
+    X509_sign(x509, key, EVP_sha256());
+    unsigned char *der = nullptr;
+    const int size = i2d_X509(x509, &der);
+    const QByteArray bytes(reinterpret_cast<const char *>(der), size);
+    OPENSSL_free(der);
+    X509_free(x509);
+    EVP_PKEY_free(key);
+    return bytes;
+}
+
+void writeCertificateSeeds()
+{
+    writeSeed(QStringLiteral("certificate"), QStringLiteral("self-signed.der"), certificate());
+    writeSeed(QStringLiteral("certificate"), QStringLiteral("escaped-name"),
+        "\\xC3\\x89cole Fran\\xC3\\xA7aise <i>x</i> & \"q\" \\xE2\\x80\\x94");
+}
+
+void writeUpdateInfoSeeds()
+{
+    writeSeed(QStringLiteral("updateinfo"), QStringLiteral("newer"),
+        "1.18.2,full\n1.18.0,theme\n1.17.14\n1.17.0,full\n");
+    writeSeed(QStringLiteral("updateinfo"), QStringLiteral("current"), "1.17.14\r\n1.16.3,full\r\n");
+}
+
+void writeDownloadSeeds()
+{
+    // As the download list saves its rows.
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/settings.ini");
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Download-Settings"));
+        settings.setValue(QStringLiteral("removeDownloadsPolicy"), QStringLiteral("Never"));
+        settings.setValue(QStringLiteral("size"), QSize(640, 400));
+        const QStringList urls = { QStringLiteral("https://files.example.org/a%20file.zip"),
+            QStringLiteral("http://[::1]:8080/report.pdf"), QStringLiteral("ftp://old.example/x") };
+        for (int i = 0; i < urls.size(); ++i) {
+            const QString prefix = QStringLiteral("download_%1_").arg(i);
+            settings.setValue(prefix + QLatin1String("url"), QUrl(urls.at(i)));
+            settings.setValue(prefix + QLatin1String("location"),
+                QStringLiteral("/home/user/Downloads/file %1").arg(i));
+            settings.setValue(prefix + QLatin1String("done"), i != 1);
+        }
+        settings.endGroup();
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray rows = file.readAll();
+    writeSeed(QStringLiteral("downloads"), QStringLiteral("rows"), rows);
+
+    // settings.ini as the browser writes it through its settings wrapper:
+    // plain values, lists, sizes and addresses, in groups.
+    const QString settingsPath = folder.path() + QStringLiteral("/profile-settings.ini");
+    {
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Web-Settings/homePage"), QUrl(QStringLiteral("https://start.example/")));
+        settings.setValue(QStringLiteral("Web-Settings/defaultZoomLevel"), 6);
+        settings.setValue(QStringLiteral("Settings/afterLaunch"), 3);
+        settings.setValue(QStringLiteral("Settings/userStyleSheet"), QStringLiteral("/home/user/a b.css"));
+        settings.setValue(QStringLiteral("Browser-View-Settings/WindowMaximised"), true);
+        settings.setValue(QStringLiteral("AdBlock/disabledRules"),
+            QStringList({ QStringLiteral("||ads.example^"), QStringLiteral("##.x, .y") }));
+        settings.setValue(QStringLiteral("Download-Settings/size"), QSize(640, 400));
+        settings.setValue(QStringLiteral("Language/acceptLanguage"), QByteArray("de,en;q=0.7"));
+        settings.setValue(QStringLiteral("Tabs space/ratio"), 0.35);
+    }
+    QFile settingsFile(settingsPath);
+    settingsFile.open(QIODevice::ReadOnly);
+    writeSeed(QStringLiteral("settings"), QStringLiteral("profile"), settingsFile.readAll());
+    writeSeed(QStringLiteral("settings"), QStringLiteral("with-downloads"), rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        fprintf(stderr, "usage: fuzz_seeds <corpus folder> <core/resources/themes folder>\n");
+        return 2;
+    }
+    s_corpus = QString::fromLocal8Bit(argv[1]);
+    writeSessionSeeds();
+    writeThemePackageSeeds();
+    writeFilterListSeeds();
+    writeStyleSheetSeeds(QString::fromLocal8Bit(argv[2]));
+    writePasswordSeeds();
+    writeCertificateSeeds();
+    writeUpdateInfoSeeds();
+    writeDownloadSeeds();
+    return 0;
+}
