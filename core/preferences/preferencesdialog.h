@@ -3,6 +3,7 @@
 #include "kelvracore_export.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 

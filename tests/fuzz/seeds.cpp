@@ -3,12 +3,17 @@
 // program itself makes and mutate inward from there. Run it again when a
 // writer changes: scripts/fuzz --seeds.
 #include "adblock/subscription.h"
+#include "bookmarks/bookmarkitem.h"
+#include "bookmarks/bookmarksjson.h"
+#include "bookmarks/htmlexporter.h"
 #include "app/restoredata.h"
 #include "privacy/aesinterface.h"
 #include "privacy/passwordentry.h"
 #include "themepackage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/floatingbuttonstate.h"
+#include "window/maquettegriditem.h"
 #include "window/tabsspacesplitter.h"
 
 #include <QBuffer>
@@ -21,6 +26,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <memory>
 
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -307,6 +314,82 @@ void writeDownloadSeeds()
 
 } // namespace
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+// The store's shape: a root with the three fixed folders, a few links, a
+// nested folder and a separator.
+std::unique_ptr<Kv::BookmarkItem> bookmarkTree()
+{
+    auto root = std::make_unique<Kv::BookmarkItem>(Kv::BookmarkItem::Root);
+    QList<Kv::BookmarkItem *> folders;
+    for (const char *title : { "Bookmarks Toolbar", "Bookmarks Menu", "Unsorted Bookmarks" }) {
+        auto *folder = new Kv::BookmarkItem(Kv::BookmarkItem::Folder, root.get());
+        folder->setTitle(QString::fromLatin1(title));
+        folder->setExpanded(true);
+        folders.append(folder);
+    }
+    auto link = [](Kv::BookmarkItem *parent, const QString &title, const QString &url) {
+        auto *item = new Kv::BookmarkItem(Kv::BookmarkItem::Url, parent);
+        item->setTitle(title);
+        item->setUrl(QUrl(url));
+        item->setKeyword(QStringLiteral("kw"));
+        item->setDescription(QStringLiteral("about <this> & that"));
+        item->setVisitCount(3);
+    };
+    link(folders[0], QStringLiteral("Debian"), QStringLiteral("https://www.debian.org/"));
+    auto *nested = new Kv::BookmarkItem(Kv::BookmarkItem::Folder, folders[1]);
+    nested->setTitle(QStringLiteral("Straße & Café"));
+    link(nested, QStringLiteral("日本"), QStringLiteral("https://example.jp/日本?a=1&b=2"));
+    new Kv::BookmarkItem(Kv::BookmarkItem::Separator, nested);
+    link(folders[2], QStringLiteral("<b>markup</b>"), QStringLiteral("https://example.org/\"q\""));
+    return root;
+}
+
+void writeBookmarkSeeds(const QString &top)
+{
+    const auto root = bookmarkTree();
+    const QList<Kv::BookmarkItem *> &folders = root->children();
+    writeSeed(QStringLiteral("bookmarks"), QStringLiteral("tree"),
+        Kv::BookmarksJson::write(folders[0], folders[1], folders[2]));
+    writeSeed(QStringLiteral("bookmarks"), QStringLiteral("default"),
+        readFile(top + QStringLiteral("/core/resources/data/bookmarks.json")));
+
+    // The first byte chooses the importer: 0 Chrome, 1 HTML, 2 XBEL.
+    const QString data = top + QStringLiteral("/tests/data/bookmarks/");
+    const QString target = QStringLiteral("bookmarkimport");
+    writeSeed(target, QStringLiteral("chrome"), QByteArray(1, 0) + readFile(data + "Bookmarks"));
+    writeSeed(target, QStringLiteral("html-other-browser"),
+        QByteArray(1, 1) + readFile(data + "netscape.html"));
+    writeSeed(target, QStringLiteral("html-export"),
+        QByteArray(1, 1) + Kv::HtmlExporter::toHtml(root.get()));
+    writeSeed(target, QStringLiteral("xbel"), QByteArray(1, 2) + readFile(data + "bookmarks.xbel"));
+}
+
+void writeFloatingButtonSeeds()
+{
+    const Kv::FloatingButtonState defaults = Kv::FloatingButtonState::defaults();
+    writeSeed(QStringLiteral("fbutton"), QStringLiteral("defaults"), defaults.toByteArray());
+}
+
+void writeMaquetteGridSeeds()
+{
+    Kv::TabsSpaceSplitter::SavedTabsSpace pinned = tabsSpace(1, 0, 2);
+    pinned.tabs[0].isPinned = true;
+    pinned.tabs[1].zoomLevel = 12;
+    Kv::BrowserWindow::SavedWindow window;
+    window.tabsSpaces = { tabsSpace(0, 0, 2), tabsSpace(0, 1, 1), pinned };
+    Kv::RestoreData data;
+    data.windows = { window };
+    writeSeed(QStringLiteral("maquettegrid"), QStringLiteral("three-spaces"),
+        Kv::MaquetteGridItem::writeRecord(data));
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -324,5 +407,10 @@ int main(int argc, char **argv)
     writeCertificateSeeds();
     writeUpdateInfoSeeds();
     writeDownloadSeeds();
+    // The themes folder is <top>/core/resources/themes.
+    const QString top = QDir::cleanPath(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/../../.."));
+    writeBookmarkSeeds(top);
+    writeFloatingButtonSeeds();
+    writeMaquetteGridSeeds();
     return 0;
 }
