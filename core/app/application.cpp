@@ -363,7 +363,28 @@ void Application::restoreStartSession(BrowserWindow *firstWindow)
         m_restoreManager->clearRestoreData();
         m_isRestoring = false;
     }
+    const QString keptAside = m_restoreManager->keptAsidePath();
     destroyRestoreManager();
+
+    // Said once: the damaged file is no longer where the next start looks.
+    if (!keptAside.isEmpty())
+        showDamagedFileMessage(tr("Kelvra: Damaged session"),
+            tr("The last session could not be read whole. What could be read was restored; "
+               "the damaged file was kept as:\n%1")
+                .arg(QDir::toNativeSeparators(keptAside)));
+}
+
+void Application::showDamagedFileMessage(const QString &title, const QString &text)
+{
+    qCWarning(lcApp).noquote() << text;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // Not modal: the browser opens and stays usable behind it.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 History *Application::history()

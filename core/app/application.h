@@ -118,6 +118,9 @@ public:
 
     int afterLaunch() const;
     void startAfterCrash();
+    // Tells the user, without stopping the start, that a damaged profile
+    // file was kept aside; logged as well, and only logged without a GUI.
+    static void showDamagedFileMessage(const QString &title, const QString &text);
 
     // The last stage of an address-bar command ("!word arguments"): plugins
     // see it first, then the application's own words.

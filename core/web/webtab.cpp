@@ -10,9 +10,11 @@
 #include "web/webpage.h"
 #include "window/browserwindow.h"
 #include "window/tabicon.h"
+#include "utils/recordstream.h"
 #include "window/tabwidget.h"
 
 #include <QDataStream>
+#include <QLoggingCategory>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -20,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+
+Q_LOGGING_CATEGORY(lcWebTab, "kelvra.web.tab")
 
 namespace Kv {
 
@@ -609,6 +613,10 @@ void WebTab::toggleMuted()
 
 void WebTab::setSessionData(const QString &key, const QVariant &value)
 {
+    // Saved with the tab: only values the session file can hold come back.
+    if (!isStorableValue(value))
+        qCWarning(lcWebTab) << "Session data" << key << "of type" << value.typeName()
+                            << "is kept for this run only";
     m_sessionData.insert(key, value);
 }
 
