@@ -548,6 +548,21 @@ void Application::addNewTab(const QUrl &url)
     window->tabWidget()->addView(LoadRequest(url), flags);
 }
 
+namespace {
+
+// An address handed over by another process. One that would run script is
+// refused: in an open tab it would run inside that tab's site, with its
+// cookies, on the word of any program that can start the browser.
+bool isScriptFromOtherProcess(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("javascript"))
+        return false;
+    qCWarning(lcApp) << "Refused a javascript: address handed over by another process";
+    return true;
+}
+
+} // namespace
+
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
@@ -558,7 +573,10 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
     const QString text = QString::fromUtf8(nul < 0 ? messageBytes : messageBytes.left(nul));
 
     if (text.startsWith(QLatin1String("URL:"))) {
-        addNewTab(QUrl::fromUserInput(text.mid(4)));
+        const QUrl url = QUrl::fromUserInput(text.mid(4));
+        if (isScriptFromOtherProcess(url))
+            return;
+        addNewTab(url);
         targetWindow = getWindow();
     } else if (text.startsWith(QLatin1String("ACTION:"))) {
         const QString action = text.mid(7);
@@ -568,8 +586,13 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
             targetWindow = createWindow(NewWindow);
         } else if (action.startsWith(QLatin1String("OpenUrlInCurrentTab"))) {
             targetUrl = QUrl::fromUserInput(action.mid(19));
+            if (isScriptFromOtherProcess(targetUrl))
+                return;
         } else if (action.startsWith(QLatin1String("OpenUrlInNewWindow"))) {
-            createWindow(NewWindow, QUrl::fromUserInput(action.mid(18)));
+            const QUrl url = QUrl::fromUserInput(action.mid(18));
+            if (isScriptFromOtherProcess(url))
+                return;
+            createWindow(NewWindow, url);
             return;
         }
     } else {
