@@ -7,6 +7,7 @@
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
 #include "app/settings.h"
+#include "app/settingsfilecheck.h"
 #include "history/history.h"
 #include "network/networkmanager.h"
 #include "plugins/pluginproxy.h"
@@ -309,18 +310,51 @@ void Application::openSettings()
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
-    // A settings file that is not an INI file is kept aside, not overwritten.
-    {
-        QSettings probe(path, QSettings::IniFormat);
-        probe.allKeys();
-        if (probe.status() == QSettings::FormatError) {
-            const QString backup = ensureUniqueFilename(DataPaths::currentProfilePath() + QStringLiteral("/settings-corrupt.ini"));
-            qCWarning(lcApp) << "The settings file" << path << "is unreadable; it was moved to" << backup
-                             << "and the defaults are used";
-            QFile::rename(path, backup);
-        }
-    }
+    checkSettingsFile(path);
     Settings::createSettings(path);
+}
+
+void Application::checkSettingsFile(const QString &path)
+{
+    // Checked on its bytes, never by reading the values: the settings object
+    // builds whatever a damaged value names and would stop the browser at
+    // every start. A file that does not read whole is kept aside as it is,
+    // and its lines that do read stay in use.
+    QFile file(path);
+    QByteArray bytes;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable) {
+        bytes = file.readAll();
+        readable = file.error() == QFile::NoError;
+        file.close();
+    }
+    const SettingsFileCheck check = SettingsFileCheck::check(bytes);
+    if (readable && check.isReadable())
+        return;
+
+    for (const QString &problem : check.problems)
+        qCWarning(lcApp) << "The settings file" << path << "has a line that does not read, at"
+                         << problem;
+    const QString backup = ensureUniqueFilename(
+        DataPaths::currentProfilePath() + QStringLiteral("/settings-corrupt.ini"));
+    if (!QFile::rename(path, backup)) {
+        qCWarning(lcApp) << "The damaged settings file" << path << "could not be moved to"
+                         << backup << "; the defaults are used for this run";
+        return;
+    }
+    QSaveFile kept(path);
+    if (!kept.open(QIODevice::WriteOnly) || kept.write(check.readableLines) < 0 || !kept.commit())
+        qCWarning(lcApp) << "Cannot write the readable settings to" << path;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
+
+    showDamagedFileMessage(tr("Kelvra: Damaged settings"),
+        readable ? tr("Some lines of the settings file could not be read; the other settings are "
+                      "kept. The damaged file was kept as:\n%1")
+                       .arg(QDir::toNativeSeparators(backup))
+                 : tr("The settings file could not be read; the defaults are used. It was kept "
+                      "as:\n%1")
+                       .arg(QDir::toNativeSeparators(backup)));
 }
 
 int Application::afterLaunch() const

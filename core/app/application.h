@@ -209,6 +209,7 @@ private:
     void openSettings();
     void setupWebChannelBootstrap();
     void restoreStartSession(BrowserWindow *firstWindow);
+    void checkSettingsFile(const QString &path);
 
     void loadWebSettings();
     void loadApplicationSettings();

@@ -1,16 +1,23 @@
 #include "utils/recordstream.h"
 
 #include <QDate>
+#include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QDateTime>
 #include <QStringList>
 #include <QTime>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace Kv {
 
 namespace {
 
-bool isStorableType(int type)
+// Values of one of these types are read with Qt's own reader: they have a
+// fixed size, or a reader that fills memory only as the bytes arrive.
+bool isPlainType(int type)
 {
     switch (type) {
     case QMetaType::UnknownType:
@@ -20,18 +27,51 @@ bool isStorableType(int type)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::QChar:
     case QMetaType::QString:
-    case QMetaType::QStringList:
     case QMetaType::QByteArray:
     case QMetaType::QUrl:
     case QMetaType::QDate:
     case QMetaType::QTime:
     case QMetaType::QDateTime:
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+    case QMetaType::QUuid:
         return true;
     default:
         return false;
     }
 }
+
+bool isContainerType(int type)
+{
+    return type == QMetaType::QStringList || type == QMetaType::QVariantList
+        || type == QMetaType::QVariantMap || type == QMetaType::QVariantHash;
+}
+
+bool isStorableType(int type)
+{
+    return isPlainType(type) || isContainerType(type);
+}
+
+// Containers inside containers: deeper is never written by the program.
+constexpr int maximumDepth = 8;
+
+QDataStream &readValue(QDataStream &stream, QVariant &value, int depth);
 
 // A counted list whose count the bytes left could not hold.
 bool impossibleCount(const QDataStream &stream, quint32 count, qint64 minimumItemSize)
@@ -61,18 +101,74 @@ void readStringList(QDataStream &stream, QStringList &list)
 
 bool isStorableValue(const QVariant &value)
 {
-    return isStorableType(value.userType());
+    const int type = value.userType();
+    if (!isStorableType(type))
+        return false;
+    if (type == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        return std::all_of(list.cbegin(), list.cend(), isStorableValue);
+    }
+    if (type == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        return std::all_of(map.cbegin(), map.cend(), isStorableValue);
+    }
+    if (type == QMetaType::QVariantHash) {
+        const QVariantHash hash = value.toHash();
+        return std::all_of(hash.cbegin(), hash.cend(), isStorableValue);
+    }
+    return true;
 }
 
-QDataStream &readStoredValue(QDataStream &stream, QVariant &value)
+namespace {
+
+// The type ids of the stream forms before Qt 5 (settings files write
+// values in the Qt 4.0 form), as Qt's own reader maps them.
+int typeOfStream(const QDataStream &stream, quint32 type)
+{
+    if (stream.version() >= QDataStream::Qt_5_0)
+        return type > quint32(QMetaType::User) ? -1 : int(type);
+    if (type == 127)
+        return QMetaType::User;
+    if (type >= 128)
+        return int(type - 97);
+    if (type == 75)
+        return QMetaType::QSizePolicy;
+    if (type > 75 && type <= 86)
+        return int(type - 1);
+    return int(type);
+}
+
+template<typename Map>
+void readValueMap(QDataStream &stream, Map &map, int depth)
+{
+    quint32 count = 0;
+    stream >> count;
+    // A pair is at least a key's length and a value's type.
+    if (stream.status() != QDataStream::Ok || impossibleCount(stream, count, 4 + 4)) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString key;
+        QVariant item;
+        stream >> key;
+        readValue(stream, item, depth + 1);
+        map.insert(key, item);
+    }
+}
+
+QDataStream &readValue(QDataStream &stream, QVariant &value, int depth)
 {
     value = QVariant();
-    quint32 type = 0;
+    quint32 streamType = 0;
+    stream >> streamType;
     qint8 isNull = 0;
-    stream >> type >> isNull;
+    if (stream.version() >= QDataStream::Qt_4_2)
+        stream >> isNull;
     if (stream.status() != QDataStream::Ok)
         return stream;
-    if (type > quint32(QMetaType::LastCoreType) || !isStorableType(int(type))) {
+    const int type = typeOfStream(stream, streamType);
+    if (type < 0 || !isStorableType(type) || (isContainerType(type) && depth >= maximumDepth)) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
     }
@@ -80,6 +176,11 @@ QDataStream &readStoredValue(QDataStream &stream, QVariant &value)
     QVariant read;
     switch (type) {
     case QMetaType::UnknownType:
+        // Before Qt 5 an invalid value carried an empty text.
+        if (stream.version() < QDataStream::Qt_5_0) {
+            QString empty;
+            stream >> empty;
+        }
         break;
     case QMetaType::QStringList: {
         QStringList list;
@@ -87,18 +188,50 @@ QDataStream &readStoredValue(QDataStream &stream, QVariant &value)
         read = list;
         break;
     }
-    default: {
-        // Fixed-size values and the types whose own readers fill memory only
-        // as the bytes arrive (texts, byte arrays, addresses, dates).
-        read = QVariant(int(type), nullptr);
-        if (!QMetaType::load(stream, int(type), read.data()))
+    case QMetaType::QVariantList: {
+        quint32 count = 0;
+        stream >> count;
+        if (stream.status() != QDataStream::Ok || impossibleCount(stream, count, 4)) {
             stream.setStatus(QDataStream::ReadCorruptData);
+            break;
+        }
+        QVariantList list;
+        for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+            QVariant item;
+            readValue(stream, item, depth + 1);
+            list.append(item);
+        }
+        read = list;
         break;
     }
+    case QMetaType::QVariantMap: {
+        QVariantMap map;
+        readValueMap(stream, map, depth);
+        read = map;
+        break;
+    }
+    case QMetaType::QVariantHash: {
+        QVariantHash hash;
+        readValueMap(stream, hash, depth);
+        read = hash;
+        break;
+    }
+    default:
+        read = QVariant(type, nullptr);
+        if (!QMetaType::load(stream, type, read.data()))
+            stream.setStatus(QDataStream::ReadCorruptData);
+        break;
     }
     if (stream.status() == QDataStream::Ok)
         value = read;
     return stream;
+}
+
+} // namespace
+
+QDataStream &readStoredValue(QDataStream &stream, QVariant &value)
+{
+    return readValue(stream, value, 0);
 }
 
 QDataStream &readStoredValues(QDataStream &stream, QHash<QString, QVariant> &values)

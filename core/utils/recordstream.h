@@ -47,11 +47,12 @@ inline qint64 bytesLeft(const QDataStream &stream)
     return stream.device() ? stream.device()->bytesAvailable() : 0;
 }
 
-// Stored values of free per-record data (a tab's session data, a login's
-// id) are kept to plain value types: numbers, texts, byte arrays, addresses,
-// dates and text lists. A reader of such a value never lets the file choose
-// a type to build, and never sizes anything by a count the bytes left
-// cannot hold.
+// Stored values of free data (a tab's session data, a login's id, a value
+// in the settings file) are kept to plain value types: numbers, texts, byte
+// arrays, addresses, dates, sizes and points, and lists and maps of these. A
+// reader of such a value never lets the file choose another type to build,
+// and never sizes anything by a count the bytes left cannot hold. Streams of
+// a version before Qt 5 (settings files) are read in their own form.
 KELVRA_CORE_EXPORT bool isStorableValue(const QVariant &value);
 // Reads one value in QVariant's stream form (quint32 type, qint8 null flag,
 // the value). A type outside the plain ones, or a size the stream cannot
