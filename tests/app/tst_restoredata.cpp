@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSize>
 #include <QtTest>
 
@@ -347,13 +348,15 @@ void RestoreDataTest::sessionDataKeepsPlainValues()
     values.insert(QStringLiteral("text"), QStringLiteral("x"));
     values.insert(QStringLiteral("list"), QStringList { "a", "b" });
     values.insert(QStringLiteral("address"), QUrl(QStringLiteral("http://a.test/")));
-    // A value of another type stays in memory only; the file stays readable.
     values.insert(QStringLiteral("size"), QSize(1, 2));
+    values.insert(QStringLiteral("map"), QVariantMap { { "n", 1 }, { "l", QVariantList { 2.5 } } });
+    // A value of another type stays in memory only; the file stays readable.
+    values.insert(QStringLiteral("pattern"), QRegularExpression(QStringLiteral("a+")));
 
     RestoreData read;
     QCOMPARE(RestoreManager::readBytes(fileBytes(data), read), RestoreManager::ReadResult::Whole);
     QHash<QString, QVariant> expected = values;
-    expected.remove(QStringLiteral("size"));
+    expected.remove(QStringLiteral("pattern"));
     QCOMPARE(read.windows.first().tabsSpaces.first().tabs.first().sessionData, expected);
 }
 
