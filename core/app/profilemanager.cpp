@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/datapaths.h"
+#include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
 #include "utils/updater.h"
 
@@ -327,8 +328,15 @@ QString ProfileManager::currentProfile()
 
 QString ProfileManager::startingProfile()
 {
-    const QSettings settings(DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini"),
-        QSettings::IniFormat);
+    const QString path = DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini");
+    // The settings object builds whatever a damaged value names.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && !SettingsFileCheck::check(file.readAll()).isReadable()) {
+        qCWarning(lcProfiles) << "The profiles file" << path
+                              << "does not read whole; starting with \"default\"";
+        return QStringLiteral("default");
+    }
+    const QSettings settings(path, QSettings::IniFormat);
     const QString name
         = settings.value(QStringLiteral("Profiles/startProfile"), QStringLiteral("default"))
               .toString();

@@ -562,6 +562,12 @@ void ProfileManagerTest::startingProfile()
     QVERIFY(writeBytes(profilesFile, "[Profiles]\nstartProfile=\"../../elsewhere\"\n"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a plain folder name"));
     QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("default"));
+
+    // A damaged value is never built: a text list claiming 1.6 billion entries.
+    QVERIFY(writeBytes(profilesFile,
+        QByteArray("[Profiles]\nstartProfile=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 43)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read whole"));
+    QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("default"));
 }
 
 void ProfileManagerTest::perThreadConnections()
