@@ -67,7 +67,8 @@ Line nextLine(const QByteArray &data, int from)
     int next = line.end;
     if (next < size && (data.at(next) == '\r' || data.at(next) == '\n')) {
         const char first = data.at(next++);
-        if (next < size && (data.at(next) == '\r' || data.at(next) == '\n') && data.at(next) != first)
+        if (next < size && (data.at(next) == '\r' || data.at(next) == '\n')
+            && data.at(next) != first)
             ++next;
     }
     line.next = next;
@@ -90,9 +91,9 @@ int hexValue(char ch)
 // long run of digits only shifts the value.
 QStringList unescapedTexts(const QByteArray &data, int from, int to)
 {
-    static const char escapes[][2] = { { 'a', '\a' }, { 'b', '\b' }, { 'f', '\f' },
-        { 'n', '\n' }, { 'r', '\r' }, { 't', '\t' }, { 'v', '\v' }, { '"', '"' }, { '?', '?' },
-        { '\'', '\'' }, { '\\', '\\' } };
+    static const char escapes[][2] = { { 'a', '\a' }, { 'b', '\b' }, { 'f', '\f' }, { 'n', '\n' },
+        { 'r', '\r' }, { 't', '\t' }, { 'v', '\v' }, { '"', '"' }, { '?', '?' }, { '\'', '\'' },
+        { '\\', '\\' } };
     QStringList texts;
     QString text;
     bool inQuotes = false;

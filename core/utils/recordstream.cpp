@@ -1,13 +1,13 @@
 #include "utils/recordstream.h"
 
 #include <QDate>
-#include <QUuid>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QDateTime>
 #include <QStringList>
 #include <QTime>
 #include <QUrl>
+#include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -138,8 +138,7 @@ int typeOfStream(const QDataStream &stream, quint32 type)
     return int(type);
 }
 
-template<typename Map>
-void readValueMap(QDataStream &stream, Map &map, int depth)
+template<typename Map> void readValueMap(QDataStream &stream, Map &map, int depth)
 {
     quint32 count = 0;
     stream >> count;

@@ -109,8 +109,8 @@ RecordListRead readRecordList(
 template<typename List>
 RecordListRead readRecordList(QDataStream &stream, List &list, qint64 minimumRecordSize)
 {
-    return readRecordList(stream, list, minimumRecordSize,
-        [](const typename List::value_type &) { return false; });
+    return readRecordList(
+        stream, list, minimumRecordSize, [](const typename List::value_type &) { return false; });
 }
 
 } // namespace Kv

@@ -39,7 +39,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-const QByteArray s_settings = QByteArray("[Settings]\nafterLaunch=2\n[Web-Settings]\nDoNotTrack=true\n")
+const QByteArray s_settings
+    = QByteArray("[Settings]\nafterLaunch=2\n[Web-Settings]\nDoNotTrack=true\n")
     + QByteArray("x=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 21) + "[Brow";
 
 Kv::WebTab::SavedTab savedTab(const QString &url)
@@ -55,11 +56,13 @@ Kv::WebTab::SavedTab savedTab(const QString &url)
 QByteArray sessionBytes()
 {
     Kv::TabsSpaceSplitter::SavedTabsSpace left;
-    left.tabs = { savedTab(QStringLiteral("about:blank#1")), savedTab(QStringLiteral("about:blank#2")) };
+    left.tabs
+        = { savedTab(QStringLiteral("about:blank#1")), savedTab(QStringLiteral("about:blank#2")) };
     left.currentTab = 0;
     Kv::TabsSpaceSplitter::SavedTabsSpace right = left;
     right.x = 1;
-    right.tabs = { savedTab(QStringLiteral("about:blank#3")), savedTab(QStringLiteral("about:blank#4")) };
+    right.tabs
+        = { savedTab(QStringLiteral("about:blank#3")), savedTab(QStringLiteral("about:blank#4")) };
     right.currentTab = -1;
     Kv::BrowserWindow::SavedWindow window;
     window.tabsSpaces = { left, right };
@@ -123,7 +126,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     if (!QDir().mkpath(profileDir())
-        || !writeBytes(profileDir() + QStringLiteral("/version"), Kv::Application::currentVersion.toUtf8())
+        || !writeBytes(
+            profileDir() + QStringLiteral("/version"), Kv::Application::currentVersion.toUtf8())
         || !writeBytes(profileDir() + QStringLiteral("/settings.ini"), s_settings)
         || !writeBytes(profileDir() + QStringLiteral("/session.dat"), sessionBytes())
         || !writeBytes(profileDir() + QStringLiteral("/browsedata.db"), QByteArray()))

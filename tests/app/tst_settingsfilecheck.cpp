@@ -36,13 +36,15 @@ void SettingsFileCheckTest::damagedLines_data()
     // A pen (type 78 in the stream form before Qt 5) is never built.
     QTest::newRow("pen among good lines")
         << good + QByteArray("pen=@Variant(\0\0\0\x4e\x01\x02\x03\x04)\n", 23) + "last=1\n"
-        << good + "last=1\n" << 1;
-    QTest::newRow("escaped damaged value")
-        << good + "v=\"@Variant(\\0\\0\\0\\xb\\x60\\0\\0\\0)\"\n" << good << 1;
-    QTest::newRow("damaged item of a list")
-        << good + "v=a, @Variant(\\0\\0\\0\\xb\\x60\\0\\0\\0)\n" << good << 1;
+        << good + "last=1\n"
+        << 1;
+    QTest::newRow("escaped damaged value") << good + "v=\"@Variant(\\0\\0\\0\\xb\\x60\\0\\0\\0)\"\n"
+                                           << good << 1;
+    QTest::newRow("damaged item of a list") << good + "v=a, @Variant(\\0\\0\\0\\xb\\x60\\0\\0\\0)\n"
+                                            << good << 1;
     QTest::newRow("date and time form with a huge text")
-        << good + "d=@DateTime(\\0\\0\\0\\xa\\0\\x7f\\xff\\xff\\xfe)\n" << good << 1;
+        << good + "d=@DateTime(\\0\\0\\0\\xa\\0\\x7f\\xff\\xff\\xfe)\n"
+        << good << 1;
     QTest::newRow("cut off in the last line") << good + "[Brow" << good << 1;
     QTest::newRow("cut off in a key") << good + "DoNotTr" << good << 1;
     QTest::newRow("cut off in quotes") << good + "x=\"a, b" << good << 1;
@@ -50,8 +52,8 @@ void SettingsFileCheckTest::damagedLines_data()
         << QByteArray("[General]\nafterLaunch=2\n\x01\x02junk\n[Web-Settings]\nDoNotTrack=true\n")
         << good << 1;
     // A value without its closing bracket is a plain text to the settings.
-    QTest::newRow("variant without its end") << good + "v=@Variant(\\0\\0\\0\\xb\\x60"
-                                             << good + "v=@Variant(\\0\\0\\0\\xb\\x60" << 0;
+    QTest::newRow("variant without its end")
+        << good + "v=@Variant(\\0\\0\\0\\xb\\x60" << good + "v=@Variant(\\0\\0\\0\\xb\\x60" << 0;
     QTest::newRow("comments, blank lines, line breaks")
         << QByteArray("; note \"open\n\r\n[General]\r\nkey = a;comment\r\nq=\"x\ny\"\n")
         << QByteArray("; note \"open\n\r\n[General]\r\nkey = a;comment\r\nq=\"x\ny\"\n") << 0;
@@ -81,10 +83,12 @@ void SettingsFileCheckTest::filesTheSettingsWriteRead()
         settings.setValue(QStringLiteral("General/bytes"), QByteArray("\0\x01\xff)", 4));
         settings.setValue(QStringLiteral("General/size"), QSize(3, 4));
         settings.setValue(QStringLiteral("General/when"), QDate(2024, 2, 3).startOfDay());
-        settings.setValue(QStringLiteral("General/address"), QUrl(QStringLiteral("http://a.test/")));
+        settings.setValue(
+            QStringLiteral("General/address"), QUrl(QStringLiteral("http://a.test/")));
         settings.setValue(QStringLiteral("Web-Settings/map"),
             QVariantMap { { "n", 1 }, { "l", QVariantList { 2.5, QStringLiteral("t") } } });
-        settings.setValue(QStringLiteral("Web-Settings/hash"), QVariantHash { { "k", QByteArray("v") } });
+        settings.setValue(
+            QStringLiteral("Web-Settings/hash"), QVariantHash { { "k", QByteArray("v") } });
         settings.setValue(QStringLiteral("Web-Settings/empty"), QVariant());
         settings.setValue(QStringLiteral("key with spaces/and=equals"), 5);
         settings.sync();
