@@ -5,12 +5,12 @@
 #include "app/settings.h"
 #include "web/searchtoolbar.h"
 #include "plugins/pluginproxy.h"
+#include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
 #include "window/browserwindow.h"
 #include "window/tabicon.h"
-#include "utils/recordstream.h"
 #include "window/tabwidget.h"
 
 #include <QDataStream>
