@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/datapaths.h"
+#include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
 #include "utils/updater.h"
 
@@ -59,6 +60,21 @@ QString readVersionFile(const QString &profileDir)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.read(s_maxVersionFileSize)).trimmed();
+}
+
+// Opens the database and reads its schema; SQLite opens any file, and a
+// damaged or empty one only shows at the first query. Empty when it reads.
+QString databaseFailure(QSqlDatabase &database)
+{
+    if (!database.isOpen() && !database.open())
+        return database.lastError().text();
+    QSqlQuery probe(database);
+    if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !probe.next())
+        return probe.lastError().text();
+    // A file of no bytes reads as a database without tables.
+    if (probe.value(0).toInt() == 0)
+        return QStringLiteral("no tables");
+    return QString();
 }
 
 // Moves a file of the profile aside under a name that is not taken yet.
@@ -147,9 +163,14 @@ void ProfileManager::updateCurrentProfile() const
     if (!QFileInfo::exists(profileDir))
         QDir().mkdir(profileDir);
 
-    if (!QFileInfo::exists(profileDir + QStringLiteral("/version")))
-        copyDataToProfile();
-    else
+    if (!QFileInfo::exists(profileDir + QStringLiteral("/version"))) {
+        // A lost version file says nothing about the data next to it: a
+        // profile that holds data keeps it, only a new one gets the template.
+        if (QFileInfo::exists(profileDir + QStringLiteral("/browsedata.db")))
+            qCWarning(lcProfiles) << "The profile's version file is lost; keeping its data";
+        else
+            copyDataToProfile();
+    } else
         updateProfile(Application::currentVersion, readVersionFile(profileDir));
 
     writeVersionFile(profileDir);
@@ -235,17 +256,28 @@ void ProfileManager::connectDatabase()
     if (app && app->privateBrowsing())
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
 
-    if (!database.open()) {
-        qCWarning(lcProfiles, "Cannot open SQLite database! Continuing without database....");
-    } else {
-        // SQLite opens any file; a damaged one only shows at the first query.
-        QSqlQuery probe(database);
-        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
-            qCWarning(lcProfiles) << "The browsing-data database" << databaseFile
-                                  << "cannot be read:" << probe.lastError().text();
-        else if (!(app && app->privateBrowsing()))
-            addHistoryIndexes(database);
+    QString failure = databaseFailure(database);
+    if (!failure.isEmpty() && !(app && app->privateBrowsing())) {
+        // A damaged or empty file would leave history, icons and logins
+        // gone for good: it is kept aside for rescue and a fresh database
+        // made from the template.
+        qCWarning(lcProfiles) << "The browsing-data database" << databaseFile
+                              << "cannot be read:" << failure;
+        database.close();
+        const QString aside = backUp(databaseFile,
+            DataPaths::currentProfilePath() + QStringLiteral("/browsedata-damaged.db"));
+        if (!aside.isEmpty() && copyTemplate(s_databaseTemplate, databaseFile)) {
+            failure = databaseFailure(database);
+            Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged browsing data"),
+                QObject::tr("The browsing-data database (history, site icons, logins) could not "
+                            "be read. It was kept as:\n%1\nand a new, empty one is used.")
+                    .arg(QDir::toNativeSeparators(aside)));
+        }
     }
+    if (failure.isEmpty() && !(app && app->privateBrowsing()))
+        addHistoryIndexes(database);
+    else if (!failure.isEmpty())
+        qCWarning(lcProfiles, "Cannot open SQLite database! Continuing without database....");
 
     SqlDatabase::instance()->setDatabase(database);
     m_databaseConnected = true;
@@ -296,8 +328,15 @@ QString ProfileManager::currentProfile()
 
 QString ProfileManager::startingProfile()
 {
-    const QSettings settings(DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini"),
-        QSettings::IniFormat);
+    const QString path = DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini");
+    // The settings object builds whatever a damaged value names.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && !SettingsFileCheck::check(file.readAll()).isReadable()) {
+        qCWarning(lcProfiles) << "The profiles file" << path
+                              << "does not read whole; starting with \"default\"";
+        return QStringLiteral("default");
+    }
+    const QSettings settings(path, QSettings::IniFormat);
     const QString name
         = settings.value(QStringLiteral("Profiles/startProfile"), QStringLiteral("default"))
               .toString();

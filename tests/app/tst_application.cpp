@@ -26,6 +26,8 @@ private Q_SLOTS:
     void startUp();
     void messages_data();
     void messages();
+    void scriptsFromOtherProcessesAreRefused_data();
+    void scriptsFromOtherProcessesAreRefused();
     void windowList();
 
 private:
@@ -97,6 +99,31 @@ void ApplicationTest::messages()
         QCOMPARE(window->tabWidget()->currentIndex(), window->tabWidget()->count() - 1);
     if (!requested.isEmpty())
         QVERIFY(m_server->waitForRequest(requested, 30000));
+}
+
+void ApplicationTest::scriptsFromOtherProcessesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray script = "javascript:document.title='ran'";
+    QTest::newRow("url") << "URL:" + script;
+    QTest::newRow("current-tab") << "ACTION:OpenUrlInCurrentTab" + script;
+    QTest::newRow("open-window") << "ACTION:OpenUrlInNewWindow" + script;
+    QTest::newRow("upper case, blanks") << QByteArray("URL:  JavaScript:document.title='ran'");
+}
+
+void ApplicationTest::scriptsFromOtherProcessesAreRefused()
+{
+    QFETCH(QByteArray, message);
+    Kv::BrowserWindow *window = app()->getWindow();
+    QVERIFY(window);
+    QVERIFY(waitFor([window] { return window->tabWidget()->count() > 0; }));
+    const int windows = app()->windowCount();
+    const int tabs = window->tabWidget()->count();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused a javascript:")));
+    send(message);
+    QCOMPARE(app()->windowCount(), windows);
+    QCOMPARE(window->tabWidget()->count(), tabs);
 }
 
 void ApplicationTest::windowList()
