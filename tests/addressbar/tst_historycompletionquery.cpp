@@ -4,6 +4,7 @@
 #include "freshdatabase.h"
 #include "testprofile.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void sameAsPlainQueries();
     void indexFollowsWrites();
     void indexBuiltInSlicesWhileWritten();
+    void templateCarriesTheIndex();
 
 private:
     void fillHistory();
@@ -200,6 +202,47 @@ void HistoryCompletionQueryTest::indexBuiltInSlicesWhileWritten()
     const QStringList sliced = indexContents();
     QVERIFY(sliced != whole);
     QCOMPARE(sliced, rebuiltIndexContents());
+}
+
+// A new profile starts with a complete index, made as an older profile gets
+// it: the same tables and triggers.
+void HistoryCompletionQueryTest::templateCarriesTheIndex()
+{
+    const QString path = m_dir.filePath(QStringLiteral("template.db"));
+    QVERIFY(QFile::copy(QStringLiteral(":/data/browsedata.db"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(Index::isComplete(db));
+        const auto schema = [&db] {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                      "WHERE name LIKE 'history\\_text%' ESCAPE '\\' ORDER BY name"));
+            QStringList rows;
+            while (query.next()) {
+                rows << query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString()
+                        + QLatin1Char(' ')
+                        + query.value(2).toString().remove(QStringLiteral(" IF NOT EXISTS"));
+            }
+            return rows;
+        };
+        const QStringList made = schema();
+        QVERIFY(made.size() >= 7); // and the full-text table's own tables
+
+        QSqlQuery query(db);
+        for (const char *statement : { "DROP TRIGGER history_text_insert",
+                 "DROP TRIGGER history_text_delete", "DROP TRIGGER history_text_update",
+                 "DROP TABLE history_text_terms", "DROP TABLE history_text",
+                 "DROP TABLE history_text_state" })
+            QVERIFY2(query.exec(QLatin1String(statement)), statement);
+        QVERIFY(Index::build(db));
+        QVERIFY(Index::isComplete(db));
+        QCOMPARE(schema(), made);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("t"));
 }
 
 KV_TEST_MAIN(HistoryCompletionQueryTest)
