@@ -184,11 +184,26 @@ bool Application::copyPath(const QString &source, const QString &target, bool ov
                 return false;
             continue;
         }
-        if (overwrite && QFileInfo::exists(destination))
+        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+            if (!overwrite)
+                return false;
             QFile::remove(destination);
-        if (!QFile::copy(entry.filePath(), destination))
+        }
+        // Read and written directly: QFile::copy() goes through a temporary
+        // file and a rename for each file, which made copying a theme of a
+        // few hundred small files several times slower.
+        QFile in(entry.filePath());
+        QFile out(destination);
+        if (!in.open(QIODevice::ReadOnly))
             return false;
-        if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner))
+        const QByteArray data = in.readAll();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+            || out.write(data) != data.size()) {
+            return false;
+        }
+        out.close();
+        if (out.error() != QFileDevice::NoError)
             return false;
     }
     return true;
