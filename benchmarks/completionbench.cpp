@@ -229,6 +229,13 @@ int main(int argc, char **argv)
             Kv::SqlDatabase::instance()->setDatabase(db);
         }
 
+        // The history is filled with the text index switched off and the
+        // index built afterwards, as an existing profile gets it: quicker,
+        // and the growth of the database shows.
+        {
+            QSqlQuery reset;
+            reset.exec(QStringLiteral("UPDATE history_text_state SET indexed_up_to = NULL"));
+        }
         QElapsedTimer fillTimer;
         fillTimer.start();
         if (!fillHistory(rows))
