@@ -56,24 +56,9 @@ bool exec(QSqlQuery &query, const QString &statement)
 
 constexpr qint64 s_complete = std::numeric_limits<qint64>::max();
 
-} // namespace
-
-bool HistoryTextIndex::create(const QSqlDatabase &database)
+QStringList triggerStatements()
 {
-    QSqlDatabase db = database;
-    QSqlQuery query(db);
-    if (query.exec(QStringLiteral("SELECT indexed_up_to FROM history_text_state"))
-        && query.next())
-        return true;
-
-    const QStringList statements = {
-        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS history_text USING fts5(title, url, "
-                       "content='history', content_rowid='id', tokenize='trigram')"),
-        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS history_text_terms USING "
-                       "fts5vocab(history_text, instance)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS history_text_state (indexed_up_to INTEGER)"),
-        QStringLiteral("INSERT INTO history_text_state SELECT NULL "
-                       "WHERE NOT EXISTS (SELECT 1 FROM history_text_state)"),
+    return {
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS history_text_insert AFTER INSERT ON history "
                        "BEGIN %1 END")
             .arg(insertRow(QStringLiteral("new"))),
@@ -84,6 +69,27 @@ bool HistoryTextIndex::create(const QSqlDatabase &database)
                        "title, url ON history BEGIN %1 %2 END")
             .arg(deleteRow(QStringLiteral("old")), insertRow(QStringLiteral("new"))),
     };
+}
+
+} // namespace
+
+bool HistoryTextIndex::create(const QSqlDatabase &database)
+{
+    QSqlDatabase db = database;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("SELECT indexed_up_to FROM history_text_state"))
+        && query.next())
+        return true;
+
+    const QStringList statements = QStringList {
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS history_text USING fts5(title, url, "
+                       "content='history', content_rowid='id', tokenize='trigram')"),
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS history_text_terms USING "
+                       "fts5vocab(history_text, instance)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS history_text_state (indexed_up_to INTEGER)"),
+        QStringLiteral("INSERT INTO history_text_state SELECT NULL "
+                       "WHERE NOT EXISTS (SELECT 1 FROM history_text_state)"),
+    } + triggerStatements();
     if (!db.transaction()) {
         qCWarning(lcHistoryIndex) << "Cannot create the history index:" << db.lastError().text();
         return false;
@@ -187,6 +193,34 @@ bool HistoryTextIndex::isComplete(const QSqlDatabase &database)
     QSqlQuery query(database);
     return query.exec(QStringLiteral("SELECT indexed_up_to FROM history_text_state"))
         && query.next() && !query.isNull(0) && query.value(0).toLongLong() == s_complete;
+}
+
+bool HistoryTextIndex::deleteAllHistory(const QSqlDatabase &database)
+{
+    QSqlDatabase db = database;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT 1 FROM history_text_state LIMIT 1")))
+        return exec(query, QStringLiteral("DELETE FROM history"));
+
+    if (!db.transaction())
+        return false;
+    // Without triggers SQLite empties the table at once instead of row by
+    // row; they are back before the transaction ends. An empty history is
+    // completely indexed, whatever was built before.
+    QStringList statements = { QStringLiteral("DROP TRIGGER IF EXISTS history_text_insert"),
+        QStringLiteral("DROP TRIGGER IF EXISTS history_text_delete"),
+        QStringLiteral("DROP TRIGGER IF EXISTS history_text_update"),
+        QStringLiteral("INSERT INTO history_text (history_text) VALUES ('delete-all')"),
+        QStringLiteral("DELETE FROM history"),
+        QStringLiteral("UPDATE history_text_state SET indexed_up_to = %1").arg(s_complete) };
+    statements += triggerStatements();
+    for (const QString &statement : qAsConst(statements)) {
+        if (!exec(query, statement)) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
 }
 
 QString HistoryTextIndex::matchExpression(const QStringList &words)

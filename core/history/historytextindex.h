@@ -38,6 +38,10 @@ public:
     // create(), then slices until the index is complete; for a worker thread.
     static bool build(const QSqlDatabase &database);
     static bool isComplete(const QSqlDatabase &database);
+    // Deletes every history row. With the index, the rows leave it all at
+    // once rather than one by one through the triggers, which took seconds
+    // for a large history.
+    static bool deleteAllHistory(const QSqlDatabase &database);
 
     // The full-text query that selects rows holding every one of `words`
     // (each of three characters or more): a phrase per word, all required.

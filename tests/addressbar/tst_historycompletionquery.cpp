@@ -29,6 +29,7 @@ private Q_SLOTS:
     void indexFollowsWrites();
     void indexBuiltInSlicesWhileWritten();
     void templateCarriesTheIndex();
+    void clearingTheHistoryEmptiesTheIndex();
 
 private:
     void fillHistory();
@@ -37,6 +38,11 @@ private:
     // The index made again from the history as it is now.
     static QStringList rebuiltIndexContents();
     static void compareWithPlain(const QString &text);
+    static int rowCount()
+    {
+        QSqlQuery query(QStringLiteral("SELECT count(*) FROM history"));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
 
     QTemporaryDir m_dir;
 };
@@ -243,6 +249,28 @@ void HistoryCompletionQueryTest::templateCarriesTheIndex()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("t"));
+}
+
+void HistoryCompletionQueryTest::clearingTheHistoryEmptiesTheIndex()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlQuery triggers;
+    const QString countTriggers = QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'history_text%'");
+    QVERIFY(triggers.exec(countTriggers) && triggers.next());
+    const int before = triggers.value(0).toInt();
+    QVERIFY(Index::deleteAllHistory(db));
+    QVERIFY(Index::isComplete(db));
+    QCOMPARE(indexContents(), QStringList());
+    QCOMPARE(rowCount(), 0);
+    QVERIFY(triggers.exec(countTriggers) && triggers.next());
+    QCOMPARE(triggers.value(0).toInt(), before);
+
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO history (title, count, date, url) "
+                                      "VALUES ('After zq', 1, 1, 'http://after.test/')")));
+    QCOMPARE(indexContents(), rebuiltIndexContents());
+    QCOMPARE(Query::historyRows(QStringLiteral("after"), 20).size(), 1);
 }
 
 KV_TEST_MAIN(HistoryCompletionQueryTest)
