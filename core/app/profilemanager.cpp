@@ -274,7 +274,7 @@ void ProfileManager::buildHistoryTextIndex()
             const Application *app = Application::instance();
             if (QCoreApplication::closingDown() || (app && app->isClosing()))
                 return;
-            if (!HistoryTextIndex::indexSlice(database, 5000, &done)) {
+            if (!HistoryTextIndex::indexSlice(database, HistoryTextIndex::sliceRows, &done)) {
                 qCWarning(lcProfiles) << "Cannot build the history text index; the completion "
                                          "reads the whole history instead";
                 return;

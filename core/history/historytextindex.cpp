@@ -182,7 +182,7 @@ bool HistoryTextIndex::build(const QSqlDatabase &database)
     bool done = false;
     while (!done) {
         // Small slices: the browser's own history writes wait for each one.
-        if (!indexSlice(database, 5000, &done))
+        if (!indexSlice(database, HistoryTextIndex::sliceRows, &done))
             return false;
     }
     return true;

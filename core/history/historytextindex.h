@@ -52,6 +52,10 @@ public:
     // case the index folds differently from LIKE).
     static bool termRange(const QString &text, QString *from, QString *to);
 
+    // Rows a slice of the build indexes: some tens of milliseconds of work,
+    // the longest a history write of the browser waits for the build.
+    static constexpr int sliceRows = 2000;
+
     // Names used in statements.
     static const QString table;
     static const QString terms;
