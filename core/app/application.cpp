@@ -25,6 +25,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLockFile>
@@ -41,6 +42,8 @@
 #include <QWebEngineScriptCollection>
 
 Q_LOGGING_CATEGORY(lcApp, "kelvra.app")
+// The time each start-up step takes (QT_LOGGING_RULES="kelvra.startup.debug=true").
+Q_LOGGING_CATEGORY(lcStartup, "kelvra.startup", QtWarningMsg)
 
 namespace Kv {
 
@@ -91,6 +94,11 @@ Application::Application(int &argc, char **argv)
     setApplicationName(QStringLiteral("Kelvra"));
     setApplicationVersion(currentVersion);
     setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QElapsedTimer startTimer;
+    startTimer.start();
+    const auto step = [&startTimer](const char *name) {
+        qCDebug(lcStartup, "%s: %lld ms", name, startTimer.restart());
+    };
 
     m_normalFont = QApplication::font();
     m_resourceFont = m_normalFont;
@@ -167,6 +175,7 @@ Application::Application(int &argc, char **argv)
     // Profile: one running process per profile, except private windows,
     // which only read it.
     ProfileManager::initConfigDir();
+    step("configuration folder");
     if (!m_privateBrowsing && !lockProfile(profileName)) {
         m_isClosing = true;
         m_exitCode = 1;
@@ -174,8 +183,10 @@ Application::Application(int &argc, char **argv)
     }
     ProfileManager profileManager;
     profileManager.initCurrentProfile(profileName);
+    step("profile");
 
     openSettings();
+    step("settings");
 
     // Analytics: only to a configured server, and never in private browsing.
     {
@@ -198,17 +209,22 @@ Application::Application(int &argc, char **argv)
     // The form-filling service puts its capture script into the web engine
     // profile, so it comes after it; it lives until the process ends.
     m_autoFill = new AutoFill(nullptr);
+    step("web profile, network, cookies, form filling");
 
     loadSettings();
+    step("settings and themes");
     translateApplication();
+    step("translations");
 
     // The ad blocker loads its lists before the first window, so that the
     // first page of a run is filtered too.
     ADB::Manager::instance();
     setupWebChannelBootstrap();
+    step("ad blocker, web channel");
 
     m_plugins = new PluginProxy;
     m_plugins->loadPlugins();
+    step("plugins");
 
     // A crash flag left from the last run means it did not end in order.
     if (!m_privateBrowsing) {
@@ -220,10 +236,13 @@ Application::Application(int &argc, char **argv)
             startAfterCrash();
     }
 
+    step("crash flag");
     BrowserWindow *firstWindow = createWindow(FirstWindow, startUrl);
+    step("first window");
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
 
     restoreStartSession(firstWindow);
+    step("session");
 
     new Updater(firstWindow, this);
 

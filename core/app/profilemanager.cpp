@@ -4,10 +4,12 @@
 #include "app/datapaths.h"
 #include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
+#include "history/historytextindex.h"
 #include "utils/updater.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -17,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcProfiles, "kelvra.profiles")
 
@@ -281,6 +284,37 @@ void ProfileManager::connectDatabase()
 
     SqlDatabase::instance()->setDatabase(database);
     m_databaseConnected = true;
+
+    if (database.isOpen() && !(app && app->privateBrowsing()))
+        buildHistoryTextIndex();
+}
+
+void ProfileManager::buildHistoryTextIndex()
+{
+    // A profile made before the completion's text index existed gets it here,
+    // once, on a worker thread: slices of rows in their own transactions, so
+    // the browser's history writes only ever wait for one slice. A build cut
+    // short by quitting goes on from where it stopped at the next start.
+    QThreadPool::globalInstance()->start([]() {
+        const QSqlDatabase database = SqlDatabase::instance()->database();
+        if (!database.isOpen() || !HistoryTextIndex::create(database))
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        while (!done) {
+            const Application *app = Application::instance();
+            if (QCoreApplication::closingDown() || (app && app->isClosing()))
+                return;
+            if (!HistoryTextIndex::indexSlice(database, HistoryTextIndex::sliceRows, &done)) {
+                qCWarning(lcProfiles) << "Cannot build the history text index; the completion "
+                                         "reads the whole history instead";
+                return;
+            }
+        }
+        if (timer.elapsed() > 1000)
+            qCInfo(lcProfiles) << "History text index built in" << timer.elapsed() << "ms";
+    });
 }
 
 int ProfileManager::createProfile(const QString &profileName)
