@@ -7,7 +7,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -143,8 +143,6 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
 
     // The profile as a user left it: ad blocker on, lists recently updated
     // (no download is due), one list and the custom list on disk.
@@ -167,10 +165,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({}, TestApplication::MapHostsToLoopback);
 
     HttpServer server;
     if (!server.listen())

@@ -14,7 +14,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -371,8 +371,6 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
 
     // A user who has one list and has never switched the ad blocker on; the
     // lists were updated lately, so no download is due.
@@ -390,10 +388,7 @@ int main(int argc, char **argv)
         return 1;
     list.close();
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({}, TestApplication::MapHostsToLoopback);
 
     HttpServer server;
     if (!server.listen())

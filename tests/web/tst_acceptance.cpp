@@ -272,8 +272,6 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // The profile as a user left it: the ad blocker on with one list that
     // hides an element, its lists recently updated (nothing to download).
@@ -300,22 +298,14 @@ int main(int argc, char **argv)
     }
 
     // Started as "kelvra <path of a page>".
-    const QByteArray startPage = startPagePath().toLocal8Bit();
-    int appArgc = 2;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, const_cast<char *>(startPage.constData()), nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({ startPagePath().toLocal8Bit() },
+        TestApplication::MapHostsToLoopback | TestApplication::CloseWindowsAtEnd);
     if (app.isClosing())
         return 1;
 
-    int result = 0;
-    {
-        AcceptanceTest test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    closeAllWindows();
-    return result;
+    AcceptanceTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_acceptance.moc"
