@@ -13,7 +13,9 @@
 // completion relies on, to compare.
 
 #include "addressbar/addressbarcompleterrefreshjob.h"
-#include "app/sqldatabase.h"
+
+#include "benchhistory.h"
+#include "benchstats.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,32 +32,19 @@
 
 #include <sched.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-const char *const s_syllables[] = { "ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "an",
-    "or", "el", "ex", "ba", "co", "pe", "ti", "gu", "fa", "ho", "ju", "we", "za", "qu", "ly", "sto",
-    "mar", "ket", "new", "son", "line", "web", "mob", "ile", "shop", "news", "blog", "wiki" };
 const char *const s_domains[] = { ".com", ".org", ".net", ".de", ".io", ".co.uk" };
-
-QString word(QRandomGenerator &random, int syllables)
-{
-    const int count = int(sizeof(s_syllables) / sizeof(s_syllables[0]));
-    QString text;
-    for (int i = 0; i < syllables; ++i)
-        text += QLatin1String(s_syllables[random.bounded(count)]);
-    return text;
-}
 
 bool fillHistory(int rows)
 {
     QRandomGenerator random(20261214);
     QStringList hosts;
     for (int i = 0; i < qMax(1, rows / 30); ++i) {
-        QString host = word(random, 2 + random.bounded(2))
+        QString host = syllableWord(random, 2 + random.bounded(2))
             + QLatin1String(
                 s_domains[random.bounded(int(sizeof(s_domains) / sizeof(s_domains[0])))]);
         if (random.bounded(10) < 4)
@@ -72,15 +61,9 @@ bool fillHistory(int rows)
     for (int i = 0; i < rows; ++i) {
         const QString url
             = (random.bounded(3) == 0 ? QLatin1String("http://") : QLatin1String("https://"))
-            + hosts.at(random.bounded(hosts.size())) + QLatin1Char('/') + word(random, 2)
-            + QLatin1Char('/') + word(random, 1) + QString::number(i);
-        QStringList titleWords;
-        for (int w = 0, n = 2 + random.bounded(5); w < n; ++w) {
-            QString part = word(random, 1 + random.bounded(3));
-            part[0] = part.at(0).toUpper();
-            titleWords.append(part);
-        }
-        insert.addBindValue(titleWords.join(QLatin1Char(' ')));
+            + hosts.at(random.bounded(hosts.size())) + QLatin1Char('/') + syllableWord(random, 2)
+            + QLatin1Char('/') + syllableWord(random, 1) + QString::number(i);
+        insert.addBindValue(syllableTitle(random));
         insert.addBindValue(1 + random.bounded(60));
         insert.addBindValue(
             now - qint64(random.bounded(3 * 365)) * 86400000 - random.bounded(86400000));
@@ -91,15 +74,6 @@ bool fillHistory(int rows)
         }
     }
     return db.commit();
-}
-
-qint64 percentile(std::vector<qint64> sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t index = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
-    return sorted[index];
 }
 
 // One refresh as the address bar sees it; returns nanoseconds and the row count.
@@ -177,21 +151,8 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("browsedata.db"));
-    if (!dir.isValid() || !QFile::copy(QStringLiteral(":/data/browsedata.db"), path)) {
-        std::fprintf(stderr, "cannot make the temporary profile database\n");
+    if (!openTemporaryDatabase(dir))
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-            return 1;
-        }
-        Kv::SqlDatabase::instance()->setDatabase(db);
-    }
 
     QElapsedTimer fillTimer;
     fillTimer.start();
@@ -219,11 +180,12 @@ int main(int argc, char **argv)
             times.push_back(refresh(text, &found));
             all.push_back(times.back());
         }
-        std::printf("%-10s %6d %12.3f %12.3f %12.3f\n", qPrintable(text), found,
-            percentile(times, 0.5) / 1e6, percentile(times, 0.99) / 1e6,
-            percentile(times, 1.0) / 1e6);
+        const TimesSummary summary(times);
+        std::printf("%-10s %6d %12.3f %12.3f %12.3f\n", qPrintable(text), found, summary.median,
+            summary.p99, summary.max);
     }
-    std::printf("%-10s %6s %12.3f %12.3f %12.3f\n", "all", "", percentile(all, 0.5) / 1e6,
-        percentile(all, 0.99) / 1e6, percentile(all, 1.0) / 1e6);
+    const TimesSummary summary(all);
+    std::printf("%-10s %6s %12.3f %12.3f %12.3f\n", "all", "", summary.median, summary.p99,
+        summary.max);
     return 0;
 }
