@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QString>
 
 // Makes a copy of the browsing-data template at `path` the database of this
@@ -22,4 +24,17 @@ inline bool openFreshDatabase(const QString &path)
         return false;
     Kv::SqlDatabase::instance()->setDatabase(db);
     return true;
+}
+
+// Adds one visit to the history of the database; its id, or -1.
+inline int insertHistoryEntry(
+    const QString &url, qint64 date, const QString &title = QStringLiteral("t"))
+{
+    QSqlQuery query;
+    query.prepare(
+        QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1, ?, ?, ?)"));
+    query.addBindValue(date);
+    query.addBindValue(url);
+    query.addBindValue(title);
+    return query.exec() ? query.lastInsertId().toInt() : -1;
 }
