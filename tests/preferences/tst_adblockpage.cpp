@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "preferences/adblockpage.h"
 
+#include "adblockprofile.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
@@ -374,19 +375,12 @@ int main(int argc, char **argv)
 
     // A user who has one list and has never switched the ad blocker on; the
     // lists were updated lately, so no download is due.
-    const QString folder = TestProfile::configDir() + QStringLiteral("/profiles/default");
-    QDir().mkpath(folder + QStringLiteral("/adblock"));
-    {
-        QSettings settings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("AdBlock-Settings/enabled"), false);
-        settings.setValue(QStringLiteral("AdBlock-Settings/lastUpdate"), QDateTime::currentDateTime());
-    }
-    QFile list(folder + QStringLiteral("/adblock/testlist.txt"));
-    const QByteArray content = "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus 2.0]\n"
-                               "! Test rules\n||ads.example^\n##.hidden\n";
-    if (!list.open(QIODevice::WriteOnly) || list.write(content) != content.size())
+    if (!writeAdBlockProfile(false,
+            { { QStringLiteral("testlist.txt"),
+                "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus 2.0]\n"
+                "! Test rules\n||ads.example^\n##.hidden\n" } })) {
         return 1;
-    list.close();
+    }
 
     TestApplication app({}, TestApplication::MapHostsToLoopback);
 

@@ -5,6 +5,7 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include "adblockprofile.h"
 #include "httpserver.h"
 #include "webtestapp.h"
 
@@ -275,24 +276,13 @@ int main(int argc, char **argv)
 
     // The profile as a user left it: the ad blocker on with one list that
     // hides an element, its lists recently updated (nothing to download).
-    const QString folder = TestProfile::configDir() + QStringLiteral("/profiles/default");
-    QDir().mkpath(folder + QStringLiteral("/adblock"));
-    {
-        QSettings settings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("AdBlock-Settings/enabled"), true);
-        settings.setValue(
-            QStringLiteral("AdBlock-Settings/lastUpdate"), QDateTime::currentDateTime());
-    }
-    const auto write = [](const QString &path, const QByteArray &content) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    };
-    if (!write(folder + QStringLiteral("/adblock/testlist.txt"),
-            "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus "
-            "2.0]\n##.hidden-by-list\n")
-        || !write(folder + QStringLiteral("/adblock/customlist.txt"),
-            "Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n")
-        || !write(startPagePath(),
+    if (!writeAdBlockProfile(true,
+            { { QStringLiteral("testlist.txt"),
+                  "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus "
+                  "2.0]\n##.hidden-by-list\n" },
+                { QStringLiteral("customlist.txt"),
+                    "Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n" } })
+        || !writeTestFile(startPagePath(),
             "<html><head><title>Start Page</title></head><body>start</body></html>")) {
         return 1;
     }
