@@ -66,6 +66,22 @@ void addUrlBookmark(BookmarkItem *folder, const QString &title, const QUrl &url)
     Application::instance()->bookmarks()->addBookmark(folder, bookmark);
 }
 
+// A folder in tabs; a link in the current tab or a new one, counting the visit.
+void openInWindow(BrowserWindow *window, BookmarkItem *item, bool newTab)
+{
+    if (!window || !item)
+        return;
+    if (item->isFolder()) {
+        BookmarksUtils::openFolderInTabs(window, item);
+    } else if (item->isUrl()) {
+        item->updateVisitCount();
+        if (newTab)
+            window->loadUrlInNewTab(item->url());
+        else
+            window->loadUrl(item->url());
+    }
+}
+
 } // namespace
 
 bool BookmarksUtils::addBookmarkDialog(QWidget *parent, const QUrl &url, const QString &title,
@@ -164,26 +180,12 @@ bool BookmarksUtils::editBookmarkDialog(QWidget *parent, BookmarkItem *item)
 
 void BookmarksUtils::openBookmark(BrowserWindow *window, BookmarkItem *item)
 {
-    if (!window || !item)
-        return;
-    if (item->isFolder()) {
-        openFolderInTabs(window, item);
-    } else if (item->isUrl()) {
-        item->updateVisitCount();
-        window->loadUrl(item->url());
-    }
+    openInWindow(window, item, false);
 }
 
 void BookmarksUtils::openBookmarkInNewTab(BrowserWindow *window, BookmarkItem *item)
 {
-    if (!window || !item)
-        return;
-    if (item->isFolder()) {
-        openFolderInTabs(window, item);
-    } else if (item->isUrl()) {
-        item->updateVisitCount();
-        window->loadUrlInNewTab(item->url());
-    }
+    openInWindow(window, item, true);
 }
 
 void BookmarksUtils::openBookmarkInNewWindow(BookmarkItem *item)
