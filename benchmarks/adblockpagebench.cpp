@@ -46,7 +46,7 @@ void report(const char *name, const std::vector<qint64> &values)
 {
     const TimesSummary summary(values);
     std::printf("%-28s median %8.2f ms  p99 %8.2f ms  max %8.2f ms  (%zu runs)\n", name,
-                summary.median, summary.p99, summary.max, values.size());
+        summary.median, summary.p99, summary.max, values.size());
 }
 
 bool copyList(const QString &from, const QString &to, const QString &title)

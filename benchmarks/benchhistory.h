@@ -16,10 +16,10 @@
 // A word of the given number of syllables.
 inline QString syllableWord(QRandomGenerator &random, int syllables)
 {
-    static const char *const s_syllables[] = { "ka", "lo", "mi", "ne", "ra", "to", "su", "vi",
-        "de", "an", "or", "el", "ex", "ba", "co", "pe", "ti", "gu", "fa", "ho", "ju", "we", "za",
-        "qu", "ly", "sto", "mar", "ket", "new", "son", "line", "web", "mob", "ile", "shop", "news",
-        "blog", "wiki" };
+    static const char *const s_syllables[]
+        = { "ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "an", "or", "el", "ex", "ba",
+              "co", "pe", "ti", "gu", "fa", "ho", "ju", "we", "za", "qu", "ly", "sto", "mar", "ket",
+              "new", "son", "line", "web", "mob", "ile", "shop", "news", "blog", "wiki" };
     const int count = int(sizeof(s_syllables) / sizeof(s_syllables[0]));
     QString text;
     for (int i = 0; i < syllables; ++i)

@@ -100,7 +100,7 @@ struct Times
     {
         const TimesSummary wallSummary(wall);
         std::printf("%-22s wall median %8.2f ms, slowest %8.2f ms;  cpu median %8.2f ms\n", name,
-                    wallSummary.median, wallSummary.max, TimesSummary(cpu).median);
+            wallSummary.median, wallSummary.max, TimesSummary(cpu).median);
     }
 };
 

@@ -185,7 +185,7 @@ int main(int argc, char **argv)
             summary.p99, summary.max);
     }
     const TimesSummary summary(all);
-    std::printf("%-10s %6s %12.3f %12.3f %12.3f\n", "all", "", summary.median, summary.p99,
-        summary.max);
+    std::printf(
+        "%-10s %6s %12.3f %12.3f %12.3f\n", "all", "", summary.median, summary.p99, summary.max);
     return 0;
 }

@@ -82,9 +82,10 @@ bool fillHistory(int rows)
         insert.addBindValue(syllableTitle(random));
         insert.addBindValue(1 + random.bounded(60));
         insert.addBindValue(date);
-        insert.addBindValue(QStringLiteral("https://%1.%2/%3/%4")
-                                .arg(syllableWord(random, 2), QStringLiteral("com"), syllableWord(random, 2))
-                                .arg(i));
+        insert.addBindValue(
+            QStringLiteral("https://%1.%2/%3/%4")
+                .arg(syllableWord(random, 2), QStringLiteral("com"), syllableWord(random, 2))
+                .arg(i));
         if (!insert.exec()) {
             std::fprintf(stderr, "insert failed: %s\n", qPrintable(insert.lastError().text()));
             return false;

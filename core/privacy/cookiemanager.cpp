@@ -44,8 +44,8 @@ bool listContains(const QListWidget *list, const QString &text)
 
 // Adds the server to `list` unless `other` holds it already: then it says
 // so (`message` names the server as %1) and adds nothing.
-void addServer(QWidget *parent, const QString &server, QListWidget *list,
-               const QListWidget *other, const QString &title, const QString &message)
+void addServer(QWidget *parent, const QString &server, QListWidget *list, const QListWidget *other,
+    const QString &title, const QString &message)
 {
     if (server.isEmpty())
         return;
@@ -407,7 +407,7 @@ void CookieManager::addWhiteList()
 {
     const QString server = QInputDialog::getText(this, tr("Add to whitelist"), tr("Server:"));
     addServer(this, server, m_whiteList, m_blackList, tr("Already blacklisted!"),
-              tr("The server \"%1\" is already in blacklist, please remove it first."));
+        tr("The server \"%1\" is already in blacklist, please remove it first."));
 }
 
 void CookieManager::removeWhiteList()
@@ -423,7 +423,7 @@ void CookieManager::addBlackList()
 void CookieManager::addBlackList(const QString &server)
 {
     addServer(this, server, m_blackList, m_whiteList, tr("Already whitelisted!"),
-              tr("The server \"%1\" is already in whitelist, please remove it first."));
+        tr("The server \"%1\" is already in whitelist, please remove it first."));
 }
 
 void CookieManager::removeBlackList()

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 // Makes a copy of the browsing-data template at `path` the database of this
 // process, as a new profile would have it; false when it cannot be opened.

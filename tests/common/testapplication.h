@@ -22,8 +22,7 @@
 class TestApplication
 {
 public:
-    enum Option
-    {
+    enum Option {
         NoOption = 0x0,
         // Test host names never leave the machine: the engine maps them all
         // to the loopback interface.
@@ -35,7 +34,7 @@ public:
     Q_DECLARE_FLAGS(Options, Option)
 
     explicit TestApplication(const QByteArrayList &arguments = {}, Options options = NoOption)
-        : m_arguments(QByteArrayList{ QByteArrayLiteral("kelvra") } + arguments)
+        : m_arguments(QByteArrayList { QByteArrayLiteral("kelvra") } + arguments)
         , m_options(options)
     {
         if (m_options & MapHostsToLoopback)

@@ -105,7 +105,8 @@ void HistoryManagerTest::cleanup()
 void HistoryManagerTest::searchFiltersAndExpands()
 {
     insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
-    insertHistoryEntry(QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
+    insertHistoryEntry(
+        QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
     QVERIFY(showManager());
 
     QSignalSpy expand(tree()->filterModel(), &Kv::HistoryFilterModel::expandAllItems);
@@ -199,7 +200,8 @@ void HistoryManagerTest::deleteBucketRemovesItsWholeRange()
     // The month bucket is never expanded, and the search hides one of its
     // rows: all of them go.
     insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
-    insertHistoryEntry(QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
+    insertHistoryEntry(
+        QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
     const int today = insertHistoryEntry(QStringLiteral("https://c.example/"),
         qMax(QDate::currentDate().startOfDay().toMSecsSinceEpoch(),
             QDateTime::currentMSecsSinceEpoch() - 1000));

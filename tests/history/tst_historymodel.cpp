@@ -239,7 +239,8 @@ void HistoryModelTest::batchesReadEveryRowOnce()
     QSet<int> ids;
     const int rows = 3 * HistoryModel::batchSize + 17;
     for (int i = 0; i < rows; ++i)
-        ids.insert(insertHistoryEntry(QStringLiteral("https://example.com/%1").arg(i), base - (i % 3 ? 0 : i)));
+        ids.insert(insertHistoryEntry(
+            QStringLiteral("https://example.com/%1").arg(i), base - (i % 3 ? 0 : i)));
     QVERIFY(QSqlDatabase::database().commit());
 
     History history;
@@ -298,8 +299,10 @@ void HistoryModelTest::filter()
 {
     const qint64 old = QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000;
     insertHistoryEntry(QStringLiteral("https://kelvra.example/one"), old, QStringLiteral("First"));
-    insertHistoryEntry(QStringLiteral("https://other.example/two"), old - 1, QStringLiteral("Second KELVRA"));
-    insertHistoryEntry(QStringLiteral("https://other.example/three"), old - 2, QStringLiteral("Third"));
+    insertHistoryEntry(
+        QStringLiteral("https://other.example/two"), old - 1, QStringLiteral("Second KELVRA"));
+    insertHistoryEntry(
+        QStringLiteral("https://other.example/three"), old - 2, QStringLiteral("Third"));
     History history;
     HistoryModel model(&history);
     readAll(model);

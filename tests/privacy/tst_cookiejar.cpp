@@ -175,7 +175,7 @@ void CookieJarTest::rejectedCookiesLeaveTheStore()
     QVERIFY(waitForSignalCount(storeRemoved, 2));
     QVERIFY(settle());
 
-    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList{ "kept", "settle" }));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "kept", "settle" }));
     QByteArrayList dropped;
     for (const QList<QVariant> &args : storeRemoved)
         dropped << args.at(0).value<QNetworkCookie>().name();
@@ -193,12 +193,12 @@ void CookieJarTest::listFollowsTheStore()
     cookieStore()->setCookie(first);
     cookieStore()->setCookie(second);
     QVERIFY(waitForSignalCount(added, 2));
-    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList{ "first", "second" }));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "first", "second" }));
 
     cookieJar()->deleteCookie(first);
     QVERIFY(waitForSignalCount(removed, 1));
     QCOMPARE(removed.first().at(0).value<QNetworkCookie>().name(), QByteArray("first"));
-    QCOMPARE(cookieNames(cookieJar()->cookies()), QByteArrayList{ "second" });
+    QCOMPARE(cookieNames(cookieJar()->cookies()), QByteArrayList { "second" });
 }
 
 // The store may report the same cookie more than once; each report is a
@@ -212,11 +212,11 @@ void CookieJarTest::duplicateReports()
     emit cookieStore()->cookieAdded(cookie);
     emit cookieStore()->cookieAdded(other);
     emit cookieStore()->cookieAdded(cookie);
-    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList{ "twice", "other", "twice" }));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "twice", "other", "twice" }));
 
     emit cookieStore()->cookieRemoved(cookie);
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList{ "other", "twice" }));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "other", "twice" }));
 
     // Same name and domain, another value: not a cookie the list holds.
     emit cookieStore()->cookieRemoved(makeCookie("twice", QStringLiteral(".example.com"), "2"));

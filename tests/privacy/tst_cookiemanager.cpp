@@ -195,7 +195,8 @@ void CookieManagerTest::rowsAndDetails()
 {
     QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
     // A cookie without a domain attribute belongs to its host alone.
-    cookieStore()->setCookie(makeCookie("host", QString(), "<b>bold</b>"), QUrl(QStringLiteral("http://example.com/")));
+    cookieStore()->setCookie(
+        makeCookie("host", QString(), "<b>bold</b>"), QUrl(QStringLiteral("http://example.com/")));
     cookieStore()->setCookie(makeCookie("dom", QStringLiteral(".example.com")));
     QVERIFY(waitForSignalCount(added, 2));
 

@@ -33,5 +33,5 @@ inline QVariant evaluate(
 // web engine profile carries the page bootstrap script). The application
 // opens its first window with an empty home page.
 #define KV_WEB_TEST_MAIN(TestObject)                                                               \
-    KV_APP_TEST_MAIN_WITH(TestObject,                                                              \
-        TestApplication::MapHostsToLoopback | TestApplication::CloseWindowsAtEnd)
+    KV_APP_TEST_MAIN_WITH(                                                                         \
+        TestObject, TestApplication::MapHostsToLoopback | TestApplication::CloseWindowsAtEnd)
