@@ -2,6 +2,7 @@
 
 #include "app/sqldatabase.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -37,4 +38,12 @@ inline int insertHistoryEntry(
     query.addBindValue(url);
     query.addBindValue(title);
     return query.exec() ? query.lastInsertId().toInt() : -1;
+}
+
+// A time earlier today: a second ago, or midnight when the day has only just
+// begun, so that a visit of then falls in the "Today" bucket.
+inline qint64 earlierToday()
+{
+    return qMax(QDate::currentDate().startOfDay().toMSecsSinceEpoch(),
+        QDateTime::currentMSecsSinceEpoch() - 1000);
 }

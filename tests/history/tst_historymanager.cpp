@@ -202,9 +202,7 @@ void HistoryManagerTest::deleteBucketRemovesItsWholeRange()
     insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
     insertHistoryEntry(
         QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
-    const int today = insertHistoryEntry(QStringLiteral("https://c.example/"),
-        qMax(QDate::currentDate().startOfDay().toMSecsSinceEpoch(),
-            QDateTime::currentMSecsSinceEpoch() - 1000));
+    const int today = insertHistoryEntry(QStringLiteral("https://c.example/"), earlierToday());
     QVERIFY(showManager());
     QCOMPARE(tree()->model()->rowCount(), 2);
 

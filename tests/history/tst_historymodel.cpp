@@ -215,10 +215,7 @@ void HistoryModelTest::revisitMovesRowToToday()
 
 void HistoryModelTest::liveRowsAreNotReadTwice()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
-    const int stored
-        = insertHistoryEntry(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    const int stored = insertHistoryEntry(QStringLiteral("https://example.com/a"), earlierToday());
     History history;
     HistoryModel model(&history);
     QVERIFY(model.canFetchMore(model.index(0, 0)));
@@ -278,10 +275,7 @@ void HistoryModelTest::unreadBucketStaysWhileItHasRows()
 {
     // Today holds a stored row not read yet and a live one; deleting the
     // live one must not hide the stored one.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
-    const int stored
-        = insertHistoryEntry(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    const int stored = insertHistoryEntry(QStringLiteral("https://example.com/a"), earlierToday());
     History history;
     HistoryModel model(&history);
     QSignalSpy added(&history, &History::historyEntryAdded);
