@@ -5,7 +5,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QWebEngineView>
 #include <QtTest>
@@ -156,15 +156,10 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // Started as "browser -t": the first window opens its home page, and the
     // new-tab option adds one empty tab once the event loop runs.
-    int appArgc = 2;
-    char program[] = "kelvra";
-    char newTab[] = "-t";
-    char *appArgv[] = {program, newTab, nullptr};
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({ "-t" });
 
     HttpServer server;
     if (!server.listen())

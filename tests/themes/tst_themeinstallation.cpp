@@ -6,7 +6,7 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QThreadPool>
 #include <QWebEngineProfile>
@@ -400,20 +400,6 @@ void ThemeInstallationTest::pluginsHearOfTheLightness()
     QCOMPARE(told.first().value(0).toBool(), dark);
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-
-    ThemeInstallationTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KV_APP_TEST_MAIN(ThemeInstallationTest)
 
 #include "tst_themeinstallation.moc"
