@@ -5,7 +5,9 @@
 // Loads the filter lists (parse and index), then decides every request of
 // FILE, one a line: address, TAB, page address, TAB, resource type ("image",
 // "script", "style sheet", "sub-frame", "main frame", "XMLHttpRequest",
-// "object", "plug-in resource", "other", or the engine's number). Prints the
+// "object", "plug-in resource", "other", the filter lists' option names
+// "stylesheet", "subdocument", "xmlhttprequest", "font", "media", "ping",
+// "websocket", or the engine's number). Prints the
 // load time (wall clock, and the processor time it took), the median and
 // 99th-percentile decision time and the peak memory. --verdicts prints "BLOCK <rule text>" or "ALLOW" for each request
 // instead; --check compares every verdict with the slow reference.
@@ -73,6 +75,13 @@ bool parseResourceType(const QString &text, Request::ResourceType *type)
         { QStringLiteral("media"), QWebEngineUrlRequestInfo::ResourceTypeMedia },
         { QStringLiteral("xmlhttprequest"), QWebEngineUrlRequestInfo::ResourceTypeXhr },
         { QStringLiteral("plug-in resource"), QWebEngineUrlRequestInfo::ResourceTypePluginResource },
+        // The filter lists' own option names.
+        { QStringLiteral("stylesheet"), QWebEngineUrlRequestInfo::ResourceTypeStylesheet },
+        { QStringLiteral("subdocument"), QWebEngineUrlRequestInfo::ResourceTypeSubFrame },
+        { QStringLiteral("ping"), QWebEngineUrlRequestInfo::ResourceTypePing },
+        // The engine gives web sockets no type of their own; they arrive as
+        // other resources.
+        { QStringLiteral("websocket"), QWebEngineUrlRequestInfo::ResourceTypeSubResource },
     };
     bool isNumber = false;
     const int number = text.toInt(&isNumber);
@@ -147,6 +156,7 @@ int main(int argc, char **argv)
         lists.append(list);
     }
     const qint64 parseNs = timer.nsecsElapsed();
+    const qint64 rssParsed = memoryKb("VmRSS");
     const auto index = std::make_shared<const RuleIndex>(lists);
     const qint64 loadNs = timer.nsecsElapsed();
     const qint64 loadCpuNs = threadCpuNs() - cpuBefore;
@@ -242,7 +252,9 @@ int main(int argc, char **argv)
         << " us, p99 " << QString::number(percentile(warmNs, 0.99), 'f', 2) << " us\n";
     out << "memory: peak " << QString::number(double(memoryKb("VmHWM")) / 1024.0, 'f', 1)
         << " MB, lists and index " << QString::number(double(rssAfter - rssBefore) / 1024.0, 'f', 1)
-        << " MB\n";
+        << " MB (rules " << QString::number(double(rssParsed - rssBefore) / 1024.0, 'f', 1)
+        << " MB, index " << QString::number(double(rssAfter - rssParsed) / 1024.0, 'f', 1)
+        << " MB)\n";
     if (parser.isSet(checkOption))
         out << "check: " << mismatches << " mismatches\n";
     return mismatches ? 1 : 0;

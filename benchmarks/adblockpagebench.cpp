@@ -24,6 +24,8 @@
 #include "app/settings.h"
 #include "preferences/adblockpage.h"
 
+#include "benchstats.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -40,17 +42,11 @@
 
 namespace {
 
-double percentile(std::vector<qint64> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size())));
-    return double(values[index]) / 1e6;
-}
-
 void report(const char *name, const std::vector<qint64> &values)
 {
+    const TimesSummary summary(values);
     std::printf("%-28s median %8.2f ms  p99 %8.2f ms  max %8.2f ms  (%zu runs)\n", name,
-                percentile(values, 0.5), percentile(values, 0.99), percentile(values, 1.0), values.size());
+        summary.median, summary.p99, summary.max, values.size());
 }
 
 bool copyList(const QString &from, const QString &to, const QString &title)

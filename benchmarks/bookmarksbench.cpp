@@ -18,6 +18,8 @@
 #include "bookmarks/bookmarksmenuitems.h"
 #include "bookmarks/bookmarkstoolbarbutton.h"
 
+#include "benchstats.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -25,7 +27,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -95,12 +96,11 @@ struct Times
         wall.push_back(timer.nsecsElapsed());
         cpu.push_back(threadCpuNs() - cpuStart);
     }
-    void print(const char *name)
+    void print(const char *name) const
     {
-        std::sort(wall.begin(), wall.end());
-        std::sort(cpu.begin(), cpu.end());
+        const TimesSummary wallSummary(wall);
         std::printf("%-22s wall median %8.2f ms, slowest %8.2f ms;  cpu median %8.2f ms\n", name,
-                    wall[wall.size() / 2] / 1e6, wall.back() / 1e6, cpu[cpu.size() / 2] / 1e6);
+            wallSummary.median, wallSummary.max, TimesSummary(cpu).median);
     }
 };
 

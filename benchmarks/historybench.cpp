@@ -21,12 +21,14 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/settings.h"
-#include "app/sqldatabase.h"
 #include "history/history.h"
 #include "history/historyfiltermodel.h"
 #include "history/historymanager.h"
 #include "history/historymodel.h"
 #include "history/historytreeview.h"
+
+#include "benchhistory.h"
+#include "benchstats.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -40,25 +42,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
-
-const char *const s_syllables[] = { "ka", "lo", "mi", "ne", "ra", "to", "su", "vi", "de", "an",
-    "or", "el", "ex", "ba", "co", "pe", "ti", "gu", "fa", "ho", "ju", "we", "za", "qu", "ly", "sto",
-    "mar", "ket", "new", "son", "line", "web", "mob", "ile", "shop", "news", "blog", "wiki" };
-
-QString word(QRandomGenerator &random, int syllables)
-{
-    const int count = int(sizeof(s_syllables) / sizeof(s_syllables[0]));
-    QString text;
-    for (int i = 0; i < syllables; ++i)
-        text += QLatin1String(s_syllables[random.bounded(count)]);
-    return text;
-}
 
 bool fillHistory(int rows)
 {
@@ -91,18 +79,13 @@ bool fillHistory(int rows)
         else
             date = between(now - threeYears, monthStart);
 
-        QStringList titleWords;
-        for (int w = 0, n = 2 + random.bounded(5); w < n; ++w) {
-            QString part = word(random, 1 + random.bounded(3));
-            part[0] = part.at(0).toUpper();
-            titleWords.append(part);
-        }
-        insert.addBindValue(titleWords.join(QLatin1Char(' ')));
+        insert.addBindValue(syllableTitle(random));
         insert.addBindValue(1 + random.bounded(60));
         insert.addBindValue(date);
-        insert.addBindValue(QStringLiteral("https://%1.%2/%3/%4")
-                                .arg(word(random, 2), QStringLiteral("com"), word(random, 2))
-                                .arg(i));
+        insert.addBindValue(
+            QStringLiteral("https://%1.%2/%3/%4")
+                .arg(syllableWord(random, 2), QStringLiteral("com"), syllableWord(random, 2))
+                .arg(i));
         if (!insert.exec()) {
             std::fprintf(stderr, "insert failed: %s\n", qPrintable(insert.lastError().text()));
             return false;
@@ -111,19 +94,10 @@ bool fillHistory(int rows)
     return db.commit();
 }
 
-qint64 percentile(std::vector<qint64> sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t index = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
-    return sorted[index];
-}
-
 void report(const char *name, const std::vector<qint64> &times)
 {
-    std::printf("%-22s %10.2f %10.2f %10.2f\n", name, percentile(times, 0.5) / 1e6,
-        percentile(times, 0.99) / 1e6, percentile(times, 1.0) / 1e6);
+    const TimesSummary summary(times);
+    std::printf("%-22s %10.2f %10.2f %10.2f\n", name, summary.median, summary.p99, summary.max);
 }
 
 // The synchronous paint of the tree's visible rows.
@@ -160,22 +134,9 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("browsedata.db"));
-    if (!dir.isValid() || !QFile::copy(QStringLiteral(":/data/browsedata.db"), path)) {
-        std::fprintf(stderr, "cannot make the temporary profile database\n");
-        return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     Kv::Settings::createSettings(dir.filePath(QStringLiteral("settings.ini")));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-            return 1;
-        }
-        Kv::SqlDatabase::instance()->setDatabase(db);
-    }
+    if (!openTemporaryDatabase(dir))
+        return 1;
 
     QElapsedTimer fillTimer;
     fillTimer.start();

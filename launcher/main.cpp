@@ -1,10 +1,11 @@
 #include "app/application.h"
+#include "app/settingsfilecheck.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <memory>
 
 namespace {
 
@@ -14,6 +15,18 @@ bool isPlainProfileName(const QString &name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
         && !name.contains(QLatin1Char('\\'));
+}
+
+// The settings object builds whatever a damaged value names: a file is read
+// here only when all of it reads. The application keeps a damaged settings
+// file aside later on, and says so.
+bool readsWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    return file.open(QIODevice::ReadOnly)
+        && Kv::SettingsFileCheck::check(file.readAll()).isReadable();
 }
 
 bool isPortNumber(const QByteArray &text)
@@ -39,14 +52,20 @@ int main(int argc, char **argv)
     // application name: the same folder the core calls its profiles folder.
     const QString profilesPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Kelvra/profiles");
-    auto profiles = std::make_unique<QSettings>(profilesPath + QStringLiteral("/profiles.ini"), QSettings::IniFormat);
-    QString startProfile = profiles->value(QStringLiteral("Profiles/startProfile"), QStringLiteral("default")).toString();
+    const QString profilesFile = profilesPath + QStringLiteral("/profiles.ini");
+    QString startProfile = QStringLiteral("default");
+    if (readsWhole(profilesFile)) {
+        const QSettings profiles(profilesFile, QSettings::IniFormat);
+        startProfile = profiles.value(QStringLiteral("Profiles/startProfile"), startProfile).toString();
+    }
     if (!isPlainProfileName(startProfile))
         startProfile = QStringLiteral("default");
-    auto settings = std::make_unique<QSettings>(profilesPath + QLatin1Char('/') + startProfile + QStringLiteral("/settings.ini"),
-                                                QSettings::IniFormat);
-    if (settings->value(QStringLiteral("useSoftwareOpenGL"), false).toBool())
-        QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+    const QString settingsFile = profilesPath + QLatin1Char('/') + startProfile + QStringLiteral("/settings.ini");
+    if (readsWhole(settingsFile)) {
+        const QSettings settings(settingsFile, QSettings::IniFormat);
+        if (settings.value(QStringLiteral("useSoftwareOpenGL"), false).toBool())
+            QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+    }
 
     // These attributes only count before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -171,6 +171,125 @@ bool isAsciiLetterOrDigit(ushort c)
 }
 
 // Characters a wildcard pattern copies into its expression as they are.
+// The characters a "^" in a filter does not stand for: what \w, \d, "-",
+// "." and "%" match in the expression the filter means, for ASCII text.
+bool isAddressCharacter(ushort c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+        || c == '-' || c == '.' || c == '%';
+}
+
+bool isAsciiWithoutLineBreaks(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 128 || c == QLatin1Char('\n'))
+            return false;
+    }
+    return true;
+}
+
+// Matches a wildcard filter ("*", "^", a leading "|" or "||", a trailing "|")
+// against an ASCII text without line breaks, with exactly the result of the
+// expression createRegExpFromFilter() makes of it, but with no expression to
+// compile or keep: the first request a rule sees costs no more than later
+// ones, and a rule carries nothing but its filter text.
+//
+// Each piece of the filter between stars matches at a given place in one way
+// only ("^" takes one separator character, or nothing at the end), so the
+// usual wildcard walk that retries from the last star is complete.
+bool matchesWildcard(QStringView filter, const QString &text, Qt::CaseSensitivity cs)
+{
+    const qsizetype n = text.size();
+    const QChar *t = text.constData();
+    qsizetype begin = 0;
+    qsizetype end = filter.size();
+    bool anchored = false;
+    bool hostAnchored = false;
+    if (end > 1 && filter.at(0) == QLatin1Char('|') && filter.at(1) == QLatin1Char('|')) {
+        hostAnchored = true;
+        begin = 2;
+    } else if (end > 0 && filter.at(0) == QLatin1Char('|')) {
+        anchored = true;
+        begin = 1;
+    }
+    bool endAnchored = false;
+    if (end - 1 >= begin && filter.at(end - 1) == QLatin1Char('|')) {
+        endAnchored = true;
+        --end;
+    }
+    const bool ignoreCase = cs == Qt::CaseInsensitive;
+
+    const auto matchFrom = [&](qsizetype start, bool search) {
+        qsizetype pi = begin;
+        qsizetype ti = start;
+        qsizetype starP = search ? begin : -1;
+        qsizetype starT = start;
+        for (;;) {
+            bool ok = false;
+            if (pi == end) {
+                if (!endAnchored || ti == n)
+                    return true;
+            } else {
+                const ushort c = filter.at(pi).unicode();
+                if (c == '*') {
+                    starP = ++pi;
+                    starT = ti;
+                    continue;
+                }
+                if (c == '^') {
+                    // A separator, or the end of the text.
+                    ok = ti == n || !isAddressCharacter(t[ti].unicode());
+                    if (ok) {
+                        ++pi;
+                        if (ti < n)
+                            ++ti;
+                        continue;
+                    }
+                } else if (ti < n) {
+                    const ushort x = t[ti].unicode();
+                    ok = x == c || (ignoreCase && asciiLower(x) == asciiLower(c));
+                    if (ok) {
+                        ++pi;
+                        ++ti;
+                        continue;
+                    }
+                }
+            }
+            // Let the last star take one more character.
+            if (starP < 0 || starT >= n)
+                return false;
+            pi = starP;
+            ti = ++starT;
+        }
+    };
+
+    if (anchored)
+        return matchFrom(0, false);
+    if (!hostAnchored)
+        return matchFrom(0, true);
+
+    // "||": a scheme of word characters and "-", ":", every slash after it,
+    // then the host or any part of it that follows one of its dots.
+    qsizetype k = 0;
+    while (k < n && (isAddressCharacter(t[k].unicode()) && t[k] != QLatin1Char('.')
+                        && t[k] != QLatin1Char('%')))
+        ++k;
+    if (k == 0 || k >= n || t[k] != QLatin1Char(':'))
+        return false;
+    ++k;
+    if (k >= n || t[k] != QLatin1Char('/'))
+        return false;
+    while (k < n && t[k] == QLatin1Char('/'))
+        ++k;
+    if (matchFrom(k, false))
+        return true;
+    for (qsizetype j = k + 1; j < n && t[j] != QLatin1Char('/'); ++j) {
+        if (t[j] == QLatin1Char('.') && matchFrom(j + 1, false))
+            return true;
+    }
+    return false;
+}
+
 bool isPlainPatternCharacter(uint c)
 {
     if (c < 128)
@@ -268,6 +387,7 @@ Rule *Rule::copy() const
     rule->setEnabled(isEnabled());
     rule->m_isException = m_isException;
     rule->m_isInternalDisabled = m_isInternalDisabled;
+    rule->m_isWildcard = m_isWildcard;
     return rule;
 }
 
@@ -279,11 +399,15 @@ void Rule::setFilter(const QString &filter)
 
 QString Rule::regExpPattern() const
 {
+    if (m_isWildcard)
+        return createRegExpFromFilter(matchText());
     return m_regExp ? m_regExp->regExp.pattern() : QString();
 }
 
 QStringList Rule::literalPieces() const
 {
+    if (m_isWildcard)
+        return parseRegExpFilter(matchText());
     return m_regExp ? m_regExp->literals : QStringList();
 }
 
@@ -369,7 +493,14 @@ bool Rule::stringMatch(const QString &domain, const QString &encodedUrl) const
     case DomainMatchRule:
         return isMatchingDomain(QStringView(domain), matchText());
     case RegExpMatchRule:
-        return isMatchingRegExpString(encodedUrl) && m_regExp->matches(encodedUrl);
+        if (m_isWildcard) {
+            if (isAsciiWithoutLineBreaks(encodedUrl))
+                return matchesWildcard(matchText(), encodedUrl, caseSensitivity());
+            // Other texts, which encoded addresses never are, meet the
+            // expression the filter stands for.
+            return RegExp(regExpPattern(), caseSensitivity()).match(encodedUrl).hasMatch();
+        }
+        return m_regExp && isMatchingRegExpString(encodedUrl) && m_regExp->matches(encodedUrl);
     case StringEndsMatchRule:
         return encodedUrl.endsWith(matchText(), caseSensitivity());
     case StringContainsMatchRule:
@@ -426,6 +557,13 @@ bool Rule::isMatchingDomain(QStringView host, QStringView domain) const
 
 bool Rule::isMatchingRegExpString(const QString &text) const
 {
+    if (m_isWildcard) {
+        for (const QString &literal : literalPieces()) {
+            if (!containsText(text, literal, caseSensitivity()))
+                return false;
+        }
+        return true;
+    }
     if (!m_regExp)
         return true;
     for (const QString &literal : qAsConst(m_regExp->literals)) {
@@ -438,6 +576,7 @@ bool Rule::isMatchingRegExpString(const QString &text) const
 void Rule::parseFilter()
 {
     m_regExp.reset();
+    m_isWildcard = false;
     m_type = StringContainsMatchRule;
     m_options = 0;
     m_negatedOptions = 0;
@@ -582,6 +721,16 @@ void Rule::parseFilter()
     }
 
     m_type = RegExpMatchRule;
+    bool ascii = true;
+    for (const QChar c : parsedLine)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        // Matched straight from the filter text (see matchesWildcard()).
+        m_isWildcard = true;
+        setMatchText(parsedLine);
+        return;
+    }
+    // Case folding outside ASCII is left to the expression.
     m_regExp = std::make_unique<Expression>(
         RegExp(createRegExpFromFilter(parsedLine), caseSensitivity()),
         parseRegExpFilter(parsedLine));

@@ -79,7 +79,7 @@ public:
     bool isDocument() const { return hasOption(DocumentOption); }
     bool isElementHide() const { return hasOption(ElementHideOption); }
     bool isDomainRestricted() const { return hasOption(DomainRestrictedOption); }
-    bool isSlow() const { return bool(m_regExp); }
+    bool isSlow() const { return bool(m_regExp) || m_isWildcard; }
 
     RuleType type() const { return RuleType(m_type); }
     int options() const { return m_options; }
@@ -150,6 +150,9 @@ private:
     std::atomic<bool> m_enabled { true };
     bool m_isException = false;
     bool m_isInternalDisabled = false;
+    // A wildcard filter in ASCII: its match text is the filter's pattern,
+    // matched without an expression.
+    bool m_isWildcard = false;
 };
 
 } // namespace Kv::ADB

@@ -1,6 +1,7 @@
 #include "addressbar/addressbarcompleterrefreshjob.h"
 
 #include "addressbar/addressbarcompletermodel.h"
+#include "addressbar/historycompletionquery.h"
 #include "app/application.h"
 #include "app/sqldatabase.h"
 #include "utils/iconprovider.h"
@@ -32,25 +33,13 @@ bool applicationIsRunning()
     return !app || !app->isClosing();
 }
 
-// How many of the latest visits the domain completion looks at first.
-constexpr int s_recentRows = 2000;
-
-QString newestDomainMatch(const QString &text, int recentRows)
+QStandardItem *historyItem(const QVariant &id, const QString &address, const QVariant &title)
 {
-    QSqlQuery query = AddressBarCompleterModel::createDomainQuery(text, recentRows);
-    if (query.lastQuery().isEmpty() || !query.exec() || !query.next())
-        return QString();
-    return query.value(0).toString();
-}
-
-// A row of the history whose first three columns are id, url and title.
-QStandardItem *historyItem(const QSqlQuery &query)
-{
-    const QUrl url(query.value(1).toString());
+    const QUrl url(address);
     auto *item = new QStandardItem;
     item->setText(QString::fromUtf8(url.toEncoded()));
-    item->setData(query.value(0), AddressBarCompleterModel::HistoryIdRole);
-    item->setData(query.value(2), AddressBarCompleterModel::TitleRole);
+    item->setData(id, AddressBarCompleterModel::HistoryIdRole);
+    item->setData(title, AddressBarCompleterModel::TitleRole);
     item->setData(url, AddressBarCompleterModel::UrlRole);
     item->setData(false, AddressBarCompleterModel::IsBookmarkRole);
     return item;
@@ -118,11 +107,7 @@ void AddressBarCompleterRefreshJob::runJob()
         return;
 
     if (!m_searchString.isEmpty()) {
-        // Short texts match many rows, mostly among the recent ones; longer
-        // ones match few, which the address index finds at once.
-        QString address = newestDomainMatch(m_searchString, s_recentRows);
-        if (address.isEmpty() && !isCanceled())
-            address = newestDomainMatch(m_searchString, 0);
+        const QString address = HistoryCompletionQuery::newestDomainMatch(m_searchString);
         if (!address.isEmpty())
             m_domainCompletion = createDomainCompletion(QUrl(address).host(QUrl::FullyDecoded));
         if (isCanceled())
@@ -145,18 +130,15 @@ void AddressBarCompleterRefreshJob::completeMostVisited()
         return;
 
     while (query.next())
-        m_items.append(historyItem(query));
+        m_items.append(historyItem(query.value(0), query.value(1).toString(), query.value(2)));
 }
 
 void AddressBarCompleterRefreshJob::completeFromHistory()
 {
-    QSqlQuery query = AddressBarCompleterModel::createHistoryQuery(m_searchString, 20, false);
-    if (!query.exec())
-        return;
-
-    while (query.next()) {
-        QStandardItem *item = historyItem(query);
-        item->setData(query.value(3), AddressBarCompleterModel::VisitCountRole);
+    const auto rows = HistoryCompletionQuery::historyRows(m_searchString, 20);
+    for (const HistoryCompletionQuery::Row &row : rows) {
+        QStandardItem *item = historyItem(row.id, row.url, row.title);
+        item->setData(row.count, AddressBarCompleterModel::VisitCountRole);
         item->setData(m_searchString, AddressBarCompleterModel::SearchStringRole);
         m_items.append(item);
     }

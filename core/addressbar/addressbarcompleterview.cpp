@@ -13,9 +13,14 @@ namespace Kv {
 AddressBarCompleterView::AddressBarCompleterView()
     : QListView(nullptr)
 {
+    // The list never takes the keyboard: keys stay with the address bar and
+    // reach the list through the event filter below. A grabbing pop-up would
+    // move the window system's input focus on every show and hide, and on a
+    // loaded machine the main window then lost its activation (and the list
+    // and the bar their focus) while the user was typing.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11NetWmWindowTypeCombo);
-    setWindowFlags(Qt::Popup);
+    setWindowFlags(Qt::ToolTip | Qt::WindowDoesNotAcceptFocus);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -113,6 +118,9 @@ bool AddressBarCompleterView::eventFilter(QObject *object, QEvent *event)
         return false;
 
     case QEvent::FocusOut: {
+        // Windows report focus changes too; the widgets' own events decide.
+        if (!object->isWidgetType())
+            return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::MouseFocusReason)
             close();

@@ -7,6 +7,7 @@
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
 #include "app/settings.h"
+#include "app/settingsfilecheck.h"
 #include "bookmarks/bookmarks.h"
 #include "history/history.h"
 #include "network/networkmanager.h"
@@ -24,6 +25,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLockFile>
@@ -40,6 +42,8 @@
 #include <QWebEngineScriptCollection>
 
 Q_LOGGING_CATEGORY(lcApp, "kelvra.app")
+// The time each start-up step takes (QT_LOGGING_RULES="kelvra.startup.debug=true").
+Q_LOGGING_CATEGORY(lcStartup, "kelvra.startup", QtWarningMsg)
 
 namespace Kv {
 
@@ -90,6 +94,11 @@ Application::Application(int &argc, char **argv)
     setApplicationName(QStringLiteral("Kelvra"));
     setApplicationVersion(currentVersion);
     setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QElapsedTimer startTimer;
+    startTimer.start();
+    const auto step = [&startTimer](const char *name) {
+        qCDebug(lcStartup, "%s: %lld ms", name, startTimer.restart());
+    };
 
     m_normalFont = QApplication::font();
     m_resourceFont = m_normalFont;
@@ -166,6 +175,7 @@ Application::Application(int &argc, char **argv)
     // Profile: one running process per profile, except private windows,
     // which only read it.
     ProfileManager::initConfigDir();
+    step("configuration folder");
     if (!m_privateBrowsing && !lockProfile(profileName)) {
         m_isClosing = true;
         m_exitCode = 1;
@@ -173,8 +183,10 @@ Application::Application(int &argc, char **argv)
     }
     ProfileManager profileManager;
     profileManager.initCurrentProfile(profileName);
+    step("profile");
 
     openSettings();
+    step("settings");
 
     // Analytics: only to a configured server, and never in private browsing.
     {
@@ -197,17 +209,22 @@ Application::Application(int &argc, char **argv)
     // The form-filling service puts its capture script into the web engine
     // profile, so it comes after it; it lives until the process ends.
     m_autoFill = new AutoFill(nullptr);
+    step("web profile, network, cookies, form filling");
 
     loadSettings();
+    step("settings and themes");
     translateApplication();
+    step("translations");
 
     // The ad blocker loads its lists before the first window, so that the
     // first page of a run is filtered too.
     ADB::Manager::instance();
     setupWebChannelBootstrap();
+    step("ad blocker, web channel");
 
     m_plugins = new PluginProxy;
     m_plugins->loadPlugins();
+    step("plugins");
 
     // A crash flag left from the last run means it did not end in order.
     if (!m_privateBrowsing) {
@@ -219,10 +236,13 @@ Application::Application(int &argc, char **argv)
             startAfterCrash();
     }
 
+    step("crash flag");
     BrowserWindow *firstWindow = createWindow(FirstWindow, startUrl);
+    step("first window");
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
 
     restoreStartSession(firstWindow);
+    step("session");
 
     new Updater(firstWindow, this);
 
@@ -310,18 +330,51 @@ void Application::openSettings()
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
-    // A settings file that is not an INI file is kept aside, not overwritten.
-    {
-        QSettings probe(path, QSettings::IniFormat);
-        probe.allKeys();
-        if (probe.status() == QSettings::FormatError) {
-            const QString backup = ensureUniqueFilename(DataPaths::currentProfilePath() + QStringLiteral("/settings-corrupt.ini"));
-            qCWarning(lcApp) << "The settings file" << path << "is unreadable; it was moved to" << backup
-                             << "and the defaults are used";
-            QFile::rename(path, backup);
-        }
-    }
+    checkSettingsFile(path);
     Settings::createSettings(path);
+}
+
+void Application::checkSettingsFile(const QString &path)
+{
+    // Checked on its bytes, never by reading the values: the settings object
+    // builds whatever a damaged value names and would stop the browser at
+    // every start. A file that does not read whole is kept aside as it is,
+    // and its lines that do read stay in use.
+    QFile file(path);
+    QByteArray bytes;
+    bool readable = file.open(QIODevice::ReadOnly);
+    if (readable) {
+        bytes = file.readAll();
+        readable = file.error() == QFile::NoError;
+        file.close();
+    }
+    const SettingsFileCheck check = SettingsFileCheck::check(bytes);
+    if (readable && check.isReadable())
+        return;
+
+    for (const QString &problem : check.problems)
+        qCWarning(lcApp) << "The settings file" << path << "has a line that does not read, at"
+                         << problem;
+    const QString backup = ensureUniqueFilename(
+        DataPaths::currentProfilePath() + QStringLiteral("/settings-corrupt.ini"));
+    if (!QFile::rename(path, backup)) {
+        qCWarning(lcApp) << "The damaged settings file" << path << "could not be moved to"
+                         << backup << "; the defaults are used for this run";
+        return;
+    }
+    QSaveFile kept(path);
+    if (!kept.open(QIODevice::WriteOnly) || kept.write(check.readableLines) < 0 || !kept.commit())
+        qCWarning(lcApp) << "Cannot write the readable settings to" << path;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
+
+    showDamagedFileMessage(tr("Kelvra: Damaged settings"),
+        readable ? tr("Some lines of the settings file could not be read; the other settings are "
+                      "kept. The damaged file was kept as:\n%1")
+                       .arg(QDir::toNativeSeparators(backup))
+                 : tr("The settings file could not be read; the defaults are used. It was kept "
+                      "as:\n%1")
+                       .arg(QDir::toNativeSeparators(backup)));
 }
 
 int Application::afterLaunch() const
@@ -364,7 +417,28 @@ void Application::restoreStartSession(BrowserWindow *firstWindow)
         m_restoreManager->clearRestoreData();
         m_isRestoring = false;
     }
+    const QString keptAside = m_restoreManager->keptAsidePath();
     destroyRestoreManager();
+
+    // Said once: the damaged file is no longer where the next start looks.
+    if (!keptAside.isEmpty())
+        showDamagedFileMessage(tr("Kelvra: Damaged session"),
+            tr("The last session could not be read whole. What could be read was restored; "
+               "the damaged file was kept as:\n%1")
+                .arg(QDir::toNativeSeparators(keptAside)));
+}
+
+void Application::showDamagedFileMessage(const QString &title, const QString &text)
+{
+    qCWarning(lcApp).noquote() << text;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // Not modal: the browser opens and stays usable behind it.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 History *Application::history()
@@ -535,6 +609,21 @@ void Application::addNewTab(const QUrl &url)
     window->tabWidget()->addView(LoadRequest(url), flags);
 }
 
+namespace {
+
+// An address handed over by another process. One that would run script is
+// refused: in an open tab it would run inside that tab's site, with its
+// cookies, on the word of any program that can start the browser.
+bool isScriptFromOtherProcess(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("javascript"))
+        return false;
+    qCWarning(lcApp) << "Refused a javascript: address handed over by another process";
+    return true;
+}
+
+} // namespace
+
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
@@ -545,7 +634,10 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
     const QString text = QString::fromUtf8(nul < 0 ? messageBytes : messageBytes.left(nul));
 
     if (text.startsWith(QLatin1String("URL:"))) {
-        addNewTab(QUrl::fromUserInput(text.mid(4)));
+        const QUrl url = QUrl::fromUserInput(text.mid(4));
+        if (isScriptFromOtherProcess(url))
+            return;
+        addNewTab(url);
         targetWindow = getWindow();
     } else if (text.startsWith(QLatin1String("ACTION:"))) {
         const QString action = text.mid(7);
@@ -555,8 +647,13 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
             targetWindow = createWindow(NewWindow);
         } else if (action.startsWith(QLatin1String("OpenUrlInCurrentTab"))) {
             targetUrl = QUrl::fromUserInput(action.mid(19));
+            if (isScriptFromOtherProcess(targetUrl))
+                return;
         } else if (action.startsWith(QLatin1String("OpenUrlInNewWindow"))) {
-            createWindow(NewWindow, QUrl::fromUserInput(action.mid(18)));
+            const QUrl url = QUrl::fromUserInput(action.mid(18));
+            if (isScriptFromOtherProcess(url))
+                return;
+            createWindow(NewWindow, url);
             return;
         }
     } else {

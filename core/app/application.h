@@ -122,6 +122,9 @@ public:
 
     int afterLaunch() const;
     void startAfterCrash();
+    // Tells the user, without stopping the start, that a damaged profile
+    // file was kept aside; logged as well, and only logged without a GUI.
+    static void showDamagedFileMessage(const QString &title, const QString &text);
 
     // The last stage of an address-bar command ("!word arguments"): plugins
     // see it first, then the application's own words.
@@ -214,6 +217,7 @@ private:
     void openSettings();
     void setupWebChannelBootstrap();
     void restoreStartSession(BrowserWindow *firstWindow);
+    void checkSettingsFile(const QString &path);
 
     void loadWebSettings();
     void loadApplicationSettings();

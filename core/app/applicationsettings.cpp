@@ -250,13 +250,9 @@ void Application::updateToProfiles()
             qCWarning(lcUpgrade) << "Cannot copy" << old << "into the profile";
     }
 
-    for (const QString &theme :
-        { QStringLiteral("dornix-like-light"), QStringLiteral("dornix-like-dark"),
-            QStringLiteral("kelvra-flat"), QStringLiteral("tumbra-theme"),
-            QStringLiteral("Tintara"), QStringLiteral("kelvra-default") }) {
-        loadThemeFromResources(theme, false);
-    }
-
+    // The built-in themes are not copied here: this version is older than
+    // theirs, so loadThemesSettings(), which always runs next, installs them
+    // all once (copying them here as well cost a first start half a second).
     Settings().setValue(
         QStringLiteral("Themes/defaultThemeVersion"), themesVersionOfProfileUpgrade);
 }

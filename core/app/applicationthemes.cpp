@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcThemeInstall, "kelvra.themes.install")
 
@@ -38,6 +39,46 @@ QString themesFolder()
     return DataPaths::currentProfilePath() + QStringLiteral("/themes");
 }
 
+// Copies a built-in theme from the resources into the themes folder. The new
+// copy is made beside the installed theme (under a hidden name, which no
+// theme list shows) and takes its place only once it is whole, so a failed
+// copy leaves the old theme in use. Touches only files: safe on any thread.
+void installTheme(const QString &folder, const QString &name)
+{
+    const QString target = folder + QLatin1Char('/') + name;
+    const QString source = QLatin1Char(':') + name + QStringLiteral("/data/themes/") + name;
+    const QString staging = folder + QStringLiteral("/.") + name + QStringLiteral(".new");
+    QDir(staging).removeRecursively();
+    QDir().mkpath(staging + QStringLiteral("/images"));
+    if (!Application::copyPath(source, staging, true)) {
+        qCWarning(lcThemeInstall) << "Cannot install the theme" << name << "into the profile";
+        QDir(staging).removeRecursively();
+        return;
+    }
+    QDir(target).removeRecursively();
+    if (!QDir().rename(staging, target))
+        qCWarning(lcThemeInstall) << "Cannot put the new copy of the theme" << name << "in place";
+}
+
+bool isInstalled(const QString &name)
+{
+    return QFile::exists(themesFolder() + QLatin1Char('/') + name + QStringLiteral("/main.kss"));
+}
+
+// The window needs only the theme it shows before the first page; the other
+// built-in themes are copied on a worker thread meanwhile. A start cut short
+// before they are all in leaves some missing, which the next start finds and
+// copies again.
+void installThemesLater(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([folder = themesFolder(), names]() {
+        for (const QString &name : names)
+            installTheme(folder, name);
+    });
+}
+
 } // namespace
 
 void Application::loadThemesSettings()
@@ -47,13 +88,17 @@ void Application::loadThemesSettings()
         = settings.value(QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"))
               .toString();
 
-    if (!QFile::exists(themesFolder() + QLatin1Char('/') + current + QStringLiteral("/main.kss"))) {
+    QStringList later;
+    if (!isInstalled(current)) {
         // A first start, or the current theme is gone: install everything and
         // show the default theme, leaving the user's choice as it was.
-        for (const char *theme : builtInThemes)
-            loadThemeFromResources(
-                QString::fromLatin1(theme), qstrcmp(theme, "kelvra-default") == 0);
+        for (const char *theme : builtInThemes) {
+            if (qstrcmp(theme, "kelvra-default") != 0)
+                later.append(QString::fromLatin1(theme));
+        }
+        loadThemeFromResources(QStringLiteral("kelvra-default"), true);
         settings.setValue(QStringLiteral("Themes/defaultThemeVersion"), builtInThemesVersion);
+        installThemesLater(later);
         return;
     }
 
@@ -67,38 +112,33 @@ void Application::loadThemesSettings()
             settings.setValue(
                 QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"));
         }
-        for (const char *theme : builtInThemes)
-            loadThemeFromResources(QString::fromLatin1(theme), false);
+        // The theme about to be shown now, the others later.
+        const QString shown = settings.value(QStringLiteral("Themes/currentTheme")).toString();
+        for (const char *theme : builtInThemes) {
+            const QString name = QString::fromLatin1(theme);
+            if (name == shown)
+                loadThemeFromResources(name, false);
+            else
+                later.append(name);
+        }
         settings.setValue(QStringLiteral("Themes/defaultThemeVersion"), builtInThemesVersion);
+    } else {
+        for (const char *theme : builtInThemes) {
+            if (!isInstalled(QString::fromLatin1(theme)))
+                later.append(QString::fromLatin1(theme));
+        }
     }
 
     loadTheme(
         settings.value(QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"))
             .toString(),
         settings.value(QStringLiteral("Themes/lightness"), QStringLiteral("dark")).toString());
+    installThemesLater(later);
 }
 
 void Application::loadThemeFromResources(const QString &name, bool apply)
 {
-    const QString target = themesFolder() + QLatin1Char('/') + name;
-    const QString source = QLatin1Char(':') + name + QStringLiteral("/data/themes/") + name;
-
-    // The new copy is made beside the installed theme (under a hidden name,
-    // which no theme list shows) and takes its place only once it is whole,
-    // so a failed copy leaves the old theme in use.
-    const QString staging = themesFolder() + QStringLiteral("/.") + name + QStringLiteral(".new");
-    QDir(staging).removeRecursively();
-    QDir().mkpath(staging + QStringLiteral("/images"));
-    if (!copyPath(source, staging, true)) {
-        qCWarning(lcThemeInstall) << "Cannot install the theme" << name << "into the profile";
-        QDir(staging).removeRecursively();
-    } else {
-        QDir(target).removeRecursively();
-        if (!QDir().rename(staging, target))
-            qCWarning(lcThemeInstall)
-                << "Cannot put the new copy of the theme" << name << "in place";
-    }
-
+    installTheme(themesFolder(), name);
     if (apply)
         loadTheme(name, QStringLiteral("dark"));
 }
@@ -144,11 +184,26 @@ bool Application::copyPath(const QString &source, const QString &target, bool ov
                 return false;
             continue;
         }
-        if (overwrite && QFileInfo::exists(destination))
+        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+            if (!overwrite)
+                return false;
             QFile::remove(destination);
-        if (!QFile::copy(entry.filePath(), destination))
+        }
+        // Read and written directly: QFile::copy() goes through a temporary
+        // file and a rename for each file, which made copying a theme of a
+        // few hundred small files several times slower.
+        QFile in(entry.filePath());
+        QFile out(destination);
+        if (!in.open(QIODevice::ReadOnly))
             return false;
-        if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner))
+        const QByteArray data = in.readAll();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+            || out.write(data) != data.size()) {
+            return false;
+        }
+        out.close();
+        if (out.error() != QFileDevice::NoError)
             return false;
     }
     return true;

@@ -2,11 +2,14 @@
 
 #include "app/application.h"
 #include "app/datapaths.h"
+#include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
+#include "history/historytextindex.h"
 #include "utils/updater.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -16,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcProfiles, "kelvra.profiles")
 
@@ -59,6 +63,21 @@ QString readVersionFile(const QString &profileDir)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.read(s_maxVersionFileSize)).trimmed();
+}
+
+// Opens the database and reads its schema; SQLite opens any file, and a
+// damaged or empty one only shows at the first query. Empty when it reads.
+QString databaseFailure(QSqlDatabase &database)
+{
+    if (!database.isOpen() && !database.open())
+        return database.lastError().text();
+    QSqlQuery probe(database);
+    if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !probe.next())
+        return probe.lastError().text();
+    // A file of no bytes reads as a database without tables.
+    if (probe.value(0).toInt() == 0)
+        return QStringLiteral("no tables");
+    return QString();
 }
 
 // Moves a file of the profile aside under a name that is not taken yet.
@@ -147,9 +166,14 @@ void ProfileManager::updateCurrentProfile() const
     if (!QFileInfo::exists(profileDir))
         QDir().mkdir(profileDir);
 
-    if (!QFileInfo::exists(profileDir + QStringLiteral("/version")))
-        copyDataToProfile();
-    else
+    if (!QFileInfo::exists(profileDir + QStringLiteral("/version"))) {
+        // A lost version file says nothing about the data next to it: a
+        // profile that holds data keeps it, only a new one gets the template.
+        if (QFileInfo::exists(profileDir + QStringLiteral("/browsedata.db")))
+            qCWarning(lcProfiles) << "The profile's version file is lost; keeping its data";
+        else
+            copyDataToProfile();
+    } else
         updateProfile(Application::currentVersion, readVersionFile(profileDir));
 
     writeVersionFile(profileDir);
@@ -235,20 +259,62 @@ void ProfileManager::connectDatabase()
     if (app && app->privateBrowsing())
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
 
-    if (!database.open()) {
-        qCWarning(lcProfiles, "Cannot open SQLite database! Continuing without database....");
-    } else {
-        // SQLite opens any file; a damaged one only shows at the first query.
-        QSqlQuery probe(database);
-        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
-            qCWarning(lcProfiles) << "The browsing-data database" << databaseFile
-                                  << "cannot be read:" << probe.lastError().text();
-        else if (!(app && app->privateBrowsing()))
-            addHistoryIndexes(database);
+    QString failure = databaseFailure(database);
+    if (!failure.isEmpty() && !(app && app->privateBrowsing())) {
+        // A damaged or empty file would leave history, icons and logins
+        // gone for good: it is kept aside for rescue and a fresh database
+        // made from the template.
+        qCWarning(lcProfiles) << "The browsing-data database" << databaseFile
+                              << "cannot be read:" << failure;
+        database.close();
+        const QString aside = backUp(databaseFile,
+            DataPaths::currentProfilePath() + QStringLiteral("/browsedata-damaged.db"));
+        if (!aside.isEmpty() && copyTemplate(s_databaseTemplate, databaseFile)) {
+            failure = databaseFailure(database);
+            Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged browsing data"),
+                QObject::tr("The browsing-data database (history, site icons, logins) could not "
+                            "be read. It was kept as:\n%1\nand a new, empty one is used.")
+                    .arg(QDir::toNativeSeparators(aside)));
+        }
     }
+    if (failure.isEmpty() && !(app && app->privateBrowsing()))
+        addHistoryIndexes(database);
+    else if (!failure.isEmpty())
+        qCWarning(lcProfiles, "Cannot open SQLite database! Continuing without database....");
 
     SqlDatabase::instance()->setDatabase(database);
     m_databaseConnected = true;
+
+    if (database.isOpen() && !(app && app->privateBrowsing()))
+        buildHistoryTextIndex();
+}
+
+void ProfileManager::buildHistoryTextIndex()
+{
+    // A profile made before the completion's text index existed gets it here,
+    // once, on a worker thread: slices of rows in their own transactions, so
+    // the browser's history writes only ever wait for one slice. A build cut
+    // short by quitting goes on from where it stopped at the next start.
+    QThreadPool::globalInstance()->start([]() {
+        const QSqlDatabase database = SqlDatabase::instance()->database();
+        if (!database.isOpen() || !HistoryTextIndex::create(database))
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        while (!done) {
+            const Application *app = Application::instance();
+            if (QCoreApplication::closingDown() || (app && app->isClosing()))
+                return;
+            if (!HistoryTextIndex::indexSlice(database, HistoryTextIndex::sliceRows, &done)) {
+                qCWarning(lcProfiles) << "Cannot build the history text index; the completion "
+                                         "reads the whole history instead";
+                return;
+            }
+        }
+        if (timer.elapsed() > 1000)
+            qCInfo(lcProfiles) << "History text index built in" << timer.elapsed() << "ms";
+    });
 }
 
 int ProfileManager::createProfile(const QString &profileName)
@@ -296,8 +362,15 @@ QString ProfileManager::currentProfile()
 
 QString ProfileManager::startingProfile()
 {
-    const QSettings settings(DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini"),
-        QSettings::IniFormat);
+    const QString path = DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini");
+    // The settings object builds whatever a damaged value names.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && !SettingsFileCheck::check(file.readAll()).isReadable()) {
+        qCWarning(lcProfiles) << "The profiles file" << path
+                              << "does not read whole; starting with \"default\"";
+        return QStringLiteral("default");
+    }
+    const QSettings settings(path, QSettings::IniFormat);
     const QString name
         = settings.value(QStringLiteral("Profiles/startProfile"), QStringLiteral("default"))
               .toString();

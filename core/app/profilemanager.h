@@ -41,6 +41,7 @@ public:
     static bool isValidProfileName(const QString &profileName);
 
 private:
+    static void buildHistoryTextIndex();
     bool m_databaseConnected = false;
 };
 

@@ -18,6 +18,11 @@ struct KELVRA_CORE_EXPORT RestoreData
     // At least one window, and every window record valid.
     bool isValid() const;
     void clear();
+    // Leaves out what cannot be restored and mends what can: tabs with
+    // neither address nor history, the tab spaces and windows left empty by
+    // that, and a current tab outside its space. Says whether anything
+    // changed; the record is valid afterwards unless no window is left.
+    bool leaveOutInvalidRecords();
 
     QVector<BrowserWindow::SavedWindow> windows;
     // Another session record in the same form; always written null.
@@ -26,9 +31,11 @@ struct KELVRA_CORE_EXPORT RestoreData
 
 // The record streams: qint32 version 1, qint32 window count, the window
 // records, the crashed-session bytes. A reader that meets a version of 0 or
-// less stops there and leaves the record as it was; so does a reader that
-// meets damaged data (the stream's status then says so). Windows read are
-// appended after those already in the record.
+// less stops there and leaves the record as it was. A reader that meets
+// damaged data marks the stream (its status says so) and appends only what
+// read whole before the damage: whole windows, and of the window cut off its
+// whole tab spaces and of the tab space cut off its whole tabs. Windows read
+// are appended after those already in the record.
 KELVRA_CORE_EXPORT QDataStream &operator<<(QDataStream &stream, const RestoreData &data);
 KELVRA_CORE_EXPORT QDataStream &operator>>(QDataStream &stream, RestoreData &data);
 

@@ -20,17 +20,19 @@ RestoreManager::RestoreManager(bool openSavedSession)
         = openSavedSession ? QStringLiteral("home-session") : QStringLiteral("session");
     const QString path
         = DataPaths::currentProfilePath() + QLatin1Char('/') + name + QStringLiteral(".dat");
-    if (createFromFile(path, m_data))
+    if (readFile(path, m_data) == ReadResult::Whole)
         return;
 
-    // Keep what is left of the session for the user instead of letting the
-    // next save replace it.
+    // Keep the file for the user instead of letting the next save replace
+    // it: it may hold more than could be read.
     const QString aside = Application::ensureUniqueFilename(
         DataPaths::currentProfilePath() + QLatin1Char('/') + name + QStringLiteral("-damaged.dat"));
-    if (QFile::rename(path, aside))
+    if (QFile::rename(path, aside)) {
+        m_keptAside = aside;
         qCWarning(lcRestoreData) << "The damaged session file was kept as" << aside;
-    else
+    } else {
         qCWarning(lcRestoreData) << "The damaged session file could not be moved to" << aside;
+    }
 }
 
 RestoreManager::~RestoreManager()
@@ -66,42 +68,68 @@ void RestoreManager::createFromFile(const QString &file)
 
 bool RestoreManager::createFromFile(const QString &file, RestoreData &data)
 {
+    return readFile(file, data) == ReadResult::Whole;
+}
+
+RestoreManager::ReadResult RestoreManager::readFile(const QString &file, RestoreData &data)
+{
     if (!QFile::exists(file))
-        return true;
+        return ReadResult::Whole;
 
     QFile recordFile(file);
     if (!recordFile.open(QIODevice::ReadOnly)) {
         qCWarning(lcRestoreData) << "Cannot read the session file" << file << "-"
                                  << recordFile.errorString();
-        return false;
+        return ReadResult::Nothing;
     }
+    const QByteArray bytes = recordFile.readAll();
+    if (recordFile.error() != QFile::NoError) {
+        qCWarning(lcRestoreData) << "Cannot read the session file" << file << "-"
+                                 << recordFile.errorString();
+        return ReadResult::Nothing;
+    }
+    return readBytes(bytes, data, file);
+}
+
+RestoreManager::ReadResult RestoreManager::readBytes(
+    const QByteArray &bytes, RestoreData &data, const QString &name)
+{
     // An empty file holds nothing worth keeping.
-    if (recordFile.size() == 0) {
-        qCWarning(lcRestoreData) << "The session file" << file << "is empty";
-        return true;
+    if (bytes.isEmpty()) {
+        qCWarning(lcRestoreData) << "The session file" << name << "is empty";
+        return ReadResult::Whole;
     }
 
-    QDataStream stream(&recordFile);
+    QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_5_12);
     qint32 version = 0;
     stream >> version;
     if (stream.status() != QDataStream::Ok) {
-        qCWarning(lcRestoreData) << "The session file" << file << "is truncated";
-        return false;
+        qCWarning(lcRestoreData) << "The session file" << name << "is truncated";
+        return ReadResult::Nothing;
     }
     if (version > 1) {
-        qCWarning(lcRestoreData) << "The session file" << file << "has the unknown version"
+        qCWarning(lcRestoreData) << "The session file" << name << "has the unknown version"
                                  << version;
-        return false;
+        return ReadResult::Nothing;
     }
 
-    stream >> data;
-    if (stream.status() != QDataStream::Ok) {
-        qCWarning(lcRestoreData) << "The session file" << file
-                                 << "is damaged; nothing of it is restored";
-        return false;
+    RestoreData read;
+    stream >> read;
+    const bool whole = stream.status() == QDataStream::Ok;
+    const bool mended = read.leaveOutInvalidRecords();
+    if (!whole && read.windows.isEmpty()) {
+        qCWarning(lcRestoreData) << "The session file" << name
+                                 << "is damaged; nothing of it could be read";
+        return ReadResult::Nothing;
     }
-    return true;
+    data.windows += read.windows;
+    data.crashedSession = read.crashedSession;
+    if (whole && !mended)
+        return ReadResult::Whole;
+    qCWarning(lcRestoreData) << "The session file" << name
+                             << "is damaged; what of it read whole is restored";
+    return ReadResult::Partial;
 }
 
 bool RestoreManager::validateFile(const QString &file)

@@ -35,12 +35,51 @@ QDialogButtonBox *addButtonBox(QDialog *dialog, QLayout *layout)
     return box;
 }
 
-// Runs a dialog modally; false when it was rejected or destroyed meanwhile
-// (its parent window closed, say).
-bool execDialog(QPointer<QDialog> dialog)
+// A dialog of the bookmarks, owned by the call that shows it.
+std::unique_ptr<QDialog> newDialog(QWidget *parent, const QString &objectName, const QString &title)
 {
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    return dialog;
+}
+
+// Runs a dialog modally; false when it was rejected or destroyed meanwhile
+// (its parent window closed, say), in which case it is no longer owned.
+bool execDialog(std::unique_ptr<QDialog> &dialog)
+{
+    QPointer<QDialog> alive(dialog.get());
     const int result = dialog->exec();
-    return dialog && result == QDialog::Accepted;
+    if (!alive) {
+        dialog.release();
+        return false;
+    }
+    return result == QDialog::Accepted;
+}
+
+// A link bookmark at the end of the folder.
+void addUrlBookmark(BookmarkItem *folder, const QString &title, const QUrl &url)
+{
+    auto *bookmark = new BookmarkItem(BookmarkItem::Url);
+    bookmark->setTitle(title);
+    bookmark->setUrl(url);
+    Application::instance()->bookmarks()->addBookmark(folder, bookmark);
+}
+
+// A folder in tabs; a link in the current tab or a new one, counting the visit.
+void openInWindow(BrowserWindow *window, BookmarkItem *item, bool newTab)
+{
+    if (!window || !item)
+        return;
+    if (item->isFolder()) {
+        BookmarksUtils::openFolderInTabs(window, item);
+    } else if (item->isUrl()) {
+        item->updateVisitCount();
+        if (newTab)
+            window->loadUrlInNewTab(item->url());
+        else
+            window->loadUrl(item->url());
+    }
 }
 
 } // namespace
@@ -51,35 +90,27 @@ bool BookmarksUtils::addBookmarkDialog(QWidget *parent, const QUrl &url, const Q
     if (url.isEmpty() || title.isEmpty())
         return false;
 
-    auto *dialog = new QDialog(parent);
-    std::unique_ptr<QDialog, void (*)(QDialog *)> guard(dialog, [](QDialog *d) { delete d; });
-    dialog->setObjectName(QStringLiteral("bookmarks-add-dialog"));
+    std::unique_ptr<QDialog> dialog = newDialog(
+        parent, QStringLiteral("bookmarks-add-dialog"), Bookmarks::tr("Add New Bookmark"));
     dialog->setWindowIcon(IconProvider::iconForUrl(url, false));
-    dialog->setWindowTitle(Bookmarks::tr("Add New Bookmark"));
     dialog->resize(360, 360);
 
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(Bookmarks::tr("Choose name and location of this bookmark."), dialog));
-    auto *edit = new QLineEdit(title, dialog);
+    auto *layout = new QVBoxLayout(dialog.get());
+    layout->addWidget(
+        new QLabel(Bookmarks::tr("Choose name and location of this bookmark."), dialog.get()));
+    auto *edit = new QLineEdit(title, dialog.get());
     edit->setCursorPosition(0);
     layout->addWidget(edit);
-    auto *folderButton = new BookmarksFoldersButton(dialog, folder);
+    auto *folderButton = new BookmarksFoldersButton(dialog.get(), folder);
     layout->addWidget(folderButton);
-    addButtonBox(dialog, layout);
+    addButtonBox(dialog.get(), layout);
 
-    QPointer<QDialog> alive(dialog);
-    if (!execDialog(alive)) {
-        if (!alive)
-            guard.release();
+    if (!execDialog(dialog))
         return false;
-    }
     if (edit->text().isEmpty())
         return false;
 
-    auto *bookmark = new BookmarkItem(BookmarkItem::Url);
-    bookmark->setTitle(edit->text());
-    bookmark->setUrl(url);
-    Application::instance()->bookmarks()->addBookmark(folderButton->selectedFolder(), bookmark);
+    addUrlBookmark(folderButton->selectedFolder(), edit->text(), url);
     return true;
 }
 
@@ -89,35 +120,24 @@ bool BookmarksUtils::bookmarkAllTabsDialog(QWidget *parent, TabWidget *tabWidget
         return false;
     QPointer<TabWidget> tabs(tabWidget);
 
-    auto *dialog = new QDialog(parent);
-    std::unique_ptr<QDialog, void (*)(QDialog *)> guard(dialog, [](QDialog *d) { delete d; });
-    dialog->setObjectName(QStringLiteral("bookmarks-alltabs-dialog"));
-    dialog->setWindowTitle(Bookmarks::tr("Bookmark All Tabs"));
+    std::unique_ptr<QDialog> dialog = newDialog(
+        parent, QStringLiteral("bookmarks-alltabs-dialog"), Bookmarks::tr("Bookmark All Tabs"));
     dialog->resize(360, 360);
 
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(Bookmarks::tr("Choose folder for bookmarks:"), dialog));
-    auto *folderButton = new BookmarksFoldersButton(dialog, folder);
+    auto *layout = new QVBoxLayout(dialog.get());
+    layout->addWidget(new QLabel(Bookmarks::tr("Choose folder for bookmarks:"), dialog.get()));
+    auto *folderButton = new BookmarksFoldersButton(dialog.get(), folder);
     layout->addWidget(folderButton);
-    addButtonBox(dialog, layout);
+    addButtonBox(dialog.get(), layout);
 
-    QPointer<QDialog> alive(dialog);
-    if (!execDialog(alive)) {
-        if (!alive)
-            guard.release();
+    if (!execDialog(dialog))
         return false;
-    }
     if (!tabs)
         return false;
 
-    Bookmarks *bookmarks = Application::instance()->bookmarks();
     for (WebTab *tab : tabs->allTabs(false)) {
-        if (tab->url().isEmpty())
-            continue;
-        auto *bookmark = new BookmarkItem(BookmarkItem::Url);
-        bookmark->setTitle(tab->title());
-        bookmark->setUrl(tab->url());
-        bookmarks->addBookmark(folderButton->selectedFolder(), bookmark);
+        if (!tab->url().isEmpty())
+            addUrlBookmark(folderButton->selectedFolder(), tab->title(), tab->url());
     }
     return true;
 }
@@ -127,33 +147,27 @@ bool BookmarksUtils::editBookmarkDialog(QWidget *parent, BookmarkItem *item)
     if (!item)
         return false;
 
-    auto *dialog = new QDialog(parent);
-    std::unique_ptr<QDialog, void (*)(QDialog *)> guard(dialog, [](QDialog *d) { delete d; });
-    dialog->setObjectName(QStringLiteral("bookmarks-edit-dialog"));
+    std::unique_ptr<QDialog> dialog = newDialog(
+        parent, QStringLiteral("bookmarks-edit-dialog"), Bookmarks::tr("Edit Bookmark"));
     dialog->setWindowIcon(item->icon());
-    dialog->setWindowTitle(Bookmarks::tr("Edit Bookmark"));
 
-    auto *layout = new QFormLayout(dialog);
-    auto *title = new QLineEdit(item->title(), dialog);
+    auto *layout = new QFormLayout(dialog.get());
+    auto *title = new QLineEdit(item->title(), dialog.get());
     layout->addRow(Bookmarks::tr("Title:"), title);
     QLineEdit *address = nullptr;
     QLineEdit *keyword = nullptr;
     if (!item->isFolder()) {
-        address = new QLineEdit(item->urlString(), dialog);
+        address = new QLineEdit(item->urlString(), dialog.get());
         layout->addRow(Bookmarks::tr("Address:"), address);
-        keyword = new QLineEdit(item->keyword(), dialog);
+        keyword = new QLineEdit(item->keyword(), dialog.get());
         layout->addRow(Bookmarks::tr("Keyword:"), keyword);
     }
-    auto *description = new QPlainTextEdit(item->description(), dialog);
+    auto *description = new QPlainTextEdit(item->description(), dialog.get());
     layout->addRow(Bookmarks::tr("Description:"), description);
-    addButtonBox(dialog, layout);
+    addButtonBox(dialog.get(), layout);
 
-    QPointer<QDialog> alive(dialog);
-    if (!execDialog(alive)) {
-        if (!alive)
-            guard.release();
+    if (!execDialog(dialog))
         return false;
-    }
 
     item->setTitle(title->text());
     if (address) {
@@ -166,26 +180,12 @@ bool BookmarksUtils::editBookmarkDialog(QWidget *parent, BookmarkItem *item)
 
 void BookmarksUtils::openBookmark(BrowserWindow *window, BookmarkItem *item)
 {
-    if (!window || !item)
-        return;
-    if (item->isFolder()) {
-        openFolderInTabs(window, item);
-    } else if (item->isUrl()) {
-        item->updateVisitCount();
-        window->loadUrl(item->url());
-    }
+    openInWindow(window, item, false);
 }
 
 void BookmarksUtils::openBookmarkInNewTab(BrowserWindow *window, BookmarkItem *item)
 {
-    if (!window || !item)
-        return;
-    if (item->isFolder()) {
-        openFolderInTabs(window, item);
-    } else if (item->isUrl()) {
-        item->updateVisitCount();
-        window->loadUrlInNewTab(item->url());
-    }
+    openInWindow(window, item, true);
 }
 
 void BookmarksUtils::openBookmarkInNewWindow(BookmarkItem *item)

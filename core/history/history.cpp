@@ -1,5 +1,7 @@
 #include "history/history.h"
 
+#include "history/historytextindex.h"
+
 #include "app/application.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
@@ -294,8 +296,10 @@ QVector<History::HistoryEntry> History::mostVisited(int count)
 bool History::clearHistory()
 {
     QSqlQuery query(SqlDatabase::instance()->database());
-    if (!exec(query, QStringLiteral("DELETE FROM history")))
+    if (!HistoryTextIndex::deleteAllHistory(SqlDatabase::instance()->database())) {
+        qCWarning(lcHistory) << "A history statement failed: the history could not be cleared";
         return false;
+    }
     // The stored icons name the visited pages as well.
     if (IconProvider *icons = IconProvider::instance())
         icons->clearIcons();

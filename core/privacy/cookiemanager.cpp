@@ -42,6 +42,22 @@ bool listContains(const QListWidget *list, const QString &text)
     return false;
 }
 
+// Adds the server to `list` unless `other` holds it already: then it says
+// so (`message` names the server as %1) and adds nothing.
+void addServer(QWidget *parent, const QString &server, QListWidget *list, const QListWidget *other,
+    const QString &title, const QString &message)
+{
+    if (server.isEmpty())
+        return;
+
+    if (listContains(other, server)) {
+        QMessageBox::information(parent, title, message.arg(server));
+        return;
+    }
+    if (!listContains(list, server))
+        list->addItem(server);
+}
+
 QStringList listTexts(const QListWidget *list)
 {
     QStringList texts;
@@ -390,17 +406,8 @@ void CookieManager::removeAll()
 void CookieManager::addWhiteList()
 {
     const QString server = QInputDialog::getText(this, tr("Add to whitelist"), tr("Server:"));
-    if (server.isEmpty())
-        return;
-
-    if (listContains(m_blackList, server)) {
-        QMessageBox::information(this, tr("Already blacklisted!"),
-                                 tr("The server \"%1\" is already in blacklist, please remove it first.")
-                                     .arg(server));
-        return;
-    }
-    if (!listContains(m_whiteList, server))
-        m_whiteList->addItem(server);
+    addServer(this, server, m_whiteList, m_blackList, tr("Already blacklisted!"),
+        tr("The server \"%1\" is already in blacklist, please remove it first."));
 }
 
 void CookieManager::removeWhiteList()
@@ -415,17 +422,8 @@ void CookieManager::addBlackList()
 
 void CookieManager::addBlackList(const QString &server)
 {
-    if (server.isEmpty())
-        return;
-
-    if (listContains(m_whiteList, server)) {
-        QMessageBox::information(this, tr("Already whitelisted!"),
-                                 tr("The server \"%1\" is already in whitelist, please remove it first.")
-                                     .arg(server));
-        return;
-    }
-    if (!listContains(m_blackList, server))
-        m_blackList->addItem(server);
+    addServer(this, server, m_blackList, m_whiteList, tr("Already whitelisted!"),
+        tr("The server \"%1\" is already in whitelist, please remove it first."));
 }
 
 void CookieManager::removeBlackList()

@@ -1,5 +1,7 @@
 #include "privacy/passwordentry.h"
 
+#include "utils/recordstream.h"
+
 #include <QDataStream>
 
 namespace Kv {
@@ -24,7 +26,16 @@ QDataStream &operator>>(QDataStream &stream, PasswordEntry &entry)
 
     PasswordEntry read;
     qint32 updated = -1;
-    stream >> read.host >> read.id >> read.username >> read.password >> read.data >> updated;
+    stream >> read.host;
+    // The id is a backend's row number: a number, never a type the bytes
+    // choose.
+    readStoredValue(stream, read.id);
+    if (stream.status() == QDataStream::Ok && !read.id.isNull()
+        && read.id.userType() != QMetaType::Int && read.id.userType() != QMetaType::LongLong) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
+    stream >> read.username >> read.password >> read.data >> updated;
     if (stream.status() != QDataStream::Ok)
         return stream;
     read.updated = updated;

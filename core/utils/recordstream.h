@@ -1,7 +1,12 @@
 #pragma once
 
+#include "kelvracore_export.h"
+
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
+#include <QString>
+#include <QVariant>
 
 namespace Kv {
 
@@ -36,13 +41,41 @@ struct RecordListRead
     int read = 0; // records read before the stream failed
 };
 
+// The bytes the stream's device still holds.
+inline qint64 bytesLeft(const QDataStream &stream)
+{
+    return stream.device() ? stream.device()->bytesAvailable() : 0;
+}
+
+// Stored values of free data (a tab's session data, a login's id, a value
+// in the settings file) are kept to plain value types: numbers, texts, byte
+// arrays, addresses, dates, sizes and points, and lists and maps of these. A
+// reader of such a value never lets the file choose another type to build,
+// and never sizes anything by a count the bytes left cannot hold. Streams of
+// a version before Qt 5 (settings files) are read in their own form.
+KELVRA_CORE_EXPORT bool isStorableValue(const QVariant &value);
+// Reads one value in QVariant's stream form (quint32 type, qint8 null flag,
+// the value). A type outside the plain ones, or a size the stream cannot
+// hold, marks the stream corrupt and leaves `value` invalid.
+KELVRA_CORE_EXPORT QDataStream &readStoredValue(QDataStream &stream, QVariant &value);
+// The QHash<QString, QVariant> stream form (quint32 count, then the pairs
+// from the hash's last element to its first), read with readStoredValue.
+KELVRA_CORE_EXPORT QDataStream &readStoredValues(
+    QDataStream &stream, QHash<QString, QVariant> &values);
+// Writes the same form, leaving out values that are not storable, so that
+// every file written can be read back.
+KELVRA_CORE_EXPORT QDataStream &writeStoredValues(
+    QDataStream &stream, const QHash<QString, QVariant> &values);
+
 // Reads a qint32 count and that many records, appending them to `list`. A
 // count that the bytes left on the device cannot hold (no record is shorter
 // than `minimumRecordSize`) marks the stream corrupt and reads nothing, so a
 // damaged file never makes the reader loop or allocate without end. A record
-// cut off halfway ends the list; the records read before it stay.
-template<typename List>
-RecordListRead readRecordList(QDataStream &stream, List &list, qint64 minimumRecordSize)
+// cut off halfway ends the list; the records read before it stay, and so does
+// the cut one when `keepPartial` says it holds whole parts worth keeping.
+template<typename List, typename KeepPartial>
+RecordListRead readRecordList(
+    QDataStream &stream, List &list, qint64 minimumRecordSize, KeepPartial keepPartial)
 {
     RecordListRead read;
     stream >> read.count;
@@ -64,11 +97,20 @@ RecordListRead readRecordList(QDataStream &stream, List &list, qint64 minimumRec
         stream >> record;
         if (stream.status() != QDataStream::Ok) {
             read.result = RecordListRead::Truncated;
+            if (keepPartial(record))
+                list.append(record);
             return read;
         }
         list.append(record);
     }
     return read;
+}
+
+template<typename List>
+RecordListRead readRecordList(QDataStream &stream, List &list, qint64 minimumRecordSize)
+{
+    return readRecordList(
+        stream, list, minimumRecordSize, [](const typename List::value_type &) { return false; });
 }
 
 } // namespace Kv

@@ -249,13 +249,14 @@ QString CertificateInformation::showCertificateInformation(const QStringList &te
 
 QString CertificateInformation::clearCertificateSpecialSymbols(const QString &text)
 {
-    QString result = text.toHtmlEscaped();
-    if (!result.contains(QLatin1Char('\\')))
-        return result;
-
-    for (const auto &[pattern, replacement] : replacements())
-        result.replace(pattern, replacement, Qt::CaseSensitive);
-    return result;
+    // Folded first, escaped last: folding makes angle brackets and quotes
+    // ("<<", ">>", \x22) that must not reach a rich-text label as markup.
+    QString result = text;
+    if (result.contains(QLatin1Char('\\'))) {
+        for (const auto &[pattern, replacement] : replacements())
+            result.replace(pattern, replacement, Qt::CaseSensitive);
+    }
+    return result.toHtmlEscaped();
 }
 
 QString CertificateInformation::clearCertificateSpecialSymbols(const QStringList &texts)

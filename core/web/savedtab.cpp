@@ -3,6 +3,7 @@
 #include "web/webtab.h"
 
 #include "app/application.h"
+#include "utils/recordstream.h"
 #include "web/webview.h"
 
 #include <QDataStream>
@@ -60,8 +61,8 @@ void WebTab::SavedTab::clear()
 QDataStream &operator<<(QDataStream &stream, const WebTab::SavedTab &tab)
 {
     stream << savedTabVersion << tab.title << tab.url << tab.history << tab.isPinned
-           << qint32(tab.zoomLevel) << qint32(tab.parentTab) << tab.childTabs << tab.sessionData;
-    return stream;
+           << qint32(tab.zoomLevel) << qint32(tab.parentTab) << tab.childTabs;
+    return writeStoredValues(stream, tab.sessionData);
 }
 
 QDataStream &operator>>(QDataStream &stream, WebTab::SavedTab &tab)
@@ -87,8 +88,7 @@ QDataStream &operator>>(QDataStream &stream, WebTab::SavedTab &tab)
         // A count the stream cannot hold marks a damaged record; it is not
         // taken as a size to make room for.
         read.childTabs.clear();
-        const QIODevice *device = stream.device();
-        if (device && !device->isSequential() && qint64(count) * 4 > device->size() - device->pos())
+        if (qint64(count) * 4 > bytesLeft(stream))
             stream.setStatus(QDataStream::ReadCorruptData);
         for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
             qint32 child = -1;
@@ -99,7 +99,7 @@ QDataStream &operator>>(QDataStream &stream, WebTab::SavedTab &tab)
 
         read.sessionData.clear();
         if (stream.status() == QDataStream::Ok)
-            stream >> read.sessionData;
+            readStoredValues(stream, read.sessionData);
     }
 
     if (stream.status() != QDataStream::Ok) {

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "web/searchtoolbar.h"
 #include "plugins/pluginproxy.h"
+#include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
@@ -13,6 +14,7 @@
 #include "window/tabwidget.h"
 
 #include <QDataStream>
+#include <QLoggingCategory>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -20,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+
+Q_LOGGING_CATEGORY(lcWebTab, "kelvra.web.tab")
 
 namespace Kv {
 
@@ -617,6 +621,10 @@ void WebTab::toggleMuted()
 
 void WebTab::setSessionData(const QString &key, const QVariant &value)
 {
+    // Saved with the tab: only values the session file can hold come back.
+    if (!isStorableValue(value))
+        qCWarning(lcWebTab) << "Session data" << key << "of type" << value.typeName()
+                            << "is kept for this run only";
     m_sessionData.insert(key, value);
 }
 

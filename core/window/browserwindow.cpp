@@ -109,7 +109,9 @@ QDataStream &operator>>(QDataStream &stream, BrowserWindow::SavedWindow &window)
     stream >> window.windowState;
     stream >> window.windowGeometry;
 
-    const RecordListRead read = readRecordList(stream, window.tabsSpaces, minimumRecordSize);
+    // A tab space cut off halfway still brings the tabs that read whole.
+    const RecordListRead read = readRecordList(stream, window.tabsSpaces, minimumRecordSize,
+        [](const TabsSpaceSplitter::SavedTabsSpace &tabsSpace) { return !tabsSpace.tabs.isEmpty(); });
     if (read.result == RecordListRead::ImpossibleCount) {
         qCWarning(lcBrowserWindow) << "Window record with an impossible tab-space count" << read.count
                                    << "- tab spaces skipped";

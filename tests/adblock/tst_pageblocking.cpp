@@ -5,9 +5,10 @@
 #include "app/application.h"
 #include "web/webpage.h"
 
+#include "adblockprofile.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -143,34 +144,21 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
 
     // The profile as a user left it: ad blocker on, lists recently updated
     // (no download is due), one list and the custom list on disk.
-    const QString folder = TestProfile::configDir() + QStringLiteral("/profiles/default");
-    QDir().mkpath(folder + QStringLiteral("/adblock"));
-    {
-        QSettings settings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("AdBlock-Settings/enabled"), true);
-        settings.setValue(QStringLiteral("AdBlock-Settings/lastUpdate"), QDateTime::currentDateTime());
-        settings.setValue(QStringLiteral("Web-Settings/DoNotTrack"), true);
-    }
-    const auto write = [&](const QString &name, const QByteArray &content) {
-        QFile file(folder + QStringLiteral("/adblock/") + name);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    };
-    if (!write(QStringLiteral("testlist.txt"),
-               "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus 2.0]\n##.hidden-by-list\n")
-        || !write(QStringLiteral("customlist.txt"),
-                  "Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n||ads.example^\n")) {
+    if (!writeAdBlockProfile(true,
+            { { QStringLiteral("testlist.txt"),
+                  "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus 2.0]\n"
+                  "##.hidden-by-list\n" },
+                { QStringLiteral("customlist.txt"),
+                    "Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n||ads.example^\n" } })) {
         return 1;
     }
+    QSettings(TestProfile::settingsFile(TestProfile::configDir()), QSettings::IniFormat)
+        .setValue(QStringLiteral("Web-Settings/DoNotTrack"), true);
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({}, TestApplication::MapHostsToLoopback);
 
     HttpServer server;
     if (!server.listen())

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void regExpFromWildcard();
+    void wildcardMatchesItsExpression();
     void unsafeSelectorsAreInvalid_data();
     void unsafeSelectorsAreInvalid();
     void request_data();
@@ -152,6 +153,43 @@ void RuleTest::regExpFromWildcard()
     const QString text = QStringLiteral("https://x.example.com/banner/ad.js");
     QVERIFY(Rule(QStringLiteral("BANNER*.js")).networkMatch(request, QStringLiteral("x.example.com"), text));
     QVERIFY(!Rule(QStringLiteral("BANNER*.js$match-case")).networkMatch(request, QStringLiteral("x.example.com"), text));
+}
+
+// Wildcard filters are matched without an expression; every filter must
+// still accept exactly the texts its expression accepts.
+void RuleTest::wildcardMatchesItsExpression()
+{
+    const QStringList filters = { "ads*banner", "/ad^", "^ad^", "||ads.example.com^",
+        "||example.com/ads/*.gif|", "|http://ad.", "|https:*track|", "a|b*c", "||ex*ple^",
+        "||.com^", "||com/", "*/ads/*", "x^^y", "^", "^|", "||", "|||", "||a|", "ad**s",
+        "||Example.COM^$match-case", "AdS*BaNNeR", "swf|", "|swf", "/p.gif?*&ev=",
+        "-ad-*-300x250.", "||a-b_c.example^*%20", "||*.example.com^", "|*ads", "^*^" };
+    const QStringList urls = { "http://ads.example.com/banner.gif",
+        "https://www.ads.example.com:8080/x", "http://sub.ads.example.com/", "http://example.com/ads/1.gif",
+        "http://example.com/ads/1.gif?x", "http://ad.doubleclick.test/ad", "https://a.test/track",
+        "https://a.test/track/", "http://a|b.test/c", "http://example.test/", "ftp:///example.com^",
+        "http://x.test/path/ad", "http://x.test/ad%20x", "http://x.test/ad-x", "http://x.test/ad.x",
+        "http://x.test/ad_x", "http://x.test/x^y", "http://x.test/x//y", "mailto:a.com/",
+        "http://Example.COM/", "http://example.com/ADS/banner", "http://x.test/a.swf",
+        "swf://x", "http://x.test/p.gif?a=1&ev=2", "http://x.test/p.gif?ev=2", "http://x.test/-ad-1-300x250.png",
+        "https://a-b_c.example/%20", "http://www.a-b_c.example/x%20", "http://.example.com/",
+        "http://a.example.com", "http://a..example.com/", "-://x.com/", "http:/x.com/", "http:x.com/",
+        "", "ads", "http://x.test/ads", "http://x.test/zads" };
+    for (const QString &filter : filters) {
+        const Rule rule(filter);
+        if (rule.type() != RegExpMatchRule)
+            continue; // a plain domain or address ending
+        QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+        if (rule.caseSensitivity() == Qt::CaseInsensitive)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        const QRegularExpression expression(rule.regExpPattern(), options);
+        QVERIFY2(expression.isValid(), qPrintable(rule.regExpPattern()));
+        for (const QString &url : urls) {
+            const QString host = QUrl(url).host();
+            QVERIFY2(rule.stringMatch(host, url) == expression.match(url).hasMatch(),
+                qPrintable(filter + QStringLiteral(" on ") + url));
+        }
+    }
 }
 
 void RuleTest::unsafeSelectorsAreInvalid_data()

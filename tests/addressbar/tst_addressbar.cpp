@@ -9,7 +9,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -351,21 +351,6 @@ void AddressBarTest::reloadButtonFollowsLoading()
     QVERIFY(!bar()->findChild<QWidget *>(QStringLiteral("addressbar-button-stop")));
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-    if (app.isClosing())
-        return 1;
-    AddressBarTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KV_APP_TEST_MAIN_WITH(AddressBarTest, TestApplication::MapHostsToLoopback)
 
 #include "tst_addressbar.moc"

@@ -5,7 +5,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QWebEngineView>
 #include <QtTest>
@@ -26,6 +26,8 @@ private Q_SLOTS:
     void startUp();
     void messages_data();
     void messages();
+    void scriptsFromOtherProcessesAreRefused_data();
+    void scriptsFromOtherProcessesAreRefused();
     void windowList();
 
 private:
@@ -99,6 +101,31 @@ void ApplicationTest::messages()
         QVERIFY(m_server->waitForRequest(requested, 30000));
 }
 
+void ApplicationTest::scriptsFromOtherProcessesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray script = "javascript:document.title='ran'";
+    QTest::newRow("url") << "URL:" + script;
+    QTest::newRow("current-tab") << "ACTION:OpenUrlInCurrentTab" + script;
+    QTest::newRow("open-window") << "ACTION:OpenUrlInNewWindow" + script;
+    QTest::newRow("upper case, blanks") << QByteArray("URL:  JavaScript:document.title='ran'");
+}
+
+void ApplicationTest::scriptsFromOtherProcessesAreRefused()
+{
+    QFETCH(QByteArray, message);
+    Kv::BrowserWindow *window = app()->getWindow();
+    QVERIFY(window);
+    QVERIFY(waitFor([window] { return window->tabWidget()->count() > 0; }));
+    const int windows = app()->windowCount();
+    const int tabs = window->tabWidget()->count();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused a javascript:")));
+    send(message);
+    QCOMPARE(app()->windowCount(), windows);
+    QCOMPARE(window->tabWidget()->count(), tabs);
+}
+
 void ApplicationTest::windowList()
 {
     // Newest first, and a closed window leaves the list.
@@ -129,15 +156,10 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // Started as "browser -t": the first window opens its home page, and the
     // new-tab option adds one empty tab once the event loop runs.
-    int appArgc = 2;
-    char program[] = "kelvra";
-    char newTab[] = "-t";
-    char *appArgv[] = {program, newTab, nullptr};
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({ "-t" });
 
     HttpServer server;
     if (!server.listen())

@@ -7,7 +7,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
@@ -156,30 +156,7 @@ void ApplicationServicesTest::sideBarRegistry()
     QVERIFY(app()->sidebars().isEmpty());
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-    if (app.isClosing())
-        return 1;
-
-    int result = 0;
-    {
-        ApplicationServicesTest test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    // No page may outlive the application object.
-    const auto windows = app.windows();
-    for (Kv::BrowserWindow *window : windows)
-        window->close();
-    QTest::qWait(100);
-    return result;
-}
+// No page may outlive the application object.
+KV_APP_TEST_MAIN_WITH(ApplicationServicesTest, TestApplication::CloseWindowsAtEnd)
 
 #include "tst_applicationservices.moc"

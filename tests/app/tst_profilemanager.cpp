@@ -140,8 +140,10 @@ private Q_SLOTS:
     void lostProfilesFileKeepsData();
     void versionCheck_data();
     void versionCheck();
+    void lostVersionFileKeepsData();
     void repeatedResetNumbersBackups();
     void resetWithoutDatabase();
+    void damagedDatabase_data();
     void damagedDatabase();
     void missingDatabase();
     void olderDatabaseGetsHistoryIndexes();
@@ -286,7 +288,6 @@ void ProfileManagerTest::versionCheck_data()
     // The text of the file never becomes a path; only the version read from it.
     QTest::newRow("newer with a path after it")
         << QByteArray("9.0.0/../../../evil") << "backup-9.0.0.dat" << false;
-    QTest::newRow("missing") << QByteArray() << "backup-unknown-version.dat" << false;
     QTest::newRow("empty") << QByteArray("") << "" << true;
     QTest::newRow("unparsable") << QByteArray("garbage") << "" << true;
     const char junk[] = "\x00\xff\x13\x37\xfe\x00junk";
@@ -336,6 +337,24 @@ void ProfileManagerTest::versionCheck()
     QCOMPARE(readBytes(profileFile("sessions/") + sessionBackup), QByteArray("session bytes"));
 }
 
+void ProfileManagerTest::lostVersionFileKeepsData()
+{
+    prepareProfileData();
+    QVERIFY(QFile::remove(profileFile("version")));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("version file is lost; keeping its data"));
+    BoxWatcher boxes;
+    m_manager.updateCurrentProfile();
+
+    QCOMPARE(readBytes(profileFile("version")), QByteArray("1.17.14"));
+    QVERIFY(boxes.titles.isEmpty());
+    QCOMPARE(historyRows(profileFile("browsedata.db")), 1);
+    QCOMPARE(readBytes(profileFile("settings.ini")), QByteArray("[Web-Settings]\nDoNotTrack=true\n"));
+    QCOMPARE(readBytes(profileFile("session.dat")), QByteArray("session bytes"));
+    QVERIFY(!QFileInfo::exists(profileFile("browsedata-backup.db")));
+    QVERIFY(QDir(profileFile("sessions")).isEmpty());
+}
+
 void ProfileManagerTest::repeatedResetNumbersBackups()
 {
     prepareProfileData();
@@ -380,16 +399,42 @@ void ProfileManagerTest::resetWithoutDatabase()
     QVERIFY(QDir(profileFile("sessions")).isEmpty());
 }
 
+void ProfileManagerTest::damagedDatabase_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("junk") << QByteArray(4096, 'j');
+    QTest::newRow("empty") << QByteArray("");
+}
+
 void ProfileManagerTest::damagedDatabase()
 {
-    const QByteArray junk(4096, 'j');
-    QVERIFY(writeBytes(profileFile("browsedata.db"), junk));
+    QFETCH(QByteArray, bytes);
+    QVERIFY(writeBytes(profileFile("browsedata.db"), bytes));
+    QFile::remove(profileFile("browsedata-damaged.db"));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("browsedata.db.* cannot be read"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be read. It was kept as"));
     m_manager.connectDatabase();
 
-    // The file stays for the user to rescue.
-    QCOMPARE(readBytes(profileFile("browsedata.db")), junk);
+    // The file is kept aside for the user to rescue, and a fresh database
+    // from the template is in use.
+    QCOMPARE(readBytes(profileFile("browsedata-damaged.db")), bytes);
+    QCOMPARE(modeOf(profileFile("browsedata.db")), 0600);
+    QSqlQuery query(Kv::SqlDatabase::instance()->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM history")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
+
+    // Said once, without stopping the start.
+    int boxes = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+            ++boxes;
+            QVERIFY(box->text().contains(profileFile("browsedata-damaged.db")));
+            QVERIFY(!box->isModal());
+            box->close();
+        }
+    }
+    QCOMPARE(boxes, 1);
 }
 
 void ProfileManagerTest::missingDatabase()
@@ -520,6 +565,12 @@ void ProfileManagerTest::startingProfile()
 
     QVERIFY(writeBytes(profilesFile, "[Profiles]\nstartProfile=\"../../elsewhere\"\n"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a plain folder name"));
+    QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("default"));
+
+    // A damaged value is never built: a text list claiming 1.6 billion entries.
+    QVERIFY(writeBytes(profilesFile,
+        QByteArray("[Profiles]\nstartProfile=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 43)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read whole"));
     QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("default"));
 }
 

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSize>
 #include <QtTest>
 
 using Kv::BrowserWindow;
@@ -39,6 +41,10 @@ private Q_SLOTS:
     void damagedInput();
     void everyTruncationIsDetected();
     void damagedFileIsKeptAside();
+    void sessionDataOfAFileChosenType_data();
+    void sessionDataOfAFileChosenType();
+    void sessionDataKeepsPlainValues();
+    void invalidRecordsAreLeftOut();
 
 private:
     static WebTab::SavedTab tab(const QString &url, const QString &title);
@@ -275,13 +281,127 @@ void RestoreDataTest::everyTruncationIsDetected()
     const QByteArray bytes = fileBytes(data);
     // Every cut warns; hundreds of warnings say nothing more than one.
     QLoggingCategory::setFilterRules(QStringLiteral("kelvra.*.warning=false"));
+    int firstWindowWhole = 0;
     for (int size = 1; size < bytes.size(); ++size) {
         const QString path = writeFile(QStringLiteral("cut.dat"), bytes.left(size));
         RestoreData read;
         QVERIFY2(!RestoreManager::createFromFile(path, read), qPrintable(QString::number(size)));
-        QVERIFY(read.windows.isEmpty());
+        // What is kept read whole and can be restored: never more tabs than
+        // the file held, and every window valid.
+        QVERIFY(read.windows.size() <= 2);
+        for (const BrowserWindow::SavedWindow &window : qAsConst(read.windows)) {
+            QVERIFY(window.isValid());
+            QVERIFY(!window.tabsSpaces.isEmpty());
+        }
+        if (read.windows.size() == 2 && read.windows.first().tabsSpaces.size() == 2
+            && read.windows.first().tabsSpaces.first().tabs.size() == 2 && !firstWindowWhole)
+            firstWindowWhole = size;
     }
     QLoggingCategory::setFilterRules(QString());
+    // Cut inside the second window, the first one comes back whole.
+    QVERIFY(firstWindowWhole > 0);
+}
+
+void RestoreDataTest::sessionDataOfAFileChosenType_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    // Each replaces the 17 bytes of the QString value "AAAA" (type 10).
+    QTest::newRow("text list of 1.6 billion entries")
+        << QByteArray::fromHex("0000000b" "00" "60000000" "0000000000000000");
+    QTest::newRow("pen") << QByteArray::fromHex("0000004d" "00" "ffffffff" "ffffffff00000000");
+    QTest::newRow("user type") << QByteArray::fromHex("00000400" "00" "00000004" "414243440000ffff");
+    QTest::newRow("text longer than the file")
+        << QByteArray::fromHex("0000000a" "00" "7ffffffe" "0041004100410041");
+}
+
+void RestoreDataTest::sessionDataOfAFileChosenType()
+{
+    QFETCH(QByteArray, value);
+    RestoreData data;
+    data.windows = { twoSpaceWindow() };
+    data.windows[0].tabsSpaces[0].tabs[1].sessionData.insert(
+        QStringLiteral("k"), QStringLiteral("AAAA"));
+    QByteArray bytes = fileBytes(data);
+    const QByteArray plain = QByteArray::fromHex("0000000a" "00" "00000008" "0041004100410041");
+    QCOMPARE(bytes.count(plain), 1);
+    QCOMPARE(value.size(), plain.size());
+    bytes.replace(plain, value);
+
+    // The tab with the damaged value is left out; the tab before it in its
+    // space comes back. Nothing is built of a type or size the file chose.
+    RestoreData read;
+    QCOMPARE(RestoreManager::readBytes(bytes, read), RestoreManager::ReadResult::Partial);
+    QVERIFY(read.isValid());
+    QCOMPARE(read.windows.size(), 1);
+    QCOMPARE(read.windows.first().tabsSpaces.size(), 1);
+    const TabsSpaceSplitter::SavedTabsSpace &space = read.windows.first().tabsSpaces.first();
+    QCOMPARE(space.tabs.size(), 1);
+    QCOMPARE(space.tabs.first().url, QUrl(QStringLiteral("http://a.test/")));
+    QCOMPARE(space.currentTab, 0);
+}
+
+void RestoreDataTest::sessionDataKeepsPlainValues()
+{
+    RestoreData data;
+    data.windows = { twoSpaceWindow() };
+    QHash<QString, QVariant> &values = data.windows[0].tabsSpaces[0].tabs[0].sessionData;
+    values.insert(QStringLiteral("number"), 5);
+    values.insert(QStringLiteral("big"), Q_INT64_C(1) << 40);
+    values.insert(QStringLiteral("text"), QStringLiteral("x"));
+    values.insert(QStringLiteral("list"), QStringList { "a", "b" });
+    values.insert(QStringLiteral("address"), QUrl(QStringLiteral("http://a.test/")));
+    values.insert(QStringLiteral("size"), QSize(1, 2));
+    values.insert(QStringLiteral("map"), QVariantMap { { "n", 1 }, { "l", QVariantList { 2.5 } } });
+    // A value of another type stays in memory only; the file stays readable.
+    values.insert(QStringLiteral("pattern"), QRegularExpression(QStringLiteral("a+")));
+
+    RestoreData read;
+    QCOMPARE(RestoreManager::readBytes(fileBytes(data), read), RestoreManager::ReadResult::Whole);
+    QHash<QString, QVariant> expected = values;
+    expected.remove(QStringLiteral("pattern"));
+    QCOMPARE(read.windows.first().tabsSpaces.first().tabs.first().sessionData, expected);
+}
+
+void RestoreDataTest::invalidRecordsAreLeftOut()
+{
+    RestoreData data;
+    data.windows = { twoSpaceWindow(), twoSpaceWindow() };
+    // A space whose current tab is -1, as a damaged save leaves it.
+    data.windows[0].tabsSpaces[1].currentTab = -1;
+    // A tab with neither address nor history between a parent and its child.
+    TabsSpaceSplitter::SavedTabsSpace &left = data.windows[1].tabsSpaces[0];
+    left.tabs.insert(1, WebTab::SavedTab());
+    left.tabs[0].childTabs = { 1, 2 };
+    left.tabs[2].parentTab = 0;
+    left.currentTab = 2;
+    // A window whose only space has only such a tab.
+    BrowserWindow::SavedWindow empty = twoSpaceWindow();
+    empty.tabsSpaces = { empty.tabsSpaces.first() };
+    empty.tabsSpaces.first().tabs = { WebTab::SavedTab() };
+    data.windows.append(empty);
+    QVERIFY(!data.isValid());
+    const QByteArray bytes = fileBytes(data);
+    writeFile(QStringLiteral("session.dat"), bytes);
+
+    RestoreManager manager(false);
+    QVERIFY(manager.isValid());
+    const RestoreData read = manager.restoreData();
+    QCOMPARE(read.windows.size(), 2);
+    QCOMPARE(read.windows.at(0).tabsSpaces.size(), 2);
+    QCOMPARE(read.windows.at(0).tabsSpaces.at(1).currentTab, 0);
+    const TabsSpaceSplitter::SavedTabsSpace &mended = read.windows.at(1).tabsSpaces.at(0);
+    QCOMPARE(mended.tabs.size(), 2);
+    QCOMPARE(mended.tabs.at(1).url, QUrl(QStringLiteral("http://b.test/")));
+    QCOMPARE(mended.tabs.at(0).childTabs, QVector<int> { 1 });
+    QCOMPARE(mended.tabs.at(1).parentTab, 0);
+    QCOMPARE(mended.currentTab, 1);
+
+    // The file as it was is kept for the user; the next save cannot touch it.
+    QCOMPARE(manager.keptAsidePath(), m_profile + QStringLiteral("/session-damaged.dat"));
+    QVERIFY(!QFile::exists(m_profile + QStringLiteral("/session.dat")));
+    QFile aside(manager.keptAsidePath());
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), bytes);
 }
 
 void RestoreDataTest::damagedFileIsKeptAside()

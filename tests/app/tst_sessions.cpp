@@ -10,7 +10,7 @@
 #include "window/tabwidget.h"
 
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QAbstractButton>
 #include <QDataStream>
@@ -309,9 +309,6 @@ int main(int argc, char **argv)
 {
     TestProfile testProfile;
     testProfile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Test host names never leave the machine.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
 
     // The last run ended without an orderly quit and left its session behind.
     const QString profileDir = TestProfile::configDir() + QStringLiteral("/profiles/default");
@@ -357,10 +354,7 @@ int main(int argc, char **argv)
         }
     });
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({}, TestApplication::MapHostsToLoopback);
     answered = true;
     answerer.join();
 

@@ -11,7 +11,7 @@
 #include "web/webtab.h"
 
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -368,20 +368,6 @@ void BookmarksManagerTest::importWizardRetriesAfterAFailure()
     dialog->close();
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-    if (app.isClosing())
-        return 1;
-    BookmarksManagerTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KV_APP_TEST_MAIN(BookmarksManagerTest)
 
 #include "tst_bookmarksmanager.moc"

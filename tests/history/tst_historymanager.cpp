@@ -50,9 +50,10 @@ private Q_SLOTS:
     void contextMenu();
 
 private:
-    static int insert(const QString &url, qint64 date, const QString &title = QStringLiteral("t"));
     static int rowCount();
     static qint64 monthAgo() { return QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000; }
+    // A new store and manager over the database, shown; false when it does not show.
+    bool showManager();
     HistoryTreeView *tree() const { return m_manager->treeView(); }
     // The filter index of a bucket's entry.
     QModelIndex entry(int bucket, int row) const;
@@ -63,21 +64,18 @@ private:
     std::unique_ptr<HistoryManager> m_manager;
 };
 
-int HistoryManagerTest::insert(const QString &url, qint64 date, const QString &title)
-{
-    QSqlQuery query;
-    query.prepare(
-        QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1, ?, ?, ?)"));
-    query.addBindValue(date);
-    query.addBindValue(url);
-    query.addBindValue(title);
-    return query.exec() ? query.lastInsertId().toInt() : -1;
-}
-
 int HistoryManagerTest::rowCount()
 {
     QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM history"));
     return query.next() ? query.value(0).toInt() : -1;
+}
+
+bool HistoryManagerTest::showManager()
+{
+    m_history = std::make_unique<History>();
+    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
+    m_manager->show();
+    return QTest::qWaitForWindowExposed(m_manager.get());
 }
 
 QModelIndex HistoryManagerTest::entry(int bucket, int row) const
@@ -106,12 +104,10 @@ void HistoryManagerTest::cleanup()
 
 void HistoryManagerTest::searchFiltersAndExpands()
 {
-    insert(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
-    insert(QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
+    insertHistoryEntry(
+        QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
+    QVERIFY(showManager());
 
     QSignalSpy expand(tree()->filterModel(), &Kv::HistoryFilterModel::expandAllItems);
     QSignalSpy collapse(tree()->filterModel(), &Kv::HistoryFilterModel::collapseAllItems);
@@ -153,11 +149,8 @@ void HistoryManagerTest::mouse()
     QFETCH(bool, doubleClick);
     QFETCH(QString, expected);
 
-    insert(QStringLiteral("https://a.example/"), monthAgo());
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo());
+    QVERIFY(showManager());
     tree()->expandAll();
     QTRY_COMPARE(tree()->model()->rowCount(tree()->model()->index(0, 0)), 1);
 
@@ -183,11 +176,8 @@ void HistoryManagerTest::mouse()
 
 void HistoryManagerTest::returnOnBucketToggles()
 {
-    insert(QStringLiteral("https://a.example/"), monthAgo());
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo());
+    QVERIFY(showManager());
 
     const QModelIndex bucket = tree()->model()->index(0, 0);
     tree()->setCurrentIndex(bucket);
@@ -209,15 +199,11 @@ void HistoryManagerTest::deleteBucketRemovesItsWholeRange()
 {
     // The month bucket is never expanded, and the search hides one of its
     // rows: all of them go.
-    insert(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
-    insert(QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
-    const int today = insert(QStringLiteral("https://c.example/"),
-        qMax(QDate::currentDate().startOfDay().toMSecsSinceEpoch(),
-            QDateTime::currentMSecsSinceEpoch() - 1000));
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
+    insertHistoryEntry(
+        QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
+    const int today = insertHistoryEntry(QStringLiteral("https://c.example/"), earlierToday());
+    QVERIFY(showManager());
     QCOMPARE(tree()->model()->rowCount(), 2);
 
     const QModelIndex month = tree()->model()->index(1, 0);
@@ -239,11 +225,8 @@ void HistoryManagerTest::deleteBucketRemovesItsWholeRange()
 void HistoryManagerTest::deleteKeyRemovesOneEntryOnce()
 {
     for (int i = 0; i < 3; ++i)
-        insert(QStringLiteral("https://%1.example/").arg(i), monthAgo() - i);
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+        insertHistoryEntry(QStringLiteral("https://%1.example/").arg(i), monthAgo() - i);
+    QVERIFY(showManager());
     tree()->expandAll();
     QTRY_COMPARE(tree()->model()->rowCount(tree()->model()->index(0, 0)), 3);
 
@@ -276,12 +259,9 @@ void HistoryManagerTest::clearAsksFirst()
     QFETCH(int, answer);
     QFETCH(int, rowsLeft);
 
-    insert(QStringLiteral("https://a.example/"), monthAgo());
-    insert(QStringLiteral("https://b.example/"), monthAgo() - 1);
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo());
+    insertHistoryEntry(QStringLiteral("https://b.example/"), monthAgo() - 1);
+    QVERIFY(showManager());
 
     bool answered = false;
     QTimer answerer;
@@ -308,13 +288,10 @@ void HistoryManagerTest::readsOnlyWhatShows()
     const int rows = 4 * HistoryModel::batchSize;
     QSqlDatabase::database().transaction();
     for (int i = 0; i < rows; ++i)
-        insert(QStringLiteral("https://example.com/%1").arg(i), base - i);
+        insertHistoryEntry(QStringLiteral("https://example.com/%1").arg(i), base - i);
     QVERIFY(QSqlDatabase::database().commit());
 
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    QVERIFY(showManager());
     HistoryModel *model = m_history->model();
     const QModelIndex bucket = model->index(0, 0);
 
@@ -349,11 +326,8 @@ void HistoryManagerTest::contextMenu()
     QFETCH(bool, onBucket);
     QFETCH(QStringList, enabled);
 
-    insert(QStringLiteral("https://a.example/"), monthAgo());
-    m_history = std::make_unique<History>();
-    m_manager = std::make_unique<HistoryManager>(nullptr, nullptr, m_history.get());
-    m_manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo());
+    QVERIFY(showManager());
     tree()->expandAll();
     QTRY_COMPARE(tree()->model()->rowCount(tree()->model()->index(0, 0)), 1);
     tree()->setCurrentIndex(onBucket ? tree()->model()->index(0, 0) : entry(0, 0));

@@ -43,7 +43,6 @@ private Q_SLOTS:
 
 private:
     static qint64 ms(const QString &isoLocal);
-    static int insert(const QString &url, qint64 date, const QString &title = QStringLiteral("t"));
     // Every bucket's title and row ids, after reading all of its rows.
     static Buckets readAll(HistoryModel &model);
 
@@ -56,19 +55,6 @@ qint64 HistoryModelTest::ms(const QString &isoLocal)
     QDateTime time = QDateTime::fromString(isoLocal, Qt::ISODateWithMs);
     time.setTimeSpec(Qt::LocalTime);
     return time.toMSecsSinceEpoch();
-}
-
-int HistoryModelTest::insert(const QString &url, qint64 date, const QString &title)
-{
-    QSqlQuery query;
-    query.prepare(
-        QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1, ?, ?, ?)"));
-    query.addBindValue(date);
-    query.addBindValue(url);
-    query.addBindValue(title);
-    if (!query.exec())
-        return -1;
-    return query.lastInsertId().toInt();
 }
 
 Buckets HistoryModelTest::readAll(HistoryModel &model)
@@ -153,7 +139,7 @@ void HistoryModelTest::buckets()
     QList<int> ids;
     for (int i = 0; i < visits.size(); ++i) {
         const qint64 date = visits.at(i).startsWith(QLatin1String("1970")) ? 0 : ms(visits.at(i));
-        ids.append(insert(QStringLiteral("https://example.com/%1").arg(i), date));
+        ids.append(insertHistoryEntry(QStringLiteral("https://example.com/%1").arg(i), date));
     }
 
     History history;
@@ -175,9 +161,9 @@ void HistoryModelTest::deletingInWeekThatBeganLastMonth()
 {
     // Monday of this week lies in the previous month: its row is shown once,
     // and deleting it leaves no stale copy behind.
-    const int monday = insert(QStringLiteral("https://example.com/monday"),
+    const int monday = insertHistoryEntry(QStringLiteral("https://example.com/monday"),
         ms(QStringLiteral("2026-11-30T10:00:00.000")));
-    const int earlier = insert(QStringLiteral("https://example.com/earlier"),
+    const int earlier = insertHistoryEntry(QStringLiteral("https://example.com/earlier"),
         ms(QStringLiteral("2026-11-10T10:00:00.000")));
     History history;
     const qint64 now = ms(QStringLiteral("2026-12-01T12:00:00.000"));
@@ -209,7 +195,7 @@ void HistoryModelTest::revisitMovesRowToToday()
 {
     // Forty days back is always an earlier month than today's.
     const QUrl url(QStringLiteral("https://example.com/old"));
-    insert(url.toString(), QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000);
+    insertHistoryEntry(url.toString(), QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000);
     History history;
     HistoryModel model(&history);
     QCOMPARE(model.rowCount(), 1);
@@ -229,10 +215,7 @@ void HistoryModelTest::revisitMovesRowToToday()
 
 void HistoryModelTest::liveRowsAreNotReadTwice()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
-    const int stored
-        = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    const int stored = insertHistoryEntry(QStringLiteral("https://example.com/a"), earlierToday());
     History history;
     HistoryModel model(&history);
     QVERIFY(model.canFetchMore(model.index(0, 0)));
@@ -253,7 +236,8 @@ void HistoryModelTest::batchesReadEveryRowOnce()
     QSet<int> ids;
     const int rows = 3 * HistoryModel::batchSize + 17;
     for (int i = 0; i < rows; ++i)
-        ids.insert(insert(QStringLiteral("https://example.com/%1").arg(i), base - (i % 3 ? 0 : i)));
+        ids.insert(insertHistoryEntry(
+            QStringLiteral("https://example.com/%1").arg(i), base - (i % 3 ? 0 : i)));
     QVERIFY(QSqlDatabase::database().commit());
 
     History history;
@@ -273,9 +257,9 @@ void HistoryModelTest::batchesReadEveryRowOnce()
 void HistoryModelTest::boundaryDateBelongsToBucket()
 {
     const qint64 now = ms(QStringLiteral("2026-12-16T12:00:00.000"));
-    const int atStart = insert(QStringLiteral("https://example.com/monday"),
+    const int atStart = insertHistoryEntry(QStringLiteral("https://example.com/monday"),
         ms(QStringLiteral("2026-12-14T00:00:00.000")));
-    const int other = insert(QStringLiteral("https://example.com/tuesday"),
+    const int other = insertHistoryEntry(QStringLiteral("https://example.com/tuesday"),
         ms(QStringLiteral("2026-12-15T10:00:00.000")));
     History history;
     HistoryModel model(&history, [now] { return now; });
@@ -291,10 +275,7 @@ void HistoryModelTest::unreadBucketStaysWhileItHasRows()
 {
     // Today holds a stored row not read yet and a live one; deleting the
     // live one must not hide the stored one.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 todayStart = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
-    const int stored
-        = insert(QStringLiteral("https://example.com/a"), qMax(todayStart, now - 1000));
+    const int stored = insertHistoryEntry(QStringLiteral("https://example.com/a"), earlierToday());
     History history;
     HistoryModel model(&history);
     QSignalSpy added(&history, &History::historyEntryAdded);
@@ -311,9 +292,11 @@ void HistoryModelTest::unreadBucketStaysWhileItHasRows()
 void HistoryModelTest::filter()
 {
     const qint64 old = QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000;
-    insert(QStringLiteral("https://kelvra.example/one"), old, QStringLiteral("First"));
-    insert(QStringLiteral("https://other.example/two"), old - 1, QStringLiteral("Second KELVRA"));
-    insert(QStringLiteral("https://other.example/three"), old - 2, QStringLiteral("Third"));
+    insertHistoryEntry(QStringLiteral("https://kelvra.example/one"), old, QStringLiteral("First"));
+    insertHistoryEntry(
+        QStringLiteral("https://other.example/two"), old - 1, QStringLiteral("Second KELVRA"));
+    insertHistoryEntry(
+        QStringLiteral("https://other.example/three"), old - 2, QStringLiteral("Third"));
     History history;
     HistoryModel model(&history);
     readAll(model);

@@ -16,7 +16,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QAction>
 #include <QMenu>
@@ -445,8 +445,6 @@ int main(int argc, char **argv)
 
     TestProfile profile;
     profile.apply();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // The profile as a user left it: the test plugin in its plugins folder,
     // allowed to start, registered for mouse presses, key presses and
@@ -464,10 +462,7 @@ int main(int argc, char **argv)
             QStringList(plugins + QLatin1Char('/') + pluginFile));
     }
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({}, TestApplication::MapHostsToLoopback);
     if (app.isClosing())
         return 1;
 

@@ -4,7 +4,7 @@
 #include "plugins/pluginsmanager.h"
 
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,7 +219,6 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // Three plugins in the profile; the third one starts with the browser.
     const struct
@@ -242,10 +241,7 @@ int main(int argc, char **argv)
             QStringList(pluginPath(QStringLiteral("c.so"))));
     }
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app;
     if (app.isClosing())
         return 1;
 

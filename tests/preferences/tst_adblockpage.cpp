@@ -12,9 +12,10 @@
 #include "app/settings.h"
 #include "preferences/adblockpage.h"
 
+#include "adblockprofile.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -371,29 +372,17 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
 
     // A user who has one list and has never switched the ad blocker on; the
     // lists were updated lately, so no download is due.
-    const QString folder = TestProfile::configDir() + QStringLiteral("/profiles/default");
-    QDir().mkpath(folder + QStringLiteral("/adblock"));
-    {
-        QSettings settings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("AdBlock-Settings/enabled"), false);
-        settings.setValue(QStringLiteral("AdBlock-Settings/lastUpdate"), QDateTime::currentDateTime());
-    }
-    QFile list(folder + QStringLiteral("/adblock/testlist.txt"));
-    const QByteArray content = "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus 2.0]\n"
-                               "! Test rules\n||ads.example^\n##.hidden\n";
-    if (!list.open(QIODevice::WriteOnly) || list.write(content) != content.size())
+    if (!writeAdBlockProfile(false,
+            { { QStringLiteral("testlist.txt"),
+                "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus 2.0]\n"
+                "! Test rules\n||ads.example^\n##.hidden\n" } })) {
         return 1;
-    list.close();
+    }
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({}, TestApplication::MapHostsToLoopback);
 
     HttpServer server;
     if (!server.listen())

@@ -1,23 +1,12 @@
 #include "../web/webtestapp.h"
+#include "cookietestdata.h"
 #include "httpserver.h"
 
 #include "app/settings.h"
-#include "privacy/cookiejar.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
-
 namespace {
-
-QNetworkCookie makeCookie(const QByteArray &name, const QString &domain, const QByteArray &value = "1")
-{
-    QNetworkCookie cookie(name, value);
-    cookie.setDomain(domain);
-    cookie.setPath(QStringLiteral("/"));
-    return cookie;
-}
 
 QByteArrayList cookieNames(const QVector<QNetworkCookie> &cookies)
 {
@@ -63,8 +52,6 @@ private Q_SLOTS:
     void deleteCookiesOnClose();
 
 private:
-    Kv::CookieJar *jar() const { return Kv::Application::instance()->cookieJar(); }
-    QWebEngineCookieStore *store() const { return Kv::Application::instance()->webProfile()->cookieStore(); }
     // Store operations run in order; once this cookie is reported, every
     // report of earlier operations has arrived.
     bool settle(const QByteArray &name = "settle");
@@ -72,8 +59,8 @@ private:
 
 bool CookieJarTest::settle(const QByteArray &name)
 {
-    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
-    store()->setCookie(makeCookie(name, QStringLiteral(".settle.test")));
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
+    cookieStore()->setCookie(makeCookie(name, QStringLiteral(".settle.test")));
     return waitFor([&] {
         for (const QList<QVariant> &args : added) {
             if (args.at(0).value<QNetworkCookie>().name() == name)
@@ -90,11 +77,7 @@ void CookieJarTest::initTestCase()
 
 void CookieJarTest::init()
 {
-    Kv::Settings settings;
-    settings.remove(QStringLiteral("Cookie-Settings"));
-    jar()->loadSettings();
-    jar()->deleteAllCookies();
-    QVERIFY(waitFor([this] { return jar()->cookies().isEmpty(); }));
+    QVERIFY(resetCookieJar());
 }
 
 void CookieJarTest::policy_data()
@@ -171,8 +154,8 @@ void CookieJarTest::policy()
     QFETCH(bool, accepted);
 
     writePolicy(allow, white, black, thirdParty, tracking);
-    jar()->loadSettings();
-    QCOMPARE(jar()->acceptCookie(QUrl(firstParty), line, QUrl(source)), accepted);
+    cookieJar()->loadSettings();
+    QCOMPARE(cookieJar()->acceptCookie(QUrl(firstParty), line, QUrl(source)), accepted);
 }
 
 // Cookies the engine took although the policy rejects them are dropped from
@@ -182,17 +165,17 @@ void CookieJarTest::policy()
 void CookieJarTest::rejectedCookiesLeaveTheStore()
 {
     writePolicy(false, { QStringLiteral("example.com"), QStringLiteral("settle.test") }, {}, true, true);
-    jar()->loadSettings();
+    cookieJar()->loadSettings();
 
-    QSignalSpy storeRemoved(store(), &QWebEngineCookieStore::cookieRemoved);
-    QSignalSpy jarRemoved(jar(), &Kv::CookieJar::cookieRemoved);
-    store()->setCookie(makeCookie("kept", QStringLiteral(".example.com")));
-    store()->setCookie(makeCookie("foreign", QStringLiteral(".other.org")));
-    store()->setCookie(makeCookie("__utma", QStringLiteral(".example.com")));
+    QSignalSpy storeRemoved(cookieStore(), &QWebEngineCookieStore::cookieRemoved);
+    QSignalSpy jarRemoved(cookieJar(), &Kv::CookieJar::cookieRemoved);
+    cookieStore()->setCookie(makeCookie("kept", QStringLiteral(".example.com")));
+    cookieStore()->setCookie(makeCookie("foreign", QStringLiteral(".other.org")));
+    cookieStore()->setCookie(makeCookie("__utma", QStringLiteral(".example.com")));
     QVERIFY(waitForSignalCount(storeRemoved, 2));
     QVERIFY(settle());
 
-    QCOMPARE(cookieNames(jar()->cookies()), (QByteArrayList{ "kept", "settle" }));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "kept", "settle" }));
     QByteArrayList dropped;
     for (const QList<QVariant> &args : storeRemoved)
         dropped << args.at(0).value<QNetworkCookie>().name();
@@ -203,19 +186,19 @@ void CookieJarTest::rejectedCookiesLeaveTheStore()
 
 void CookieJarTest::listFollowsTheStore()
 {
-    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
-    QSignalSpy removed(jar(), &Kv::CookieJar::cookieRemoved);
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
+    QSignalSpy removed(cookieJar(), &Kv::CookieJar::cookieRemoved);
     const QNetworkCookie first = makeCookie("first", QStringLiteral(".example.com"));
     const QNetworkCookie second = makeCookie("second", QStringLiteral("shop.example.com"));
-    store()->setCookie(first);
-    store()->setCookie(second);
+    cookieStore()->setCookie(first);
+    cookieStore()->setCookie(second);
     QVERIFY(waitForSignalCount(added, 2));
-    QCOMPARE(cookieNames(jar()->cookies()), (QByteArrayList{ "first", "second" }));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "first", "second" }));
 
-    jar()->deleteCookie(first);
+    cookieJar()->deleteCookie(first);
     QVERIFY(waitForSignalCount(removed, 1));
     QCOMPARE(removed.first().at(0).value<QNetworkCookie>().name(), QByteArray("first"));
-    QCOMPARE(cookieNames(jar()->cookies()), QByteArrayList{ "second" });
+    QCOMPARE(cookieNames(cookieJar()->cookies()), QByteArrayList { "second" });
 }
 
 // The store may report the same cookie more than once; each report is a
@@ -224,26 +207,26 @@ void CookieJarTest::duplicateReports()
 {
     const QNetworkCookie cookie = makeCookie("twice", QStringLiteral(".example.com"));
     const QNetworkCookie other = makeCookie("other", QStringLiteral(".example.com"));
-    QSignalSpy removed(jar(), &Kv::CookieJar::cookieRemoved);
+    QSignalSpy removed(cookieJar(), &Kv::CookieJar::cookieRemoved);
 
-    emit store()->cookieAdded(cookie);
-    emit store()->cookieAdded(other);
-    emit store()->cookieAdded(cookie);
-    QCOMPARE(cookieNames(jar()->cookies()), (QByteArrayList{ "twice", "other", "twice" }));
+    emit cookieStore()->cookieAdded(cookie);
+    emit cookieStore()->cookieAdded(other);
+    emit cookieStore()->cookieAdded(cookie);
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "twice", "other", "twice" }));
 
-    emit store()->cookieRemoved(cookie);
+    emit cookieStore()->cookieRemoved(cookie);
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(cookieNames(jar()->cookies()), (QByteArrayList{ "other", "twice" }));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "other", "twice" }));
 
     // Same name and domain, another value: not a cookie the list holds.
-    emit store()->cookieRemoved(makeCookie("twice", QStringLiteral(".example.com"), "2"));
+    emit cookieStore()->cookieRemoved(makeCookie("twice", QStringLiteral(".example.com"), "2"));
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(jar()->cookies().size(), 2);
+    QCOMPARE(cookieJar()->cookies().size(), 2);
 
-    emit store()->cookieRemoved(cookie);
-    emit store()->cookieRemoved(other);
+    emit cookieStore()->cookieRemoved(cookie);
+    emit cookieStore()->cookieRemoved(other);
     QCOMPARE(removed.count(), 3);
-    QVERIFY(jar()->cookies().isEmpty());
+    QVERIFY(cookieJar()->cookies().isEmpty());
 }
 
 void CookieJarTest::thirdPartyCookiesOfAPage_data()
@@ -261,7 +244,7 @@ void CookieJarTest::thirdPartyCookiesOfAPage()
 {
     QFETCH(bool, filterThirdParty);
     writePolicy(true, {}, {}, filterThirdParty, false);
-    jar()->loadSettings();
+    cookieJar()->loadSettings();
 
     HttpServer server;
     QVERIFY(server.listen());
@@ -281,7 +264,7 @@ void CookieJarTest::thirdPartyCookiesOfAPage()
     const QUrl pageUrl(QStringLiteral("http://shop.site.test:%1/page").arg(server.port()));
     QVERIFY(loadAndWait(tab.webView(), pageUrl));
     QVERIFY(server.waitForRequest("/pixel"));
-    QVERIFY(waitFor([this] { return cookieNames(jar()->cookies()).contains("own"); }));
+    QVERIFY(waitFor([this] { return cookieNames(cookieJar()->cookies()).contains("own"); }));
 
     QVERIFY(loadAndWait(tab.webView(), pageUrl));
     QList<HttpServer::Request> pixels;
@@ -293,9 +276,9 @@ void CookieJarTest::thirdPartyCookiesOfAPage()
         }
         return pixels.size() == 2;
     }));
-    QCOMPARE(cookieNames(jar()->cookies()).contains("track"), !filterThirdParty);
+    QCOMPARE(cookieNames(cookieJar()->cookies()).contains("track"), !filterThirdParty);
     QCOMPARE(pixels.last().headers.value("cookie").contains("track=1"), !filterThirdParty);
-    QVERIFY(cookieNames(jar()->cookies()).contains("own"));
+    QVERIFY(cookieNames(cookieJar()->cookies()).contains("own"));
 }
 
 void CookieJarTest::deleteCookiesOnClose_data()
@@ -312,14 +295,14 @@ void CookieJarTest::deleteCookiesOnClose()
     QFETCH(QByteArrayList, left);
 
     Kv::Settings().setValue(QStringLiteral("Cookie-Settings/deleteCookiesOnClose"), deleteOnClose);
-    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
-    store()->setCookie(makeCookie("a", QStringLiteral(".example.com")));
-    store()->setCookie(makeCookie("b", QStringLiteral(".other.org")));
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
+    cookieStore()->setCookie(makeCookie("a", QStringLiteral(".example.com")));
+    cookieStore()->setCookie(makeCookie("b", QStringLiteral(".other.org")));
     QVERIFY(waitForSignalCount(added, 2));
 
     Kv::Application::instance()->saveSettings();
     QVERIFY(settle());
-    QCOMPARE(cookieNames(jar()->cookies()), left);
+    QCOMPARE(cookieNames(cookieJar()->cookies()), left);
 }
 
 KV_WEB_TEST_MAIN(CookieJarTest)

@@ -1,10 +1,10 @@
 #include "../web/webtestapp.h"
+#include "cookietestdata.h"
 #include "httpserver.h"
 #include "modaldriver.h"
 
 #include "addressbar/ellipselabel.h"
 #include "app/settings.h"
-#include "privacy/cookiejar.h"
 #include "privacy/cookiemanager.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
@@ -16,18 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 namespace {
-
-QNetworkCookie makeCookie(const QByteArray &name, const QString &domain, const QByteArray &value = "1")
-{
-    QNetworkCookie cookie(name, value);
-    cookie.setDomain(domain);
-    cookie.setPath(QStringLiteral("/"));
-    return cookie;
-}
 
 // "domain: name, name" per domain row, in tree order.
 QStringList treeRows(QTreeWidget *tree)
@@ -95,8 +85,6 @@ private Q_SLOTS:
     void oneWindowAtATime();
 
 private:
-    Kv::CookieJar *jar() const { return Kv::Application::instance()->cookieJar(); }
-    QWebEngineCookieStore *store() const { return Kv::Application::instance()->webProfile()->cookieStore(); }
     QUrl url(const QString &host, const QString &path) const
     {
         return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(m_server.port()).arg(path));
@@ -129,11 +117,7 @@ void CookieManagerTest::initTestCase()
 
 void CookieManagerTest::init()
 {
-    Kv::Settings settings;
-    settings.remove(QStringLiteral("Cookie-Settings"));
-    jar()->loadSettings();
-    jar()->deleteAllCookies();
-    QVERIFY(waitFor([this] { return jar()->cookies().isEmpty(); }));
+    QVERIFY(resetCookieJar());
     m_tab = new Kv::WebTab;
     m_tab->resize(800, 500);
     m_tab->show();
@@ -170,7 +154,7 @@ void CookieManagerTest::pageCookiesShownAndRemoved()
     QVERIFY(remove);
     remove->click();
     QVERIFY(waitFor([&] { return tree->topLevelItemCount() == 0; }));
-    QVERIFY(jar()->cookies().isEmpty());
+    QVERIFY(cookieJar()->cookies().isEmpty());
 
     QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("site.test"), QStringLiteral("/echo2"))));
     QCOMPARE(cookieHeaderOf("/echo2"), QByteArray());
@@ -180,7 +164,7 @@ void CookieManagerTest::blackListedSiteIsRefused()
 {
     // Stored before the site is listed.
     QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("www.black.test"), QStringLiteral("/set"))));
-    QVERIFY(waitFor([this] { return jar()->cookies().size() == 2; }));
+    QVERIFY(waitFor([this] { return cookieJar()->cookies().size() == 2; }));
 
     m_manager = Kv::CookieManager::showManager();
     m_manager->addBlackList(QStringLiteral("Black.test"));
@@ -197,7 +181,7 @@ void CookieManagerTest::blackListedSiteIsRefused()
     // From now on the site's cookies are neither sent nor taken; others are.
     QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("www.black.test"), QStringLiteral("/echo3"))));
     QCOMPARE(cookieHeaderOf("/echo3"), QByteArray());
-    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
     QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("www.black.test"), QStringLiteral("/set"))));
     QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("white.test"), QStringLiteral("/set"))));
     QVERIFY(waitForSignalCount(added, 2));
@@ -209,10 +193,11 @@ void CookieManagerTest::blackListedSiteIsRefused()
 // the details show each cookie's own domain, and texts from sites stay text.
 void CookieManagerTest::rowsAndDetails()
 {
-    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
     // A cookie without a domain attribute belongs to its host alone.
-    store()->setCookie(makeCookie("host", QString(), "<b>bold</b>"), QUrl(QStringLiteral("http://example.com/")));
-    store()->setCookie(makeCookie("dom", QStringLiteral(".example.com")));
+    cookieStore()->setCookie(
+        makeCookie("host", QString(), "<b>bold</b>"), QUrl(QStringLiteral("http://example.com/")));
+    cookieStore()->setCookie(makeCookie("dom", QStringLiteral(".example.com")));
     QVERIFY(waitForSignalCount(added, 2));
 
     m_manager = Kv::CookieManager::showManager();
@@ -246,9 +231,9 @@ void CookieManagerTest::rowsAndDetails()
 
 void CookieManagerTest::removeAllAsksFirst()
 {
-    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
-    store()->setCookie(makeCookie("a", QStringLiteral(".one.test")));
-    store()->setCookie(makeCookie("b", QStringLiteral(".two.test")));
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
+    cookieStore()->setCookie(makeCookie("a", QStringLiteral(".one.test")));
+    cookieStore()->setCookie(makeCookie("b", QStringLiteral(".two.test")));
     QVERIFY(waitForSignalCount(added, 2));
     m_manager = Kv::CookieManager::showManager();
     QTreeWidget *tree = m_manager->cookieTree();
@@ -259,23 +244,23 @@ void CookieManagerTest::removeAllAsksFirst()
     QVERIFY(driver.done());
     QCOMPARE(driver.log, QStringList { "box:Confirmation:Are you sure you want to delete all cookies on your computer?" });
     QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(jar()->cookies().size(), 2);
+    QCOMPARE(cookieJar()->cookies().size(), 2);
 
     driver.clear();
     driver.expect("QMessageBox", ModalDriver::press(QMessageBox::Yes));
     button(m_manager, QStringLiteral("Remove all cookies"))->click();
     QVERIFY(driver.done());
     QCOMPARE(tree->topLevelItemCount(), 0);
-    QVERIFY(waitFor([this] { return jar()->cookies().isEmpty(); }));
+    QVERIFY(waitFor([this] { return cookieJar()->cookies().isEmpty(); }));
     QCOMPARE(tree->topLevelItemCount(), 0);
 }
 
 void CookieManagerTest::filter()
 {
-    QSignalSpy added(jar(), &Kv::CookieJar::cookieAdded);
-    store()->setCookie(makeCookie("a", QStringLiteral(".example.com")));
-    store()->setCookie(makeCookie("b", QStringLiteral(".shop.example.org")));
-    store()->setCookie(makeCookie("c", QStringLiteral(".other.test")));
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
+    cookieStore()->setCookie(makeCookie("a", QStringLiteral(".example.com")));
+    cookieStore()->setCookie(makeCookie("b", QStringLiteral(".shop.example.org")));
+    cookieStore()->setCookie(makeCookie("c", QStringLiteral(".other.test")));
     QVERIFY(waitForSignalCount(added, 3));
     m_manager = Kv::CookieManager::showManager();
     QTreeWidget *tree = m_manager->cookieTree();

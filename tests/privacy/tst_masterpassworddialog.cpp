@@ -1,7 +1,7 @@
 #include "logintestdata.h"
 #include "modaldriver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include "app/application.h"
 #include "app/settings.h"
@@ -261,20 +261,6 @@ void MasterPasswordDialogTest::clearingKeepsLoginsThatCannotMove()
     QCOMPARE(user.log, QStringList { s_ask });
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-
-    MasterPasswordDialogTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KV_APP_TEST_MAIN(MasterPasswordDialogTest)
 
 #include "tst_masterpassworddialog.moc"

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void streamRecord();
     void streamRecordOfOtherVersions_data();
     void streamRecordOfOtherVersions();
+    void streamRecordWithAFileChosenId_data();
+    void streamRecordWithAFileChosenId();
 
     void plainHttpLoginOnlyOnAnEmptyHost();
     void plainFormLoginsAreNotMerged();
@@ -176,6 +178,39 @@ void PasswordManagerTest::streamRecordOfOtherVersions()
     in >> read;
     QCOMPARE(read.host, QStringLiteral("keep"));
     QCOMPARE(in.device()->pos(), qint64(4));
+}
+
+void PasswordManagerTest::streamRecordWithAFileChosenId_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<bool>("read");
+    // QVariant stream forms: quint32 type, qint8 null flag, the value.
+    QTest::newRow("int") << QByteArray::fromHex("00000002" "00" "0000002a") << true;
+    QTest::newRow("long long") << QByteArray::fromHex("00000004" "00" "000000000000002a") << true;
+    QTest::newRow("text list of 1.6 billion entries")
+        << QByteArray::fromHex("0000000b" "00" "60000000") << false;
+    QTest::newRow("pen") << QByteArray::fromHex("0000004d" "00" "ffffffffffffffff") << false;
+    QTest::newRow("text") << QByteArray::fromHex("0000000a" "00" "00000002" "0041") << false;
+}
+
+void PasswordManagerTest::streamRecordWithAFileChosenId()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(bool, read);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << qint32(1) << QStringLiteral("host");
+        out.writeRawData(id.constData(), id.size());
+        out << QStringLiteral("user") << QStringLiteral("pw") << QByteArray("d") << qint32(3);
+    }
+    QDataStream in(bytes);
+    PasswordEntry entry = loginEntry("keep", "me", "", "");
+    in >> entry;
+    QCOMPARE(in.status() == QDataStream::Ok, read);
+    QCOMPARE(entry.host, read ? QStringLiteral("host") : QStringLiteral("keep"));
+    if (read)
+        QCOMPARE(entry.id.toLongLong(), 42);
 }
 
 void PasswordManagerTest::plainHttpLoginOnlyOnAnEmptyHost()

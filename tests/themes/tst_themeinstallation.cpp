@@ -6,8 +6,9 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
-#include "testprofile.h"
+#include "testapplication.h"
 
+#include <QThreadPool>
 #include <QWebEngineProfile>
 #include <QtTest>
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void olderThemesAreReplaced_data();
     void olderThemesAreReplaced();
     void missingCurrentThemeReinstalls();
+    void missingBuiltInThemeComesBack();
     void switchThemeThroughSettings();
     void iconThemeFollowsFolderShape();
     void fullyLoadingOff();
@@ -41,6 +43,9 @@ private Q_SLOTS:
 private:
     static Kv::Application *app() { return Kv::Application::instance(); }
     static QString themes() { return Kv::DataPaths::currentProfilePath() + "/themes/"; }
+    // Only the shown theme is installed before the window; the others follow
+    // on a worker thread.
+    static void waitForThemes() { QThreadPool::globalInstance()->waitForDone(); }
     static QVariant setting(const QString &key) { return Kv::Settings().value(key); }
     static void setSetting(const QString &key, const QVariant &value)
     {
@@ -72,6 +77,9 @@ static const QStringList s_builtIn = { "dornix-like-light", "dornix-like-dark", 
 
 void ThemeInstallationTest::firstStart()
 {
+    // The shown theme is in place at once.
+    QVERIFY(QFile::exists(themes() + "kelvra-default/main.kss"));
+    waitForThemes();
     for (const QString &name : s_builtIn) {
         QVERIFY2(QFile::exists(themes() + name + "/main.kss"), qPrintable(name));
         QVERIFY(QFileInfo(themes() + name + "/images").isDir());
@@ -151,6 +159,7 @@ void ThemeInstallationTest::olderThemesAreReplaced()
         Kv::Settings().remove("Themes/defaultThemeVersion");
 
     app()->loadSettings();
+    waitForThemes();
 
     QVERIFY(!read(themes() + "tumbra-theme/main.kss").contains("#local"));
     QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 54);
@@ -171,12 +180,29 @@ void ThemeInstallationTest::missingCurrentThemeReinstalls()
     write(themes() + "Tintara/main.kss", "#local { }");
 
     app()->loadSettings();
+    waitForThemes();
 
     QVERIFY(!read(themes() + "Tintara/main.kss").contains("#local"));
     QCOMPARE(setting("Themes/currentTheme").toString(), QStringLiteral("gone"));
     QCOMPARE(QIcon::themeName(), QStringLiteral("dark"));
     QCOMPARE(QIcon::themeSearchPaths(), QStringList({ themes() + "kelvra-default" }));
     clearChoice();
+}
+
+// A start cut short before the other themes were copied leaves some missing;
+// the next start copies them again and leaves the others alone.
+void ThemeInstallationTest::missingBuiltInThemeComesBack()
+{
+    QVERIFY(QDir(themes() + "Tintara").removeRecursively());
+    write(themes() + "kelvra-flat/main.kss", "#local { }");
+    app()->loadSettings();
+    waitForThemes();
+    QVERIFY(QFile::exists(themes() + "Tintara/main.kss"));
+    QCOMPARE(read(themes() + "kelvra-flat/main.kss"), QByteArray("#local { }"));
+    QDir(themes() + "kelvra-flat").removeRecursively();
+    app()->loadSettings();
+    waitForThemes();
+    QVERIFY(!read(themes() + "kelvra-flat/main.kss").contains("#local"));
 }
 
 void ThemeInstallationTest::switchThemeThroughSettings()
@@ -374,20 +400,6 @@ void ThemeInstallationTest::pluginsHearOfTheLightness()
     QCOMPARE(told.first().value(0).toBool(), dark);
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-
-    ThemeInstallationTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KV_APP_TEST_MAIN(ThemeInstallationTest)
 
 #include "tst_themeinstallation.moc"

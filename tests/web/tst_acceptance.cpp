@@ -5,6 +5,7 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include "adblockprofile.h"
 #include "httpserver.h"
 #include "webtestapp.h"
 
@@ -272,50 +273,29 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // The profile as a user left it: the ad blocker on with one list that
     // hides an element, its lists recently updated (nothing to download).
-    const QString folder = TestProfile::configDir() + QStringLiteral("/profiles/default");
-    QDir().mkpath(folder + QStringLiteral("/adblock"));
-    {
-        QSettings settings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("AdBlock-Settings/enabled"), true);
-        settings.setValue(
-            QStringLiteral("AdBlock-Settings/lastUpdate"), QDateTime::currentDateTime());
-    }
-    const auto write = [](const QString &path, const QByteArray &content) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    };
-    if (!write(folder + QStringLiteral("/adblock/testlist.txt"),
-            "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus "
-            "2.0]\n##.hidden-by-list\n")
-        || !write(folder + QStringLiteral("/adblock/customlist.txt"),
-            "Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n")
-        || !write(startPagePath(),
+    if (!writeAdBlockProfile(true,
+            { { QStringLiteral("testlist.txt"),
+                  "Title: Test List\nUrl: http://127.0.0.1:9/list.txt\n[Adblock Plus "
+                  "2.0]\n##.hidden-by-list\n" },
+                { QStringLiteral("customlist.txt"),
+                    "Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n" } })
+        || !writeTestFile(startPagePath(),
             "<html><head><title>Start Page</title></head><body>start</body></html>")) {
         return 1;
     }
 
     // Started as "kelvra <path of a page>".
-    const QByteArray startPage = startPagePath().toLocal8Bit();
-    int appArgc = 2;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, const_cast<char *>(startPage.constData()), nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({ startPagePath().toLocal8Bit() },
+        TestApplication::MapHostsToLoopback | TestApplication::CloseWindowsAtEnd);
     if (app.isClosing())
         return 1;
 
-    int result = 0;
-    {
-        AcceptanceTest test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    closeAllWindows();
-    return result;
+    AcceptanceTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_acceptance.moc"

@@ -98,7 +98,11 @@ void CertificateInformationTest::clearSpecialSymbols_data()
     QTest::newRow("combining macron below dropped") << "t\\xCC\\xB1"
                                                     << "t";
     QTest::newRow("punctuation") << "\\xC2\\xAByes\\xC2\\xBB \\xC2\\xBD \\xC2\\xA6"
-                                 << "<<yes>> 1/2 |";
+                                 << "&lt;&lt;yes&gt;&gt; 1/2 |";
+    // Folding makes angle brackets: they are escaped after it, never markup.
+    QTest::newRow("folded brackets make no markup")
+        << "\\xC2\\xABimg src=x\\xC2\\xBB\\xC2\\xABb\\xC2\\xBBbold"
+        << "&lt;&lt;img src=x&gt;&gt;&lt;&lt;b&gt;&gt;bold";
     QTest::newRow("quotes stay escaped") << "\\xC2\\x93q\\xC2\\x94 \\xC2\\x91"
                                          << "\\x22q\\x22 \\x27";
     QTest::newRow("two-byte range ends") << "\\xC4\\x80\\xC7\\xBF\\xC9\\x99"

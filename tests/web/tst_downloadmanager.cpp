@@ -25,6 +25,8 @@
 #include <QWebEngineProfile>
 #include <QtTest>
 
+#include <memory>
+
 using Kv::DownloadManager;
 using Kv::DownloadWidget;
 using Kv::Settings;
@@ -75,7 +77,10 @@ private Q_SLOTS:
     void declinedDialog();
 
 private:
-    DownloadWidget *startDownload(DownloadManager &manager, const QUrl &url);
+    // The row of a new download; `statusSpy`, when given, receives a spy on
+    // the row's status made before the download could make any progress.
+    DownloadWidget *startDownload(DownloadManager &manager, const QUrl &url,
+        std::unique_ptr<QSignalSpy> *statusSpy = nullptr);
     void writeSettings(const QVariantHash &values);
     QVariant stored(const QString &key);
 
@@ -129,14 +134,19 @@ QVariant DownloadManagerTest::stored(const QString &key)
     return settings.value(QStringLiteral("Download-Settings/") + key);
 }
 
-DownloadWidget *DownloadManagerTest::startDownload(DownloadManager &manager, const QUrl &url)
+DownloadWidget *DownloadManagerTest::startDownload(
+    DownloadManager &manager, const QUrl &url, std::unique_ptr<QSignalSpy> *statusSpy)
 {
     const int before = manager.rows().count();
     // The same road as the application's: the window makes the row, then the
-    // download is accepted.
+    // download is accepted. A small file may be complete by the time the
+    // wait below returns, so the spy is attached before the accept.
     QMetaObject::Connection connection = connect(m_profile, &QWebEngineProfile::downloadRequested,
-        &manager, [&manager](QWebEngineDownloadItem *item) {
+        &manager, [&manager, statusSpy](QWebEngineDownloadItem *item) {
             manager.downlaod(item);
+            if (statusSpy)
+                statusSpy->reset(
+                    new QSignalSpy(manager.rows().constLast(), &DownloadWidget::statusChanged));
             item->accept();
         });
     QWebEnginePage page(m_profile);
@@ -320,11 +330,13 @@ void DownloadManagerTest::downloadToFolder()
 {
     {
         DownloadManager manager;
-        DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/report")));
+        std::unique_ptr<QSignalSpy> status;
+        DownloadWidget *row
+            = startDownload(manager, m_server.url(QStringLiteral("/report")), &status);
         QVERIFY(row);
-        QSignalSpy status(row, &DownloadWidget::statusChanged);
+        QVERIFY(status);
         QVERIFY(waitFor([row] { return row->downloadedSuccessfully(); }, 20000));
-        QCOMPARE(status.count(), 1);
+        QCOMPARE(status->count(), 1);
         QCOMPARE(row->fileInfo().absoluteFilePath(), m_downloads + QStringLiteral("/report.txt"));
         QFile file(m_downloads + QStringLiteral("/report.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -222,7 +222,9 @@ void HTML5PermissionsTest::unknownOriginAsksInBar()
     QVERIFY(waitFor([tab] { return openBars(tab).count() == 1; }, 20000));
     HTML5PermissionsNotification *bar = openBars(tab).constFirst();
     QWebEnginePage *page = tab->webView()->page();
-    QCOMPARE(page->title(), QStringLiteral("asking"));
+    // The page's script asks from its body; the title it set in its head can
+    // reach this process after the question does.
+    QVERIFY(waitFor([page] { return page->title() == QStringLiteral("asking"); }));
     QCOMPARE(bar->questionText(),
         QStringLiteral("Allow <b>127.0.0.1</b> to show desktop notifications?"));
 

@@ -6,7 +6,7 @@
 
 #include "httpserver.h"
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QPushButton>
 #include <QSettings>
@@ -84,12 +84,7 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int appArgc = 2;
-    char program[] = "kelvra";
-    char privateOption[] = "-i";
-    char *appArgv[] = { program, privateOption, nullptr };
-    Kv::Application app(appArgc, appArgv);
+    TestApplication app({ "-i" });
     if (app.isClosing())
         return 1;
     PrivateDownloadsTest test;

@@ -162,8 +162,10 @@ void WebViewTest::typedText()
 
     view()->userLoadAction(typedRequest(text));
     QVERIFY(waitFor([this] { return !recorder()->typed.isEmpty(); }));
-    QCOMPARE(recorder()->typed.size(), 1);
 
+    // The first check is the view's own, made before it hands the address
+    // to the engine; the engine checks the same address again when its
+    // navigation starts, which may come in the same turn of the event loop.
     const QUrl url = recorder()->typed.first();
     if (loaded.startsWith(QLatin1String("search:"))) {
         QCOMPARE(url.authority(), server);
@@ -176,6 +178,9 @@ void WebViewTest::typedText()
     if (expected.path().isEmpty() && !expected.host().isEmpty())
         expected.setPath(QStringLiteral("/"));
     QCOMPARE(view()->page()->requestedUrl(), expected);
+    // No second road: any later check is the engine's for the same address.
+    for (int i = 1; i < recorder()->typed.size(); ++i)
+        QCOMPARE(recorder()->typed.at(i), expected);
 }
 
 void WebViewTest::typedScripts_data()

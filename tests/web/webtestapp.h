@@ -6,7 +6,7 @@
 #include "window/browserwindow.h"
 
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QtTest>
 
@@ -28,39 +28,10 @@ inline QVariant evaluate(
     return view->page()->executeJavaScript(script, world, 5000);
 }
 
-// Closes the browser's windows and lets them go, so that no page outlives
-// the application object.
-inline void closeAllWindows()
-{
-    const auto windows = Kv::Application::instance()->windows();
-    for (Kv::BrowserWindow *window : windows)
-        window->close();
-    QTest::qWait(100);
-}
-
 // A main() for web tests: a fresh profile, host names mapped to the
 // loopback interface for the engine, and the real application object (its
 // web engine profile carries the page bootstrap script). The application
 // opens its first window with an empty home page.
 #define KV_WEB_TEST_MAIN(TestObject)                                                               \
-    int main(int argc, char **argv)                                                                \
-    {                                                                                              \
-        TestProfile profile;                                                                       \
-        profile.apply();                                                                           \
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");        \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
-        int appArgc = 1;                                                                           \
-        char program[] = "kelvra";                                                                 \
-        char *appArgv[] = { program, nullptr };                                                    \
-        Kv::Application app(appArgc, appArgv);                                                     \
-        if (app.isClosing())                                                                       \
-            return 1;                                                                              \
-        int result = 0;                                                                            \
-        {                                                                                          \
-            TestObject tc;                                                                         \
-            QTEST_SET_MAIN_SOURCE_PATH                                                             \
-            result = QTest::qExec(&tc, argc, argv);                                                \
-        }                                                                                          \
-        closeAllWindows();                                                                         \
-        return result;                                                                             \
-    }
+    KV_APP_TEST_MAIN_WITH(                                                                         \
+        TestObject, TestApplication::MapHostsToLoopback | TestApplication::CloseWindowsAtEnd)

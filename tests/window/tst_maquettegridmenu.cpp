@@ -13,7 +13,7 @@
 #include "window/tabwidget.h"
 
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QAction>
 #include <QFile>
@@ -265,29 +265,6 @@ void MaquetteGridMenuTest::windowSavedAndOpenedAgain()
     QCOMPARE(grid(edited), changed);
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-    if (app.isClosing())
-        return 1;
-
-    int result = 0;
-    {
-        MaquetteGridMenuTest test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    const auto windows = app.windows();
-    for (BrowserWindow *window : windows)
-        window->close();
-    QTest::qWait(100);
-    return result;
-}
+KV_APP_TEST_MAIN_WITH(MaquetteGridMenuTest, TestApplication::CloseWindowsAtEnd)
 
 #include "tst_maquettegridmenu.moc"

@@ -223,8 +223,11 @@ void SavedRecordsTest::truncatedWindowKeepsWholeSpaces()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Truncated")));
     stream >> read;
     QVERIFY(stream.status() != QDataStream::Ok);
-    QCOMPARE(read.tabsSpaces.count(), 1);
+    // The space cut off halfway keeps the tab that read whole.
+    QCOMPARE(read.tabsSpaces.count(), 2);
     QCOMPARE(read.tabsSpaces.at(0).tabs.at(0).url, QUrl(QStringLiteral("https://a.example/")));
+    QCOMPARE(read.tabsSpaces.at(1).tabs.size(), 1);
+    QCOMPARE(read.tabsSpaces.at(1).tabs.at(0).url, QUrl(QStringLiteral("https://b.example/")));
 }
 
 void SavedRecordsTest::validity()

@@ -8,7 +8,7 @@
 #include "window/tabwidget.h"
 
 #include "signalwaiter.h"
-#include "testprofile.h"
+#include "testapplication.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -235,20 +235,6 @@ void TabsAcrossWindowsTest::session()
     CHECK_CONSISTENT();
 }
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-
-    TabsAcrossWindowsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KV_APP_TEST_MAIN(TabsAcrossWindowsTest)
 
 #include "tst_tabsacrosswindows.moc"

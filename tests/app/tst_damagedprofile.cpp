@@ -1,0 +1,147 @@
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "app/restoredata.h"
+#include "app/settings.h"
+#include "app/sqldatabase.h"
+#include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+
+#include "signalwaiter.h"
+#include "testprofile.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The browser started on a profile whose settings, session and database
+// files are damaged: it starts, keeps every damaged file aside, says so once
+// for each, and keeps everything that still read.
+namespace {
+
+QString profileDir()
+{
+    return TestProfile::configDir() + QStringLiteral("/profiles/default");
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const QByteArray s_settings
+    = QByteArray("[Settings]\nafterLaunch=2\n[Web-Settings]\nDoNotTrack=true\n")
+    + QByteArray("x=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 21) + "[Brow";
+
+Kv::WebTab::SavedTab savedTab(const QString &url)
+{
+    Kv::WebTab::SavedTab tab;
+    tab.url = QUrl(url);
+    tab.title = url;
+    return tab;
+}
+
+// One window of two tab spaces with two tabs each; the second space's
+// current tab is -1, as a damaged save leaves it.
+QByteArray sessionBytes()
+{
+    Kv::TabsSpaceSplitter::SavedTabsSpace left;
+    left.tabs
+        = { savedTab(QStringLiteral("about:blank#1")), savedTab(QStringLiteral("about:blank#2")) };
+    left.currentTab = 0;
+    Kv::TabsSpaceSplitter::SavedTabsSpace right = left;
+    right.x = 1;
+    right.tabs
+        = { savedTab(QStringLiteral("about:blank#3")), savedTab(QStringLiteral("about:blank#4")) };
+    right.currentTab = -1;
+    Kv::BrowserWindow::SavedWindow window;
+    window.tabsSpaces = { left, right };
+    Kv::RestoreData data;
+    data.windows = { window };
+
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << qint32(1) << data;
+    return bytes;
+}
+
+} // namespace
+
+class DamagedProfileTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsAndKeepsWhatRead();
+};
+
+void DamagedProfileTest::startsAndKeepsWhatRead()
+{
+    auto *app = Kv::Application::instance();
+    QVERIFY(!app->isClosing());
+    Kv::BrowserWindow *window = app->getWindow();
+    QVERIFY(window);
+
+    // Every tab of the session came back, in both spaces.
+    QVERIFY(waitFor([window] { return window->tabsSpaceSplitter()->count() == 2; }));
+    QCOMPARE(window->tabWidget(0)->count() + window->tabWidget(1)->count(), 4);
+
+    // The settings that read are in use; the file as it was is kept aside.
+    QCOMPARE(Kv::Settings().value(QStringLiteral("Web-Settings/DoNotTrack")).toBool(), true);
+    QCOMPARE(readBytes(profileDir() + QStringLiteral("/settings-corrupt.ini")), s_settings);
+    QCOMPARE(readBytes(profileDir() + QStringLiteral("/session-damaged.dat")), sessionBytes());
+    QVERIFY(QFile::exists(profileDir() + QStringLiteral("/browsedata-damaged.db")));
+    QSqlQuery query(Kv::SqlDatabase::instance()->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM history")));
+
+    // Told once for each file, without stopping the start.
+    QStringList titles;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+            titles << box->windowTitle();
+            QVERIFY(!box->isModal());
+        }
+    }
+    titles.sort();
+    QCOMPARE(titles,
+        (QStringList { "Kelvra: Damaged browsing data", "Kelvra: Damaged session",
+            "Kelvra: Damaged settings" }));
+}
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    profile.apply();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    if (!QDir().mkpath(profileDir())
+        || !writeBytes(
+            profileDir() + QStringLiteral("/version"), Kv::Application::currentVersion.toUtf8())
+        || !writeBytes(profileDir() + QStringLiteral("/settings.ini"), s_settings)
+        || !writeBytes(profileDir() + QStringLiteral("/session.dat"), sessionBytes())
+        || !writeBytes(profileDir() + QStringLiteral("/browsedata.db"), QByteArray()))
+        return 1;
+
+    int appArgc = 1;
+    char program[] = "kelvra";
+    char *appArgv[] = { program, nullptr };
+    Kv::Application app(appArgc, appArgv);
+    if (app.isClosing())
+        return 1;
+    DamagedProfileTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_damagedprofile.moc"
