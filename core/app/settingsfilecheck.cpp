@@ -17,7 +17,7 @@ struct Line
     int start = 0; // first byte of the line
     int end = 0; // one past its last byte, line break excluded
     int next = 0; // first byte after its line break
-    int equals = -1; // the first '=' in it
+    int equals = -1; // the first '=' in it outside quotes
     bool openQuotes = false; // the file ended inside quotes
 };
 
@@ -39,7 +39,9 @@ Line nextLine(const QByteArray &data, int from)
             if (!inQuotes)
                 break;
         } else if (ch == '=') {
-            if (line.equals < 0)
+            // As the settings object reads a key: an '=' inside quotes is
+            // part of the key, not the start of its value.
+            if (line.equals < 0 && !inQuotes)
                 line.equals = i;
         } else if (ch == '\\') {
             ++i;

@@ -45,6 +45,12 @@ void SettingsFileCheckTest::damagedLines_data()
     QTest::newRow("date and time form with a huge text")
         << good + "d=@DateTime(\\0\\0\\0\\xa\\0\\x7f\\xff\\xff\\xfe)\n"
         << good << 1;
+    // The settings read a quoted "=" as part of the key, so the value starts
+    // at the next one.
+    QTest::newRow("equals sign inside a quoted key")
+        << good + QByteArray("\"=\"=@Variant(\0\0\0\x31:):)\n", 19) << good << 1;
+    QTest::newRow("quoted key with a plain value")
+        << good + "\"a=b\"=1\n" << good + "\"a=b\"=1\n" << 0;
     QTest::newRow("cut off in the last line") << good + "[Brow" << good << 1;
     QTest::newRow("cut off in a key") << good + "DoNotTr" << good << 1;
     QTest::newRow("cut off in quotes") << good + "x=\"a, b" << good << 1;
