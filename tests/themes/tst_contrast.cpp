@@ -1,5 +1,8 @@
 #include "addressbar/addressbar.h"
+#include "adblock/rule.h"
+#include "adblock/customlist.h"
 #include "adblock/subscriptiondialog.h"
+#include "adblock/treewidget.h"
 #include "app/application.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
@@ -62,6 +65,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <cmath>
@@ -205,6 +209,24 @@ void ContrastTest::initTestCase()
     m_window->resize(1100, 700);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    // Something to show in the lists: a bookmark on the bar, a page in the
+    // history, a cookie.
+    Kv::Application *app = Kv::Application::instance();
+    Kv::Bookmarks *bookmarks = app->bookmarks();
+    auto *bookmark = new Kv::BookmarkItem(Kv::BookmarkItem::Url);
+    bookmark->setTitle(QStringLiteral("Bookmark on the bar"));
+    bookmark->setUrl(m_server.url(QStringLiteral("/bookmarked")));
+    bookmarks->addBookmark(bookmarks->toolbarFolder(), bookmark);
+    m_server.setRoute("/visited", "<title>Visited page</title><p>page</p>");
+    QVERIFY(loadAndWait(
+        m_window->tabWidget()->webTab(0)->webView(), m_server.url(QStringLiteral("/visited"))));
+    QNetworkCookie cookie("flavour", "oat");
+    cookie.setDomain(QStringLiteral("example.test"));
+    cookie.setPath(QStringLiteral("/"));
+    app->webProfile()->cookieStore()->setCookie(
+        cookie, QUrl(QStringLiteral("http://example.test/")));
+    QVERIFY(waitFor([app] { return !app->cookieJar()->cookies().isEmpty(); }));
 }
 
 void ContrastTest::cleanupTestCase()
@@ -303,12 +325,19 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
             QAbstractItemModel *model = view->model();
             if (!model || qobject_cast<QHeaderView *>(view))
                 continue;
-            for (int row = 0; row < qMin(3, model->rowCount(view->rootIndex())); ++row) {
-                const QModelIndex index = model->index(row, 0, view->rootIndex());
+            // The rows in sight from the top, children of open branches
+            // included.
+            int y = 1;
+            for (int rows = 0; rows < 6 && y < view->viewport()->height(); ++rows) {
+                const QModelIndex index = view->indexAt(QPoint(24, y));
+                if (!index.isValid())
+                    break;
+                QRect area = view->visualRect(index);
+                y = area.bottom() + 2;
                 const QString text = index.data().toString();
                 if (text.isEmpty())
                     continue;
-                QRect area = view->visualRect(index).adjusted(2, 1, -2, -1);
+                area.adjust(2, 1, -2, -1);
                 area.setWidth(qMin(area.width(), view->fontMetrics().horizontalAdvance(text) + 50));
                 const bool selected = view->selectionModel() && view->selectionModel()->isSelected(index);
                 checkIn(state + (selected ? QStringLiteral("selected row ") : QStringLiteral("row "))
@@ -338,6 +367,9 @@ void ContrastTest::showAndCheck(const QString &where, QWidget *window)
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Open branches: the rows under them are what a user reads.
+    for (QTreeView *tree : window->findChildren<QTreeView *>())
+        tree->expandAll();
     checkWindow(where, window);
 }
 
@@ -494,23 +526,6 @@ void ContrastTest::windows()
     app->loadTheme(theme, QStringLiteral("dark"));
     Kv::TabWidget *tabWidget = m_window->tabWidget();
 
-    // Something to show in the lists: a bookmark on the bar, a page in the
-    // history, a cookie.
-    Kv::Bookmarks *bookmarks = app->bookmarks();
-    if (bookmarks->toolbarFolder()->children().isEmpty()) {
-        auto *bookmark = new Kv::BookmarkItem(Kv::BookmarkItem::Url);
-        bookmark->setTitle(QStringLiteral("Bookmark on the bar"));
-        bookmark->setUrl(m_server.url(QStringLiteral("/bookmarked")));
-        bookmarks->addBookmark(bookmarks->toolbarFolder(), bookmark);
-        m_server.setRoute("/visited", "<title>Visited page</title><p>page</p>");
-        QVERIFY(loadAndWait(tabWidget->webTab(0)->webView(), m_server.url(QStringLiteral("/visited"))));
-        QNetworkCookie cookie("flavour", "oat");
-        cookie.setDomain(QStringLiteral("example.test"));
-        cookie.setPath(QStringLiteral("/"));
-        app->webProfile()->cookieStore()->setCookie(cookie, QUrl(QStringLiteral("http://example.test/")));
-        QVERIFY(waitFor([app] { return !app->cookieJar()->cookies().isEmpty(); }));
-    }
-
     Kv::BookmarksToolbar *bar = m_window->titleBar()->bookmarksToolbar();
     QVERIFY(bar);
     bar->setVisible(true);
@@ -552,6 +567,20 @@ void ContrastTest::windows()
         showAndCheck(dialog.first, dialog.second);
         delete dialog.second.data();
     }
+
+    // The ad-block rules tree with a rule of each kind, each in its colour.
+    Kv::ADB::CustomList rules;
+    for (const char *filter : { "@@||allowed.example^", "example.test##.banner", "||off.example^",
+             "||ads.example^" })
+        rules.addRule(new Kv::ADB::Rule(QString::fromLatin1(filter), &rules));
+    rules.disableRule(2);
+    QDialog holder(m_window);
+    auto *tree = new Kv::ADB::TreeWidget(&rules, &holder);
+    tree->refresh();
+    tree->expandAll();
+    tree->resize(400, 200);
+    showAndCheck(QStringLiteral("adblock-rules"), &holder);
+    holder.close();
 
     QPointer<Kv::PreferencesDialog> preferences = new Kv::PreferencesDialog(tabWidget, m_window);
     preferences->show();
