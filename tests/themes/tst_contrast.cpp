@@ -259,7 +259,7 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
 {
     // KELVRA_CONTRAST_SHOTS=<folder> keeps a picture of each window to look at.
     const QString shots = qEnvironmentVariable("KELVRA_CONTRAST_SHOTS");
-    if (!shots.isEmpty() && root->isWindow()) {
+    if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         root->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, m_theme, where));
     }
@@ -541,7 +541,10 @@ void ContrastTest::windows()
     tabWidget->sideBarManager()->showSideBar(sideBarId, false);
     Kv::SideBar *sideBar = tabWidget->sideBarManager()->sideBar();
     QVERIFY(sideBar);
-    QVERIFY(waitFor([sideBar] { return sideBar->isVisible(); }));
+    QVERIFY(waitFor([sideBar] {
+        auto *content = sideBar->findChild<QWidget *>(QStringLiteral("sidebar-content"));
+        return content && content->isVisible();
+    }));
     checkWindow(QStringLiteral("side-bar"), sideBar);
     tabWidget->sideBarManager()->closeSideBar();
 
