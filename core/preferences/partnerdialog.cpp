@@ -26,6 +26,12 @@ PartnerDialog::PartnerDialog(QWidget *parent)
 
     m_previous->setEnabled(false);
     m_next->setEnabled(m_texts.size() > 1);
+    // Without partners only the note and the buttons are left: no room is
+    // kept for a picture.
+    if (m_texts.isEmpty()) {
+        m_image->hide();
+        resize(sizeHint());
+    }
 
     connect(m_previous, &QPushButton::clicked, this, &PartnerDialog::previous);
     connect(m_next, &QPushButton::clicked, this, &PartnerDialog::next);
