@@ -28,6 +28,7 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/floatingbutton.h"
 #include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/maquettegridmanager.h"
@@ -195,6 +196,7 @@ private:
 
     QPointer<Kv::BrowserWindow> m_window;
     QStringList m_failures;
+    int m_readings = 0;
     QString m_theme;
     HttpServer m_server;
 };
@@ -243,6 +245,7 @@ void ContrastTest::check(const QString &what, QWidget *widget, QRect area)
     }
     if (area.isNull())
         area = widget->rect();
+    ++m_readings;
     const Reading reading = read(onScreen(widget, area));
     const QString line = QStringLiteral("%1: %2 on %3, %4:1")
                              .arg(what, colourName(reading.ink), colourName(reading.background))
@@ -269,6 +272,7 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
             check(where + QLatin1Char(' ') + what + QLatin1Char(' ') + widget->objectName(), widget,
                 area);
     };
+    const int readingsBefore = m_readings;
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *widget : qAsConst(widgets)) {
@@ -346,6 +350,9 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
             }
         }
     }
+    // A window the walk finds nothing in has changed under the test.
+    if (m_readings == readingsBefore)
+        m_failures << where + QStringLiteral(": nothing read");
 }
 
 // Every entry of a menu, text and icon, as the menu paints it.
@@ -532,8 +539,21 @@ void ContrastTest::windows()
     QVERIFY(waitFor([bar] { return bar->isVisible() && !bar->visibleRegion().isEmpty(); }));
     checkWindow(QStringLiteral("bookmarks-bar"), bar);
 
-    if (Kv::RootFloatingButton *floating = m_window->floatingButton())
+    if (Kv::RootFloatingButton *floating = m_window->floatingButton()) {
         checkWindow(QStringLiteral("floating-button"), floating);
+        // The action buttons show around the root when it opens.
+        if (!floating->isExpanded())
+            floating->expandAround(floating->geometry().center());
+        const QList<Kv::FloatingButton *> buttons = floating->buttons();
+        QVERIFY(!buttons.isEmpty());
+        QVERIFY(waitFor([&buttons] {
+            return std::all_of(buttons.cbegin(), buttons.cend(),
+                [](Kv::FloatingButton *button) { return button->isVisible(); });
+        }));
+        for (Kv::FloatingButton *button : buttons)
+            checkWindow(QStringLiteral("floating-button"), button);
+        floating->closeButton();
+    }
 
     const QString sideBarId = QStringLiteral("contrast-panel");
     if (!app->sidebars().contains(sideBarId))
