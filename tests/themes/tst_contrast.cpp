@@ -1,8 +1,8 @@
-#include "addressbar/addressbar.h"
-#include "adblock/rule.h"
 #include "adblock/customlist.h"
+#include "adblock/rule.h"
 #include "adblock/subscriptiondialog.h"
 #include "adblock/treewidget.h"
+#include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
@@ -17,9 +17,9 @@
 #include "preferences/helpusdialog.h"
 #include "preferences/partnerdialog.h"
 #include "preferences/preferencesdialog.h"
+#include "privacy/autofillnotification.h"
 #include "privacy/cookiejar.h"
 #include "privacy/cookiemanager.h"
-#include "privacy/autofillnotification.h"
 #include "privacy/pageformdata.h"
 #include "privacy/passwordentry.h"
 #include "web/html5permissionsnotification.h"
@@ -37,12 +37,12 @@
 #include "window/rootfloatingbutton.h"
 #include "window/sidebar.h"
 #include "window/sidebarmanager.h"
-#include "window/tabstackedwidget.h"
 #include "window/statusbarmessage.h"
 #include "window/tabbar.h"
+#include "window/tabstackedwidget.h"
 #include "window/tabwidget.h"
-#include "window/titlebar.h"
 #include "window/tiplabel.h"
+#include "window/titlebar.h"
 #include "window/toolbutton.h"
 
 #include "../web/webtestapp.h"
@@ -164,7 +164,8 @@ QRect buttonContents(QAbstractButton *button)
     int width = button->text().isEmpty() ? 0 : metrics.horizontalAdvance(button->text()) + 4;
     if (!button->icon().isNull())
         width += button->iconSize().width() + 4;
-    const int height = qMax(metrics.height(), button->icon().isNull() ? 0 : button->iconSize().height());
+    const int height
+        = qMax(metrics.height(), button->icon().isNull() ? 0 : button->iconSize().height());
     QRect area(0, 0, qMin(width, button->width() - 8), qMin(height, button->height() - 4));
     area.moveCenter(button->rect().center());
     return area;
@@ -291,7 +292,8 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             if (combo->currentText().isEmpty() || combo->isEditable())
                 continue;
-            checkIn(state + QStringLiteral("combo box"), combo, combo->rect().adjusted(4, 4, -24, -4));
+            checkIn(
+                state + QStringLiteral("combo box"), combo, combo->rect().adjusted(4, 4, -24, -4));
         } else if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)) {
             auto *button = static_cast<QAbstractButton *>(widget);
             if (button->text().isEmpty())
@@ -301,14 +303,18 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
             option.text = button->text();
             const bool box = qobject_cast<QCheckBox *>(button);
             QRect area = button->style()->subElementRect(
-                box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, button);
-            area.setWidth(qMin(area.width(), button->fontMetrics().horizontalAdvance(button->text()) + 6));
+                box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option,
+                button);
+            area.setWidth(
+                qMin(area.width(), button->fontMetrics().horizontalAdvance(button->text()) + 6));
             checkIn(state + (box ? QStringLiteral("check box") : QStringLiteral("radio button")),
                 button, area);
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             if (button->text().isEmpty() && button->icon().isNull())
                 continue;
-            checkIn(state + (button->text().isEmpty() ? QStringLiteral("icon") : QStringLiteral("button")),
+            checkIn(state
+                    + (button->text().isEmpty() ? QStringLiteral("icon")
+                                                : QStringLiteral("button")),
                 button, buttonContents(button));
         } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
             if (group->title().isEmpty())
@@ -343,8 +349,10 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
                     continue;
                 area.adjust(2, 1, -2, -1);
                 area.setWidth(qMin(area.width(), view->fontMetrics().horizontalAdvance(text) + 50));
-                const bool selected = view->selectionModel() && view->selectionModel()->isSelected(index);
-                checkIn(state + (selected ? QStringLiteral("selected row ") : QStringLiteral("row "))
+                const bool selected
+                    = view->selectionModel() && view->selectionModel()->isSelected(index);
+                checkIn(state
+                        + (selected ? QStringLiteral("selected row ") : QStringLiteral("row "))
                         + text,
                     view->viewport(), area);
             }
@@ -593,8 +601,8 @@ void ContrastTest::windows()
 
     // The ad-block rules tree with a rule of each kind, each in its colour.
     Kv::ADB::CustomList rules;
-    for (const char *filter : { "@@||allowed.example^", "example.test##.banner", "||off.example^",
-             "||ads.example^" })
+    for (const char *filter :
+        { "@@||allowed.example^", "example.test##.banner", "||off.example^", "||ads.example^" })
         rules.addRule(new Kv::ADB::Rule(QString::fromLatin1(filter), &rules));
     rules.disableRule(2);
     QDialog holder(m_window);
