@@ -57,9 +57,11 @@ void GeneralPage::setupUI()
 {
     auto *layout = new QVBoxLayout(this);
 
-    m_softwareRendering = new QCheckBox(tr("Use Software OpenGL (Important: this should only be "
-                                           "activated if you have dispaly issue!)"),
-        this);
+    // A short label: the widest line of any page sets the width of all of
+    // them, and a long one would scroll every page sideways.
+    m_softwareRendering = new QCheckBox(tr("Use software OpenGL"), this);
+    m_softwareRendering->setToolTip(
+        tr("Only when pages are drawn wrongly: it is slower than the graphics card."));
     layout->addWidget(m_softwareRendering);
 
     auto *homeBox = new QGroupBox(tr("Home page"), this);

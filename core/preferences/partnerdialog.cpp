@@ -10,6 +10,12 @@ PartnerDialog::PartnerDialog(QWidget *parent)
 {
     setWindowTitle(tr("Partners"));
     setPages(partnerImages(), partnerTexts());
+    // Without partners only the note and the buttons are left: no room is
+    // kept for a picture.
+    if (pageCount() == 0) {
+        imageLabel()->hide();
+        resize(sizeHint());
+    }
 }
 
 QStringList PartnerDialog::partnerImages()

@@ -18,7 +18,6 @@ NavigationControlDialog::NavigationControlDialog(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("dialog-navigation-control"));
     setWindowTitle(tr("Navigation Controls"));
-    resize(438, 383);
 
     setupUI();
 
@@ -53,6 +52,10 @@ void NavigationControlDialog::setupUI()
     m_toolBarsPicture->setPixmap(Application::getAppIcon(QStringLiteral("toolbars"),
         QStringLiteral("preferences"), QStringLiteral(".png"))
                                      .pixmap(pictureSize));
+    // The pictures stand above their buttons; the dialog takes the size its
+    // contents need, so no band of empty space opens around them.
+    m_floatingButtonPicture->setAlignment(Qt::AlignCenter);
+    m_toolBarsPicture->setAlignment(Qt::AlignCenter);
 
     m_floatingButtonChoice = new QPushButton(tr("Floating Button"), this);
     m_floatingButtonChoice->setCheckable(true);

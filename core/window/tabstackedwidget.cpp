@@ -337,7 +337,11 @@ SideBar *TabStackedWidget::addSideBar()
     m_sideBar = new SideBar(m_sideBarManager, qobject_cast<TabWidget *>(this));
     m_sideBarSplitter->insertWidget(0, m_sideBar);
     m_sideBarSplitter->setCollapsible(0, false);
-    m_sideBarSplitter->setSizes({ 124, 2000 });
+    // Sizes are shares of the width the splitter has: give the panel its
+    // width in pixels and the rest to the tabs, so it does not come out a
+    // sliver in a window of ordinary size.
+    const int panel = 250;
+    m_sideBarSplitter->setSizes({ panel, qMax(panel, m_sideBarSplitter->width() - panel) });
     return m_sideBar;
 }
 

@@ -1,6 +1,25 @@
+#include "adblock/customlist.h"
+#include "adblock/rule.h"
+#include "adblock/subscriptiondialog.h"
+#include "adblock/treewidget.h"
 #include "addressbar/addressbar.h"
 #include "app/application.h"
+#include "bookmarks/bookmarkitem.h"
+#include "bookmarks/bookmarks.h"
+#include "bookmarks/bookmarksexportdialog.h"
+#include "bookmarks/bookmarksimportdialog.h"
+#include "bookmarks/bookmarksmanager.h"
+#include "bookmarks/bookmarkstoolbar.h"
+#include "history/historymanager.h"
+#include "history/historymenu.h"
+#include "plugins/sidebarinterface.h"
+#include "preferences/aboutdialog.h"
+#include "preferences/helpusdialog.h"
+#include "preferences/partnerdialog.h"
+#include "preferences/preferencesdialog.h"
 #include "privacy/autofillnotification.h"
+#include "privacy/cookiejar.h"
+#include "privacy/cookiemanager.h"
 #include "privacy/pageformdata.h"
 #include "privacy/passwordentry.h"
 #include "web/html5permissionsnotification.h"
@@ -9,22 +28,47 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/floatingbutton.h"
 #include "window/mainmenu.h"
 #include "window/maintabbar.h"
+#include "window/maquettegridmanager.h"
+#include "window/maquettegridmenu.h"
+#include "window/navigationcontroldialog.h"
+#include "window/rootfloatingbutton.h"
+#include "window/sidebar.h"
+#include "window/sidebarmanager.h"
 #include "window/statusbarmessage.h"
 #include "window/tabbar.h"
+#include "window/tabstackedwidget.h"
 #include "window/tabwidget.h"
 #include "window/tiplabel.h"
+#include "window/titlebar.h"
 #include "window/toolbutton.h"
 
 #include "../web/webtestapp.h"
 #include "httpserver.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QNetworkCookie>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <cmath>
 
 namespace {
@@ -98,6 +142,35 @@ QString colourName(QRgb colour)
     return QColor(colour).name();
 }
 
+// A side-bar panel with a line of text, to see the side bar's frame and
+// title as the theme paints them.
+class TextSideBar : public Kv::SideBarInterface
+{
+public:
+    using Kv::SideBarInterface::SideBarInterface;
+    QString title() const override { return QStringLiteral("Panel"); }
+    QAction *createMenuAction() override { return new QAction(title(), this); }
+    QWidget *createSideBarWidget(Kv::TabWidget *) override
+    {
+        return new QLabel(QStringLiteral("Text in the side bar"));
+    }
+};
+
+// The part of a button that holds its text and icon, centred as styles draw
+// it: the frame around it is no ink.
+QRect buttonContents(QAbstractButton *button)
+{
+    const QFontMetrics metrics(button->font());
+    int width = button->text().isEmpty() ? 0 : metrics.horizontalAdvance(button->text()) + 4;
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    const int height
+        = qMax(metrics.height(), button->icon().isNull() ? 0 : button->iconSize().height());
+    QRect area(0, 0, qMin(width, button->width() - 8), qMin(height, button->height() - 4));
+    area.moveCenter(button->rect().center());
+    return area;
+}
+
 } // namespace
 
 // Every built-in theme keeps the browser's own texts and icons readable: the
@@ -113,12 +186,19 @@ private Q_SLOTS:
     void cleanupTestCase();
     void readable_data();
     void readable();
+    void windows_data();
+    void windows();
 
 private:
     void check(const QString &what, QWidget *widget, QRect area = QRect());
+    void checkWindow(const QString &where, QWidget *root);
+    void checkMenu(const QString &where, QMenu *menu);
+    void showAndCheck(const QString &where, QWidget *window);
 
     QPointer<Kv::BrowserWindow> m_window;
     QStringList m_failures;
+    int m_readings = 0;
+    QString m_theme;
     HttpServer m_server;
 };
 
@@ -132,6 +212,24 @@ void ContrastTest::initTestCase()
     m_window->resize(1100, 700);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    // Something to show in the lists: a bookmark on the bar, a page in the
+    // history, a cookie.
+    Kv::Application *app = Kv::Application::instance();
+    Kv::Bookmarks *bookmarks = app->bookmarks();
+    auto *bookmark = new Kv::BookmarkItem(Kv::BookmarkItem::Url);
+    bookmark->setTitle(QStringLiteral("Bookmark on the bar"));
+    bookmark->setUrl(m_server.url(QStringLiteral("/bookmarked")));
+    bookmarks->addBookmark(bookmarks->toolbarFolder(), bookmark);
+    m_server.setRoute("/visited", "<title>Visited page</title><p>page</p>");
+    QVERIFY(loadAndWait(
+        m_window->tabWidget()->webTab(0)->webView(), m_server.url(QStringLiteral("/visited"))));
+    QNetworkCookie cookie("flavour", "oat");
+    cookie.setDomain(QStringLiteral("example.test"));
+    cookie.setPath(QStringLiteral("/"));
+    app->webProfile()->cookieStore()->setCookie(
+        cookie, QUrl(QStringLiteral("http://example.test/")));
+    QVERIFY(waitFor([app] { return !app->cookieJar()->cookies().isEmpty(); }));
 }
 
 void ContrastTest::cleanupTestCase()
@@ -148,6 +246,7 @@ void ContrastTest::check(const QString &what, QWidget *widget, QRect area)
     }
     if (area.isNull())
         area = widget->rect();
+    ++m_readings;
     const Reading reading = read(onScreen(widget, area));
     const QString line = QStringLiteral("%1: %2 on %3, %4:1")
                              .arg(what, colourName(reading.ink), colourName(reading.background))
@@ -155,6 +254,138 @@ void ContrastTest::check(const QString &what, QWidget *widget, QRect area)
     qDebug().noquote() << line;
     if (reading.ratio < 4.5)
         m_failures << line;
+}
+
+// Every text and icon of a window: its labels, line edits, combo boxes,
+// buttons, group-box titles, tab titles and the first rows of its lists and
+// trees, each read where it is not scrolled out of sight.
+void ContrastTest::checkWindow(const QString &where, QWidget *root)
+{
+    // KELVRA_CONTRAST_SHOTS=<folder> keeps a picture of each window to look at.
+    const QString shots = qEnvironmentVariable("KELVRA_CONTRAST_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        root->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, m_theme, where));
+    }
+    const auto checkIn = [this, &where](const QString &what, QWidget *widget, QRect area) {
+        area &= widget->visibleRegion().boundingRect();
+        if (area.width() > 2 && area.height() > 2)
+            check(where + QLatin1Char(' ') + what + QLatin1Char(' ') + widget->objectName(), widget,
+                area);
+    };
+    const int readingsBefore = m_readings;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisible() || widget->visibleRegion().isEmpty())
+            continue;
+        const QString state = widget->isEnabled() ? QString() : QStringLiteral("disabled ");
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!label->text().trimmed().isEmpty())
+                checkIn(state + QStringLiteral("label"), label, label->contentsRect());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            if (edit->text().isEmpty())
+                continue;
+            const int width = edit->fontMetrics().horizontalAdvance(edit->text());
+            checkIn(state + QStringLiteral("line edit"), edit,
+                QRect(4, 4, qMin(width + 6, edit->width() - 8), edit->height() - 8));
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            if (combo->currentText().isEmpty() || combo->isEditable())
+                continue;
+            checkIn(
+                state + QStringLiteral("combo box"), combo, combo->rect().adjusted(4, 4, -24, -4));
+        } else if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)) {
+            auto *button = static_cast<QAbstractButton *>(widget);
+            if (button->text().isEmpty())
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const bool box = qobject_cast<QCheckBox *>(button);
+            QRect area = button->style()->subElementRect(
+                box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option,
+                button);
+            area.setWidth(
+                qMin(area.width(), button->fontMetrics().horizontalAdvance(button->text()) + 6));
+            checkIn(state + (box ? QStringLiteral("check box") : QStringLiteral("radio button")),
+                button, area);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (button->text().isEmpty() && button->icon().isNull())
+                continue;
+            checkIn(state
+                    + (button->text().isEmpty() ? QStringLiteral("icon")
+                                                : QStringLiteral("button")),
+                button, buttonContents(button));
+        } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+            if (group->title().isEmpty())
+                continue;
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.textAlignment = group->alignment();
+            const QRect area = group->style()->subControlRect(
+                QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            checkIn(state + QStringLiteral("group-box title"), group, area);
+        } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                checkIn(state + QStringLiteral("tab ") + tabs->tabText(i), tabs,
+                    tabs->tabRect(i).adjusted(6, 4, -6, -4));
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            QAbstractItemModel *model = view->model();
+            if (!model || qobject_cast<QHeaderView *>(view))
+                continue;
+            // The rows in sight from the top, children of open branches
+            // included.
+            int y = 1;
+            for (int rows = 0; rows < 6 && y < view->viewport()->height(); ++rows) {
+                const QModelIndex index = view->indexAt(QPoint(24, y));
+                if (!index.isValid())
+                    break;
+                QRect area = view->visualRect(index);
+                y = area.bottom() + 2;
+                const QString text = index.data().toString();
+                if (text.isEmpty())
+                    continue;
+                area.adjust(2, 1, -2, -1);
+                area.setWidth(qMin(area.width(), view->fontMetrics().horizontalAdvance(text) + 50));
+                const bool selected
+                    = view->selectionModel() && view->selectionModel()->isSelected(index);
+                checkIn(state
+                        + (selected ? QStringLiteral("selected row ") : QStringLiteral("row "))
+                        + text,
+                    view->viewport(), area);
+            }
+        }
+    }
+    // A window the walk finds nothing in has changed under the test.
+    if (m_readings == readingsBefore)
+        m_failures << where + QStringLiteral(": nothing read");
+}
+
+// Every entry of a menu, text and icon, as the menu paints it.
+void ContrastTest::checkMenu(const QString &where, QMenu *menu)
+{
+    menu->popup(m_window->mapToGlobal(QPoint(100, 100)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || action->text().isEmpty() || !action->isVisible())
+            continue;
+        const QString state = action->isEnabled() ? QString() : QStringLiteral("disabled ");
+        check(where + QStringLiteral(" ") + state + QStringLiteral("entry ") + action->text(), menu,
+            menu->actionGeometry(action).adjusted(2, 2, -20, -2));
+    }
+    menu->close();
+}
+
+void ContrastTest::showAndCheck(const QString &where, QWidget *window)
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Open branches: the rows under them are what a user reads.
+    for (QTreeView *tree : window->findChildren<QTreeView *>())
+        tree->expandAll();
+    checkWindow(where, window);
 }
 
 void ContrastTest::readable_data()
@@ -289,6 +520,110 @@ void ContrastTest::readable()
     delete saveLogin.data();
     delete permission.data();
     view->zoomReset();
+
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
+}
+
+void ContrastTest::windows_data()
+{
+    readable_data();
+}
+
+// The browser's windows and the widgets it adds to the main window, read
+// the same way: managers, dialogs, preference pages, menus, the bookmarks
+// bar, the floating button and the side bar.
+void ContrastTest::windows()
+{
+    QFETCH(QString, theme);
+    m_theme = theme;
+    m_failures.clear();
+    Kv::Application *app = Kv::Application::instance();
+    app->loadTheme(theme, QStringLiteral("dark"));
+    Kv::TabWidget *tabWidget = m_window->tabWidget();
+
+    Kv::BookmarksToolbar *bar = m_window->titleBar()->bookmarksToolbar();
+    QVERIFY(bar);
+    bar->setVisible(true);
+    QVERIFY(waitFor([bar] { return bar->isVisible() && !bar->visibleRegion().isEmpty(); }));
+    checkWindow(QStringLiteral("bookmarks-bar"), bar);
+
+    if (Kv::RootFloatingButton *floating = m_window->floatingButton()) {
+        checkWindow(QStringLiteral("floating-button"), floating);
+        // The action buttons show around the root when it opens.
+        if (!floating->isExpanded())
+            floating->expandAround(floating->geometry().center());
+        const QList<Kv::FloatingButton *> buttons = floating->buttons();
+        QVERIFY(!buttons.isEmpty());
+        QVERIFY(waitFor([&buttons] {
+            return std::all_of(buttons.cbegin(), buttons.cend(),
+                [](Kv::FloatingButton *button) { return button->isVisible(); });
+        }));
+        for (Kv::FloatingButton *button : buttons)
+            checkWindow(QStringLiteral("floating-button"), button);
+        floating->closeButton();
+    }
+
+    const QString sideBarId = QStringLiteral("contrast-panel");
+    if (!app->sidebars().contains(sideBarId))
+        app->addSidebar(sideBarId, new TextSideBar(app));
+    tabWidget->sideBarManager()->showSideBar(sideBarId, false);
+    Kv::SideBar *sideBar = tabWidget->sideBarManager()->sideBar();
+    QVERIFY(sideBar);
+    QVERIFY(waitFor([sideBar] {
+        auto *content = sideBar->findChild<QWidget *>(QStringLiteral("sidebar-content"));
+        return content && content->isVisible();
+    }));
+    checkWindow(QStringLiteral("side-bar"), sideBar);
+    tabWidget->sideBarManager()->closeSideBar();
+
+    auto historyMenu = std::make_unique<Kv::HistoryMenu>(m_window);
+    checkMenu(QStringLiteral("history-menu"), historyMenu.get());
+    auto gridMenu = std::make_unique<Kv::MaquetteGridMenu>(tabWidget, m_window);
+    checkMenu(QStringLiteral("template-menu"), gridMenu.get());
+
+    std::vector<std::pair<QString, QPointer<QDialog>>> dialogs = {
+        { QStringLiteral("bookmarks-manager"), new Kv::BookmarksManager(m_window, m_window) },
+        { QStringLiteral("bookmarks-import"), new Kv::BookmarksImportDialog(m_window) },
+        { QStringLiteral("bookmarks-export"), new Kv::BookmarksExportDialog(m_window) },
+        { QStringLiteral("history-manager"), new Kv::HistoryManager(m_window, m_window) },
+        { QStringLiteral("template-manager"), new Kv::MaquetteGridManager(m_window) },
+        { QStringLiteral("about"), new Kv::AboutDialog(m_window) },
+        { QStringLiteral("partners"), new Kv::PartnerDialog(m_window) },
+        { QStringLiteral("help-us"), new Kv::HelpUsDialog(m_window) },
+        { QStringLiteral("cookie-manager"), new Kv::CookieManager },
+        { QStringLiteral("adblock-subscription"), new Kv::ADB::SubscriptionDialog(m_window) },
+        { QStringLiteral("navigation-control"), new Kv::NavigationControlDialog(m_window) },
+    };
+    for (const auto &dialog : dialogs) {
+        showAndCheck(dialog.first, dialog.second);
+        delete dialog.second.data();
+    }
+
+    // The ad-block rules tree with a rule of each kind, each in its colour.
+    Kv::ADB::CustomList rules;
+    for (const char *filter :
+        { "@@||allowed.example^", "example.test##.banner", "||off.example^", "||ads.example^" })
+        rules.addRule(new Kv::ADB::Rule(QString::fromLatin1(filter), &rules));
+    rules.disableRule(2);
+    QDialog holder(m_window);
+    auto *tree = new Kv::ADB::TreeWidget(&rules, &holder);
+    tree->refresh();
+    tree->expandAll();
+    tree->resize(400, 200);
+    showAndCheck(QStringLiteral("adblock-rules"), &holder);
+    holder.close();
+
+    QPointer<Kv::PreferencesDialog> preferences = new Kv::PreferencesDialog(tabWidget, m_window);
+    preferences->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preferences));
+    auto *pages = preferences->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    QVERIFY(pages);
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentRow(i);
+        QCoreApplication::processEvents();
+        showAndCheck(QStringLiteral("preferences-") + QString::number(i), preferences);
+    }
+    delete preferences.data();
 
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
 }
