@@ -27,7 +27,7 @@ Q_LOGGING_CATEGORY(lcSingleApp, "kelvra.singleapplication")
 
 namespace {
 
-static_assert(sizeof(SingleApplicationPrivate::InstanceBlock) == 8,
+static_assert(sizeof(SingleApplicationPrivate::InstanceBlock) == 40,
     "the instance block is shared with other processes");
 
 // The header is checked in this time, whatever the caller's time-out.
@@ -163,7 +163,8 @@ void SingleApplicationPrivate::genBlockServerName()
         hash.addData(QCoreApplication::applicationFilePath().toUtf8());
     if (m_options.testFlag(SingleApplication::PerUserInstance))
         hash.addData(userIdentity());
-    m_blockServerName = QString::fromLatin1(hash.result().toBase64().replace('/', '_'));
+    m_ownerTag = hash.result();
+    m_blockServerName = QString::fromLatin1(m_ownerTag.toBase64().replace('/', '_'));
 }
 
 SingleApplicationPrivate::InstanceBlock *SingleApplicationPrivate::block() const
@@ -187,11 +188,23 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
         &SingleApplicationPrivate::slotConnectionEstablished);
 
     InstanceBlock *instances = block();
+    memcpy(instances->owner, m_ownerTag.constData(),
+        qMin(size_t(m_ownerTag.size()), sizeof(instances->owner)));
     instances->primaryRunning = 1;
     if (resetCount)
         instances->secondaryCount = 0;
     s_primaryRunning = &instances->primaryRunning;
     m_instanceNumber = 0;
+}
+
+bool SingleApplicationPrivate::ownsBlock(const InstanceBlock *instances) const
+{
+    // A block still being set up by its creator has no owner yet.
+    static const quint8 unset[sizeof(instances->owner)] = {};
+    if (memcmp(instances->owner, unset, sizeof(unset)) == 0)
+        return true;
+    return m_ownerTag.size() >= int(sizeof(instances->owner))
+        && memcmp(instances->owner, m_ownerTag.constData(), sizeof(instances->owner)) == 0;
 }
 
 void SingleApplicationPrivate::startSecondary()
@@ -464,41 +477,57 @@ SingleApplication::SingleApplication(
         stale.attach();
     }
 
-    d->m_memory = new QSharedMemory(d->m_blockServerName);
-    if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
-        d->m_memory->lock();
-        d->startPrimary(true);
-        d->m_memory->unlock();
-        return;
-    }
-    if (d->m_memory->error() != QSharedMemory::AlreadyExists)
-        qCWarning(lcSingleApp) << "Cannot create the instance block:" << d->m_memory->errorString();
+    // A block whose owner is another program took this key by chance: the
+    // next key of the same sequence is tried, which every instance of this
+    // program walks alike.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString key = attempt == 0
+            ? d->m_blockServerName
+            : d->m_blockServerName + QLatin1Char('-') + QString::number(attempt);
+        delete d->m_memory;
+        d->m_memory = new QSharedMemory(key);
+        if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
+            d->m_memory->lock();
+            d->startPrimary(true);
+            d->m_memory->unlock();
+            return;
+        }
+        if (d->m_memory->error() != QSharedMemory::AlreadyExists)
+            qCWarning(lcSingleApp) << "Cannot create the instance block:" << d->m_memory->errorString();
 
-    if (d->m_memory->attach()) {
+        if (!d->m_memory->attach()) {
+            qCWarning(lcSingleApp) << "Cannot attach to the instance block:"
+                                   << d->m_memory->errorString();
+            break;
+        }
         if (d->m_memory->size() < int(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             qCWarning(lcSingleApp) << "The instance block has a wrong size:" << d->m_memory->size();
-        } else {
-            d->m_memory->lock();
-            SingleApplicationPrivate::InstanceBlock *block = d->block();
-            if (block->primaryRunning == 0) {
-                // The former primary is gone; the secondaries keep their numbers.
-                d->startPrimary(false);
-                d->m_memory->unlock();
-                return;
-            }
-            if (allowSecondary) {
-                d->m_instanceNumber = ++block->secondaryCount;
-                d->startSecondary();
-                if (options.testFlag(NotifySecondaryStart))
-                    d->connectToPrimary(timeout, 'S');
-                d->m_memory->unlock();
-                return;
-            }
-            d->m_memory->unlock();
+            break;
         }
-    } else {
-        qCWarning(lcSingleApp) << "Cannot attach to the instance block:"
-                               << d->m_memory->errorString();
+        d->m_memory->lock();
+        SingleApplicationPrivate::InstanceBlock *block = d->block();
+        if (!d->ownsBlock(block)) {
+            d->m_memory->unlock();
+            d->m_memory->detach();
+            qCInfo(lcSingleApp) << "The instance block's key belongs to another program:" << key;
+            continue;
+        }
+        if (block->primaryRunning == 0) {
+            // The former primary is gone; the secondaries keep their numbers.
+            d->startPrimary(false);
+            d->m_memory->unlock();
+            return;
+        }
+        if (allowSecondary) {
+            d->m_instanceNumber = ++block->secondaryCount;
+            d->startSecondary();
+            if (options.testFlag(NotifySecondaryStart))
+                d->connectToPrimary(timeout, 'S');
+            d->m_memory->unlock();
+            return;
+        }
+        d->m_memory->unlock();
+        break;
     }
 
     d->connectToPrimary(timeout, 'N');

@@ -33,6 +33,10 @@ public:
         quint8 primaryRunning;
         quint8 reserved[3];
         quint32 secondaryCount;
+        // Whose block this is: the digest the block's name was made from.
+        // The system's key for a shared block comes from a file's inode, so a
+        // block of an unrelated program can answer to the same key.
+        quint8 owner[32];
     };
 
     SingleApplicationPrivate(SingleApplication *q, SingleApplication::Options options);
@@ -67,6 +71,8 @@ public:
     static void crashed(int signalNumber);
 
     InstanceBlock *block() const;
+    // Whether the block was made by an instance of this program.
+    bool ownsBlock(const InstanceBlock *instances) const;
 
     SingleApplication *m_q;
     QLocalSocket *m_socket = nullptr;
@@ -75,6 +81,7 @@ public:
     QSocketNotifier *m_signalNotifier = nullptr;
     quint32 m_instanceNumber = 0;
     QString m_blockServerName;
+    QByteArray m_ownerTag;
     SingleApplication::Options m_options;
 
 public Q_SLOTS:

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QFile>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSignalSpy>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void secondaryStart();
     void messagesArriveInOrder();
     void neitherPrimaryNorSecondary();
+    void foreignBlockUnderTheSameKey();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
@@ -302,6 +304,35 @@ void SingleApplicationTest::neitherPrimaryNorSecondary()
     QTest::qWait(50);
     QCOMPARE(received.count(), 0);
     QCOMPARE(readBlock().secondaryCount, before);
+}
+
+void SingleApplicationTest::foreignBlockUnderTheSameKey()
+{
+    // The system's key of a shared block comes from a file's inode, so an
+    // unrelated program's block can answer to this program's key. A start
+    // that finds one must not take it for a running primary of its own.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/foreign-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
+    QSharedMemory foreign(app()->blockServerName());
+    const bool created = foreign.create(64);
+    qputenv("TMPDIR", savedTemp);
+    QVERIFY2(created, qPrintable(foreign.errorString()));
+    foreign.lock();
+    auto *bytes = static_cast<uchar *>(foreign.data());
+    memset(bytes, 0x5a, size_t(foreign.size()));
+    bytes[0] = 1; // "a primary runs"
+    foreign.unlock();
+
+    auto first = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(first.get()), QStringLiteral("primary 0"));
+    // A second start in the same place still finds the first one.
+    auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(second.get()), QStringLiteral("secondary 1"));
+    QVERIFY(waitForEnd(second.get()));
+    // The foreign block was left as it was.
+    QCOMPARE(static_cast<const uchar *>(foreign.constData())[1], uchar(0x5a));
 }
 
 void SingleApplicationTest::sendMessageInPrimaryFails()
