@@ -2,9 +2,8 @@
 // start-up check of the file's bytes (Kv::SettingsFileCheck) first and only
 // the lines it keeps reach the settings object, as in the browser: whatever
 // the check lets through must read without harm.
-#include "fuzzsupport.h"
+#include "settingsinput.h"
 
-#include "app/settingsfilecheck.h"
 
 #include <QSettings>
 
@@ -16,11 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const Kv::SettingsFileCheck check = Kv::SettingsFileCheck::check(KvFuzz::bytes(data, size));
-    const QByteArray &kept = check.readableLines;
-    const QString path = KvFuzz::inputFile(
-        reinterpret_cast<const uint8_t *>(kept.constData()), size_t(kept.size()),
-        QStringLiteral("settings.ini"));
+    const QString path = KvFuzz::checkedSettingsFile(data, size);
     QSettings probe(path, QSettings::IniFormat);
     const QStringList keys = probe.allKeys();
     if (probe.status() == QSettings::FormatError)
