@@ -4,7 +4,6 @@
 // the check lets through must read without harm.
 #include "settingsinput.h"
 
-
 #include <QSettings>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
