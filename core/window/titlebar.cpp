@@ -101,7 +101,7 @@ void TitleBar::saveToolBarsPositions()
 bool TitleBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ContextMenu) {
-        contextMenuEvent(watched, static_cast<QContextMenuEvent *>(event));
+        showContextMenu(watched, static_cast<QContextMenuEvent *>(event));
     } else if (watched == m_bookmarksToolbar && event->type() == QEvent::Move
                && m_bookmarksToolbar->isVisible()) {
         // The user may have dragged the bar to another edge of the window.
@@ -110,7 +110,7 @@ bool TitleBar::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TitleBar::contextMenuEvent(QObject *watched, QContextMenuEvent *event)
+void TitleBar::showContextMenu(QObject *watched, QContextMenuEvent *event)
 {
     QMenu menu;
     menu.setObjectName(QStringLiteral("titlebar-menu"));

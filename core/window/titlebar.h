@@ -45,7 +45,7 @@ private Q_SLOTS:
     void build();
 
 private:
-    void contextMenuEvent(QObject *watched, QContextMenuEvent *event);
+    void showContextMenu(QObject *watched, QContextMenuEvent *event);
     void applyVisibility();
     void saveSession();
 
