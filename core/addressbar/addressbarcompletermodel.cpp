@@ -12,19 +12,13 @@
 
 namespace Kv {
 
-namespace {
-
-// Typed text is matched as it stands: the LIKE wildcards and the escape
-// character itself are escaped (every pattern is used with ESCAPE '\').
-QString escapedForLike(QString text)
+QString AddressBarCompleterModel::escapedForLike(QString text)
 {
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     text.replace(QLatin1Char('%'), QLatin1String("\\%"));
     text.replace(QLatin1Char('_'), QLatin1String("\\_"));
     return text;
 }
-
-} // namespace
 
 AddressBarCompleterModel::AddressBarCompleterModel(QObject *parent)
     : QStandardItemModel(parent)

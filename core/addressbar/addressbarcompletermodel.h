@@ -41,6 +41,9 @@ public:
     // a match there is the newest of all, found without sorting every match
     // of a short text.
     static QSqlQuery createDomainQuery(const QString &text, int recentRows = 0);
+    // Typed text made to match as it stands: the LIKE wildcards and the
+    // escape character itself are escaped, for patterns used with ESCAPE '\'.
+    static QString escapedForLike(QString text);
 
     void setCompletions(const QList<QStandardItem *> &items);
     void addCompletions(const QList<QStandardItem *> &items);

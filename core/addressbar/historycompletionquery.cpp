@@ -12,15 +12,6 @@ namespace Kv {
 
 namespace {
 
-// As the plain queries do: typed text matches as it stands.
-QString escapedForLike(QString text)
-{
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    text.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return text;
-}
-
 // Ties in date come in the order of the date index the plain queries walk:
 // its other columns, then the row id.
 const QString s_order = QStringLiteral(" ORDER BY date DESC, title, url, count, id LIMIT ?");
@@ -49,7 +40,8 @@ Statement wordConditions(const QStringList &words)
         if (!conditions.text.isEmpty())
             conditions.text += QLatin1String(" AND ");
         conditions.text += QLatin1String("(title LIKE ? ESCAPE '\\' OR url LIKE ? ESCAPE '\\')");
-        const QString pattern = QLatin1Char('%') + escapedForLike(word) + QLatin1Char('%');
+        const QString pattern =
+            QLatin1Char('%') + AddressBarCompleterModel::escapedForLike(word) + QLatin1Char('%');
         conditions.values << pattern << pattern;
     }
     return conditions;
@@ -218,7 +210,7 @@ QString HistoryCompletionQuery::newestDomainMatch(const QString &text)
     }
     const QString like = QStringLiteral("url LIKE ? ESCAPE '\\'");
     const QString notLike = QStringLiteral("url NOT LIKE ? ESCAPE '\\'");
-    const QString escaped = escapedForLike(text) + QLatin1Char('%');
+    const QString escaped = AddressBarCompleterModel::escapedForLike(text) + QLatin1Char('%');
     statement.text = QStringLiteral("SELECT url FROM history WHERE id IN (")
         + parts.join(QLatin1String(" UNION ALL ")) + QStringLiteral(") AND ");
     if (strip) {
