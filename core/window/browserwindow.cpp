@@ -531,37 +531,22 @@ void BrowserWindow::setupFloatingButton()
     {
         const char *name;
         void (BrowserWindow::*target)();
-    } targets[] = {
-        { "fbutton-next", &BrowserWindow::forward },
-        { "fbutton-back", &BrowserWindow::back },
-        { "fbutton-home", &BrowserWindow::goHome },
-        { "fbutton-add-bookmark", &BrowserWindow::bookmarkPage },
-        { "fbutton-view-bookmarks", &BrowserWindow::showBookmarks },
-        { "fbutton-view-history", &BrowserWindow::showHistory },
-        { "fbutton-new-window", &BrowserWindow::newWindow },
-        { "fbutton-new-tab", &BrowserWindow::newTab },
-    };
-    const struct
-    {
-        const char *name;
         const char *icon;
-    } icons[] = {
-        { "fbutton-next", "arrow-right" },
-        { "fbutton-back", "arrow-left" },
-        { "fbutton-home", "home" },
-        { "fbutton-add-bookmark", "add-bookmark" },
-        { "fbutton-view-bookmarks", "bookmarks" },
-        { "fbutton-view-history", "history" },
-        { "fbutton-new-window", "new-window" },
-        { "fbutton-new-tab", "new-tab" },
+    } targets[] = {
+        { "fbutton-next", &BrowserWindow::forward, "arrow-right" },
+        { "fbutton-back", &BrowserWindow::back, "arrow-left" },
+        { "fbutton-home", &BrowserWindow::goHome, "home" },
+        { "fbutton-add-bookmark", &BrowserWindow::bookmarkPage, "add-bookmark" },
+        { "fbutton-view-bookmarks", &BrowserWindow::showBookmarks, "bookmarks" },
+        { "fbutton-view-history", &BrowserWindow::showHistory, "history" },
+        { "fbutton-new-window", &BrowserWindow::newWindow, "new-window" },
+        { "fbutton-new-tab", &BrowserWindow::newTab, "new-tab" },
     };
     for (const auto &target : targets) {
-        if (FloatingButton *button = m_floatingButton->button(QLatin1String(target.name)))
+        if (FloatingButton *button = m_floatingButton->button(QLatin1String(target.name))) {
             connect(button, &FloatingButton::isClicked, this, target.target);
-    }
-    for (const auto &icon : icons) {
-        if (FloatingButton *button = m_floatingButton->button(QLatin1String(icon.name))) {
-            button->setIcon(Application::getAppIcon(QLatin1String(icon.icon), QStringLiteral("other")));
+            button->setIcon(
+                Application::getAppIcon(QLatin1String(target.icon), QStringLiteral("other")));
             button->setIconSize(QSize(24, 24));
         }
     }
