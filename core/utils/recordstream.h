@@ -85,7 +85,7 @@ RecordListRead readRecordList(
         return read;
     }
 
-    const qint64 left = stream.device() ? stream.device()->bytesAvailable() : 0;
+    const qint64 left = bytesLeft(stream);
     if (read.count < 0 || read.count > left / minimumRecordSize) {
         stream.setStatus(QDataStream::ReadCorruptData);
         read.result = RecordListRead::ImpossibleCount;
