@@ -10,17 +10,6 @@
 
 namespace Kv {
 
-namespace {
-
-// The organiser comes with the bookmarks manager; until a tab space can open
-// it, its entry stays hidden rather than doing nothing.
-bool canOpenBookmarksManager()
-{
-    return TabWidget::staticMetaObject.indexOfMethod("openBookmarksDialog()") >= 0;
-}
-
-} // namespace
-
 BookmarksMenu::BookmarksMenu(QWidget *parent)
     : QMenu(parent)
 {
@@ -31,11 +20,9 @@ BookmarksMenu::BookmarksMenu(QWidget *parent)
               tr("Bookmark &This Page"), this, &BookmarksMenu::bookmarkPage,
               QKeySequence(QStringLiteral("Ctrl+D")));
     addAction(tr("Bookmark &All Tabs"), this, &BookmarksMenu::bookmarkAllTabs);
-    m_organizeAction
-        = addAction(Application::getAppIcon(QStringLiteral("bookmarks"), QStringLiteral("other")),
-                    tr("Organize &Bookmarks"), this, &BookmarksMenu::showBookmarksManager,
-                    QKeySequence(QStringLiteral("Ctrl+Shift+D")));
-    m_organizeAction->setVisible(canOpenBookmarksManager());
+    addAction(Application::getAppIcon(QStringLiteral("bookmarks"), QStringLiteral("other")),
+              tr("Organize &Bookmarks"), this, &BookmarksMenu::showBookmarksManager,
+              QKeySequence(QStringLiteral("Ctrl+Shift+D")));
     addSeparator();
 
     // Without the application (in some tests) there is no store to show.
@@ -70,8 +57,8 @@ void BookmarksMenu::bookmarkAllTabs()
 
 void BookmarksMenu::showBookmarksManager()
 {
-    if (m_window && m_window->tabWidget() && canOpenBookmarksManager())
-        QMetaObject::invokeMethod(m_window->tabWidget(), "openBookmarksDialog");
+    if (m_window && m_window->tabWidget())
+        m_window->tabWidget()->openBookmarksDialog();
 }
 
 void BookmarksMenu::bookmarksChanged()

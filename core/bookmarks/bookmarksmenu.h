@@ -40,7 +40,6 @@ private:
     static constexpr int s_fixedActions = 4;
 
     QPointer<BrowserWindow> m_window;
-    QAction *m_organizeAction;
     bool m_changed = true;
 };
 

@@ -98,11 +98,8 @@ void TabContextMenu::addBookmarkAllTabsAction()
 {
     QAction *action = addAction(tr("Bookmark &All Tabs"));
     connect(action, &QAction::triggered, this, [this] {
-        BrowserWindow *window = m_tabWidget ? m_tabWidget->browserWindow() : nullptr;
-        // The window's bookmark dialogs come with the bookmarks; until the
-        // window offers them the entry does nothing.
-        if (window && window->metaObject()->indexOfSlot("bookmarkAllTabs()") >= 0)
-            QMetaObject::invokeMethod(window, "bookmarkAllTabs");
+        if (BrowserWindow *window = m_tabWidget ? m_tabWidget->browserWindow() : nullptr)
+            window->bookmarkAllTabs();
     });
 }
 
