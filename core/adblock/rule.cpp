@@ -174,8 +174,7 @@ bool isAsciiLetterOrDigit(ushort c)
 // "." and "%" match in the expression the filter means, for ASCII text.
 bool isAddressCharacter(ushort c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-        || c == '-' || c == '.' || c == '%';
+    return isAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.' || c == '%';
 }
 
 bool isAsciiWithoutLineBreaks(const QString &text)
