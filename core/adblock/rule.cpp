@@ -170,13 +170,11 @@ bool isAsciiLetterOrDigit(ushort c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Characters a wildcard pattern copies into its expression as they are.
 // The characters a "^" in a filter does not stand for: what \w, \d, "-",
 // "." and "%" match in the expression the filter means, for ASCII text.
 bool isAddressCharacter(ushort c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-        || c == '-' || c == '.' || c == '%';
+    return isAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.' || c == '%';
 }
 
 bool isAsciiWithoutLineBreaks(const QString &text)
@@ -290,6 +288,7 @@ bool matchesWildcard(QStringView filter, const QString &text, Qt::CaseSensitivit
     return false;
 }
 
+// Characters a wildcard pattern copies into its expression as they are.
 bool isPlainPatternCharacter(uint c)
 {
     if (c < 128)

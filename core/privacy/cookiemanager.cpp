@@ -30,7 +30,6 @@ namespace Kv {
 
 namespace {
 
-const int s_cookieRole = Qt::UserRole + 10;
 const QString s_group = QStringLiteral("Cookie-Settings");
 
 bool listContains(const QListWidget *list, const QString &text)
@@ -299,7 +298,6 @@ void CookieManager::addCookie(const QNetworkCookie &cookie)
     auto *item = new QTreeWidgetItem(domainItem);
     item->setText(0, QLatin1Char('.') + domain);
     item->setText(1, QString::fromUtf8(cookie.name()));
-    item->setData(0, s_cookieRole, QVariant::fromValue(cookie));
     m_itemHash.insert(item, cookie);
 }
 
@@ -355,7 +353,7 @@ void CookieManager::currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem
         showCookieDetails(nullptr);
         return;
     }
-    const QNetworkCookie cookie = current->data(0, s_cookieRole).value<QNetworkCookie>();
+    const QNetworkCookie cookie = m_itemHash.value(current);
     showCookieDetails(&cookie);
 }
 
