@@ -160,6 +160,7 @@ Application::Application(int &argc, char **argv)
 
     // Hand the requests to the running instance and end.
     if (isSecondary() && !noRemote && !m_privateBrowsing) {
+        qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
         m_isClosing = true;
         for (const QString &message : qAsConst(messages))
             sendMessage(message.toUtf8(), 1000);

@@ -3,7 +3,9 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -163,8 +165,16 @@ void SingleApplicationPrivate::genBlockServerName()
         hash.addData(QCoreApplication::applicationFilePath().toUtf8());
     if (m_options.testFlag(SingleApplication::PerUserInstance))
         hash.addData(userIdentity());
+    const QByteArray name = hash.result();
+    m_blockServerName = QString::fromLatin1(QByteArray(name).toBase64().replace('/', '_'));
+    // The server listens in the temporary folder, so a block is this
+    // instance's only if its owner used the same folder: a start with
+    // another temporary folder whose block's key happens to match must not
+    // take that primary for its own.
+    hash.reset();
+    hash.addData(name);
+    hash.addData(QFile::encodeName(QDir::tempPath()));
     m_ownerTag = hash.result();
-    m_blockServerName = QString::fromLatin1(m_ownerTag.toBase64().replace('/', '_'));
 }
 
 SingleApplicationPrivate::InstanceBlock *SingleApplicationPrivate::block() const
@@ -469,27 +479,31 @@ SingleApplication::SingleApplication(
     SingleApplicationPrivate *d = d_ptr;
     d->genBlockServerName();
 
-    {
-        // The block of a process that crashed stays behind until the last
-        // process detaches from it: attaching and detaching removes it when
-        // nobody else uses it.
-        QSharedMemory stale(d->m_blockServerName);
-        stale.attach();
-    }
-
-    // A block whose owner is another program took this key by chance: the
-    // next key of the same sequence is tried, which every instance of this
-    // program walks alike.
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    // The system's key for a block comes from a key file's inode, so a key
+    // can also name a block of another program, a block of an older layout
+    // left by a killed process, or the block of this program started with
+    // another temporary folder (whose primary listens there, not here). Such
+    // a key is passed over for the next of a fixed sequence, which every
+    // instance of this program walks alike.
+    bool handOver = false;
+    for (int attempt = 0; attempt < 8 && !handOver; ++attempt) {
         const QString key = attempt == 0
             ? d->m_blockServerName
             : d->m_blockServerName + QLatin1Char('-') + QString::number(attempt);
+        {
+            // The block of a process that crashed stays behind until the last
+            // process detaches from it: attaching and detaching removes it
+            // when nobody else uses it.
+            QSharedMemory stale(key);
+            stale.attach();
+        }
         delete d->m_memory;
         d->m_memory = new QSharedMemory(key);
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->m_memory->lock();
             d->startPrimary(true);
             d->m_memory->unlock();
+            qCDebug(lcSingleApp) << "Primary instance, new block" << key;
             return;
         }
         if (d->m_memory->error() != QSharedMemory::AlreadyExists)
@@ -498,11 +512,12 @@ SingleApplication::SingleApplication(
         if (!d->m_memory->attach()) {
             qCWarning(lcSingleApp) << "Cannot attach to the instance block:"
                                    << d->m_memory->errorString();
-            break;
+            continue;
         }
         if (d->m_memory->size() < int(sizeof(SingleApplicationPrivate::InstanceBlock))) {
-            qCWarning(lcSingleApp) << "The instance block has a wrong size:" << d->m_memory->size();
-            break;
+            d->m_memory->detach();
+            qCInfo(lcSingleApp) << "The instance block's key names a block of another size:" << key;
+            continue;
         }
         d->m_memory->lock();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
@@ -516,10 +531,12 @@ SingleApplication::SingleApplication(
             // The former primary is gone; the secondaries keep their numbers.
             d->startPrimary(false);
             d->m_memory->unlock();
+            qCDebug(lcSingleApp) << "Primary instance, former block" << key;
             return;
         }
         if (allowSecondary) {
             d->m_instanceNumber = ++block->secondaryCount;
+            qCDebug(lcSingleApp) << "Secondary instance" << d->m_instanceNumber << "of block" << key;
             d->startSecondary();
             if (options.testFlag(NotifySecondaryStart))
                 d->connectToPrimary(timeout, 'S');
@@ -527,9 +544,17 @@ SingleApplication::SingleApplication(
             return;
         }
         d->m_memory->unlock();
-        break;
+        handOver = true;
     }
 
+    if (!handOver) {
+        // Quitting quietly would look as if the request had been handed on.
+        qCCritical(lcSingleApp) << "Cannot set up the block shared by the instances of"
+                                << QCoreApplication::applicationName();
+        delete d_ptr;
+        d_ptr = nullptr;
+        ::exit(EXIT_FAILURE);
+    }
     d->connectToPrimary(timeout, 'N');
     delete d_ptr;
     d_ptr = nullptr;

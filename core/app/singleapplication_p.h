@@ -27,15 +27,17 @@ class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
     Q_OBJECT
 
 public:
-    // The shared block, 8 bytes, the same layout in every process of a name.
+    // The shared block, the same layout in every process of a name.
     struct InstanceBlock
     {
         quint8 primaryRunning;
         quint8 reserved[3];
         quint32 secondaryCount;
-        // Whose block this is: the digest the block's name was made from.
-        // The system's key for a shared block comes from a file's inode, so a
-        // block of an unrelated program can answer to the same key.
+        // Whose block this is: the digest the block's name was made from,
+        // with the temporary folder the primary listens in. The system's key
+        // for a shared block comes from a file's inode, so a block of an
+        // unrelated program, or of this one with another temporary folder,
+        // can answer to the same key.
         quint8 owner[32];
     };
 

@@ -1,4 +1,5 @@
 #include "httpserver.h"
+#include "childsignal.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -58,7 +59,7 @@ void PrivateBrowsingTest::cleanup()
 {
     for (QProcess *process : qAsConst(m_processes)) {
         if (process->state() != QProcess::NotRunning) {
-            ::kill(pid_t(process->processId()), SIGTERM);
+            signalChild(process);
             if (!process->waitForFinished(15000))
                 process->kill();
         }
@@ -81,7 +82,8 @@ QProcess *PrivateBrowsingTest::startBrowser(const QStringList &arguments)
 
 bool PrivateBrowsingTest::stop(QProcess *process)
 {
-    ::kill(pid_t(process->processId()), SIGTERM);
+    if (!signalChild(process))
+        return false;
     return waitFor([process] { return process->state() == QProcess::NotRunning; }, 30000);
 }
 

@@ -1,5 +1,6 @@
 #include "app/singleapplication.h"
 #include "app/singleapplication_p.h"
+#include "childsignal.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void secondaryStart();
     void messagesArriveInOrder();
     void neitherPrimaryNorSecondary();
+    void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
@@ -306,23 +308,48 @@ void SingleApplicationTest::neitherPrimaryNorSecondary()
     QCOMPARE(readBlock().secondaryCount, before);
 }
 
+void SingleApplicationTest::foreignBlockUnderTheSameKey_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("ownDigest");
+    // Another program's block, marked as if a primary ran.
+    QTest::newRow("another program") << 64 << false;
+    // A block of an older, smaller layout left behind by a killed process.
+    QTest::newRow("older layout") << 8 << false;
+    // This program's block from another temporary folder, whose primary
+    // listens there and not here.
+    QTest::newRow("primary elsewhere") << int(sizeof(SingleApplicationPrivate::InstanceBlock)) << true;
+}
+
 void SingleApplicationTest::foreignBlockUnderTheSameKey()
 {
-    // The system's key of a shared block comes from a file's inode, so an
-    // unrelated program's block can answer to this program's key. A start
-    // that finds one must not take it for a running primary of its own.
+    QFETCH(int, size);
+    QFETCH(bool, ownDigest);
+
+    // The system's key of a shared block comes from a file's inode, so a
+    // block that is not this start's primary can answer to its key. A start
+    // that finds one must neither take it for its running primary nor give
+    // up: it is the primary, and the next start finds it.
+    QByteArray digest(32, '\x5a');
+    if (ownDigest) {
+        QSharedMemory own(app()->blockServerName());
+        QVERIFY(own.attach(QSharedMemory::ReadOnly));
+        digest = QByteArray(static_cast<const char *>(own.constData()) + 8, 32);
+    }
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/foreign-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QByteArray savedTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
     QSharedMemory foreign(app()->blockServerName());
-    const bool created = foreign.create(64);
+    const bool created = foreign.create(size);
     qputenv("TMPDIR", savedTemp);
     QVERIFY2(created, qPrintable(foreign.errorString()));
     foreign.lock();
     auto *bytes = static_cast<uchar *>(foreign.data());
     memset(bytes, 0x5a, size_t(foreign.size()));
     bytes[0] = 1; // "a primary runs"
+    if (size >= 40)
+        memcpy(bytes + 8, digest.constData(), 32);
     foreign.unlock();
 
     auto first = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
@@ -331,7 +358,9 @@ void SingleApplicationTest::foreignBlockUnderTheSameKey()
     auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(second.get()), QStringLiteral("secondary 1"));
     QVERIFY(waitForEnd(second.get()));
-    // The foreign block was left as it was.
+    QCOMPARE(second->exitCode(), 0);
+    // The other block was left as it was.
+    QCOMPARE(static_cast<const uchar *>(foreign.constData())[0], uchar(1));
     QCOMPARE(static_cast<const uchar *>(foreign.constData())[1], uchar(0x5a));
 }
 
@@ -452,7 +481,7 @@ void SingleApplicationTest::signalHandling()
     QCOMPARE(readLine(secondary.get()), QStringLiteral("secondary 1"));
 
     for (int signalNumber : sent)
-        QCOMPARE(::kill(pid_t(primary->processId()), signalNumber), 0);
+        QVERIFY(signalChild(primary.get(), signalNumber));
     QVERIFY(waitForEnd(primary.get()));
     QCOMPARE(primary->exitStatus(), QProcess::NormalExit);
     QCOMPARE(primary->exitCode(), exitCode);
@@ -463,7 +492,7 @@ void SingleApplicationTest::signalHandling()
     QVERIFY(waitForEnd(next.get()));
     QCOMPARE(next->exitCode(), 0);
 
-    QCOMPARE(::kill(pid_t(secondary->processId()), SIGTERM), 0);
+    QVERIFY(signalChild(secondary.get()));
     QVERIFY(waitForEnd(secondary.get()));
     QCOMPARE(secondary->exitStatus(), QProcess::NormalExit);
     QCOMPARE(secondary->exitCode(), 143);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "childsignal.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
+#include <QDebug>
 #include <QList>
 #include <QProcess>
-
-#include <csignal>
 
 // Browser processes started by a test in its profile. Stopping asks first:
 // a killed primary instance would leave its shared-memory block behind.
@@ -21,6 +21,10 @@ public:
         auto *process = new QProcess;
         QProcessEnvironment env = profile.environment();
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+        // How far the start got and which instance it took itself for, shown
+        // when the test fails.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"),
+            QStringLiteral("kelvra.startup.debug=true\nkelvra.singleapplication.debug=true\nkelvra.app.debug=true"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(profile.home());
         process->setProcessChannelMode(mode);
@@ -36,14 +40,22 @@ public:
 
     void stopAll()
     {
-        for (QProcess *process : qAsConst(m_processes)) {
-            if (process->state() != QProcess::NotRunning)
-                ::kill(pid_t(process->processId()), SIGTERM);
-        }
+        for (QProcess *process : qAsConst(m_processes))
+            signalChild(process);
+        const bool failed = QTest::currentTestFailed();
         for (QProcess *process : qAsConst(m_processes)) {
             if (!waitForExit(process, 15000)) {
                 process->kill();
                 process->waitForFinished(5000);
+            }
+            // A failed test shows what its browsers said: a browser that
+            // never got going tells why on its own output.
+            if (failed) {
+                qWarning().noquote() << "Browser" << process->arguments().join(QLatin1Char(' '))
+                                     << "ended with" << process->exitStatus() << process->exitCode();
+                const QByteArray output = process->readAllStandardOutput() + process->readAllStandardError();
+                if (!output.isEmpty())
+                    qWarning().noquote() << QString::fromLocal8Bit(output.right(16384));
             }
             delete process;
         }

@@ -110,7 +110,7 @@ void LauncherTest::firstStartCreatesProfile()
     QCOMPARE(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat).value(QStringLiteral("isRunning")).toBool(),
              true);
 
-    ::kill(pid_t(process->processId()), SIGTERM);
+    QVERIFY(signalChild(process));
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
 }
@@ -133,8 +133,10 @@ void LauncherTest::secondStartHandsOver()
     QVERIFY(m_server->waitForRequest("/primary", 60000));
 
     const QString base = m_server->url(QString()).toString();
-    for (QString &argument : arguments)
-        argument = argument.arg(base);
+    for (QString &argument : arguments) {
+        if (argument.contains(QLatin1String("%1")))
+            argument = argument.arg(base);
+    }
     QProcess *second = startBrowser(arguments);
     QVERIFY(BrowserProcesses::waitForExit(second, 20000));
     QCOMPARE(second->exitCode(), 0);
@@ -163,7 +165,7 @@ void LauncherTest::sigtermQuitsInOrder()
 {
     QProcess *process = startBrowser({m_server->url(QStringLiteral("/one")).toString()});
     QVERIFY(m_server->waitForRequest("/one", 60000));
-    ::kill(pid_t(process->processId()), SIGTERM);
+    QVERIFY(signalChild(process));
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 143);
@@ -174,7 +176,7 @@ void LauncherTest::sigtermQuitsInOrder()
     // crash (that would stop at the crash question before loading anything).
     QProcess *again = startBrowser({m_server->url(QStringLiteral("/two")).toString()});
     QVERIFY(m_server->waitForRequest("/two", 60000));
-    ::kill(pid_t(again->processId()), SIGTERM);
+    QVERIFY(signalChild(again));
     QVERIFY(BrowserProcesses::waitForExit(again));
     QCOMPARE(again->exitCode(), 143);
 }
@@ -215,7 +217,7 @@ void LauncherTest::corruptFilesFallBack()
     QVERIFY(version.open(QIODevice::ReadOnly));
     QCOMPARE(version.readAll(), QByteArray("1.17.14"));
 
-    ::kill(pid_t(process->processId()), SIGTERM);
+    QVERIFY(signalChild(process));
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
 }

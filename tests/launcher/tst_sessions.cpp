@@ -206,7 +206,7 @@ void SessionsEndToEndTest::restoreAfterOrderlyEnd()
     QVERIFY(waitForSavedTab(QStringLiteral("/c")));
     QVERIFY(!m_server->hasRequest("/a1"));
 
-    ::kill(pid_t(browser->processId()), SIGTERM);
+    QVERIFY(signalChild(browser));
     QVERIFY(BrowserProcesses::waitForExit(browser));
     QCOMPARE(browser->exitCode(), 143);
     QVERIFY(!QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
@@ -233,7 +233,7 @@ void SessionsEndToEndTest::restoreAfterOrderlyEnd()
     for (const QString &path : currents)
         QVERIFY(waitFor([&] { return requestCount(path.toUtf8()) > before.value(path); }, 60000));
     QTest::qWait(4000);
-    ::kill(pid_t(again->processId()), SIGTERM);
+    QVERIFY(signalChild(again));
     QVERIFY(BrowserProcesses::waitForExit(again));
     QCOMPARE(again->exitCode(), 143);
     QCOMPARE(savedTabs(), spaces);
@@ -253,7 +253,7 @@ void SessionsEndToEndTest::killedBrowserOffersRestore()
     QVERIFY(m_server->waitForRequest("/d", 30000));
     QVERIFY(waitForSavedTab(QStringLiteral("/d")));
 
-    ::kill(pid_t(browser->processId()), SIGKILL);
+    QVERIFY(signalChild(browser, SIGKILL));
     QVERIFY(BrowserProcesses::waitForExit(browser));
     QVERIFY(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
                 .value(QStringLiteral("isRunning"))
@@ -288,9 +288,9 @@ void SessionsEndToEndTest::loadsAreRecordedExceptInPrivate()
         { QStringLiteral("--private-browsing"), m_server->url(QStringLiteral("/p")).toString() });
     QVERIFY(m_server->waitForRequest("/p", 60000));
     QTest::qWait(1000);
-    ::kill(pid_t(privateBrowser->processId()), SIGTERM);
+    QVERIFY(signalChild(privateBrowser));
     QVERIFY(BrowserProcesses::waitForExit(privateBrowser));
-    ::kill(pid_t(browser->processId()), SIGTERM);
+    QVERIFY(signalChild(browser));
     QVERIFY(BrowserProcesses::waitForExit(browser));
 
     QHash<QString, int> counts;

@@ -1,6 +1,7 @@
 #include "app/sqldatabase.h"
 #include "utils/iconprovider.h"
 
+#include "childsignal.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testimages.h"
@@ -102,7 +103,7 @@ bool SiteIconsEndToEndTest::runUntilIconShown(
     const bool shown = m_server.waitForRequest(iconPath, 60000);
     // Time for the engine to decode the icon and hand it to the view.
     QTest::qWait(1000);
-    ::kill(pid_t(browser->processId()), SIGTERM);
+    signalChild(browser);
     const bool ended
         = waitFor([browser] { return browser->state() == QProcess::NotRunning; }, 30000);
     if (!ended) {
