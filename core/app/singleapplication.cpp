@@ -483,13 +483,35 @@ SingleApplication::SingleApplication(
     // can also name a block of another program, a block of an older layout
     // left by a killed process, or the block of this program started with
     // another temporary folder (whose primary listens there, not here). Such
-    // a key is passed over for the next of a fixed sequence, which every
-    // instance of this program walks alike.
+    // a key is passed over for the next of a fixed sequence. A start first
+    // looks for a block of its own under every key, and makes a block only
+    // when there is none: a key passed over once may be free by the time
+    // the next instance starts.
+    const auto keyOf = [d](int attempt) {
+        return attempt == 0 ? d->m_blockServerName
+                            : d->m_blockServerName + QLatin1Char('-') + QString::number(attempt);
+    };
+    const int keyCount = 8;
     bool handOver = false;
-    for (int attempt = 0; attempt < 8 && !handOver; ++attempt) {
-        const QString key = attempt == 0
-            ? d->m_blockServerName
-            : d->m_blockServerName + QLatin1Char('-') + QString::number(attempt);
+    // Whether the attached block is this program's; if so it stays locked.
+    const auto lockOwnBlock = [d](const QString &key) {
+        if (d->m_memory->size() < int(sizeof(SingleApplicationPrivate::InstanceBlock))) {
+            d->m_memory->detach();
+            qCInfo(lcSingleApp) << "The instance block's key names a block of another size:" << key;
+            return false;
+        }
+        d->m_memory->lock();
+        if (!d->ownsBlock(d->block())) {
+            d->m_memory->unlock();
+            d->m_memory->detach();
+            qCInfo(lcSingleApp) << "The instance block's key belongs to another program:" << key;
+            return false;
+        }
+        return true;
+    };
+    bool found = false;
+    for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
+        const QString key = keyOf(attempt);
         {
             // The block of a process that crashed stays behind until the last
             // process detaches from it: attaching and detaching removes it
@@ -499,6 +521,12 @@ SingleApplication::SingleApplication(
         }
         delete d->m_memory;
         d->m_memory = new QSharedMemory(key);
+        found = d->m_memory->attach() && lockOwnBlock(key);
+    }
+    for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
+        const QString key = keyOf(attempt);
+        delete d->m_memory;
+        d->m_memory = new QSharedMemory(key);
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->m_memory->lock();
             d->startPrimary(true);
@@ -506,27 +534,22 @@ SingleApplication::SingleApplication(
             qCDebug(lcSingleApp) << "Primary instance, new block" << key;
             return;
         }
-        if (d->m_memory->error() != QSharedMemory::AlreadyExists)
+        if (d->m_memory->error() != QSharedMemory::AlreadyExists) {
             qCWarning(lcSingleApp) << "Cannot create the instance block:" << d->m_memory->errorString();
-
+            continue;
+        }
+        // Another start may have made it a moment ago.
         if (!d->m_memory->attach()) {
             qCWarning(lcSingleApp) << "Cannot attach to the instance block:"
                                    << d->m_memory->errorString();
             continue;
         }
-        if (d->m_memory->size() < int(sizeof(SingleApplicationPrivate::InstanceBlock))) {
-            d->m_memory->detach();
-            qCInfo(lcSingleApp) << "The instance block's key names a block of another size:" << key;
-            continue;
-        }
-        d->m_memory->lock();
+        found = lockOwnBlock(key);
+    }
+
+    if (found) {
+        const QString key = d->m_memory->key();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
-        if (!d->ownsBlock(block)) {
-            d->m_memory->unlock();
-            d->m_memory->detach();
-            qCInfo(lcSingleApp) << "The instance block's key belongs to another program:" << key;
-            continue;
-        }
         if (block->primaryRunning == 0) {
             // The former primary is gone; the secondaries keep their numbers.
             d->startPrimary(false);

@@ -312,19 +312,24 @@ void SingleApplicationTest::foreignBlockUnderTheSameKey_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("ownDigest");
+    QTest::addColumn<bool>("goneAfterFirst");
     // Another program's block, marked as if a primary ran.
-    QTest::newRow("another program") << 64 << false;
+    QTest::newRow("another program") << 64 << false << false;
     // A block of an older, smaller layout left behind by a killed process.
-    QTest::newRow("older layout") << 8 << false;
+    QTest::newRow("older layout") << 8 << false << false;
     // This program's block from another temporary folder, whose primary
     // listens there and not here.
-    QTest::newRow("primary elsewhere") << int(sizeof(SingleApplicationPrivate::InstanceBlock)) << true;
+    QTest::newRow("primary elsewhere") << int(sizeof(SingleApplicationPrivate::InstanceBlock)) << true
+                                       << false;
+    // The key passed over is free again when the next instance starts.
+    QTest::newRow("gone after the first start") << 8 << false << true;
 }
 
 void SingleApplicationTest::foreignBlockUnderTheSameKey()
 {
     QFETCH(int, size);
     QFETCH(bool, ownDigest);
+    QFETCH(bool, goneAfterFirst);
 
     // The system's key of a shared block comes from a file's inode, so a
     // block that is not this start's primary can answer to its key. A start
@@ -354,11 +359,15 @@ void SingleApplicationTest::foreignBlockUnderTheSameKey()
 
     auto first = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(first.get()), QStringLiteral("primary 0"));
+    if (goneAfterFirst)
+        QVERIFY(foreign.detach());
     // A second start in the same place still finds the first one.
     auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(second.get()), QStringLiteral("secondary 1"));
     QVERIFY(waitForEnd(second.get()));
     QCOMPARE(second->exitCode(), 0);
+    if (goneAfterFirst)
+        return;
     // The other block was left as it was.
     QCOMPARE(static_cast<const uchar *>(foreign.constData())[0], uchar(1));
     QCOMPARE(static_cast<const uchar *>(foreign.constData())[1], uchar(0x5a));
