@@ -51,6 +51,16 @@ bool HttpServer::hasRequest(const QByteArray &path) const
     return false;
 }
 
+HttpServer::Request HttpServer::lastRequest(const QByteArray &path) const
+{
+    for (auto it = m_requests.crbegin(); it != m_requests.crend(); ++it) {
+        const int query = it->path.indexOf('?');
+        if ((query < 0 ? it->path : it->path.left(query)) == path)
+            return *it;
+    }
+    return Request();
+}
+
 bool HttpServer::waitForRequest(const QByteArray &path, int timeoutMs)
 {
     return waitFor([&] { return hasRequest(path); }, timeoutMs);

@@ -43,6 +43,10 @@ public:
 
     QList<Request> requests() const { return m_requests; }
     bool hasRequest(const QByteArray &path) const;
+    // The latest request for the path, its query left aside (an empty
+    // request when none came). A page's icon may be asked for after the
+    // page, so the very last request is not always the page's.
+    Request lastRequest(const QByteArray &path) const;
     // Waits until a request for the path came in.
     bool waitForRequest(const QByteArray &path, int timeoutMs = 20000);
 

@@ -106,12 +106,12 @@ void PrivacyPageTest::doNotTrack()
     Kv::WebTab tab;
     tab.show();
     QVERIFY(loadAndWait(tab.webView(), m_server.url(QStringLiteral("/before"))));
-    QVERIFY(!m_server.requests().constLast().headers.contains("dnt"));
+    QVERIFY(!m_server.lastRequest("/before").headers.contains("dnt"));
 
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply)->click();
     QCOMPARE(Kv::Settings().value(QStringLiteral("Web-Settings/DoNotTrack")).toBool(), true);
     QVERIFY(loadAndWait(tab.webView(), m_server.url(QStringLiteral("/after"))));
-    QCOMPARE(m_server.requests().constLast().headers.value("dnt"), QByteArray("1"));
+    QCOMPARE(m_server.lastRequest("/after").headers.value("dnt"), QByteArray("1"));
     delete dialog;
 
     Kv::PrivacyPage reread;

@@ -242,10 +242,8 @@ void WebViewTest::postThroughAGeneratedForm()
     view()->loadRequest(Kv::LoadRequest(action, Kv::LoadRequest::Post, data));
     QVERIFY(waitForSignalCount(finished, 1, 20000));
 
-    const auto requests = m_server.requests();
-    const HttpServer::Request post = requests.last();
+    const HttpServer::Request post = m_server.lastRequest("/post");
     QCOMPARE(post.method, QByteArray("POST"));
-    QVERIFY(post.path.startsWith("/post"));
     QUrlQuery posted(QString::fromUtf8(QByteArray(post.body).replace('+', ' ')));
     const auto items = posted.queryItems(QUrl::FullyDecoded);
     QCOMPARE(items.size(), 3);
