@@ -47,6 +47,14 @@ QString lowered(const QString &text)
     return text;
 }
 
+void appendText(QString *out, RuleText text)
+{
+    if (text.isLatin1())
+        out->append(text.latin1());
+    else
+        out->append(text.utf16().data(), int(text.size()));
+}
+
 ushort asciiLower(ushort c)
 {
     return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
@@ -55,11 +63,11 @@ ushort asciiLower(ushort c)
 // The runs of ASCII characters of a text that must occur in an address, in
 // lower case. A character outside ASCII may match an ASCII one when case is
 // ignored, so only the ASCII runs can be looked for.
-void appendAsciiRuns(QStringView text, QStringList *runs)
+void appendAsciiRuns(RuleText text, QStringList *runs)
 {
     int start = 0;
     for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text.at(i).unicode() < 128)
+        if (i < text.size() && text.at(i) < 128)
             continue;
         if (i - start >= 2) {
             QString run = text.mid(start, i - start).toString();
@@ -90,11 +98,11 @@ quint32 finalHash(quint32 hash)
     return hash ^ (hash >> 16);
 }
 
-quint32 hashText(QStringView text)
+quint32 hashText(RuleText text)
 {
     quint32 hash = s_hashStart;
     for (qsizetype i = text.size() - 1; i >= 0; --i)
-        hash = hashStep(hash, text.at(i).unicode());
+        hash = hashStep(hash, text.at(i));
     return finalHash(hash);
 }
 
@@ -115,7 +123,7 @@ public:
     }
 
     // The text's number, or -1 when it has none.
-    int find(QStringView text) const
+    int find(RuleText text) const
     {
         const quint32 hash = hashText(text);
         for (quint32 slot = hash & m_mask; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
@@ -127,7 +135,7 @@ public:
     }
 
     // The text's number; a text met for the first time gets the next one.
-    int insert(QStringView text)
+    int insert(RuleText text)
     {
         const quint32 hash = hashText(text);
         quint32 slot = hash & m_mask;
@@ -170,7 +178,7 @@ private:
     }
 
     std::vector<Slot> m_slots;
-    std::vector<QStringView> m_texts; // point into rules, which outlive the table
+    std::vector<RuleText> m_texts; // point into rules, which outlive the table
     quint32 m_mask = 0;
 };
 
@@ -296,7 +304,7 @@ QStringList regExpLiterals(const QString &pattern)
 class RuleIndex::DomainTable
 {
 public:
-    void add(QStringView key, quint32 value) { m_pending.push_back(Pending { key, value }); }
+    void add(RuleText key, quint32 value) { m_pending.push_back(Pending { key, value }); }
     void reserve(size_t count) { m_pending.reserve(count); }
 
     bool isEmpty() const { return m_groups.empty(); }
@@ -318,7 +326,7 @@ public:
 
         std::vector<quint32> groupOf(count);
         for (size_t i = 0; i < count; ++i) {
-            const QStringView key = m_pending[i].key;
+            const RuleText key = m_pending[i].key;
             const quint32 hash = hashText(key);
             quint32 slot = hash & m_mask;
             for (;; slot = (slot + 1) & m_mask) {
@@ -367,7 +375,7 @@ public:
 private:
     struct Pending
     {
-        QStringView key; // points into a rule, which the index keeps alive
+        RuleText key; // points into a rule, which the index keeps alive
         quint32 value;
     };
     struct Slot
@@ -377,7 +385,7 @@ private:
     };
     struct Group
     {
-        QStringView key;
+        RuleText key;
         quint32 begin;
         quint32 count;
     };
@@ -389,7 +397,7 @@ private:
             if (s.hash != hash)
                 continue;
             const Group &group = m_groups[s.group - 1];
-            if (group.key == key) {
+            if (group.key == RuleText(key)) {
                 appendCandidates(out, m_values.data() + group.begin, int(group.count));
                 return;
             }
@@ -450,7 +458,7 @@ struct RuleIndex::RuleSet
             const QStringList texts =
                 pieces.isEmpty() ? regExpLiterals(rule->regExpPattern()) : pieces;
             for (const QString &text : texts)
-                appendAsciiRuns(text, &literals);
+                appendAsciiRuns(QStringView(text), &literals);
             break;
         }
         default:
@@ -463,7 +471,7 @@ struct RuleIndex::RuleSet
         }
         if (rule->isDomainRestricted() && !rule->allowedDomains().isEmpty()) {
             for (const QString &domain : rule->allowedDomains())
-                pageDomains.add(domain, entry);
+                pageDomains.add(QStringView(domain), entry);
             return;
         }
         everywhere.push_back(entry);
@@ -478,7 +486,7 @@ struct RuleIndex::RuleSet
         std::vector<int> sharing;
         for (const Keyed &k : keyed) {
             for (const QString &literal : k.literals) {
-                const size_t number = size_t(literalNumbers.insert(literal));
+                const size_t number = size_t(literalNumbers.insert(QStringView(literal)));
                 if (number == sharing.size())
                     sharing.push_back(0);
                 ++sharing[number];
@@ -498,8 +506,8 @@ struct RuleIndex::RuleSet
                         best = &literal;
                     continue;
                 }
-                const int shared = sharing[size_t(literalNumbers.find(literal))];
-                const int sharedBest = sharing[size_t(literalNumbers.find(*best))];
+                const int shared = sharing[size_t(literalNumbers.find(QStringView(literal)))];
+                const int sharedBest = sharing[size_t(literalNumbers.find(QStringView(*best)))];
                 if (shared < sharedBest || (shared == sharedBest && literal.size() > best->size()))
                     best = &literal;
             }
@@ -672,7 +680,7 @@ QString RuleIndex::elementHidingRulesForDomain(const QString &host) const
     for (const quint32 *c = candidates.begin(); c != end; ++c) {
         const Rule *rule = m_domainCss[*c];
         if (rule->matchDomain(host)) {
-            css += rule->CSSSelector();
+            appendText(&css, rule->CSSSelector());
             css += s_domainDeclaration;
         }
     }
@@ -726,21 +734,21 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
                 entry.rule = entry.copy;
             }
             entry.copy->m_options |= DomainRestrictedOption;
-            entry.copy->m_blockedDomains += exception->allowedDomains();
+            entry.copy->ownDomains().blocked += exception->allowedDomains();
         }
     }
 
     std::vector<std::pair<int, const Rule *>> domainRules;
     int globalSize = 0;
-    std::vector<const QString *> globalSelectors;
+    std::vector<RuleText> globalSelectors;
     for (const Group &group : groups) {
         bool everywhere = false;
         for (int i = group.first; i >= 0 && !everywhere; i = entries[size_t(i)].next)
             everywhere = !entries[size_t(i)].rule->isDomainRestricted();
         if (everywhere) {
             // A rule for every page makes the selector's other rules redundant.
-            globalSelectors.push_back(&entries[size_t(group.first)].rule->CSSSelector());
-            globalSize += globalSelectors.back()->size() + s_globalDeclaration.size();
+            globalSelectors.push_back(entries[size_t(group.first)].rule->CSSSelector());
+            globalSize += int(globalSelectors.back().size()) + s_globalDeclaration.size();
             continue;
         }
         for (int i = group.first; i >= 0; i = entries[size_t(i)].next)
@@ -748,8 +756,8 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     }
 
     m_globalCss.reserve(globalSize);
-    for (const QString *selector : globalSelectors) {
-        m_globalCss += *selector;
+    for (const RuleText selector : globalSelectors) {
+        appendText(&m_globalCss, selector);
         m_globalCss += s_globalDeclaration;
     }
 
@@ -762,7 +770,7 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
         m_domainCss.push_back(rule);
         if (!rule->allowedDomains().isEmpty()) {
             for (const QString &domain : rule->allowedDomains())
-                m_domainCssByDomain->add(domain, index);
+                m_domainCssByDomain->add(QStringView(domain), index);
         } else if (!rule->blockedDomains().isEmpty()) {
             m_domainCssEverywhere.push_back(index);
         }
