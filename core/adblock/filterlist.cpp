@@ -63,11 +63,13 @@ QVector<std::shared_ptr<Rule>> Subscription::createRules(const QByteArray &data,
         int length = lineEnd - position;
         if (length > 0 && bytes[lineEnd - 1] == '\r')
             --length;
-        const QString line = isAscii(bytes + position, length)
-            ? QString::fromLatin1(bytes + position, length)
-            : QString::fromUtf8(bytes + position, length);
+        const bool ascii = isAscii(bytes + position, length);
+        const QString line = ascii ? QString::fromLatin1(bytes + position, length)
+                                   : QString::fromUtf8(bytes + position, length);
+        // An ASCII line is its own Latin-1 text.
+        const char *stored = ascii ? storage->store(bytes + position, size_t(length)) : nullptr;
         position = lineEnd + 1;
-        Rule *rule = new (first + i) Rule(line, owner, storage.get());
+        Rule *rule = new (first + i) Rule(line, stored, owner, storage.get());
         if (!disabledFilters.isEmpty() && disabledFilters.contains(line))
             rule->setEnabled(false);
     }

@@ -409,7 +409,23 @@ void RuleStorage::reserve(size_t size)
 
 const char *RuleStorage::store(QStringView latin1Text)
 {
-    const size_t size = size_t(latin1Text.size());
+    char *target = room(size_t(latin1Text.size()));
+    const QChar *source = latin1Text.data();
+    for (qsizetype i = 0; i < latin1Text.size(); ++i)
+        target[i] = char(source[i].unicode());
+    return target;
+}
+
+const char *RuleStorage::store(const char *latin1Text, size_t size)
+{
+    char *target = room(size);
+    if (size)
+        memcpy(target, latin1Text, size);
+    return target;
+}
+
+char *RuleStorage::room(size_t size)
+{
     char *target;
     if (size > s_blockSize / 4) {
         m_blocks.emplace_back(new char[size]);
@@ -426,9 +442,6 @@ const char *RuleStorage::store(QStringView latin1Text)
         target = m_blocks.back().get() + m_used;
         m_used += size;
     }
-    const QChar *source = latin1Text.data();
-    for (size_t i = 0; i < size; ++i)
-        target[i] = char(source[i].unicode());
     return target;
 }
 
@@ -459,6 +472,12 @@ Rule::Rule(const QString &filter, Subscription *subscription)
 }
 
 Rule::Rule(const QString &filter, Subscription *subscription, RuleStorage *storage)
+    : Rule(filter, nullptr, subscription, storage)
+{
+}
+
+Rule::Rule(const QString &filter, const char *storedText, Subscription *subscription,
+           RuleStorage *storage)
     : m_subscription(subscription)
     , m_isException(false)
     , m_isInternalDisabled(false)
@@ -467,7 +486,7 @@ Rule::Rule(const QString &filter, Subscription *subscription, RuleStorage *stora
     , m_ownsText(false)
     , m_ownsDomains(false)
 {
-    setText(filter, storage);
+    setText(filter, storage, storedText);
     parseFilter(filter, storage);
 }
 
@@ -477,12 +496,16 @@ Rule::~Rule()
     releaseDomains();
 }
 
-void Rule::setText(const QString &filter, RuleStorage *storage)
+void Rule::setText(const QString &filter, RuleStorage *storage, const char *storedText)
 {
     releaseText();
     m_textSize = quint32(filter.size());
     if (filter.isEmpty())
         return;
+    if (storedText && storage) {
+        m_text = storedText;
+        return;
+    }
     if (!isLatin1(filter)) {
         auto *text = new QChar[size_t(filter.size())];
         std::copy(filter.constBegin(), filter.constEnd(), text);

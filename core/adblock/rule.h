@@ -129,6 +129,7 @@ public:
     void reserve(size_t size);
     // A copy of a Latin-1 text that lives as long as the storage.
     const char *store(QStringView latin1Text);
+    const char *store(const char *latin1Text, size_t size);
     // The domains of a rule, parsed from "a.example|~b.example" (separator
     // "|") or "a.example,~b.example" (separator ","), shared by every rule
     // with the same text. The key must live as long as the storage.
@@ -137,6 +138,8 @@ public:
     void finish();
 
 private:
+    char *room(size_t size);
+
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;
     size_t m_capacity = 0;
@@ -159,6 +162,9 @@ public:
     explicit Rule(const QString &filter = QString(), Subscription *subscription = nullptr);
     // A rule whose text and domains are kept in the storage where they can be.
     Rule(const QString &filter, Subscription *subscription, RuleStorage *storage);
+    // A rule whose Latin-1 text the storage already keeps (from store()).
+    Rule(const QString &filter, const char *storedText, Subscription *subscription,
+         RuleStorage *storage);
     ~Rule();
 
     Rule(const Rule &) = delete;
@@ -239,7 +245,7 @@ private:
     bool matchResourceType(const Request &request) const;
     // Keeps the filter's text, in the storage when there is one and the text
     // is Latin-1.
-    void setText(const QString &filter, RuleStorage *storage);
+    void setText(const QString &filter, RuleStorage *storage, const char *storedText = nullptr);
     void releaseText();
     void releaseDomains();
     // Domains of the rule's own, made from the shared ones, to change.

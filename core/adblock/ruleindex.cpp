@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Kv::ADB {
 
 namespace {
@@ -301,10 +305,16 @@ QStringList regExpLiterals(const QString &pattern)
 // hashes one pass backwards over the host yields. Most lookups find nothing,
 // so the probe table holds only hashes and group numbers, eight bytes a
 // slot, and stays sparse.
+//
+// Values are kept by the hash of their domain alone, not the text: every
+// value found is a candidate its rule then tests in full, so two domains
+// with one hash (rare with 32 bits) only make one more candidate, and the
+// table needs no text to compare, which spares a copy or a pointer for each
+// of the tens of thousands of domains of the usual lists.
 class RuleIndex::DomainTable
 {
 public:
-    void add(RuleText key, quint32 value) { m_pending.push_back(Pending { key, value }); }
+    void add(RuleText key, quint32 value) { m_pending.push_back(Pending { hashText(key), value }); }
     void reserve(size_t count) { m_pending.reserve(count); }
 
     bool isEmpty() const { return m_groups.empty(); }
@@ -326,17 +336,16 @@ public:
 
         std::vector<quint32> groupOf(count);
         for (size_t i = 0; i < count; ++i) {
-            const RuleText key = m_pending[i].key;
-            const quint32 hash = hashText(key);
+            const quint32 hash = m_pending[i].hash;
             quint32 slot = hash & m_mask;
             for (;; slot = (slot + 1) & m_mask) {
                 const Slot &s = m_slots[slot];
                 if (!s.group) {
-                    m_groups.push_back(Group { key, 0, 0 });
+                    m_groups.push_back(Group { 0, 0 });
                     m_slots[slot] = Slot { hash, quint32(m_groups.size()) };
                     break;
                 }
-                if (s.hash == hash && m_groups[s.group - 1].key == key)
+                if (s.hash == hash)
                     break;
             }
             groupOf[i] = m_slots[slot].group - 1;
@@ -368,14 +377,14 @@ public:
         for (qsizetype i = host.size() - 1; i >= 0; --i) {
             hash = hashStep(hash, chars[i].unicode());
             if (i == 0 || chars[i - 1] == QLatin1Char('.'))
-                collect(host.mid(i), finalHash(hash), out);
+                collect(finalHash(hash), out);
         }
     }
 
 private:
     struct Pending
     {
-        RuleText key; // points into a rule, which the index keeps alive
+        quint32 hash;
         quint32 value;
     };
     struct Slot
@@ -385,19 +394,16 @@ private:
     };
     struct Group
     {
-        RuleText key;
         quint32 begin;
         quint32 count;
     };
 
-    void collect(QStringView key, quint32 hash, Candidates *out) const
+    void collect(quint32 hash, Candidates *out) const
     {
         for (quint32 slot = hash & m_mask; m_slots[slot].group; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
-            if (s.hash != hash)
-                continue;
-            const Group &group = m_groups[s.group - 1];
-            if (group.key == RuleText(key)) {
+            if (s.hash == hash) {
+                const Group &group = m_groups[s.group - 1];
                 appendCandidates(out, m_values.data() + group.begin, int(group.count));
                 return;
             }
@@ -615,6 +621,13 @@ RuleIndex::RuleIndex(const QVector<List> &lists)
     m_blocking->finish();
     m_exceptions->finish();
     buildCss(hiding, hidingExceptions);
+
+#ifdef __GLIBC__
+    // Building leaves megabytes of freed temporaries (the literal lists, the
+    // trie's sorted texts, the selector groups) in holes between what stays,
+    // which the allocator keeps resident until asked to give them back.
+    malloc_trim(0);
+#endif
 }
 
 RuleIndex::~RuleIndex() = default;
