@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <deque>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -67,17 +68,35 @@ ushort asciiLower(ushort c)
 // The runs of ASCII characters of a text that must occur in an address, in
 // lower case. A character outside ASCII may match an ASCII one when case is
 // ignored, so only the ASCII runs can be looked for.
-void appendAsciiRuns(RuleText text, QStringList *runs)
+void appendAsciiRuns(RuleText text, std::vector<RuleText> *runs)
 {
     int start = 0;
     for (int i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text.at(i) < 128)
             continue;
+        if (i - start >= 2)
+            runs->push_back(text.mid(start, i - start));
+        start = i + 1;
+    }
+}
+
+// The pieces of a wildcard pattern between "*", "^" and "|" that must occur
+// in an address, two characters or longer, each piece once.
+void appendWildcardPieces(RuleText pattern, std::vector<RuleText> *pieces)
+{
+    const size_t first = pieces->size();
+    int start = 0;
+    const int size = int(pattern.size());
+    for (int i = 0; i <= size; ++i) {
+        if (i < size) {
+            const ushort c = pattern.at(i);
+            if (c != '*' && c != '^' && c != '|')
+                continue;
+        }
         if (i - start >= 2) {
-            QString run = text.mid(start, i - start).toString();
-            for (QChar &c : run)
-                c = QChar(asciiLower(c.unicode()));
-            runs->append(run);
+            const RuleText piece = pattern.mid(start, i - start);
+            if (std::find(pieces->begin() + qsizetype(first), pieces->end(), piece) == pieces->end())
+                pieces->push_back(piece);
         }
         start = i + 1;
     }
@@ -110,13 +129,35 @@ quint32 hashText(RuleText text)
     return finalHash(hash);
 }
 
+quint32 hashFolded(RuleText text)
+{
+    quint32 hash = s_hashStart;
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        hash = hashStep(hash, asciiLower(text.at(i)));
+    return finalHash(hash);
+}
+
+bool equalFolded(RuleText a, RuleText b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a.at(i)) != asciiLower(b.at(i)))
+            return false;
+    }
+    return true;
+}
+
 // Numbers texts in the order they are first met. The index meets tens of
 // thousands of texts at every build, so this is a flat table of hashes
 // rather than a node for each text.
 class TextNumbers
 {
 public:
-    explicit TextNumbers(size_t expected)
+    enum Comparison { ExactCase, IgnoreCase };
+
+    explicit TextNumbers(size_t expected, Comparison comparison = ExactCase)
+        : m_ignoreCase(comparison == IgnoreCase)
     {
         quint32 capacity = 16;
         while (capacity < expected * 2)
@@ -129,10 +170,10 @@ public:
     // The text's number, or -1 when it has none.
     int find(RuleText text) const
     {
-        const quint32 hash = hashText(text);
+        const quint32 hash = hashOf(text);
         for (quint32 slot = hash & m_mask; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
-            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+            if (s.hash == hash && equal(m_texts[size_t(s.number)], text))
                 return s.number;
         }
         return -1;
@@ -141,11 +182,11 @@ public:
     // The text's number; a text met for the first time gets the next one.
     int insert(RuleText text)
     {
-        const quint32 hash = hashText(text);
+        const quint32 hash = hashOf(text);
         quint32 slot = hash & m_mask;
         for (; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
-            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+            if (s.hash == hash && equal(m_texts[size_t(s.number)], text))
                 return s.number;
         }
         if (m_texts.size() * 2 >= m_slots.size()) {
@@ -181,9 +222,13 @@ private:
         m_slots.swap(table);
     }
 
+    quint32 hashOf(RuleText text) const { return m_ignoreCase ? hashFolded(text) : hashText(text); }
+    bool equal(RuleText a, RuleText b) const { return m_ignoreCase ? equalFolded(a, b) : a == b; }
+
     std::vector<Slot> m_slots;
     std::vector<RuleText> m_texts; // point into rules, which outlive the table
     quint32 m_mask = 0;
+    bool m_ignoreCase = false;
 };
 
 bool isAsciiLetterOrDigit(ushort c)
@@ -426,11 +471,13 @@ struct RuleIndex::RuleSet
         quint32 list;
     };
 
-    // Rules waiting for the choice of their literal.
+    // Rules waiting for the choice of their literal: their literals are
+    // literals[first] to literals[first + count - 1].
     struct Keyed
     {
         quint32 entry;
-        QStringList literals;
+        quint32 first;
+        quint32 count;
     };
 
     SearchTree tree; // plain-text rules, and the literals of the entries
@@ -440,6 +487,10 @@ struct RuleIndex::RuleSet
     DomainTable pageDomains; // rules without a literal, by the pages they are limited to
     std::vector<quint32> everywhere; // rules asked for every request
     std::vector<Keyed> keyed;
+    // The literals of the keyed rules, in ASCII: views into the rules' texts,
+    // or into ownLiterals for those taken from a regular expression.
+    std::vector<RuleText> literals;
+    std::deque<QString> ownLiterals;
 
     void add(const Rule *rule, quint32 list)
     {
@@ -451,7 +502,7 @@ struct RuleIndex::RuleSet
         const quint32 entry = quint32(entries.size());
         entries.push_back(Entry { rule, list });
 
-        QStringList literals;
+        const size_t first = literals.size();
         switch (rule->type()) {
         case DomainMatchRule:
             domains.add(rule->matchText(), entry);
@@ -459,20 +510,28 @@ struct RuleIndex::RuleSet
         case StringEndsMatchRule:
             appendAsciiRuns(rule->matchText(), &literals);
             break;
-        case RegExpMatchRule: {
-            const QStringList pieces = rule->literalPieces();
-            const QStringList texts =
-                pieces.isEmpty() ? regExpLiterals(rule->regExpPattern()) : pieces;
-            for (const QString &text : texts)
-                appendAsciiRuns(QStringView(text), &literals);
+        case RegExpMatchRule:
+            if (rule->m_isWildcard) {
+                // The pieces between wildcards, each once; the text is ASCII.
+                appendWildcardPieces(rule->matchText(), &literals);
+                break;
+            }
+            {
+                const QStringList pieces = rule->literalPieces();
+                const QStringList texts =
+                    pieces.isEmpty() ? regExpLiterals(rule->regExpPattern()) : pieces;
+                for (const QString &text : texts) {
+                    ownLiterals.push_back(text);
+                    appendAsciiRuns(QStringView(ownLiterals.back()), &literals);
+                }
+            }
             break;
-        }
         default:
             break;
         }
 
-        if (!literals.isEmpty()) {
-            keyed.push_back(Keyed { entry, literals });
+        if (literals.size() > first) {
+            keyed.push_back(Keyed { entry, quint32(first), quint32(literals.size() - first) });
             return;
         }
         if (rule->isDomainRestricted() && !rule->allowedDomains().isEmpty()) {
@@ -488,39 +547,41 @@ struct RuleIndex::RuleSet
         // Each rule is found by one of its literals: the one fewest other
         // rules share, since texts many rules need (a scheme, a common path
         // part) tend to occur in many addresses too; then the longest.
-        TextNumbers literalNumbers(keyed.size() * 2);
+        // Literals are compared ignoring case, as addresses are searched.
+        TextNumbers literalNumbers(keyed.size() * 2, TextNumbers::IgnoreCase);
         std::vector<int> sharing;
-        for (const Keyed &k : keyed) {
-            for (const QString &literal : k.literals) {
-                const size_t number = size_t(literalNumbers.insert(QStringView(literal)));
-                if (number == sharing.size())
-                    sharing.push_back(0);
-                ++sharing[number];
-            }
+        std::vector<int> numbers(literals.size());
+        for (size_t i = 0; i < literals.size(); ++i) {
+            const size_t number = size_t(literalNumbers.insert(literals[i]));
+            if (number == sharing.size())
+                sharing.push_back(0);
+            ++sharing[number];
+            numbers[i] = int(number);
         }
         for (const Keyed &k : keyed) {
-            const QString *best = nullptr;
-            for (const QString &literal : k.literals) {
-                if (!best) {
-                    best = &literal;
-                    continue;
-                }
+            quint32 best = k.first;
+            for (quint32 i = k.first + 1; i < k.first + k.count; ++i) {
+                const RuleText literal = literals[i];
                 const bool shortLiteral = literal.size() < 4;
-                const bool shortBest = best->size() < 4;
+                const bool shortBest = literals[best].size() < 4;
                 if (shortLiteral != shortBest) {
                     if (!shortLiteral)
-                        best = &literal;
+                        best = i;
                     continue;
                 }
-                const int shared = sharing[size_t(literalNumbers.find(QStringView(literal)))];
-                const int sharedBest = sharing[size_t(literalNumbers.find(QStringView(*best)))];
-                if (shared < sharedBest || (shared == sharedBest && literal.size() > best->size()))
-                    best = &literal;
+                const int shared = sharing[size_t(numbers[i])];
+                const int sharedBest = sharing[size_t(numbers[best])];
+                if (shared < sharedBest || (shared == sharedBest && literal.size() > literals[best].size()))
+                    best = i;
             }
-            tree.addLiteral(*best, k.entry);
+            tree.addLiteral(literals[best], k.entry);
         }
         keyed.clear();
         keyed.shrink_to_fit();
+        literals.clear();
+        literals.shrink_to_fit();
+        ownLiterals.clear();
+        ownLiterals.shrink_to_fit();
 
         tree.finish();
         domains.finish();

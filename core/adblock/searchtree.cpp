@@ -14,15 +14,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
 
-bool isAscii(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 128)
-            return false;
-    }
-    return true;
-}
-
 quint8 asciiLower(ushort c)
 {
     return quint8(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
@@ -93,9 +84,14 @@ bool SearchTree::add(const Rule *rule)
 
 bool SearchTree::addLiteral(const QString &literal, quint32 value)
 {
+    return addLiteral(RuleText(QStringView(literal)), value);
+}
+
+bool SearchTree::addLiteral(RuleText literal, quint32 value)
+{
     if (literal.isEmpty() || !isAscii(literal) || (value & RuleBit))
         return false;
-    m_pending.emplace_back(foldedAscii(RuleText(QStringView(literal))), value);
+    m_pending.emplace_back(foldedAscii(literal), value);
     ++m_literalCount;
     m_finished = false;
     return true;
