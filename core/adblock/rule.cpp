@@ -426,22 +426,23 @@ const char *RuleStorage::store(const char *latin1Text, size_t size)
 
 char *RuleStorage::room(size_t size)
 {
-    char *target;
-    if (size > s_blockSize / 4) {
-        m_blocks.emplace_back(new char[size]);
-        target = m_blocks.back().get();
-        // The current block stays the last one written to.
-        if (m_blocks.size() > 1)
-            std::swap(m_blocks.back(), m_blocks[m_blocks.size() - 2]);
-    } else {
-        if (m_used + size > m_capacity) {
-            m_blocks.emplace_back(new char[s_blockSize]);
-            m_used = 0;
-            m_capacity = s_blockSize;
+    if (size == 0)
+        return nullptr;
+    if (m_used + size > m_capacity) {
+        if (size > s_blockSize / 4) {
+            // A long text gets a block of its own; the current block stays
+            // the last one, to be filled further.
+            m_blocks.emplace_back(new char[size]);
+            if (m_blocks.size() > 1)
+                std::swap(m_blocks.back(), m_blocks[m_blocks.size() - 2]);
+            return m_blocks.size() > 1 ? m_blocks[m_blocks.size() - 2].get() : m_blocks.back().get();
         }
-        target = m_blocks.back().get() + m_used;
-        m_used += size;
+        m_blocks.emplace_back(new char[s_blockSize]);
+        m_used = 0;
+        m_capacity = s_blockSize;
     }
+    char *target = m_blocks.back().get() + m_used;
+    m_used += size;
     return target;
 }
 

@@ -90,6 +90,8 @@ public:
     {
         if (a.m_size != b.m_size)
             return false;
+        if (a.m_size == 0)
+            return true;
         if (!a.m_wide && !b.m_wide)
             return memcmp(a.m_data, b.m_data, a.m_size) == 0;
         for (quint32 i = 0; i < a.m_size; ++i) {
