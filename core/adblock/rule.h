@@ -2,15 +2,14 @@
 
 #include "kelvracore_export.h"
 
-#include <QString>
 #include <QHash>
+#include <QString>
 #include <QStringList>
 
-#include <cstring>
-#include <vector>
-
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 class QUrl;
 class QWebEngineUrlRequestInfo;
@@ -47,7 +46,7 @@ enum RuleOption {
 // lines, so rules keep their text in Latin-1, one byte a character; a filter
 // with other characters keeps it in UTF-16. Either way, a position in the
 // text is a position in the filter line.
-class KELVRA_CORE_EXPORT RuleText
+class RuleText
 {
 public:
     constexpr RuleText() = default;
