@@ -53,7 +53,8 @@ inline const Kv::ADB::Rule *match(const QVector<RuleList> &lists,
                 continue;
             }
             ++order;
-            const int start = urlText.indexOf(rule->matchText(), 0, rule->caseSensitivity());
+            const int start = rule->matchText().visit(
+                [&](auto text) { return urlText.indexOf(text, 0, rule->caseSensitivity()); });
             if (start < 0 || !rule->networkMatch(request, domain, urlText))
                 continue;
             const auto key = std::make_tuple(start, int(rule->matchText().size()), order);

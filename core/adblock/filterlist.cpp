@@ -48,26 +48,34 @@ QVector<std::shared_ptr<Rule>> Subscription::createRules(const QByteArray &data,
         from = lineEnd + 1;
     }
 
-    // Each rule is made in its place of one block; each rule's pointer shares
-    // the block, which lives while any of its rules is held.
+    // Each rule is made in its place of one block, its text kept in the
+    // list's storage; each rule's pointer shares the block, which lives while
+    // any of its rules is held.
     const size_t count = ends.size();
     if (count == 0)
         return {};
     Rule *first = static_cast<Rule *>(::operator new(sizeof(Rule) * count));
+    const auto storage = std::make_shared<RuleStorage>();
+    // The lines' texts take no more than the list itself.
+    storage->reserve(size_t(size - position));
     for (size_t i = 0; i < count; ++i) {
         const int lineEnd = ends[i];
         int length = lineEnd - position;
         if (length > 0 && bytes[lineEnd - 1] == '\r')
             --length;
-        const QString line = isAscii(bytes + position, length)
-            ? QString::fromLatin1(bytes + position, length)
-            : QString::fromUtf8(bytes + position, length);
+        const bool ascii = isAscii(bytes + position, length);
+        const QString line = ascii ? QString::fromLatin1(bytes + position, length)
+                                   : QString::fromUtf8(bytes + position, length);
+        // An ASCII line is its own Latin-1 text.
+        const char *stored = ascii ? storage->store(bytes + position, size_t(length)) : nullptr;
         position = lineEnd + 1;
-        Rule *rule = new (first + i) Rule(line, owner);
+        Rule *rule = new (first + i) Rule(line, stored, owner, storage.get());
         if (!disabledFilters.isEmpty() && disabledFilters.contains(line))
             rule->setEnabled(false);
     }
-    const std::shared_ptr<Rule> block(first, [count](Rule *rules) {
+    storage->finish();
+    // The texts and domains outlive the rules that point to them.
+    const std::shared_ptr<Rule> block(first, [count, storage](Rule *rules) {
         for (size_t i = 0; i < count; ++i)
             rules[i].~Rule();
         ::operator delete(rules);

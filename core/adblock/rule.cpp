@@ -81,7 +81,7 @@ const struct
     { QLatin1String("object-subrequest"), ObjectSubrequestOption },
 };
 
-bool isBlank(const QString &text)
+bool isBlank(QStringView text)
 {
     for (const QChar c : text) {
         if (!c.isSpace())
@@ -195,7 +195,8 @@ bool isAsciiWithoutLineBreaks(const QString &text)
 // Each piece of the filter between stars matches at a given place in one way
 // only ("^" takes one separator character, or nothing at the end), so the
 // usual wildcard walk that retries from the last star is complete.
-bool matchesWildcard(QStringView filter, const QString &text, Qt::CaseSensitivity cs)
+template<typename Filter>
+bool matchesWildcard(Filter filter, const QString &text, Qt::CaseSensitivity cs)
 {
     const qsizetype n = text.size();
     const QChar *t = text.constData();
@@ -228,7 +229,7 @@ bool matchesWildcard(QStringView filter, const QString &text, Qt::CaseSensitivit
                 if (!endAnchored || ti == n)
                     return true;
             } else {
-                const ushort c = filter.at(pi).unicode();
+                const ushort c = ushort(filter.at(pi).unicode());
                 if (c == '*') {
                     starP = ++pi;
                     starT = ti;
@@ -300,7 +301,7 @@ bool isPlainPatternCharacter(uint c)
 // page gets. It must not be able to reach beyond its own rule: no braces, no
 // comment, no statement end, no at-rule, and every string, bracket and escape
 // closed, so that a broken or hostile selector invalidates only itself.
-bool isSelfContainedSelector(const QString &selector)
+bool isSelfContainedSelector(QStringView selector)
 {
     const int size = selector.size();
     int first = 0;
@@ -356,16 +357,205 @@ bool isSelfContainedSelector(const QString &selector)
 } // namespace
 
 // Lists hold over a hundred thousand rules; see the field order.
-static_assert(sizeof(void *) != 8 || sizeof(Rule) <= 64, "a rule should fit in 64 bytes");
+static_assert(sizeof(void *) != 8 || sizeof(Rule) <= 56, "a rule should fit in 56 bytes");
 
-Rule::Rule(const QString &filter, Subscription *subscription)
-    : m_subscription(subscription)
-    , m_filter(filter)
+namespace {
+
+// Texts of a list go into blocks of this size; a longer one gets its own.
+constexpr size_t s_blockSize = 64 * 1024;
+
+const QStringList s_noDomains;
+
+bool isLatin1(QStringView text)
 {
-    parseFilter();
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff)
+            return false;
+    }
+    return true;
 }
 
-Rule::~Rule() = default;
+void appendDomains(QStringView domains, QChar separator, RuleDomains *out)
+{
+    int start = 0;
+    while (start <= domains.size()) {
+        int end = indexOfChar(domains, char(separator.unicode()), start);
+        if (end < 0)
+            end = int(domains.size());
+        const QStringView entry = domains.mid(start, end - start);
+        start = end + 1;
+        if (entry.isEmpty())
+            continue;
+        if (entry.startsWith(QLatin1Char('~')))
+            out->blocked.append(entry.mid(1).toString());
+        else
+            out->allowed.append(entry.toString());
+    }
+}
+
+} // namespace
+
+RuleStorage::RuleStorage() = default;
+RuleStorage::~RuleStorage() = default;
+
+void RuleStorage::reserve(size_t size)
+{
+    if (size <= m_capacity - m_used)
+        return;
+    m_blocks.emplace_back(new char[size]);
+    m_used = 0;
+    m_capacity = size;
+}
+
+const char *RuleStorage::store(QStringView latin1Text)
+{
+    char *target = room(size_t(latin1Text.size()));
+    const QChar *source = latin1Text.data();
+    for (qsizetype i = 0; i < latin1Text.size(); ++i)
+        target[i] = char(source[i].unicode());
+    return target;
+}
+
+const char *RuleStorage::store(const char *latin1Text, size_t size)
+{
+    char *target = room(size);
+    if (size)
+        memcpy(target, latin1Text, size);
+    return target;
+}
+
+char *RuleStorage::room(size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    if (m_used + size > m_capacity) {
+        if (size > s_blockSize / 4) {
+            // A long text gets a block of its own; the current block stays
+            // the last one, to be filled further.
+            m_blocks.emplace_back(new char[size]);
+            if (m_blocks.size() > 1)
+                std::swap(m_blocks.back(), m_blocks[m_blocks.size() - 2]);
+            return m_blocks.size() > 1 ? m_blocks[m_blocks.size() - 2].get() : m_blocks.back().get();
+        }
+        m_blocks.emplace_back(new char[s_blockSize]);
+        m_used = 0;
+        m_capacity = s_blockSize;
+    }
+    char *target = m_blocks.back().get() + m_used;
+    m_used += size;
+    return target;
+}
+
+const RuleDomains *RuleStorage::domains(QLatin1String key, char separator)
+{
+    auto &table = m_domainsByText[separator == ',' ? 0 : 1];
+    const auto found = table.constFind(key);
+    if (found != table.constEnd())
+        return found.value();
+    auto domains = std::make_unique<RuleDomains>();
+    appendDomains(QString(key), QLatin1Char(separator), domains.get());
+    const RuleDomains *result = domains.get();
+    m_domains.push_back(std::move(domains));
+    table.insert(key, result);
+    return result;
+}
+
+void RuleStorage::finish()
+{
+    for (auto &table : m_domainsByText)
+        table = QHash<QLatin1String, const RuleDomains *>();
+    m_domains.shrink_to_fit();
+}
+
+Rule::Rule(const QString &filter, Subscription *subscription)
+    : Rule(filter, subscription, nullptr)
+{
+}
+
+Rule::Rule(const QString &filter, Subscription *subscription, RuleStorage *storage)
+    : Rule(filter, nullptr, subscription, storage)
+{
+}
+
+Rule::Rule(const QString &filter, const char *storedText, Subscription *subscription,
+           RuleStorage *storage)
+    : m_subscription(subscription)
+    , m_isException(false)
+    , m_isInternalDisabled(false)
+    , m_isWildcard(false)
+    , m_wideText(false)
+    , m_ownsText(false)
+    , m_ownsDomains(false)
+{
+    setText(filter, storage, storedText);
+    parseFilter(filter, storage);
+}
+
+Rule::~Rule()
+{
+    releaseText();
+    releaseDomains();
+}
+
+void Rule::setText(const QString &filter, RuleStorage *storage, const char *storedText)
+{
+    releaseText();
+    m_textSize = quint32(filter.size());
+    if (filter.isEmpty())
+        return;
+    if (storedText && storage) {
+        m_text = storedText;
+        return;
+    }
+    if (!isLatin1(filter)) {
+        auto *text = new QChar[size_t(filter.size())];
+        std::copy(filter.constBegin(), filter.constEnd(), text);
+        m_text = text;
+        m_wideText = true;
+        m_ownsText = true;
+        return;
+    }
+    if (storage) {
+        m_text = storage->store(filter);
+        return;
+    }
+    auto *text = new char[size_t(filter.size())];
+    for (int i = 0; i < filter.size(); ++i)
+        text[i] = char(filter.at(i).unicode());
+    m_text = text;
+    m_ownsText = true;
+}
+
+void Rule::releaseText()
+{
+    if (m_ownsText) {
+        if (m_wideText)
+            delete[] static_cast<const QChar *>(m_text);
+        else
+            delete[] static_cast<const char *>(m_text);
+    }
+    m_text = nullptr;
+    m_textSize = 0;
+    m_wideText = false;
+    m_ownsText = false;
+}
+
+void Rule::releaseDomains()
+{
+    if (m_ownsDomains)
+        delete m_domains;
+    m_domains = nullptr;
+    m_ownsDomains = false;
+}
+
+RuleDomains &Rule::ownDomains()
+{
+    if (!m_ownsDomains) {
+        m_domains = m_domains ? new RuleDomains(*m_domains) : new RuleDomains();
+        m_ownsDomains = true;
+    }
+    return *const_cast<RuleDomains *>(m_domains);
+}
 
 Rule *Rule::copy() const
 {
@@ -376,13 +566,14 @@ Rule *Rule::copy() const
     rule->m_type = m_type;
     rule->m_options = m_options;
     rule->m_negatedOptions = m_negatedOptions;
-    rule->m_filter = m_filter;
-    rule->m_matchText = m_matchText;
-    rule->m_textStart = m_textStart;
-    rule->m_textLength = m_textLength;
+    rule->setText(filter(), nullptr);
+    rule->m_matchStart = m_matchStart;
+    rule->m_matchLength = m_matchLength;
     rule->m_caseSensitivity = m_caseSensitivity;
-    rule->m_allowedDomains = m_allowedDomains;
-    rule->m_blockedDomains = m_blockedDomains;
+    if (m_domains) {
+        rule->m_domains = new RuleDomains(*m_domains);
+        rule->m_ownsDomains = true;
+    }
     rule->setEnabled(isEnabled());
     rule->m_isException = m_isException;
     rule->m_isInternalDisabled = m_isInternalDisabled;
@@ -392,21 +583,48 @@ Rule *Rule::copy() const
 
 void Rule::setFilter(const QString &filter)
 {
-    m_filter = filter;
-    parseFilter();
+    setText(filter, nullptr);
+    parseFilter(filter, nullptr);
+}
+
+QString Rule::filter() const
+{
+    return filterText().toString();
+}
+
+RuleText Rule::filterText() const
+{
+    if (m_wideText)
+        return RuleText(QStringView(static_cast<const QChar *>(m_text), qsizetype(m_textSize)));
+    return RuleText(QLatin1String(static_cast<const char *>(m_text), int(m_textSize)));
+}
+
+RuleText Rule::CSSSelector() const
+{
+    return m_type == CssRule ? matchText() : RuleText();
+}
+
+const QStringList &Rule::allowedDomains() const
+{
+    return m_domains ? m_domains->allowed : s_noDomains;
+}
+
+const QStringList &Rule::blockedDomains() const
+{
+    return m_domains ? m_domains->blocked : s_noDomains;
 }
 
 QString Rule::regExpPattern() const
 {
     if (m_isWildcard)
-        return createRegExpFromFilter(matchText());
+        return createRegExpFromFilter(matchText().toString());
     return m_regExp ? m_regExp->regExp.pattern() : QString();
 }
 
 QStringList Rule::literalPieces() const
 {
     if (m_isWildcard)
-        return parseRegExpFilter(matchText());
+        return parseRegExpFilter(matchText().toString());
     return m_regExp ? m_regExp->literals : QStringList();
 }
 
@@ -465,21 +683,23 @@ bool Rule::matchDomain(const QString &host) const
     if (!hasOption(DomainRestrictedOption))
         return true;
 
-    if (m_blockedDomains.isEmpty()) {
-        for (const QString &domain : m_allowedDomains) {
+    const QStringList &allowed = allowedDomains();
+    const QStringList &blocked = blockedDomains();
+    if (blocked.isEmpty()) {
+        for (const QString &domain : allowed) {
             if (isMatchingDomain(host, domain))
                 return true;
         }
         return false;
     }
 
-    for (const QString &domain : m_blockedDomains) {
+    for (const QString &domain : blocked) {
         if (isMatchingDomain(host, domain))
             return false;
     }
-    if (m_allowedDomains.isEmpty())
+    if (allowed.isEmpty())
         return true;
-    for (const QString &domain : m_allowedDomains) {
+    for (const QString &domain : allowed) {
         if (isMatchingDomain(host, domain))
             return true;
     }
@@ -493,17 +713,20 @@ bool Rule::stringMatch(const QString &domain, const QString &encodedUrl) const
         return isMatchingDomain(QStringView(domain), matchText());
     case RegExpMatchRule:
         if (m_isWildcard) {
-            if (isAsciiWithoutLineBreaks(encodedUrl))
-                return matchesWildcard(matchText(), encodedUrl, caseSensitivity());
+            if (isAsciiWithoutLineBreaks(encodedUrl)) {
+                return matchText().visit([&](auto text) {
+                    return matchesWildcard(text, encodedUrl, caseSensitivity());
+                });
+            }
             // Other texts, which encoded addresses never are, meet the
             // expression the filter stands for.
             return RegExp(regExpPattern(), caseSensitivity()).match(encodedUrl).hasMatch();
         }
         return m_regExp && isMatchingRegExpString(encodedUrl) && m_regExp->matches(encodedUrl);
     case StringEndsMatchRule:
-        return encodedUrl.endsWith(matchText(), caseSensitivity());
+        return matchText().visit([&](auto text) { return encodedUrl.endsWith(text, caseSensitivity()); });
     case StringContainsMatchRule:
-        return encodedUrl.contains(matchText(), caseSensitivity());
+        return matchText().visit([&](auto text) { return encodedUrl.contains(text, caseSensitivity()); });
     case CssRule:
     case Invalid:
         break;
@@ -522,22 +745,9 @@ bool Rule::matchThirdParty(const Request &request) const
     return (m_negatedOptions & ThirdPartyOption) ? !thirdParty : thirdParty;
 }
 
-QStringView Rule::matchText() const
+RuleText Rule::matchText() const
 {
-    if (m_type == CssRule || !m_matchText.isNull())
-        return m_matchText;
-    return QStringView(m_filter).mid(m_textStart, m_textLength);
-}
-
-void Rule::setMatchText(QStringView part)
-{
-    const qsizetype start = part.data() - m_filter.constData();
-    if (start + part.size() <= 0xffff) {
-        m_textStart = quint16(start);
-        m_textLength = quint16(part.size());
-    } else {
-        m_matchText = part.toString();
-    }
+    return filterText().mid(m_matchStart, m_matchLength);
 }
 
 bool Rule::isMatchingDomain(const QString &host, const QString &domain) const
@@ -552,6 +762,19 @@ bool Rule::isMatchingDomain(QStringView host, QStringView domain) const
     if (host.size() < domain.size() || !host.endsWith(domain))
         return false;
     return host.at(host.size() - domain.size() - 1) == QLatin1Char('.');
+}
+
+bool Rule::isMatchingDomain(QStringView host, RuleText domain) const
+{
+    if (!domain.isLatin1())
+        return isMatchingDomain(host, domain.utf16());
+    const QLatin1String text = domain.latin1();
+    if (host.size() < text.size())
+        return false;
+    const qsizetype offset = host.size() - text.size();
+    if (QtPrivate::compareStrings(host.mid(offset), text) != 0)
+        return false;
+    return offset == 0 || host.at(offset - 1) == QLatin1Char('.');
 }
 
 bool Rule::isMatchingRegExpString(const QString &text) const
@@ -572,28 +795,22 @@ bool Rule::isMatchingRegExpString(const QString &text) const
     return true;
 }
 
-void Rule::parseFilter()
+void Rule::parseFilter(const QString &filter, RuleStorage *storage)
 {
     m_regExp.reset();
     m_isWildcard = false;
     m_type = StringContainsMatchRule;
     m_options = 0;
     m_negatedOptions = 0;
-    m_matchText.clear();
-    m_textStart = 0;
-    m_textLength = 0;
+    m_matchStart = 0;
+    m_matchLength = 0;
     m_caseSensitivity = Qt::CaseInsensitive;
-    // QList::clear() makes and drops an empty list even for an empty one,
-    // and every rule of a list comes through here once with empty ones.
-    if (!m_allowedDomains.isEmpty())
-        m_allowedDomains.clear();
-    if (!m_blockedDomains.isEmpty())
-        m_blockedDomains.clear();
+    releaseDomains();
     m_isException = false;
     m_isInternalDisabled = false;
 
     // Empty lines and comments.
-    if (isBlank(m_filter) || m_filter.at(0) == QLatin1Char('!')) {
+    if (isBlank(filter) || filter.at(0) == QLatin1Char('!')) {
         setEnabled(false);
         m_isInternalDisabled = true;
         m_type = Invalid;
@@ -601,17 +818,23 @@ void Rule::parseFilter()
     }
 
     // The line is read through views; only what the rule keeps is copied.
-    QStringView parsedLine(m_filter);
+    QStringView parsedLine(filter);
+    // Makes a part of the line the match text.
+    const auto setMatchText = [&](QStringView part) {
+        m_matchStart = quint32(part.data() - filter.constData());
+        m_matchLength = quint32(part.size());
+    };
 
     // Element hiding: no exception prefix and no options.
-    if (isElementHidingLine(m_filter)) {
+    if (isElementHidingLine(filter)) {
         m_type = CssRule;
-        const int pos = m_filter.indexOf(QLatin1Char('#'));
+        const int pos = filter.indexOf(QLatin1Char('#'));
         if (!startsWith2(parsedLine, '#', '#'))
-            parseDomains(parsedLine.left(pos), QLatin1Char(','));
-        m_isException = m_filter.at(pos + 1) == QLatin1Char('@');
-        m_matchText = m_filter.mid(m_isException ? pos + 3 : pos + 2);
-        if (!isSelfContainedSelector(m_matchText)) {
+            parseDomains(parsedLine.left(pos), QLatin1Char(','), storage, 0);
+        m_isException = filter.at(pos + 1) == QLatin1Char('@');
+        const QStringView selector = parsedLine.mid(m_isException ? pos + 3 : pos + 2);
+        setMatchText(selector);
+        if (!isSelfContainedSelector(selector)) {
             m_type = Invalid;
             m_isInternalDisabled = true;
         }
@@ -624,8 +847,8 @@ void Rule::parseFilter()
     }
 
     // "@@" holds no "$", so the line's first is the text's.
-    const int dollar = m_filter.indexOf(QLatin1Char('$'));
-    const int optionsIndex = dollar < 0 ? -1 : dollar - int(m_filter.size() - parsedLine.size());
+    const int dollar = filter.indexOf(QLatin1Char('$'));
+    const int optionsIndex = dollar < 0 ? -1 : dollar - int(filter.size() - parsedLine.size());
     if (optionsIndex >= 0) {
         const QStringView options = parsedLine.mid(optionsIndex + 1);
         bool unrecognised = false;
@@ -645,7 +868,8 @@ void Rule::parseFilter()
                 continue;
             }
             if (option.startsWith(QLatin1String("domain="))) {
-                parseDomains(option.mid(7), QLatin1Char('|'));
+                const QStringView domains = option.mid(7);
+                parseDomains(domains, QLatin1Char('|'), storage, domains.data() - filter.constData());
                 continue;
             }
             if (option == QLatin1String("match-case")) {
@@ -735,23 +959,21 @@ void Rule::parseFilter()
         parseRegExpFilter(parsedLine));
 }
 
-void Rule::parseDomains(QStringView domains, const QChar &separator)
+void Rule::parseDomains(QStringView domains, const QChar &separator, RuleStorage *storage,
+                        qsizetype offset)
 {
-    int start = 0;
-    while (start <= domains.size()) {
-        int end = indexOfChar(domains, char(separator.unicode()), start);
-        if (end < 0)
-            end = int(domains.size());
-        const QStringView entry = domains.mid(start, end - start);
-        start = end + 1;
-        if (entry.isEmpty())
-            continue;
-        if (entry.startsWith(QLatin1Char('~')))
-            m_blockedDomains.append(entry.mid(1).toString());
-        else
-            m_allowedDomains.append(entry.toString());
+    // A rule keeps its own domains only when its text is kept apart: the
+    // storage's shared lists are found by the text they were made from.
+    if (storage && !m_ownsText && m_text) {
+        releaseDomains();
+        const QLatin1String key(static_cast<const char *>(m_text) + offset, int(domains.size()));
+        m_domains = storage->domains(key, char(separator.unicode()));
+    } else {
+        appendDomains(domains, separator, &ownDomains());
+        if (m_domains->allowed.isEmpty() && m_domains->blocked.isEmpty())
+            releaseDomains();
     }
-    if (!m_allowedDomains.isEmpty() || !m_blockedDomains.isEmpty())
+    if (!allowedDomains().isEmpty() || !blockedDomains().isEmpty())
         m_options |= DomainRestrictedOption;
 }
 

@@ -8,6 +8,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <deque>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace Kv::ADB {
 
@@ -47,6 +52,14 @@ QString lowered(const QString &text)
     return text;
 }
 
+void appendText(QString *out, RuleText text)
+{
+    if (text.isLatin1())
+        out->append(text.latin1());
+    else
+        out->append(text.utf16().data(), int(text.size()));
+}
+
 ushort asciiLower(ushort c)
 {
     return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
@@ -55,17 +68,35 @@ ushort asciiLower(ushort c)
 // The runs of ASCII characters of a text that must occur in an address, in
 // lower case. A character outside ASCII may match an ASCII one when case is
 // ignored, so only the ASCII runs can be looked for.
-void appendAsciiRuns(QStringView text, QStringList *runs)
+void appendAsciiRuns(RuleText text, std::vector<RuleText> *runs)
 {
     int start = 0;
     for (int i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text.at(i).unicode() < 128)
+        if (i < text.size() && text.at(i) < 128)
             continue;
+        if (i - start >= 2)
+            runs->push_back(text.mid(start, i - start));
+        start = i + 1;
+    }
+}
+
+// The pieces of a wildcard pattern between "*", "^" and "|" that must occur
+// in an address, two characters or longer, each piece once.
+void appendWildcardPieces(RuleText pattern, std::vector<RuleText> *pieces)
+{
+    const size_t first = pieces->size();
+    int start = 0;
+    const int size = int(pattern.size());
+    for (int i = 0; i <= size; ++i) {
+        if (i < size) {
+            const ushort c = pattern.at(i);
+            if (c != '*' && c != '^' && c != '|')
+                continue;
+        }
         if (i - start >= 2) {
-            QString run = text.mid(start, i - start).toString();
-            for (QChar &c : run)
-                c = QChar(asciiLower(c.unicode()));
-            runs->append(run);
+            const RuleText piece = pattern.mid(start, i - start);
+            if (std::find(pieces->begin() + qsizetype(first), pieces->end(), piece) == pieces->end())
+                pieces->push_back(piece);
         }
         start = i + 1;
     }
@@ -90,12 +121,31 @@ quint32 finalHash(quint32 hash)
     return hash ^ (hash >> 16);
 }
 
-quint32 hashText(QStringView text)
+quint32 hashText(RuleText text)
 {
     quint32 hash = s_hashStart;
     for (qsizetype i = text.size() - 1; i >= 0; --i)
-        hash = hashStep(hash, text.at(i).unicode());
+        hash = hashStep(hash, text.at(i));
     return finalHash(hash);
+}
+
+quint32 hashFolded(RuleText text)
+{
+    quint32 hash = s_hashStart;
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        hash = hashStep(hash, asciiLower(text.at(i)));
+    return finalHash(hash);
+}
+
+bool equalFolded(RuleText a, RuleText b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a.at(i)) != asciiLower(b.at(i)))
+            return false;
+    }
+    return true;
 }
 
 // Numbers texts in the order they are first met. The index meets tens of
@@ -104,7 +154,10 @@ quint32 hashText(QStringView text)
 class TextNumbers
 {
 public:
-    explicit TextNumbers(size_t expected)
+    enum Comparison { ExactCase, IgnoreCase };
+
+    explicit TextNumbers(size_t expected, Comparison comparison = ExactCase)
+        : m_ignoreCase(comparison == IgnoreCase)
     {
         quint32 capacity = 16;
         while (capacity < expected * 2)
@@ -115,25 +168,25 @@ public:
     }
 
     // The text's number, or -1 when it has none.
-    int find(QStringView text) const
+    int find(RuleText text) const
     {
-        const quint32 hash = hashText(text);
+        const quint32 hash = hashOf(text);
         for (quint32 slot = hash & m_mask; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
-            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+            if (s.hash == hash && equal(m_texts[size_t(s.number)], text))
                 return s.number;
         }
         return -1;
     }
 
     // The text's number; a text met for the first time gets the next one.
-    int insert(QStringView text)
+    int insert(RuleText text)
     {
-        const quint32 hash = hashText(text);
+        const quint32 hash = hashOf(text);
         quint32 slot = hash & m_mask;
         for (; m_slots[slot].number >= 0; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
-            if (s.hash == hash && m_texts[size_t(s.number)] == text)
+            if (s.hash == hash && equal(m_texts[size_t(s.number)], text))
                 return s.number;
         }
         if (m_texts.size() * 2 >= m_slots.size()) {
@@ -169,9 +222,13 @@ private:
         m_slots.swap(table);
     }
 
+    quint32 hashOf(RuleText text) const { return m_ignoreCase ? hashFolded(text) : hashText(text); }
+    bool equal(RuleText a, RuleText b) const { return m_ignoreCase ? equalFolded(a, b) : a == b; }
+
     std::vector<Slot> m_slots;
-    std::vector<QStringView> m_texts; // point into rules, which outlive the table
+    std::vector<RuleText> m_texts; // point into rules, which outlive the table
     quint32 m_mask = 0;
+    bool m_ignoreCase = false;
 };
 
 bool isAsciiLetterOrDigit(ushort c)
@@ -293,10 +350,16 @@ QStringList regExpLiterals(const QString &pattern)
 // hashes one pass backwards over the host yields. Most lookups find nothing,
 // so the probe table holds only hashes and group numbers, eight bytes a
 // slot, and stays sparse.
+//
+// Values are kept by the hash of their domain alone, not the text: every
+// value found is a candidate its rule then tests in full, so two domains
+// with one hash (rare with 32 bits) only make one more candidate, and the
+// table needs no text to compare, which spares a copy or a pointer for each
+// of the tens of thousands of domains of the usual lists.
 class RuleIndex::DomainTable
 {
 public:
-    void add(QStringView key, quint32 value) { m_pending.push_back(Pending { key, value }); }
+    void add(RuleText key, quint32 value) { m_pending.push_back(Pending { hashText(key), value }); }
     void reserve(size_t count) { m_pending.reserve(count); }
 
     bool isEmpty() const { return m_groups.empty(); }
@@ -318,17 +381,16 @@ public:
 
         std::vector<quint32> groupOf(count);
         for (size_t i = 0; i < count; ++i) {
-            const QStringView key = m_pending[i].key;
-            const quint32 hash = hashText(key);
+            const quint32 hash = m_pending[i].hash;
             quint32 slot = hash & m_mask;
             for (;; slot = (slot + 1) & m_mask) {
                 const Slot &s = m_slots[slot];
                 if (!s.group) {
-                    m_groups.push_back(Group { key, 0, 0 });
+                    m_groups.push_back(Group { 0, 0 });
                     m_slots[slot] = Slot { hash, quint32(m_groups.size()) };
                     break;
                 }
-                if (s.hash == hash && m_groups[s.group - 1].key == key)
+                if (s.hash == hash)
                     break;
             }
             groupOf[i] = m_slots[slot].group - 1;
@@ -360,14 +422,14 @@ public:
         for (qsizetype i = host.size() - 1; i >= 0; --i) {
             hash = hashStep(hash, chars[i].unicode());
             if (i == 0 || chars[i - 1] == QLatin1Char('.'))
-                collect(host.mid(i), finalHash(hash), out);
+                collect(finalHash(hash), out);
         }
     }
 
 private:
     struct Pending
     {
-        QStringView key; // points into a rule, which the index keeps alive
+        quint32 hash;
         quint32 value;
     };
     struct Slot
@@ -377,19 +439,16 @@ private:
     };
     struct Group
     {
-        QStringView key;
         quint32 begin;
         quint32 count;
     };
 
-    void collect(QStringView key, quint32 hash, Candidates *out) const
+    void collect(quint32 hash, Candidates *out) const
     {
         for (quint32 slot = hash & m_mask; m_slots[slot].group; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
-            if (s.hash != hash)
-                continue;
-            const Group &group = m_groups[s.group - 1];
-            if (group.key == key) {
+            if (s.hash == hash) {
+                const Group &group = m_groups[s.group - 1];
                 appendCandidates(out, m_values.data() + group.begin, int(group.count));
                 return;
             }
@@ -412,11 +471,13 @@ struct RuleIndex::RuleSet
         quint32 list;
     };
 
-    // Rules waiting for the choice of their literal.
+    // Rules waiting for the choice of their literal: their literals are
+    // literals[first] to literals[first + count - 1].
     struct Keyed
     {
         quint32 entry;
-        QStringList literals;
+        quint32 first;
+        quint32 count;
     };
 
     SearchTree tree; // plain-text rules, and the literals of the entries
@@ -426,6 +487,10 @@ struct RuleIndex::RuleSet
     DomainTable pageDomains; // rules without a literal, by the pages they are limited to
     std::vector<quint32> everywhere; // rules asked for every request
     std::vector<Keyed> keyed;
+    // The literals of the keyed rules, in ASCII: views into the rules' texts,
+    // or into ownLiterals for those taken from a regular expression.
+    std::vector<RuleText> literals;
+    std::deque<QString> ownLiterals;
 
     void add(const Rule *rule, quint32 list)
     {
@@ -437,7 +502,7 @@ struct RuleIndex::RuleSet
         const quint32 entry = quint32(entries.size());
         entries.push_back(Entry { rule, list });
 
-        QStringList literals;
+        const size_t first = literals.size();
         switch (rule->type()) {
         case DomainMatchRule:
             domains.add(rule->matchText(), entry);
@@ -445,25 +510,33 @@ struct RuleIndex::RuleSet
         case StringEndsMatchRule:
             appendAsciiRuns(rule->matchText(), &literals);
             break;
-        case RegExpMatchRule: {
-            const QStringList pieces = rule->literalPieces();
-            const QStringList texts =
-                pieces.isEmpty() ? regExpLiterals(rule->regExpPattern()) : pieces;
-            for (const QString &text : texts)
-                appendAsciiRuns(text, &literals);
+        case RegExpMatchRule:
+            if (rule->m_isWildcard) {
+                // The pieces between wildcards, each once; the text is ASCII.
+                appendWildcardPieces(rule->matchText(), &literals);
+                break;
+            }
+            {
+                const QStringList pieces = rule->literalPieces();
+                const QStringList texts =
+                    pieces.isEmpty() ? regExpLiterals(rule->regExpPattern()) : pieces;
+                for (const QString &text : texts) {
+                    ownLiterals.push_back(text);
+                    appendAsciiRuns(QStringView(ownLiterals.back()), &literals);
+                }
+            }
             break;
-        }
         default:
             break;
         }
 
-        if (!literals.isEmpty()) {
-            keyed.push_back(Keyed { entry, literals });
+        if (literals.size() > first) {
+            keyed.push_back(Keyed { entry, quint32(first), quint32(literals.size() - first) });
             return;
         }
         if (rule->isDomainRestricted() && !rule->allowedDomains().isEmpty()) {
             for (const QString &domain : rule->allowedDomains())
-                pageDomains.add(domain, entry);
+                pageDomains.add(QStringView(domain), entry);
             return;
         }
         everywhere.push_back(entry);
@@ -474,39 +547,41 @@ struct RuleIndex::RuleSet
         // Each rule is found by one of its literals: the one fewest other
         // rules share, since texts many rules need (a scheme, a common path
         // part) tend to occur in many addresses too; then the longest.
-        TextNumbers literalNumbers(keyed.size() * 2);
+        // Literals are compared ignoring case, as addresses are searched.
+        TextNumbers literalNumbers(keyed.size() * 2, TextNumbers::IgnoreCase);
         std::vector<int> sharing;
-        for (const Keyed &k : keyed) {
-            for (const QString &literal : k.literals) {
-                const size_t number = size_t(literalNumbers.insert(literal));
-                if (number == sharing.size())
-                    sharing.push_back(0);
-                ++sharing[number];
-            }
+        std::vector<int> numbers(literals.size());
+        for (size_t i = 0; i < literals.size(); ++i) {
+            const size_t number = size_t(literalNumbers.insert(literals[i]));
+            if (number == sharing.size())
+                sharing.push_back(0);
+            ++sharing[number];
+            numbers[i] = int(number);
         }
         for (const Keyed &k : keyed) {
-            const QString *best = nullptr;
-            for (const QString &literal : k.literals) {
-                if (!best) {
-                    best = &literal;
-                    continue;
-                }
+            quint32 best = k.first;
+            for (quint32 i = k.first + 1; i < k.first + k.count; ++i) {
+                const RuleText literal = literals[i];
                 const bool shortLiteral = literal.size() < 4;
-                const bool shortBest = best->size() < 4;
+                const bool shortBest = literals[best].size() < 4;
                 if (shortLiteral != shortBest) {
                     if (!shortLiteral)
-                        best = &literal;
+                        best = i;
                     continue;
                 }
-                const int shared = sharing[size_t(literalNumbers.find(literal))];
-                const int sharedBest = sharing[size_t(literalNumbers.find(*best))];
-                if (shared < sharedBest || (shared == sharedBest && literal.size() > best->size()))
-                    best = &literal;
+                const int shared = sharing[size_t(numbers[i])];
+                const int sharedBest = sharing[size_t(numbers[best])];
+                if (shared < sharedBest || (shared == sharedBest && literal.size() > literals[best].size()))
+                    best = i;
             }
-            tree.addLiteral(*best, k.entry);
+            tree.addLiteral(literals[best], k.entry);
         }
         keyed.clear();
         keyed.shrink_to_fit();
+        literals.clear();
+        literals.shrink_to_fit();
+        ownLiterals.clear();
+        ownLiterals.shrink_to_fit();
 
         tree.finish();
         domains.finish();
@@ -607,6 +682,13 @@ RuleIndex::RuleIndex(const QVector<List> &lists)
     m_blocking->finish();
     m_exceptions->finish();
     buildCss(hiding, hidingExceptions);
+
+#ifdef __GLIBC__
+    // Building leaves megabytes of freed temporaries (the literal lists, the
+    // trie's sorted texts, the selector groups) in holes between what stays,
+    // which the allocator keeps resident until asked to give them back.
+    malloc_trim(0);
+#endif
 }
 
 RuleIndex::~RuleIndex() = default;
@@ -672,7 +754,7 @@ QString RuleIndex::elementHidingRulesForDomain(const QString &host) const
     for (const quint32 *c = candidates.begin(); c != end; ++c) {
         const Rule *rule = m_domainCss[*c];
         if (rule->matchDomain(host)) {
-            css += rule->CSSSelector();
+            appendText(&css, rule->CSSSelector());
             css += s_domainDeclaration;
         }
     }
@@ -726,21 +808,21 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
                 entry.rule = entry.copy;
             }
             entry.copy->m_options |= DomainRestrictedOption;
-            entry.copy->m_blockedDomains += exception->allowedDomains();
+            entry.copy->ownDomains().blocked += exception->allowedDomains();
         }
     }
 
     std::vector<std::pair<int, const Rule *>> domainRules;
     int globalSize = 0;
-    std::vector<const QString *> globalSelectors;
+    std::vector<RuleText> globalSelectors;
     for (const Group &group : groups) {
         bool everywhere = false;
         for (int i = group.first; i >= 0 && !everywhere; i = entries[size_t(i)].next)
             everywhere = !entries[size_t(i)].rule->isDomainRestricted();
         if (everywhere) {
             // A rule for every page makes the selector's other rules redundant.
-            globalSelectors.push_back(&entries[size_t(group.first)].rule->CSSSelector());
-            globalSize += globalSelectors.back()->size() + s_globalDeclaration.size();
+            globalSelectors.push_back(entries[size_t(group.first)].rule->CSSSelector());
+            globalSize += int(globalSelectors.back().size()) + s_globalDeclaration.size();
             continue;
         }
         for (int i = group.first; i >= 0; i = entries[size_t(i)].next)
@@ -748,8 +830,8 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
     }
 
     m_globalCss.reserve(globalSize);
-    for (const QString *selector : globalSelectors) {
-        m_globalCss += *selector;
+    for (const RuleText selector : globalSelectors) {
+        appendText(&m_globalCss, selector);
         m_globalCss += s_globalDeclaration;
     }
 
@@ -762,7 +844,7 @@ void RuleIndex::buildCss(const std::vector<const Rule *> &hiding,
         m_domainCss.push_back(rule);
         if (!rule->allowedDomains().isEmpty()) {
             for (const QString &domain : rule->allowedDomains())
-                m_domainCssByDomain->add(domain, index);
+                m_domainCssByDomain->add(QStringView(domain), index);
         } else if (!rule->blockedDomains().isEmpty()) {
             m_domainCssEverywhere.push_back(index);
         }

@@ -83,7 +83,10 @@ void RulesModel::rebuildRows(bool narrowing)
         std::vector<int> rows;
         const auto matches = [this](int position) {
             const Rule *rule = m_subscription->rule(position);
-            return rule && rule->filter().contains(m_filter, Qt::CaseInsensitive);
+            // Read in place: a search runs over every rule of the list.
+            return rule && rule->filterText().visit([this](auto text) {
+                return text.contains(QStringView(m_filter), Qt::CaseInsensitive);
+            });
         };
         if (narrowing) {
             for (int position : m_rows) {

@@ -14,25 +14,25 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
 
-bool isAscii(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 128)
-            return false;
-    }
-    return true;
-}
-
 quint8 asciiLower(ushort c)
 {
     return quint8(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-QByteArray foldedAscii(QStringView text)
+bool isAscii(RuleText text)
 {
-    QByteArray folded(text.size(), Qt::Uninitialized);
-    for (int i = 0; i < text.size(); ++i)
-        folded[i] = char(asciiLower(text.at(i).unicode()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) >= 128)
+            return false;
+    }
+    return true;
+}
+
+QByteArray foldedAscii(RuleText text)
+{
+    QByteArray folded(int(text.size()), Qt::Uninitialized);
+    for (int i = 0; i < int(text.size()); ++i)
+        folded[i] = char(asciiLower(text.at(i)));
     return folded;
 }
 
@@ -66,7 +66,7 @@ bool SearchTree::add(const Rule *rule)
 {
     if (!rule || rule->type() != StringContainsMatchRule)
         return false;
-    const QStringView text = rule->matchText();
+    const RuleText text = rule->matchText();
     if (text.isEmpty()) {
         qCDebug(lcAdBlock) << "ADB::SearchTree: Inserting rule with filter length <= 0!";
         return false;
@@ -83,6 +83,11 @@ bool SearchTree::add(const Rule *rule)
 }
 
 bool SearchTree::addLiteral(const QString &literal, quint32 value)
+{
+    return addLiteral(RuleText(QStringView(literal)), value);
+}
+
+bool SearchTree::addLiteral(RuleText literal, quint32 value)
 {
     if (literal.isEmpty() || !isAscii(literal) || (value & RuleBit))
         return false;
@@ -304,13 +309,14 @@ void SearchTree::addOccurrencesOf(quint32 rule, const QString &text,
                                   Occurrences *occurrences) const
 {
     const Rule *r = m_rules[rule];
-    const QStringView needle = r->matchText();
-    for (int from = 0;; ++from) {
-        from = text.indexOf(needle, from, r->caseSensitivity());
-        if (from < 0)
-            break;
-        occurrences->append(Occurrence { from, int(needle.size()), rule });
-    }
+    r->matchText().visit([&](auto needle) {
+        for (int from = 0;; ++from) {
+            from = text.indexOf(needle, from, r->caseSensitivity());
+            if (from < 0)
+                break;
+            occurrences->append(Occurrence { from, int(needle.size()), rule });
+        }
+    });
 }
 
 const Rule *SearchTree::find(const Request &request, const QString &domain, const QString &urlText,
@@ -371,7 +377,7 @@ bool SearchTree::walk(const QString &urlText, Occurrences *occurrences, Hits *li
                 // The automaton ignores case; a rule that does not must find
                 // its text exactly.
                 if (r->caseSensitivity() == Qt::CaseSensitive
-                    && QStringView(urlText).mid(start, int(n.depth)) != r->matchText()) {
+                    && RuleText(QStringView(urlText).mid(start, int(n.depth))) != r->matchText()) {
                     continue;
                 }
                 occurrences->append(Occurrence { start, int(n.depth), rule });

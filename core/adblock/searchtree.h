@@ -13,6 +13,7 @@ namespace Kv::ADB {
 
 class Request;
 class Rule;
+class RuleText;
 
 // Finds the plain-text rules whose text occurs in an address without asking
 // every rule. The texts form a character trie with fall-back links (an
@@ -48,6 +49,7 @@ public:
     // Takes a non-empty literal of ASCII characters, matched in either case,
     // with a value below 2^31 that find() reports where the literal occurs.
     bool addLiteral(const QString &literal, quint32 value);
+    bool addLiteral(RuleText literal, quint32 value);
     // Builds the links; call once after the last add and before searching.
     void finish();
 

@@ -1,6 +1,7 @@
 #include "adblock/request.h"
 #include "adblock/rule.h"
 #include "adblock/ruleindex.h"
+#include "adblock/subscription.h"
 
 #include "testprofile.h"
 
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void literalPiecesIgnoringCase();
     void textFarIntoALongLine();
     void copyIsIndependent();
+    void listRulesKeepTheirText_data();
+    void listRulesKeepTheirText();
 };
 
 void RuleTest::parse_data()
@@ -465,8 +468,8 @@ void RuleTest::literalPiecesIgnoringCase()
 
 void RuleTest::textFarIntoALongLine()
 {
-    // A rule's text is usually kept as a place in its filter; far into a
-    // long line it is kept on its own, with the same answers.
+    // A rule's text is a place in its filter line, however far into a long
+    // line it lies.
     const QString padding(70000, QLatin1Char('a'));
     const Rule plain(QStringLiteral("@@") + padding + QStringLiteral("banner"));
     QCOMPARE(plain.matchText().toString(), padding + QStringLiteral("banner"));
@@ -493,6 +496,76 @@ void RuleTest::copyIsIndependent()
     QCOMPARE(copy->allowedDomains(), rule.allowedDomains());
     copy->setEnabled(false);
     QVERIFY(rule.isEnabled());
+}
+
+void RuleTest::listRulesKeepTheirText_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("matchText");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("matches");
+
+    // Lists keep ASCII and Latin-1 texts in one byte a character and any
+    // other text as it is; either way a rule answers as one made on its own.
+    QTest::newRow("latin-1 text, other case") << "café/ad" << "café/ad" << "x.example"
+                                              << "https://x.example/CAFÉ/AD" << true;
+    QTest::newRow("latin-1 text, other letter") << "café/ad" << "café/ad" << "x.example"
+                                                << "https://x.example/cafe/ad" << false;
+    QTest::newRow("cyrillic domain") << "||пример.рф^" << "пример.рф" << "www.пример.рф"
+                                     << "https://www.пример.рф/" << true;
+    QTest::newRow("cyrillic domain, other host") << "||пример.рф^" << "пример.рф" << "пример.рф.example"
+                                                 << "https://пример.рф.example/" << false;
+    QTest::newRow("cyrillic wildcard") << "/баннер/*.gif|" << "" << "x.example"
+                                       << "https://x.example/БАННЕР/a.gif" << true;
+    QTest::newRow("latin-1 ending") << "größe.gif|$domain=ü.example|~b.ü.example" << "größe.gif"
+                                    << "x.example" << "https://x.example/größe.gif" << true;
+    QTest::newRow("ascii domain with options") << "||ads.example^$domain=a.example|~b.a.example"
+                                               << "ads.example" << "cdn.ads.example"
+                                               << "https://cdn.ads.example/x" << true;
+    QTest::newRow("latin-1 selector") << "ü.example,~b.ü.example##.ä" << ".ä" << "" << "" << false;
+    QTest::newRow("cjk selector") << "пример.рф,a.example##.广告" << ".广告" << "" << "" << false;
+}
+
+void RuleTest::listRulesKeepTheirText()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, matchText);
+    QFETCH(QString, host);
+    QFETCH(QString, url);
+    QFETCH(bool, matches);
+
+    const Rule single(line);
+    // Between two other lines, so that the text is one of many in the list.
+    const QByteArray list = "||first.example^\n" + line.toUtf8() + "\r\nlast##.x";
+    const QVector<std::shared_ptr<Rule>> rules = Subscription::readFilterList(list, nullptr, {});
+    QCOMPARE(rules.size(), 3);
+    QCOMPARE(rules.at(0)->filter(), QStringLiteral("||first.example^"));
+    QCOMPARE(rules.at(2)->filter(), QStringLiteral("last##.x"));
+    std::unique_ptr<Rule> copy(rules.at(1)->copy());
+
+    const Rule *const forms[] = { &single, rules.at(1).get(), copy.get() };
+    for (const Rule *rule : forms) {
+        QCOMPARE(rule->filter(), line);
+        QCOMPARE(rule->filterText().toString(), line);
+        QCOMPARE(int(rule->type()), int(single.type()));
+        QCOMPARE(rule->options(), single.options());
+        QCOMPARE(rule->allowedDomains(), single.allowedDomains());
+        QCOMPARE(rule->blockedDomains(), single.blockedDomains());
+        if (rule->isCSSRule()) {
+            QCOMPARE(rule->CSSSelector().toString(), matchText);
+            for (const QString &domain : rule->allowedDomains())
+                QVERIFY(rule->matchDomain(QStringLiteral("www.") + domain));
+            for (const QString &domain : rule->blockedDomains())
+                QVERIFY(!rule->matchDomain(domain));
+            QVERIFY(!rule->matchDomain(QStringLiteral("other.example")));
+            continue;
+        }
+        if (!matchText.isEmpty())
+            QCOMPARE(rule->matchText().toString(), matchText);
+        QCOMPARE(rule->stringMatch(host, url), matches);
+    }
+    QCOMPARE(single.isDomainRestricted(), line.contains(QLatin1String("domain=")) || line.contains(QLatin1String("##")));
 }
 
 KV_TEST_CORE_MAIN(RuleTest)

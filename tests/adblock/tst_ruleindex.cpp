@@ -4,6 +4,7 @@
 #include "adblock/rule.h"
 #include "adblock/ruleindex.h"
 #include "adblock/searchtree.h"
+#include "adblock/subscription.h"
 
 #include "testprofile.h"
 
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void elementHiding_data();
     void elementHiding();
     void oneStyleRulePerSelector();
+    void sharedDomainListsStayApart();
     void documentException();
     void benchmarkVerdicts();
 };
@@ -326,6 +328,35 @@ void RuleIndexTest::oneStyleRulePerSelector()
     QCOMPARE(css.count(QStringLiteral("{display:none !important;} ")), 2002);
     QVERIFY(css.startsWith(QStringLiteral(".s0{display:none !important;} .s1{")));
     QVERIFY(!css.contains(QLatin1Char(',')));
+}
+
+void RuleIndexTest::sharedDomainListsStayApart()
+{
+    // Rules of a list with the same domain text share one domain list; an
+    // exception that limits one of them must leave the others as they were,
+    // and the same text read with another separator is another list.
+    const QByteArray text = "a.example,b.example##.x\n"
+                            "a.example,b.example##.y\n"
+                            "a.example#@#.x\n"
+                            "c.example|d.example##.z\n"
+                            "ad$domain=c.example|d.example\n";
+    const QVector<std::shared_ptr<Rule>> rules = Subscription::readFilterList(text, nullptr, {});
+    QCOMPARE(rules.size(), 5);
+    const RuleIndex index({ RuleIndex::List { QStringLiteral("list"), rules } });
+
+    const QString declaration = QStringLiteral("{display:none !important;}\n");
+    QCOMPARE(index.elementHidingRulesForDomain(QStringLiteral("a.example")), ".y" + declaration);
+    QCOMPARE(index.elementHidingRulesForDomain(QStringLiteral("b.example")), ".x" + declaration + ".y" + declaration);
+    const QStringList ab { "a.example", "b.example" };
+    QCOMPARE(rules.at(0)->allowedDomains(), ab);
+    QVERIFY(rules.at(0)->blockedDomains().isEmpty());
+    QCOMPARE(rules.at(1)->allowedDomains(), ab);
+    QVERIFY(rules.at(1)->blockedDomains().isEmpty());
+
+    QCOMPARE(rules.at(3)->allowedDomains(), QStringList { "c.example|d.example" });
+    QCOMPARE(rules.at(4)->allowedDomains(), QStringList({ "c.example", "d.example" }));
+    QCOMPARE(blockedBy(index, imageRequest("https://x.example/ad", "https://d.example/")), QStringLiteral("ad$domain=c.example|d.example"));
+    QCOMPARE(blockedBy(index, imageRequest("https://x.example/ad", "https://e.example/")), QString());
 }
 
 void RuleIndexTest::documentException()
