@@ -27,6 +27,14 @@ FloatingButton::FloatingButton(RootFloatingButton *root, const QString &name, co
     hide();
 }
 
+FloatingButton::~FloatingButton()
+{
+    // Moves, the one running and stopped ones waiting for their deletion,
+    // would otherwise end with the widget's children, after this object's
+    // members are gone, and their handlers read them.
+    qDeleteAll(findChildren<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 void FloatingButton::moveButton(const QPoint &target, int duration, bool hide)
 {
     // A newer move wins: the older one must not hide the button at its end.

@@ -21,6 +21,7 @@ class KELVRA_CORE_EXPORT FloatingButton : public QPushButton
 
 public:
     FloatingButton(RootFloatingButton *root, const QString &name, const QString &toolTip);
+    ~FloatingButton() override;
 
     int index() const { return m_index; }
     void setIndex(int index) { m_index = index; }
