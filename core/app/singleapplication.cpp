@@ -500,9 +500,13 @@ SingleApplication::SingleApplication(
                                    << d->m_memory->errorString();
             break;
         }
+        // Ours is always made whole: a smaller block is another program's
+        // (or a crashed older build's) and says nothing about this one.
         if (d->m_memory->size() < int(sizeof(SingleApplicationPrivate::InstanceBlock))) {
-            qCWarning(lcSingleApp) << "The instance block has a wrong size:" << d->m_memory->size();
-            break;
+            d->m_memory->detach();
+            qCInfo(lcSingleApp) << "The instance block's key belongs to a block of another size:"
+                                << key;
+            continue;
         }
         d->m_memory->lock();
         SingleApplicationPrivate::InstanceBlock *block = d->block();

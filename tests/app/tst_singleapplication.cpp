@@ -83,6 +83,7 @@ private Q_SLOTS:
     void secondaryStart();
     void messagesArriveInOrder();
     void neitherPrimaryNorSecondary();
+    void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
@@ -306,8 +307,17 @@ void SingleApplicationTest::neitherPrimaryNorSecondary()
     QCOMPARE(readBlock().secondaryCount, before);
 }
 
+void SingleApplicationTest::foreignBlockUnderTheSameKey_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("as large as ours") << 64;
+    // Smaller than ours: no owner to read in it.
+    QTest::newRow("smaller than ours") << 8;
+}
+
 void SingleApplicationTest::foreignBlockUnderTheSameKey()
 {
+    QFETCH(int, size);
     // The system's key of a shared block comes from a file's inode, so an
     // unrelated program's block can answer to this program's key. A start
     // that finds one must not take it for a running primary of its own.
@@ -316,7 +326,7 @@ void SingleApplicationTest::foreignBlockUnderTheSameKey()
     const QByteArray savedTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
     QSharedMemory foreign(app()->blockServerName());
-    const bool created = foreign.create(64);
+    const bool created = foreign.create(size);
     qputenv("TMPDIR", savedTemp);
     QVERIFY2(created, qPrintable(foreign.errorString()));
     foreign.lock();
