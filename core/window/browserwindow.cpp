@@ -50,8 +50,10 @@ constexpr qint64 minimumRecordSize = 4;
 constexpr int shotDelay = 150;
 
 // A window waiting for its first page's request is shown after this long at
-// the latest, whatever became of the request.
-constexpr int longestFirstPaintWait = 250;
+// the latest, whatever became of the request. The request normally passes
+// within tens of milliseconds; only a start whose page never leaves (its
+// navigation refused) waits this long.
+constexpr int longestFirstPaintWait = 1000;
 
 // Once the interceptor chain has seen a request, the engine passes it on in a
 // task of its own on the GUI thread; a zero timeout would run before it.
