@@ -203,6 +203,9 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
 BrowserWindow::~BrowserWindow()
 {
+    // A window closed while it waits for its first page must not be shown by
+    // the page's last signals while its children go.
+    delete m_pageRequestWatch;
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitMainWindowDeleted(this);
 }
