@@ -238,7 +238,9 @@ Application::Application(int &argc, char **argv)
     }
 
     step("crash flag");
-    BrowserWindow *firstWindow = createWindow(FirstWindow, startUrl);
+    // Not shown here: the window shows itself once its first page is on its
+    // way (see BrowserWindow::postLaunch).
+    BrowserWindow *firstWindow = addWindow(FirstWindow, startUrl);
     step("first window");
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
 
@@ -413,6 +415,8 @@ void Application::restoreStartSession(BrowserWindow *firstWindow)
 
     if (m_restoreManager->isValid()) {
         RestoreData data = m_restoreManager->restoreData();
+        // The tab strips size the restored tabs only in a shown window.
+        firstWindow->show();
         m_isRestoring = true;
         openSession(firstWindow, data);
         m_restoreManager->clearRestoreData();
@@ -533,13 +537,19 @@ void Application::setupWebChannelBootstrap()
 
 BrowserWindow *Application::createWindow(WindowType type, const QUrl &startUrl)
 {
+    BrowserWindow *window = addWindow(type, startUrl);
+    window->show();
+    return window;
+}
+
+BrowserWindow *Application::addWindow(WindowType type, const QUrl &startUrl)
+{
     if (m_windows.isEmpty())
         type = FirstWindow;
 
     auto *window = new BrowserWindow(type, startUrl);
     connect(window, &QObject::destroyed, this, &Application::windowDestroyed);
     m_windows.prepend(window);
-    window->show();
     return window;
 }
 

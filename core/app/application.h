@@ -213,6 +213,8 @@ private Q_SLOTS:
     void terminate(int signalNumber);
 
 private:
+    // A new window in the window list, not shown yet.
+    BrowserWindow *addWindow(WindowType type, const QUrl &startUrl);
     bool lockProfile(const QString &requestedName);
     void openSettings();
     void setupWebChannelBootstrap();

@@ -4,6 +4,8 @@
 #include "app/datapaths.h"
 #include "app/settings.h"
 #include "bookmarks/bookmarksutils.h"
+#include "network/networkmanager.h"
+#include "network/pagerequestwatch.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/piwiktracker.h"
@@ -32,6 +34,7 @@
 #include <QToolTip>
 
 Q_LOGGING_CATEGORY(lcBrowserWindow, "kelvra.window")
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 // The toolkit's own image blur, exported by QtWidgets.
 Q_DECL_IMPORT void qt_blurImage(
@@ -45,6 +48,21 @@ constexpr qint64 minimumRecordSize = 4;
 
 // The resize that triggers a background shot has to settle first.
 constexpr int shotDelay = 150;
+
+// A window waiting for its first page's request is shown after this long at
+// the latest, whatever became of the request. The request normally passes
+// within tens of milliseconds; only a start whose page never leaves (its
+// navigation refused) waits this long.
+constexpr int longestFirstPaintWait = 1000;
+
+// Once the interceptor chain has seen a request, the engine passes it on in a
+// task of its own on the GUI thread; a zero timeout would run before it.
+constexpr int afterRequestDelay = 1;
+
+bool isNetworkAddress(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
 
 // A style-sheet string literal holding text.
 QString styleSheetString(QString text)
@@ -185,6 +203,9 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
 BrowserWindow::~BrowserWindow()
 {
+    // A window closed while it waits for its first page must not be shown by
+    // the page's last signals while its children go.
+    delete m_pageRequestWatch;
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitMainWindowDeleted(this);
 }
@@ -385,6 +406,7 @@ void BrowserWindow::postLaunch()
     if (m_postLaunched)
         return;
     m_postLaunched = true;
+    m_launchTimer.start();
 
     Application *app = Application::instance();
     const bool crashed = app && app->isStartingAfterCrash();
@@ -414,13 +436,16 @@ void BrowserWindow::postLaunch()
         break;
     }
 
-    show();
-
     if (!m_startUrl.isEmpty()) {
         startUrl = m_startUrl;
         addTab = true;
     }
 
+    // The first page is asked for before the window is shown: showing and
+    // painting the window takes the GUI thread, which is also the web
+    // engine's, for tens of milliseconds, and the engine needs that thread
+    // to send the request on.
+    QUrl openedUrl;
     if (m_startTab) {
         TabWidget *tabWidget = m_tabsSpaceSplitter->createNewTabsSpace();
         tabWidget->addView(m_startTab.data(), Application::SelectTab | Application::AppendAtEnd);
@@ -436,6 +461,7 @@ void BrowserWindow::postLaunch()
         tabWidget->addView(LoadRequest(startUrl),
             Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
             false);
+        openedUrl = startUrl;
         // A window that opens on a blank page is there to type an address.
         WebTab *tab = tabWidget->weTab();
         if (tab && tab->addressBar()->text().isEmpty())
@@ -443,10 +469,56 @@ void BrowserWindow::postLaunch()
     }
 
     TabWidget *current = tabWidget();
-    if (current && current->tabBar()->normalTabsCount() < 1)
+    if (current && current->tabBar()->normalTabsCount() < 1) {
         current->addView(LoadRequest(m_homePage), Application::SelectTab | Application::AppendAtEnd,
             false, false);
+        openedUrl = m_homePage;
+    }
+    qCDebug(lcStartup, "window: first tab asked for its page after %lld ms",
+        m_launchTimer.elapsed());
 
+    // A window nobody has shown yet (the first one of a start) waits with
+    // its first paint until its page is on the way to the network.
+    WebTab *tab = current ? current->weTab() : nullptr;
+    if (!isVisible() && tab && isNetworkAddress(openedUrl))
+        finishLaunchWhenRequested(tab);
+    else
+        finishLaunch();
+}
+
+void BrowserWindow::finishLaunchWhenRequested(WebTab *tab)
+{
+    Application *app = Application::instance();
+    if (!app || !app->networkManager()) {
+        finishLaunch();
+        return;
+    }
+
+    m_pageRequestWatch = new PageRequestWatch(app->networkManager(), this);
+    connect(m_pageRequestWatch, &PageRequestWatch::pageRequested, this, [this] {
+        qCDebug(lcStartup, "window: the page's request went out after %lld ms",
+            m_launchTimer.elapsed());
+        QTimer::singleShot(afterRequestDelay, this, &BrowserWindow::finishLaunch);
+    });
+    // A load refused or failed before it reached the network, or one that
+    // never starts, must not keep the window hidden.
+    connect(tab->webView(), &QWebEngineView::loadFinished, m_pageRequestWatch,
+        [this] { finishLaunch(); });
+    QTimer::singleShot(longestFirstPaintWait, m_pageRequestWatch, [this] { finishLaunch(); });
+}
+
+void BrowserWindow::finishLaunch()
+{
+    if (m_launchFinished)
+        return;
+    m_launchFinished = true;
+    if (m_pageRequestWatch)
+        m_pageRequestWatch->deleteLater();
+
+    show();
+    qCDebug(lcStartup, "window: shown after %lld ms", m_launchTimer.elapsed());
+
+    TabWidget *current = tabWidget();
     m_restoreClosedTabAction = new QAction(tr("Restore Closed Tab"), this);
     m_restoreClosedTabAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     addAction(m_restoreClosedTabAction);

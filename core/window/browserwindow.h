@@ -6,6 +6,7 @@
 #include "window/tabsspacesplitter.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -21,6 +22,7 @@ class QTimer;
 namespace Kv {
 
 class DelayedFileWatcher;
+class PageRequestWatch;
 class TabWidget;
 class TitleBar;
 class WebPage;
@@ -117,9 +119,10 @@ public Q_SLOTS:
     void addBookmark(const QUrl &url, const QString &title);
     Kv::TabWidget *addTab();
 
-    // Shows the window and gives it its first tab space and tab. Runs 10 ms
+    // Gives the window its first tab space and tab and shows it. Runs 10 ms
     // after construction, or earlier when a caller needs the tab space
-    // before that; it runs only once.
+    // before that; it runs only once. A window not shown before waits with
+    // showing itself until its first page's request is on its way.
     void postLaunch();
 
 private Q_SLOTS:
@@ -142,6 +145,8 @@ protected:
 private:
     void makeCurrent(TabWidget *tabWidget);
     void updateNavigationControls();
+    void finishLaunchWhenRequested(WebTab *tab);
+    void finishLaunch();
     void runFirstStart();
     void setupFloatingButton();
     void saveButtonState();
@@ -169,6 +174,9 @@ private:
     std::unique_ptr<QImage> m_processedBackground;
     bool m_reshoot = false;
     bool m_postLaunched = false;
+    bool m_launchFinished = false;
+    QElapsedTimer m_launchTimer;
+    QPointer<PageRequestWatch> m_pageRequestWatch;
     RootFloatingButton *m_floatingButton = nullptr;
     QTimer *m_placeFloatingButtonTimer;
 };
