@@ -82,6 +82,8 @@ void AcceptanceTest::initTestCase()
     m_server.setRoute("/titled", "<html><head><title>Titled</title></head><body>t</body></html>");
     Kv::Settings().setValue(
         QStringLiteral("Web-Settings/searchServiceUrl"), m_server.url(QString()).toString());
+    // The first window shows itself once its start-up tasks ran.
+    QVERIFY(waitFor([this] { return window()->isVisible(); }));
     window()->resize(1000, 800);
     window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
