@@ -5,17 +5,14 @@
 #include "bookmarks/chromeimporter.h"
 #include "bookmarks/htmlimporter.h"
 #include "bookmarks/oldkelvraimporter.h"
-#include "fuzzsupport.h"
+#include "fuzzgui.h"
 
-#include <QGuiApplication>
 
 #include <memory>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
+    KvFuzz::setUpGui(argc, argv);
     return 0;
 }
 

@@ -2,15 +2,11 @@
 // other processes of the profile, and sometimes by hand.
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarksjson.h"
-#include "fuzzsupport.h"
-
-#include <QGuiApplication>
+#include "fuzzgui.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
+    KvFuzz::setUpGui(argc, argv);
     return 0;
 }
 

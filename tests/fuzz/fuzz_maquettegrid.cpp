@@ -1,17 +1,12 @@
 // A window-template file of the profile's "maquette-grid" folder: the same
 // record family as the session file.
 #include "app/restoredata.h"
-#include "fuzzsupport.h"
+#include "fuzzgui.h"
 #include "window/maquettegriditem.h"
-
-#include <QGuiApplication>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    // The tab reader gives each tab its page icon, which needs the GUI.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
+    KvFuzz::setUpGui(argc, argv);
     return 0;
 }
 

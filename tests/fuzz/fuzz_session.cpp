@@ -3,18 +3,11 @@
 // window, tab-space and tab records.
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
-#include "fuzzsupport.h"
-
-#include <QGuiApplication>
+#include "fuzzgui.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    // The tab reader gives each tab its page icon, which needs the GUI.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: at exit the toolkit's own clean-up would run after
-    // the objects it works on are gone.
-    new QGuiApplication(*argc, *argv);
+    KvFuzz::setUpGui(argc, argv);
     return 0;
 }
 

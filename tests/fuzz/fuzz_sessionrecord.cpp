@@ -1,22 +1,17 @@
 // One record of the session file read on its own, so that the fuzzer reaches
 // each record's fields without first building the records around it. The
 // first byte chooses the record: 0 a window, 1 a tab space, 2 a tab.
-#include "fuzzsupport.h"
+#include "fuzzgui.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabsspacesplitter.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QGuiApplication>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: at exit the toolkit's own clean-up would run after
-    // the objects it works on are gone.
-    new QGuiApplication(*argc, *argv);
+    KvFuzz::setUpGui(argc, argv);
     return 0;
 }
 
