@@ -206,6 +206,9 @@ BrowserWindow::~BrowserWindow()
     // A window closed while it waits for its first page must not be shown by
     // the page's last signals while its children go.
     delete m_pageRequestWatch;
+    // The floating button goes before the window's other children, and its
+    // action buttons with it: each of them is deleted once, by the root.
+    delete m_floatingButton.data();
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitMainWindowDeleted(this);
 }
@@ -569,8 +572,7 @@ void BrowserWindow::updateNavigationControls()
 {
     Application *app = Application::instance();
     if (app && app->useTopToolBar()) {
-        delete m_floatingButton;
-        m_floatingButton = nullptr;
+        delete m_floatingButton.data();
     } else if (!m_floatingButton) {
         setupFloatingButton();
     }
@@ -578,7 +580,8 @@ void BrowserWindow::updateNavigationControls()
 
 void BrowserWindow::setupFloatingButton()
 {
-    m_floatingButton = new RootFloatingButton(this, this, RootFloatingButton::RightToolbar);
+    auto *root = new RootFloatingButton(this, this, RootFloatingButton::RightToolbar);
+    m_floatingButton = root;
 
     FloatingButtonState state = FloatingButtonState::defaults();
     const QString profile = DataPaths::currentProfilePath();
@@ -591,12 +594,11 @@ void BrowserWindow::setupFloatingButton()
                                        << file.errorString() << "- using the default buttons";
     }
     for (const FloatingButtonState::Button &button : qAsConst(state.buttons))
-        m_floatingButton->addButton(button.name, button.toolTip);
-    m_floatingButton->setPattern(RootFloatingButton::Pattern(state.pattern));
+        root->addButton(button.name, button.toolTip);
+    root->setPattern(RootFloatingButton::Pattern(state.pattern));
 
-    connect(m_floatingButton, &RootFloatingButton::statusChanged, this,
-        &BrowserWindow::saveButtonState);
-    connect(m_floatingButton, &RootFloatingButton::patternChanged, this,
+    connect(root, &RootFloatingButton::statusChanged, this, &BrowserWindow::saveButtonState);
+    connect(root, &RootFloatingButton::patternChanged, this,
         &BrowserWindow::floatingButtonPatternChange);
 
     const struct
@@ -615,15 +617,15 @@ void BrowserWindow::setupFloatingButton()
         { "fbutton-new-tab", &BrowserWindow::newTab, "new-tab" },
     };
     for (const auto &target : targets) {
-        if (FloatingButton *button = m_floatingButton->button(QLatin1String(target.name))) {
+        if (FloatingButton *button = root->button(QLatin1String(target.name))) {
             connect(button, &FloatingButton::isClicked, this, target.target);
             button->setIcon(
                 Application::getAppIcon(QLatin1String(target.icon), QStringLiteral("other")));
             button->setIconSize(QSize(24, 24));
         }
     }
-    m_floatingButton->setIcon(Application::getAppIcon(QStringLiteral("ic_kelvra"), QStringLiteral("other")));
-    m_floatingButton->setIconSize(QSize(32, 32));
+    root->setIcon(Application::getAppIcon(QStringLiteral("ic_kelvra"), QStringLiteral("other")));
+    root->setIconSize(QSize(32, 32));
 }
 
 void BrowserWindow::saveButtonState()

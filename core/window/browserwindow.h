@@ -88,7 +88,7 @@ public:
 
     // The floating button; null in tool-bar mode and before the window's
     // first tab space exists.
-    RootFloatingButton *floatingButton() const { return m_floatingButton; }
+    RootFloatingButton *floatingButton() const { return m_floatingButton.data(); }
     // The tab space the floating button acts on: the one under it, or the
     // current one when it lies over none. Looked up at every click, so it
     // follows tab spaces that come and go.
@@ -177,7 +177,7 @@ private:
     bool m_launchFinished = false;
     QElapsedTimer m_launchTimer;
     QPointer<PageRequestWatch> m_pageRequestWatch;
-    RootFloatingButton *m_floatingButton = nullptr;
+    QPointer<RootFloatingButton> m_floatingButton;
     QTimer *m_placeFloatingButtonTimer;
 };
 

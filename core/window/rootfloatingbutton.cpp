@@ -38,7 +38,8 @@ RootFloatingButton::RootFloatingButton(BrowserWindow *window, QWidget *parent, P
 
 RootFloatingButton::~RootFloatingButton()
 {
-    qDeleteAll(m_buttons);
+    for (const QPointer<FloatingButton> &button : qAsConst(m_buttons))
+        delete button.data();
 }
 
 void RootFloatingButton::addButton(const QString &name, const QString &toolTip)
@@ -61,7 +62,11 @@ FloatingButton *RootFloatingButton::button(const QString &name) const
 
 QList<FloatingButton *> RootFloatingButton::buttons() const
 {
-    QList<FloatingButton *> list = m_buttons.values();
+    QList<FloatingButton *> list;
+    for (const QPointer<FloatingButton> &button : m_buttons) {
+        if (button)
+            list.append(button.data());
+    }
     std::sort(list.begin(), list.end(),
         [](FloatingButton *a, FloatingButton *b) { return a->index() < b->index(); });
     return list;
@@ -163,7 +168,8 @@ void RootFloatingButton::closeButton()
 {
     if (!m_expanded)
         return;
-    for (FloatingButton *button : qAsConst(m_buttons))
+    const QList<FloatingButton *> list = buttons();
+    for (FloatingButton *button : list)
         button->moveButton(pos(), 100, true);
     m_expanded = false;
 }

@@ -3,6 +3,7 @@
 #include "kelvracore_export.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QPushButton>
 
 namespace Kv {
@@ -15,7 +16,10 @@ class TabWidget;
 // button that floats over the window, or docks to an edge of the current tab
 // space, with the action buttons (back, forward, home, ...) fanned out
 // around it on a click or lined up beside it. The action buttons are
-// children of the window, not of the root; the root deletes them.
+// children of the window, not of the root, so that they can lie anywhere
+// over it. The root deletes them when it goes on its own (tool-bar mode
+// switched on); when the window goes, its child list may reach them first
+// (raise() reorders it), so the root holds them through guarded pointers.
 class KELVRA_CORE_EXPORT RootFloatingButton : public QPushButton
 {
     Q_OBJECT
@@ -69,7 +73,7 @@ private:
     QPoint spaceBase(TabWidget *tabWidget) const;
     QPoint clampToWindow(QPoint point) const;
 
-    QHash<QString, FloatingButton *> m_buttons;
+    QHash<QString, QPointer<FloatingButton>> m_buttons;
     Pattern m_pattern;
     QPoint m_pressPosition;
     BrowserWindow *m_window;

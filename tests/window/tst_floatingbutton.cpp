@@ -136,6 +136,8 @@ private Q_SLOTS:
     void removedSpaceMovesTarget();
     void unreadableFileKept_data();
     void unreadableFileKept();
+    void closingWindowsInEveryPattern_data();
+    void closingWindowsInEveryPattern();
 
 private:
     BrowserWindow *newWindow();
@@ -458,6 +460,83 @@ void FloatingButtonTest::unreadableFileKept()
         QCOMPARE(storedState().pattern, int(RootFloatingButton::LeftToolbar));
         QCOMPARE(storedState().buttons.count(), 8);
     }
+}
+
+void FloatingButtonTest::closingWindowsInEveryPattern_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<RootFloatingButton::Pattern>("pattern");
+
+    QTest::newRow("floating") << "Floating" << RootFloatingButton::Floating;
+    QTest::newRow("top") << "Top Toolbar" << RootFloatingButton::TopToolbar;
+    QTest::newRow("bottom") << "Bottom Toolbar" << RootFloatingButton::BottomToolbar;
+    QTest::newRow("right") << "Right Toolbar" << RootFloatingButton::RightToolbar;
+    QTest::newRow("left") << "Left Toolbar" << RootFloatingButton::LeftToolbar;
+}
+
+// A window goes with its floating button and every action button, each
+// deleted once, whatever order placing the root left among the window's
+// children.
+void FloatingButtonTest::closingWindowsInEveryPattern()
+{
+    QFETCH(QString, entry);
+    QFETCH(RootFloatingButton::Pattern, pattern);
+
+    BrowserWindow *first = newWindow();
+    QVERIFY(first);
+    choosePattern(first->floatingButton(), entry);
+    QCOMPARE(storedState().pattern, int(pattern));
+
+    // Windows opened now start in that pattern, on a grid of several spaces.
+    auto openWithSpaces = [this] {
+        BrowserWindow *window = newWindow();
+        if (!window)
+            return window;
+        TabWidget *left = window->tabWidget();
+        Kv::TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+        TabWidget *right = grid->createNewTabsSpace();
+        right->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+            Kv::Application::SelectTab);
+        TabWidget *below = grid->createNewTabsSpace(Kv::TabsSpaceSplitter::Bottom, right);
+        below->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+            Kv::Application::SelectTab);
+        window->tabWidgetIndexChanged(right);
+        window->tabWidgetIndexChanged(left);
+        window->floatingButton()->tabWidgetChanged(right);
+        return window;
+    };
+    BrowserWindow *second = openWithSpaces();
+    QVERIFY(second);
+    BrowserWindow *third = openWithSpaces();
+    QVERIFY(third);
+    for (BrowserWindow *window : { second, third }) {
+        QCOMPARE(window->floatingButton()->pattern(), pattern);
+        QCOMPARE(window->tabsSpaceSplitter()->count(), 3);
+    }
+    // Fanned out in one window, collapsed in the other.
+    if (pattern == RootFloatingButton::Floating)
+        QTest::mouseClick(third->floatingButton(), Qt::LeftButton);
+    QTRY_VERIFY(settled(second->floatingButton()) && settled(third->floatingButton()));
+
+    auto closeAndWait = [](BrowserWindow *window) {
+        QPointer<BrowserWindow> watched(window);
+        QPointer<RootFloatingButton> root(window->floatingButton());
+        QList<QPointer<FloatingButton>> buttons;
+        for (FloatingButton *button : root->buttons())
+            buttons.append(button);
+        QVERIFY(window->close());
+        QTRY_VERIFY(!watched);
+        QVERIFY(!root);
+        for (const QPointer<FloatingButton> &button : qAsConst(buttons))
+            QVERIFY(!button);
+    };
+    // A second window goes through its own close, then the first, then the
+    // one left over.
+    closeAndWait(second);
+    QVERIFY(!QTest::currentTestFailed());
+    closeAndWait(first);
+    QVERIFY(!QTest::currentTestFailed());
+    closeAndWait(third);
 }
 
 KV_WINDOW_TEST_MAIN(FloatingButtonTest)
