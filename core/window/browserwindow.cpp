@@ -840,10 +840,24 @@ void BrowserWindow::enterHtmlFullScreen() { }
 
 void BrowserWindow::toggleFullScreen()
 {
-    if (isFullScreen())
-        showNormal();
-    else
+    if (!isFullScreen())
         showFullScreen();
+    else if (m_stateBeforeFullScreen & Qt::WindowMaximized)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void BrowserWindow::changeEvent(QEvent *event)
+{
+    // Full screen drops the maximized state; it is remembered however the
+    // window got there, so that leaving brings it back.
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if (isFullScreen() && !(old & Qt::WindowFullScreen))
+            m_stateBeforeFullScreen = old & ~Qt::WindowMinimized;
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void BrowserWindow::mouseMoveEvent(QMouseEvent *event)

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void showHistory();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -178,6 +179,8 @@ private:
     QElapsedTimer m_launchTimer;
     QPointer<PageRequestWatch> m_pageRequestWatch;
     QPointer<RootFloatingButton> m_floatingButton;
+    // What leaving full screen goes back to.
+    Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
     QTimer *m_placeFloatingButtonTimer;
 };
 

@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void blurSmoothsStep();
     void recordRoundTrip();
     void fullScreenStoresNoState();
+    void leavingFullScreenRestoresState_data();
+    void leavingFullScreenRestoresState();
     void postLaunchTabs_data();
     void postLaunchTabs();
     void tabSpaceAskedForEarly();
@@ -179,6 +182,47 @@ void BrowserWindowTest::fullScreenStoresNoState()
     BrowserWindow::SavedWindow saved(w);
     QVERIFY(saved.windowState.isNull());
     QVERIFY(!saved.windowGeometry.isEmpty());
+}
+
+void BrowserWindowTest::leavingFullScreenRestoresState_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("maximized") << true;
+    QTest::newRow("normal") << false;
+}
+
+// F11 twice brings the window back as it was before.
+void BrowserWindowTest::leavingFullScreenRestoresState()
+{
+    QFETCH(bool, maximized);
+
+    BrowserWindow *w = window();
+    w->postLaunch();
+    w->resize(900, 600);
+    if (maximized)
+        w->showMaximized();
+    else
+        w->showNormal();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const Qt::WindowStates before = w->windowState();
+    const QSize size = w->size();
+
+    auto pressF11 = [w] {
+        // The key belongs to the tab space that holds the focus.
+        w->tabWidget()->weTab()->addressBar()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    };
+    pressF11();
+    QVERIFY(w->isFullScreen());
+    QVERIFY(!w->isMaximized());
+    pressF11();
+    QVERIFY(!w->isFullScreen());
+    QCOMPARE(w->isMaximized(), maximized);
+    QCOMPARE(w->windowState(), before);
+    if (!maximized)
+        QTRY_COMPARE(w->size(), size);
 }
 
 void BrowserWindowTest::postLaunchTabs_data()
