@@ -64,6 +64,15 @@ void FloatingButton::moveButton(const QPoint &target, int duration, bool hide)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void FloatingButton::place(const QPoint &target)
+{
+    if (m_animation)
+        m_animation->stop();
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    move(target);
+    show();
+}
+
 void FloatingButton::mousePressEvent(QMouseEvent *event)
 {
     m_pressPosition = event->pos();
