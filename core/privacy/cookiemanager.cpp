@@ -157,6 +157,9 @@ void CookieManager::setupUI()
     m_cookieTree->setSortingEnabled(true);
     m_cookieTree->header()->setDefaultSectionSize(220);
     m_cookieTree->setHeaderLabels({ tr("Server"), tr("Cookie name") });
+    // The tree starts with one column, made before the default size was
+    // set: the server column takes that size too.
+    m_cookieTree->header()->resizeSection(0, m_cookieTree->header()->defaultSectionSize());
     storedGrid->addWidget(m_cookieTree, 2, 0, 1, 2);
 
     auto *details = new QFrame(stored);

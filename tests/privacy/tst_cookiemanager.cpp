@@ -83,6 +83,7 @@ private Q_SLOTS:
     void filter();
     void listConflicts();
     void oneWindowAtATime();
+    void serverColumnReadsWhole();
 
 private:
     QUrl url(const QString &host, const QString &path) const
@@ -343,6 +344,22 @@ void CookieManagerTest::oneWindowAtATime()
     QVERIFY(waitFor([this] { return m_manager.isNull(); }));
     m_manager = Kv::CookieManager::showManager();
     QVERIFY(m_manager);
+}
+
+// The servers in the tree show whole, a cookie row under its open domain
+// row included.
+void CookieManagerTest::serverColumnReadsWhole()
+{
+    m_manager = Kv::CookieManager::showManager();
+    QTreeWidget *tree = m_manager->cookieTree();
+    QVERIFY(loadAndWait(
+        m_tab->webView(), url(QStringLiteral("127.0.0.1"), QStringLiteral("/set"))));
+    QVERIFY(waitFor([&] { return treeRows(tree) == QStringList { "127.0.0.1: theme, visit" }; }));
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager));
+    tree->expandAll();
+    // Public on the base class: the width the rows in sight need.
+    QVERIFY(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0) <= tree->columnWidth(0));
+    QCOMPARE(tree->columnWidth(0), 220);
 }
 
 KV_WEB_TEST_MAIN(CookieManagerTest)

@@ -67,7 +67,7 @@ private:
                 tallest = qMax(tallest, button->sizeHint().height());
             tallest += margins.top() + margins.bottom();
             if (bar->height() > tallest || (addressBar && addressBar->height() > tallest)) {
-                return QStringLiteral("space %1: row %2 px, address bar %3 px, tallest control %4 px")
+                return QStringLiteral("space %1: row %2 px, address bar %3 px, tallest %4 px")
                     .arg(i)
                     .arg(bar->height())
                     .arg(addressBar ? addressBar->height() : 0)
