@@ -144,6 +144,8 @@ protected:
 
 private:
     void makeCurrent(TabWidget *tabWidget);
+    void followFocus(QWidget *old, QWidget *now);
+    TabWidget *tabsSpaceHolding(QWidget *widget) const;
     void updateNavigationControls();
     void finishLaunchWhenRequested(WebTab *tab);
     void finishLaunch();
@@ -179,6 +181,8 @@ private:
     QPointer<PageRequestWatch> m_pageRequestWatch;
     RootFloatingButton *m_floatingButton = nullptr;
     QTimer *m_placeFloatingButtonTimer;
+    // The last widget of this window that held the keyboard focus.
+    QPointer<QWidget> m_lastFocus;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(
