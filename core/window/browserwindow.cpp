@@ -22,6 +22,7 @@
 #include "window/titlebar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDataStream>
 #include <QFileInfo>
 #include <QIODevice>
@@ -197,6 +198,10 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
         });
 
     loadSettings();
+
+    // The current tab space is the one the user works in: it follows the
+    // keyboard focus, and nothing else (not the pointer passing over).
+    connect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
 
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);
 }
@@ -764,6 +769,34 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
     }
 }
 
+void BrowserWindow::followFocus(QWidget *old, QWidget *now)
+{
+    if (!now || now->window() != this)
+        return;
+    const bool returning = (!old || old->window() != this) && now == m_lastFocus;
+    m_lastFocus = now;
+    // Focus coming back to where it was when the window lost it (a dialog or
+    // another window closed) leaves the current space where it is.
+    if (returning)
+        return;
+    if (TabWidget *space = tabsSpaceHolding(now))
+        emit space->focusIn(space);
+}
+
+TabWidget *BrowserWindow::tabsSpaceHolding(QWidget *widget) const
+{
+    // A space's cell holds its tab strip and the space itself, which holds
+    // the pages, address bars and tool bar.
+    for (QWidget *w = widget; w && w != m_tabsSpaceSplitter; w = w->parentWidget()) {
+        for (int i = 0; i < m_tabsSpaceSplitter->count(); ++i) {
+            TabWidget *space = m_tabsSpaceSplitter->tabWidget(i);
+            if (w == space || w == space->parentWidget())
+                return space;
+        }
+    }
+    return nullptr;
+}
+
 void BrowserWindow::tabWidgetIndexChanged(TabWidget *tbWidget)
 {
     TabWidget *current = tabWidget();
@@ -823,7 +856,10 @@ void BrowserWindow::currentTabChanged(WebTab *tab)
 {
     if (!tab || !tab->webView())
         return;
-    setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
+    // The title names the current space's page; another space's page gets
+    // it when its space becomes current.
+    if (tab->tabWidget() == tabWidget())
+        setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
     tab->webView()->setFocus(Qt::OtherFocusReason);
 }
 

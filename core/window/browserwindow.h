@@ -145,6 +145,8 @@ protected:
 
 private:
     void makeCurrent(TabWidget *tabWidget);
+    void followFocus(QWidget *old, QWidget *now);
+    TabWidget *tabsSpaceHolding(QWidget *widget) const;
     void updateNavigationControls();
     void finishLaunchWhenRequested(WebTab *tab);
     void finishLaunch();
@@ -182,6 +184,8 @@ private:
     // What leaving full screen goes back to.
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
     QTimer *m_placeFloatingButtonTimer;
+    // The last widget of this window that held the keyboard focus.
+    QPointer<QWidget> m_lastFocus;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(

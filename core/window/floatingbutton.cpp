@@ -18,6 +18,9 @@ FloatingButton::FloatingButton(RootFloatingButton *root, const QString &name, co
     setFixedSize(48, 48);
     setIconSize(QSize(48, 48));
     setFlat(true);
+    // A click acts on a tab space and leaves the keyboard where it was, so
+    // typing and the space's keys go on working.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(4.0);

@@ -31,6 +31,8 @@ RootFloatingButton::RootFloatingButton(BrowserWindow *window, QWidget *parent, P
     setToolTip(tr("Floating button"));
     setCursor(Qt::SizeAllCursor);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Like its buttons, it never takes the keyboard from the page.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(4.0);

@@ -316,20 +316,26 @@ void BookmarksModelTest::filter()
     add(BookmarkItem::Url, QStringLiteral("Newsroom"), QString(), QString());
     add(BookmarkItem::Separator, QStringLiteral("sep"), QString(), QString());
     add(BookmarkItem::Url, QStringLiteral("Other"), QString(), QStringLiteral("a description"));
-    // An empty folder stays whatever the pattern.
+    // A folder with no match inside hides, and so does the folder holding it.
     m_store->addBookmark(m_store->unsortedFolder(), new BookmarkItem(BookmarkItem::Folder));
 
     auto *filter = new Kv::BookmarksFilterModel(m_store->model());
     filter->setFilterFixedString(pattern);
-    auto shown = [filter] {
-        const QModelIndex bar = filter->index(0, 0);
+    auto shown = [this, filter] {
+        const QModelIndex bar
+            = filter->mapFromSource(m_store->model()->index(m_store->toolbarFolder()));
         QStringList titles;
+        if (!bar.isValid())
+            return QString();
         for (int row = 0; row < filter->rowCount(bar); ++row)
             titles << filter->index(row, 0, bar).data(BookmarksModel::TitleRole).toString();
         return titles.join(QLatin1Char('|'));
     };
     QTRY_COMPARE(shown(), expected);
-    QCOMPARE(filter->rowCount(filter->index(2, 0)), 1);
+    QCOMPARE(filter->mapFromSource(m_store->model()->index(m_store->toolbarFolder())).isValid(),
+        !expected.isEmpty());
+    QCOMPARE(filter->mapFromSource(m_store->model()->index(m_store->unsortedFolder())).isValid(),
+        pattern.isEmpty());
 }
 
 void BookmarksModelTest::filterWaitsForTyping()

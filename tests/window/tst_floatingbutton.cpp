@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "app/datapaths.h"
 #include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
@@ -12,6 +13,7 @@
 #include "signalwaiter.h"
 #include "windowtestmain.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -185,6 +187,8 @@ private Q_SLOTS:
     void droppingSwapsButtons();
     void actsOnSpaceUnderIt();
     void removedSpaceMovesTarget();
+    void clickLeavesKeyboardInSpace_data();
+    void clickLeavesKeyboardInSpace();
     void unreadableFileKept_data();
     void unreadableFileKept();
     void closingWindowsInEveryPattern_data();
@@ -470,6 +474,44 @@ void FloatingButtonTest::removedSpaceMovesTarget()
     const int tabs = first->count();
     emit root->button(QStringLiteral("fbutton-new-tab"))->isClicked();
     QTRY_COMPARE(first->count(), tabs + 1);
+}
+
+void FloatingButtonTest::clickLeavesKeyboardInSpace_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("root") << QString();
+    QTest::newRow("forward") << QStringLiteral("fbutton-next");
+}
+
+void FloatingButtonTest::clickLeavesKeyboardInSpace()
+{
+    QFETCH(QString, button);
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *space = window->tabWidget();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    auto *bar = qobject_cast<QLineEdit *>(space->webTab(-1)->addressBar());
+    QVERIFY(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->rect().center());
+    QVERIFY(bar->hasFocus());
+    bar->clear();
+    QTest::keyClicks(bar, QStringLiteral("ab"));
+
+    RootFloatingButton *root = window->floatingButton();
+    QWidget *clicked = button.isEmpty() ? static_cast<QWidget *>(root) : root->button(button);
+    QVERIFY(clicked && clicked->isVisible());
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, clicked->rect().center());
+
+    // Typing goes on where it was, and the space's keys work.
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, bar);
+    QTest::keyClicks(focus, QStringLiteral("cd"));
+    QCOMPARE(bar->text(), QStringLiteral("abcd"));
+    const int tabs = space->count();
+    QTest::keyClick(focus, Qt::Key_T, Qt::ControlModifier);
+    QTRY_COMPARE(space->count(), tabs + 1);
 }
 
 void FloatingButtonTest::unreadableFileKept_data()
