@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/sqldatabase.h"
 #include "history/historyitem.h"
+#include "utils/plaintext.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -222,8 +223,8 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
         return item->icon().isNull() ? appIcon("webpage") : item->icon();
     case Qt::ToolTipRole:
         if (column == 0)
-            return QStringLiteral("%1\n%2").arg(entry.title, entry.urlString);
-        return data(index, Qt::DisplayRole);
+            return PlainText::toolTip(QStringLiteral("%1\n%2").arg(entry.title, entry.urlString));
+        return PlainText::toolTip(data(index, Qt::DisplayRole).toString());
     case IdRole:
         return entry.id;
     case TitleRole:
