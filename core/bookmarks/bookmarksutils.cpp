@@ -5,6 +5,7 @@
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarksfoldersbutton.h"
 #include "utils/iconprovider.h"
+#include "utils/plaintext.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
@@ -229,8 +230,10 @@ void BookmarksUtils::openFolderInTabs(BrowserWindow *window, BookmarkItem *folde
     if (folderNeedsConfirmation(folder)) {
         const auto answer = QMessageBox::warning(
             window, Bookmarks::tr("Confirmation"),
-            Bookmarks::tr("Are you sure you want to open all bookmarks from '%1' folder in tabs?")
-                .arg(folder->title()),
+            PlainText::toRichText(
+                Bookmarks::tr("Are you sure you want to open all bookmarks from '%1' folder in "
+                              "tabs?")
+                    .arg(folder->title())),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer != QMessageBox::Yes || !alive)
             return;

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "privacy/autofill.h"
+#include "utils/plaintext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,10 +70,10 @@ AutoFillNotification::AutoFillNotification(
     // text, never read as markup.
     QString hostPart;
     if (!m_frameUrl.host().isEmpty())
-        hostPart = tr("on %1").arg(m_frameUrl.host(QUrl::FullyDecoded).toHtmlEscaped());
+        hostPart = tr("on %1").arg(PlainText::escaped(m_frameUrl.host(QUrl::FullyDecoded)));
     QString userPart;
     if (!m_formData.username.isEmpty())
-        userPart = tr("for <b>%1</b>").arg(m_formData.username.toHtmlEscaped());
+        userPart = tr("for <b>%1</b>").arg(PlainText::escaped(m_formData.username));
 
     if (!m_updateData.password.isEmpty() && !m_updateData.host.isEmpty()) {
         m_textLabel->setText(tr("Do you want Kelvra to update saved password %1?").arg(userPart));

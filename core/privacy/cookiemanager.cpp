@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "privacy/cookiejar.h"
+#include "utils/plaintext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -50,7 +51,7 @@ void addServer(QWidget *parent, const QString &server, QListWidget *list, const 
         return;
 
     if (listContains(other, server)) {
-        QMessageBox::information(parent, title, message.arg(server));
+        QMessageBox::information(parent, title, PlainText::toRichText(message.arg(server)));
         return;
     }
     if (!listContains(list, server))
@@ -339,7 +340,7 @@ void CookieManager::showCookieDetails(const QNetworkCookie *cookie)
     m_name->setText(QString::fromUtf8(cookie->name()));
     m_value->setText(QString::fromUtf8(cookie->value()));
     m_server->setText(cookie->domain());
-    m_path->setText(cookie->path());
+    PlainText::setLabelText(m_path, cookie->path());
     m_secure->setText(cookie->isSecure() ? tr("Secure only") : tr("All connections"));
     m_expiration->setText(cookie->isSessionCookie()
                               ? tr("Session cookie")

@@ -3,6 +3,7 @@
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarksfiltermodel.h"
 #include "bookmarks/bookmarksmodel.h"
+#include "utils/plaintext.h"
 
 #include "testprofile.h"
 
@@ -117,8 +118,11 @@ void BookmarksModelTest::indexesAndRoles()
     QCOMPARE(model->parent(index), model->index(folder, 0));
     QCOMPARE(model->rowCount(model->index(a, 1)), 0);
 
-    QCOMPARE(index.data(Qt::ToolTipRole).toString(), QStringLiteral("A\nhttp://a.test/"));
-    QCOMPARE(model->index(folder, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("F"));
+    // Tool tips show titles as text: made into rich text that reads the same.
+    QCOMPARE(index.data(Qt::ToolTipRole).toString(),
+        Kv::PlainText::toolTip(QStringLiteral("A\nhttp://a.test/")));
+    QCOMPARE(model->index(folder, 0).data(Qt::ToolTipRole).toString(),
+        Kv::PlainText::toolTip(QStringLiteral("F")));
     QCOMPARE(model->index(a, 1).data().toByteArray(), QByteArray("http://a.test/"));
     QCOMPARE(index.data(257).toInt(), int(BookmarkItem::Url));
     QCOMPARE(index.data(258).toUrl(), QUrl(QStringLiteral("http://a.test/")));

@@ -6,6 +6,7 @@
 #include "addressbar/ellipselabel.h"
 #include "app/settings.h"
 #include "privacy/cookiemanager.h"
+#include "utils/plaintext.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/mainmenu.h"
@@ -303,8 +304,10 @@ void CookieManagerTest::listConflicts()
     driver.expect("QMessageBox", ModalDriver::press(QMessageBox::Ok));
     m_manager->addBlackList(QStringLiteral("EXAMPLE.com"));
     QVERIFY(waitFor([&] { return driver.done(); }));
-    QCOMPARE(driver.log, QStringList { "box:Already whitelisted!:The server \"EXAMPLE.com\" is already in "
-                                       "whitelist, please remove it first." });
+    // The server name is shown as text.
+    QCOMPARE(driver.log, QStringList { "box:Already whitelisted!:" + Kv::PlainText::toRichText(
+                                           "The server \"EXAMPLE.com\" is already in "
+                                           "whitelist, please remove it first.") });
     QCOMPARE(m_manager->blackList()->count(), 0);
 
     // Already listed in another case: nothing added, nothing asked.
