@@ -51,6 +51,9 @@ const QString Application::currentVersion = QStringLiteral("1.17.14");
 
 namespace {
 
+// How long a start waits for the running instance to take each request.
+constexpr int HandOverTimeout = 10000;
+
 // Runs in the main world of every page and frame before any page script: it
 // opens the web channel and publishes the browser's page object as
 // window.external. Sub-frames share the top frame's object.
@@ -162,8 +165,18 @@ Application::Application(int &argc, char **argv)
     if (isSecondary() && !noRemote && !m_privateBrowsing) {
         qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
         m_isClosing = true;
-        for (const QString &message : qAsConst(messages))
-            sendMessage(message.toUtf8(), 1000);
+        // A busy instance may take a while to take the connection; the wait
+        // is bounded so that a start never hangs on an instance that is gone.
+        for (const QString &message : qAsConst(messages)) {
+            if (!sendMessage(message.toUtf8(), HandOverTimeout)) {
+                qCCritical(lcApp).noquote()
+                    << "The running instance could not be reached; this request and any after it"
+                       " were not opened:"
+                    << message;
+                m_exitCode = 1;
+                return;
+            }
+        }
         return;
     }
 
