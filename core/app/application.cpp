@@ -6,6 +6,7 @@
 #include "app/profilemanager.h"
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "app/settingsfilecheck.h"
 #include "bookmarks/bookmarks.h"
@@ -491,9 +492,12 @@ bool Application::saveSession(bool saveForHome)
     // The old file stays whole until the new one is complete.
     const QString path = DataPaths::currentProfilePath()
         + (saveForHome ? QStringLiteral("/home-session.dat") : QStringLiteral("/session.dat"));
+    // The save file holds small writes back and would take a failure to
+    // write them out at the end for success: they are flushed first.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcApp) << "Cannot write the session file" << path << "-" << file.errorString();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || !file.commit()) {
+        SaveFailure::report(path, file.errorString());
         return false;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
