@@ -7,6 +7,7 @@
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
 #include "app/savefailure.h"
+#include "app/saveleftovers.h"
 #include "app/settings.h"
 #include "app/settingsfilecheck.h"
 #include "bookmarks/bookmarks.h"
@@ -198,6 +199,10 @@ Application::Application(int &argc, char **argv)
     }
     ProfileManager profileManager;
     profileManager.initCurrentProfile(profileName);
+    // Saves a killed run cut short leave their temporary files behind; this
+    // process alone writes the profile now.
+    if (!m_privateBrowsing)
+        SaveLeftovers::removeFromProfile(DataPaths::currentProfilePath());
     step("profile");
 
     openSettings();

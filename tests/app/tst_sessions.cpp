@@ -36,6 +36,7 @@ class SessionsTest : public QObject
 
 private Q_SLOTS:
     void crashRestoreOpensEveryWindow();
+    void leftoversOfKilledSavesAreGone();
     void savedSessionHoldsEveryWindow();
     void homeSessionIsSeparate();
     void failedWriteIsReported();
@@ -168,6 +169,14 @@ void SessionsTest::homeSessionIsSeparate()
     QFile file(profile() + QStringLiteral("/session.dat"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void SessionsTest::leftoversOfKilledSavesAreGone()
+{
+    // Left by the run that crashed, in the middle of two saves.
+    QVERIFY(!QFile::exists(profile() + QStringLiteral("/session.dat.KqWeRt")));
+    QVERIFY(!QFile::exists(profile() + QStringLiteral("/bookmarks.json.aBcDeF")));
+    QVERIFY(QFile::exists(profile() + QStringLiteral("/bookmarks.json.backup")));
 }
 
 void SessionsTest::failedWriteIsReported()
@@ -358,6 +367,11 @@ int main(int argc, char **argv)
     {
         QFile session(profileDir + QStringLiteral("/session.dat"));
         if (!session.open(QIODevice::WriteOnly) || session.write(lastSession()) <= 0)
+            return 1;
+    }
+    for (const char *name : { "session.dat.KqWeRt", "bookmarks.json.aBcDeF", "bookmarks.json.backup" }) {
+        QFile file(profileDir + QLatin1Char('/') + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(1024, 'x')) <= 0)
             return 1;
     }
 
