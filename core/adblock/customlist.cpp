@@ -3,19 +3,13 @@
 #include "adblock/manager.h"
 #include "adblock/rule.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextStream>
 
 namespace Kv::ADB {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
-
-} // namespace
 
 CustomList::CustomList(QObject *parent)
     : Subscription(tr("Custom Rules"), parent)
@@ -34,8 +28,7 @@ void CustomList::saveSubscription()
 {
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "saveSubscription"
-                                       << " Unable to open adblock file for writing " << filePath();
+        Kv::SaveFailure::report(filePath(), file.errorString());
         return;
     }
 
@@ -49,10 +42,10 @@ void CustomList::saveSubscription()
         stream << rule->filter() << '\n';
     stream.flush();
 
-    if (!file.commit()) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "saveSubscription"
-                                       << " Unable to open adblock file for writing " << filePath();
-    }
+    // Flushed before the commit: the save file holds small writes back and
+    // would take a failure to write them out at the end for success.
+    if (stream.status() != QTextStream::Ok || !file.flush() || !file.commit())
+        Kv::SaveFailure::report(filePath(), file.errorString());
 }
 
 bool CustomList::canEditRules() const

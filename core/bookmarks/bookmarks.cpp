@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/autosaver.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarksjson.h"
@@ -281,14 +282,11 @@ void Bookmarks::save()
     }
 
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error opening bookmarks file for writing!";
-        return;
-    }
-    file.write(data);
-    if (!file.commit()) {
-        qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error writing" << m_filePath
-                               << file.errorString();
+    // Flushed before the commit: the save file holds small writes back and
+    // would take a failure to write them out at the end for success.
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()
+        || !file.commit()) {
+        SaveFailure::report(m_filePath, file.errorString());
         return;
     }
     m_knownHash = fingerprint(data);

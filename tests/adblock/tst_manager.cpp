@@ -4,8 +4,10 @@
 #include "adblock/rule.h"
 #include "adblock/subscription.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 
+#include "diskfull.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -260,6 +263,18 @@ void ManagerTest::customListSavesEachEdit()
     QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\nc\n"));
     QVERIFY(!manager.removeSubscription(custom));
     QVERIFY(QFile::exists(path));
+
+    // An edit that cannot be written keeps the last complete list, and the
+    // user is told once.
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    {
+        DiskFull full;
+        QCOMPARE(custom->addRule(new Rule(QStringLiteral("d"), custom)), 1);
+        QCOMPARE(custom->addRule(new Rule(QStringLiteral("e"), custom)), 2);
+    }
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), path);
+    QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\nc\n"));
 }
 
 void ManagerTest::disabledRulesKeptAtOnce()

@@ -1,10 +1,13 @@
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarksjson.h"
 
+#include "diskfull.h"
 #include "testprofile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +42,7 @@ private Q_SLOTS:
     void searches();
     void displayFlagsAlwaysEmit();
     void twoWritersLoseNothing();
+    void failedSaveKeepsTheFileAndIsReported();
 
 private:
     QString filePath() const { return m_dir->filePath(QStringLiteral("bookmarks.json")); }
@@ -374,6 +378,34 @@ void BookmarksTest::twoWritersLoseNothing()
     QCOMPARE(store.unsortedFolder()->children().count(), 1);
     QCOMPARE(store.unsortedFolder()->children().first()->children().count(), 2);
     QCOMPARE(store.menuFolder()->children().count(), 1);
+}
+
+void BookmarksTest::failedSaveKeepsTheFileAndIsReported()
+{
+    Bookmarks store(filePath(), true);
+    store.save();
+    const QByteArray good = readFile(filePath());
+    QVERIFY(!good.isEmpty());
+
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    auto *item = new BookmarkItem(BookmarkItem::Url);
+    item->setUrl(QUrl(QStringLiteral("http://lost.test/")));
+    store.addBookmark(store.unsortedFolder(), item);
+    {
+        DiskFull full;
+        store.save();
+        store.save();
+    }
+    // Told once; the last complete file and nothing else is there.
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), filePath());
+    QCOMPARE(readFile(filePath()), good);
+    QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("bookmarks.json*") }, QDir::Files),
+        QStringList { QStringLiteral("bookmarks.json") });
+
+    // Once there is room again the change is saved.
+    store.save();
+    QVERIFY(readFile(filePath()).contains("lost.test"));
 }
 
 KV_TEST_MAIN(BookmarksTest)
