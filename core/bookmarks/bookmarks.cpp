@@ -9,7 +9,9 @@
 #include "bookmarks/bookmarksmodel.h"
 
 #include <QHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -25,6 +27,17 @@ Q_LOGGING_CATEGORY(lcBookmarks, "kelvra.bookmarks")
 QPair<qint64, uint> fingerprint(const QByteArray &data)
 {
     return qMakePair(qint64(data.size()), qHash(data, 0x6b76));
+}
+
+// bookmarks.json.old, then bookmarks.json.old.1, .old.2 and so on: the first
+// name that is not taken.
+QString freeBackupPath(const QString &filePath)
+{
+    const QString first = filePath + QStringLiteral(".old");
+    QString path = first;
+    for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = first + QLatin1Char('.') + QString::number(n);
+    return path;
 }
 
 void collect(Kv::BookmarkItem *item, QList<Kv::BookmarkItem *> &list, int limit,
@@ -99,7 +112,6 @@ void Bookmarks::init()
 
 void Bookmarks::loadBookmarks()
 {
-    const QString backupPath = m_filePath + QStringLiteral(".old");
     const bool exists = QFile::exists(m_filePath);
     const QByteArray data = exists ? Application::readAllFileByteContents(m_filePath) : QByteArray();
 
@@ -113,19 +125,30 @@ void Bookmarks::loadBookmarks()
     if (exists) {
         qCWarning(lcBookmarks) << "Bookmarks::init() Error parsing bookmarks! Using default bookmarks!"
                                << error;
+        // Every damaged file gets a copy of its own: an earlier copy may be
+        // the only one left of older bookmarks.
+        const QString backupPath = freeBackupPath(m_filePath);
         if (!m_writable) {
             // A read-only store leaves every file of the profile alone.
             qCWarning(lcBookmarks) << "Bookmarks::init() The file is left as it is:" << m_filePath;
-        } else if (QFile::remove(backupPath), QFile::copy(m_filePath, backupPath)) {
+        } else if (QFile::copy(m_filePath, backupPath)) {
             qCWarning(lcBookmarks) << "Bookmarks::init() Your bookmarks have been backed up in"
                                    << backupPath;
             m_damagedBackup = backupPath;
+            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+                tr("The bookmarks file could not be read; the default bookmarks are shown. The "
+                   "damaged file was kept as:\n%1")
+                    .arg(QDir::toNativeSeparators(backupPath)));
         } else {
             // Without a copy aside, writing the defaults over the file would
             // throw away whatever is left of the user's bookmarks.
             qCWarning(lcBookmarks) << "Bookmarks::init() Cannot back up" << m_filePath
                                    << "- it is left untouched and changes are not saved";
             m_writable = false;
+            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+                tr("The bookmarks file could not be read, nor copied aside; the default bookmarks "
+                   "are shown and changes to them are not saved. The file is left as it is:\n%1")
+                    .arg(QDir::toNativeSeparators(m_filePath)));
         }
     }
 

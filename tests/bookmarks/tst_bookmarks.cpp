@@ -5,7 +5,9 @@
 
 #include "testprofile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,16 +107,39 @@ void BookmarksTest::damagedFileIsKeptAside_data()
 void BookmarksTest::damagedFileIsKeptAside()
 {
     QFETCH(QByteArray, content);
-    writeFile(content);
-    {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error parsing bookmarks"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("have been backed up in"));
-        Bookmarks store(filePath(), true);
-        QCOMPARE(store.damagedFileBackup(), filePath() + QStringLiteral(".old"));
-        QCOMPARE(store.toolbarFolder()->children().count(), 5);
+    // Copies kept from earlier damage stay as they are; each new one gets
+    // the next free name.
+    const QString old = filePath() + QStringLiteral(".old");
+    const QStringList backups { old, old + QStringLiteral(".1"), old + QStringLiteral(".2") };
+    for (int round = 0; round < backups.size(); ++round) {
+        const QByteArray damaged = content + QByteArray(round, ' ');
+        writeFile(damaged);
+        {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error parsing bookmarks"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("have been backed up in"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bookmarks file could not be read"));
+            Bookmarks store(filePath(), true);
+            QCOMPARE(store.damagedFileBackup(), backups.at(round));
+            QCOMPARE(store.toolbarFolder()->children().count(), 5);
+
+            // The user is told where the file went, as for the other files
+            // of the profile, without being stopped.
+            QMessageBox *box = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *candidate = qobject_cast<QMessageBox *>(widget);
+                    candidate && candidate->isVisible()
+                    && candidate->windowTitle() == QLatin1String("Kelvra: Damaged bookmarks"))
+                    box = candidate;
+            }
+            QVERIFY(box);
+            QVERIFY(!box->isModal());
+            QVERIFY(box->text().contains(QDir::toNativeSeparators(backups.at(round))));
+            box->close();
+        }
+        for (int kept = 0; kept <= round; ++kept)
+            QCOMPARE(readFile(backups.at(kept)), content + QByteArray(kept, ' '));
+        QVERIFY(QJsonDocument::fromJson(readFile(filePath())).isObject());
     }
-    QCOMPARE(readFile(filePath() + QStringLiteral(".old")), content);
-    QVERIFY(QJsonDocument::fromJson(readFile(filePath())).isObject());
 }
 
 void BookmarksTest::readOnlyStoreNeverWrites_data()
