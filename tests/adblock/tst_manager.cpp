@@ -37,6 +37,8 @@ private Q_SLOTS:
     void limitedEasyList();
     void customListSavesEachEdit();
     void disabledRulesKeptAtOnce();
+    void customListWithoutHeader_data();
+    void customListWithoutHeader();
     void loadKeepsEachListOnce();
     void fileNames_data();
     void fileNames();
@@ -281,6 +283,44 @@ void ManagerTest::disabledRulesKeptAtOnce()
     Subscription *list = manager.subscriptionByName(QStringLiteral("L"));
     QVERIFY(!list->rule(0)->isEnabled());
     QVERIFY(!list->rule(1)->isEnabled());
+}
+
+void ManagerTest::customListWithoutHeader_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("rules");
+    QTest::newRow("rules only") << QByteArray("||ads.example^\n##.banner\n") << QStringList { "||ads.example^", "##.banner" };
+    QTest::newRow("no line feed at the end") << QByteArray("one\ntwo") << QStringList { "one", "two" };
+    QTest::newRow("title and address only")
+        << QByteArray("Title: Custom Rules\nUrl: \nrule\n") << QStringList { "rule" };
+    QTest::newRow("list header only") << QByteArray("[Adblock Plus 2.0]\n!note\nrule\n")
+                                      << QStringList { "!note", "rule" };
+    QTest::newRow("one long line") << QByteArray(3000, 'x') << QStringList { QString(3000, 'x') };
+}
+
+void ManagerTest::customListWithoutHeader()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, rules);
+    enableInSettings();
+    const QString path = adblockFolder() + QStringLiteral("/customlist.txt");
+    QVERIFY(writeFile(path, content));
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no header lines"));
+        Manager manager;
+        QStringList loaded;
+        for (const Rule *rule : manager.customList()->allRulles())
+            loaded << rule->filter();
+        QCOMPARE(loaded, rules);
+        // They block as the user wrote them.
+        QVERIFY(manager.matcher()->index());
+        manager.save();
+    }
+    // Written back with its header: nothing of the user's is lost.
+    QCOMPARE(readFile(path),
+             QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n") + rules.join('\n').toUtf8() + '\n');
+    Manager again;
+    QCOMPARE(again.customList()->ruleCount(), rules.size());
 }
 
 void ManagerTest::loadKeepsEachListOnce()
