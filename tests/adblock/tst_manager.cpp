@@ -37,6 +37,7 @@ private Q_SLOTS:
     void limitedEasyList();
     void customListSavesEachEdit();
     void disabledRulesKeptAtOnce();
+    void switchesWhileOffAreKept();
     void customListWithoutHeader_data();
     void customListWithoutHeader();
     void loadKeepsEachListOnce();
@@ -283,6 +284,42 @@ void ManagerTest::disabledRulesKeptAtOnce()
     Subscription *list = manager.subscriptionByName(QStringLiteral("L"));
     QVERIFY(!list->rule(0)->isEnabled());
     QVERIFY(!list->rule(1)->isEnabled());
+}
+
+void ManagerTest::switchesWhileOffAreKept()
+{
+    enableInSettings();
+    const auto disabledInSettings = [] {
+        return Kv::Settings().value(QStringLiteral("AdBlock-Settings/disabledRules")).toStringList();
+    };
+    {
+        Manager manager;
+        Subscription *list = manager.subscriptionByName(QStringLiteral("Local"));
+        QVERIFY(list);
+        // The rules stay on the preference page while the blocker is off,
+        // and their switches still count.
+        manager.setEnabled(false);
+        list->disableRule(0);
+        QCOMPARE(disabledInSettings(), QStringList { "local-rule" });
+        manager.setEnabled(true);
+        QCOMPARE(manager.disabledRules(), QStringList { "local-rule" });
+        QVERIFY(!list->rule(0)->isEnabled());
+
+        manager.setEnabled(false);
+        list->enableRule(0);
+        manager.setEnabled(true);
+        list->disableRule(0);
+        manager.setEnabled(false);
+        list->enableRule(0);
+        manager.save();
+        QVERIFY(disabledInSettings().isEmpty());
+        list->disableRule(0);
+        manager.save();
+    }
+    QCOMPARE(disabledInSettings(), QStringList { "local-rule" });
+    Manager manager;
+    manager.setEnabled(true);
+    QVERIFY(!manager.subscriptionByName(QStringLiteral("Local"))->rule(0)->isEnabled());
 }
 
 void ManagerTest::customListWithoutHeader_data()
