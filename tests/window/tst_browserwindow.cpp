@@ -11,6 +11,7 @@
 #include <QDataStream>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 using Kv::Application;
@@ -288,7 +289,13 @@ void BrowserWindowTest::wallpaper()
         for (int x = image.width() / 2; x < image.width(); ++x)
             image.setPixelColor(x, y, Qt::white);
     }
-    QVERIFY(image.save(path));
+    {
+        // Swapped in whole, so the window never reads half a file.
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&file, "PNG"));
+        QVERIFY(file.commit());
+    }
     const QPoint nearEdge(w->width() / 2 - 30, w->height() / 2);
     QVERIFY(waitFor([w, nearEdge] {
         return w->background() && w->background()->pixelColor(nearEdge).lightness() < 20
