@@ -68,6 +68,14 @@ void addUrlBookmark(BookmarkItem *folder, const QString &title, const QUrl &url)
 }
 
 // A folder in tabs; a link in the current tab or a new one, counting the visit.
+// Visits in a private window leave no trace in the bookmarks file.
+void countVisit(BookmarkItem *item)
+{
+    const Application *app = Application::instance();
+    if (!app || !app->privateBrowsing())
+        item->updateVisitCount();
+}
+
 void openInWindow(BrowserWindow *window, BookmarkItem *item, bool newTab)
 {
     if (!window || !item)
@@ -75,7 +83,7 @@ void openInWindow(BrowserWindow *window, BookmarkItem *item, bool newTab)
     if (item->isFolder()) {
         BookmarksUtils::openFolderInTabs(window, item);
     } else if (item->isUrl()) {
-        item->updateVisitCount();
+        countVisit(item);
         if (newTab)
             window->loadUrlInNewTab(item->url());
         else
@@ -193,7 +201,7 @@ void BookmarksUtils::openBookmarkInNewWindow(BookmarkItem *item)
 {
     if (!item || !item->isUrl())
         return;
-    item->updateVisitCount();
+    countVisit(item);
     Application::instance()->createWindow(Application::NewWindow, item->url());
 }
 

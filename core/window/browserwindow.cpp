@@ -227,7 +227,18 @@ void BrowserWindow::loadSettings()
 {
     Settings settings;
     m_homePage = settings.value(QStringLiteral("Web-Settings/homePage"), startPageUrl()).toUrl();
-    m_blurRadius = settings.value(QStringLiteral("Settings/backdropBlur"), 100).toInt();
+    const double blurRadius = settings.value(QStringLiteral("Settings/backdropBlur"), 100).toInt();
+    if (blurRadius != m_blurRadius) {
+        m_blurRadius = blurRadius;
+        // The shot stays as it is; only its blurred copy follows the new
+        // value, now rather than at the next resize.
+        if (m_background) {
+            m_processedBackground = std::make_unique<QImage>(
+                applyBlur(m_background.get(), m_blurRadius, true, false, 0));
+            for (QWidget *widget : findChildren<QWidget *>())
+                widget->update();
+        }
+    }
 
     if (m_tabsSpaceSplitter->count() > 0) {
         const bool hadFloatingButton = m_floatingButton;

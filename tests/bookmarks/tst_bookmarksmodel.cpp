@@ -62,7 +62,7 @@ void BookmarksModelTest::init()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{\"roots\": {}}");
     file.close();
-    m_store = std::make_unique<Bookmarks>(file.fileName(), true);
+    m_store = std::make_unique<Bookmarks>(file.fileName(), Bookmarks::Mode::Normal);
     m_tester = std::make_unique<QAbstractItemModelTester>(
         m_store->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }

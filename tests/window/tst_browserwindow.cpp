@@ -12,6 +12,7 @@
 #include <QDataStream>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 using Kv::Application;
@@ -323,6 +324,39 @@ void BrowserWindowTest::wallpaper()
         return w->background()
             && w->background()->pixelColor(w->width() / 2, w->height() / 2).red() > 150;
     }));
+
+    // A new blur applies with the settings (OK or Apply), not at the next
+    // resize: a pixel near a sharp edge takes colour from across it.
+    image = QImage(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixelColor(x, y, Qt::white);
+    }
+    {
+        // Swapped in whole, so the window never reads half a file.
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&file, "PNG"));
+        QVERIFY(file.commit());
+    }
+    const QPoint nearEdge(w->width() / 2 - 30, w->height() / 2);
+    QVERIFY(waitFor([w, nearEdge] {
+        return w->background() && w->background()->pixelColor(nearEdge).lightness() < 20
+            && w->processedBackground()->pixelColor(nearEdge.x() + 60, nearEdge.y()).lightness() > 230;
+    }));
+    const QSize size = w->size();
+    const int before = w->processedBackground()->pixelColor(nearEdge).lightness();
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/backdropBlur"), 120);
+    }
+    w->loadSettings();
+    QCOMPARE(w->size(), size);
+    QVERIFY2(w->processedBackground()->pixelColor(nearEdge).lightness() > before + 10,
+        qPrintable(QStringLiteral("%1 after %2")
+                       .arg(w->processedBackground()->pixelColor(nearEdge).lightness())
+                       .arg(before)));
 
     // Clearing the setting takes the wallpaper away at once.
     {
