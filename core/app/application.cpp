@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
