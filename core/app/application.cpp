@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
