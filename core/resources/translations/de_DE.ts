@@ -349,6 +349,18 @@
         <source>Be aware, if you only load theme&apos;s icons, floating button will disappear. You should disable floating button when you don&apos;t load full theme.</source>
         <translation>Achtung: Wenn Sie nur die Symbole des Themas laden, verschwindet die schwebende Schaltfläche. Schalten Sie die schwebende Schaltfläche ab, wenn Sie nicht das ganze Thema laden.</translation>
     </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg)</source>
+        <translation>Bilder (*.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>Themes (*.kvthm)</source>
+        <translation>Themen (*.kvthm)</translation>
+    </message>
+    <message>
+        <source>Theme successfully decompiled</source>
+        <translation>Thema erfolgreich entpackt</translation>
+    </message>
 </context>
 <context>
     <name>Kv::Application</name>
@@ -984,6 +996,14 @@
         <source>Cannot parse JSON file!</source>
         <translation>Die JSON-Datei kann nicht gelesen werden!</translation>
     </message>
+    <message>
+        <source>Bookmarks (Bookmarks)</source>
+        <translation>Lesezeichen (Bookmarks)</translation>
+    </message>
+    <message>
+        <source>Chrome Import</source>
+        <translation>Chrome-Import</translation>
+    </message>
 </context>
 <context>
     <name>Kv::ClearButton</name>
@@ -1150,6 +1170,10 @@
         <source>The server &quot;%1&quot; is already in whitelist, please remove it first.</source>
         <translation>Der Server &quot;%1&quot; steht bereits auf der Positivliste, bitte entfernen Sie ihn zuerst.</translation>
     </message>
+    <message>
+        <source>Cookies from these servers will NEVER be accepted</source>
+        <translation>Cookies dieser Server werden NIE angenommen</translation>
+    </message>
 </context>
 <context>
     <name>Kv::CurrentTabsSpacePage</name>
@@ -1265,6 +1289,14 @@
     <message>
         <source>MB</source>
         <translation>MB</translation>
+    </message>
+    <message>
+        <source>Download interrupted</source>
+        <translation>Download unterbrochen</translation>
+    </message>
+    <message>
+        <source>Download cancelled</source>
+        <translation>Download abgebrochen</translation>
     </message>
 </context>
 <context>
@@ -2011,6 +2043,10 @@
         <source>Open file</source>
         <translation>Datei öffnen</translation>
     </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
 </context>
 <context>
     <name>Kv::MaquetteGridManager</name>
@@ -2049,6 +2085,14 @@
     <message>
         <source>A name cannot be empty, hold &quot;/&quot; or start with &quot;.&quot;</source>
         <translation>Ein Name darf nicht leer sein, kein &quot;/&quot; enthalten und nicht mit &quot;.&quot; beginnen</translation>
+    </message>
+    <message>
+        <source>Maquette Grid Manager</source>
+        <translation>Vorlagenverwaltung</translation>
+    </message>
+    <message>
+        <source>New Tab</source>
+        <translation>Neuer Tab</translation>
     </message>
 </context>
 <context>
@@ -2259,6 +2303,14 @@
         <source>Choose file...</source>
         <translation>Datei wählen...</translation>
     </message>
+    <message>
+        <source>Kelvra Open Beta Import</source>
+        <translation>Import aus Kelvra Open Beta</translation>
+    </message>
+    <message>
+        <source>Bookmarks (bookmarks.xbel)</source>
+        <translation>Lesezeichen (bookmarks.xbel)</translation>
+    </message>
 </context>
 <context>
     <name>Kv::PartnerDialog</name>
@@ -2455,6 +2507,10 @@
     <message>
         <source>Bottom Toolbar</source>
         <translation>Werkzeugleiste unten</translation>
+    </message>
+    <message>
+        <source>Patterns</source>
+        <translation>Muster</translation>
     </message>
 </context>
 <context>
@@ -2743,6 +2799,10 @@
         <source>Session</source>
         <translation>Sitzung</translation>
     </message>
+    <message>
+        <source>Home Page</source>
+        <translation>Startseite</translation>
+    </message>
 </context>
 <context>
     <name>Kv::TitleBar</name>
@@ -2999,6 +3059,10 @@
     <message>
         <source>The argument is unknow</source>
         <translation>Das Argument ist unbekannt</translation>
+    </message>
+    <message>
+        <source>Cannot start new browser process for private browsing! </source>
+        <translation>Für den privaten Modus kann kein neuer Browser-Prozess gestartet werden! </translation>
     </message>
 </context>
 <context>

@@ -349,6 +349,18 @@
         <source>Be aware, if you only load theme&apos;s icons, floating button will disappear. You should disable floating button when you don&apos;t load full theme.</source>
         <translation>Attention : si vous ne chargez que les icônes du thème, le bouton flottant disparaîtra. Désactivez le bouton flottant si vous ne chargez pas le thème entier.</translation>
     </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg)</source>
+        <translation>Images (*.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>Themes (*.kvthm)</source>
+        <translation>Thèmes (*.kvthm)</translation>
+    </message>
+    <message>
+        <source>Theme successfully decompiled</source>
+        <translation>Thème décompilé avec succès</translation>
+    </message>
 </context>
 <context>
     <name>Kv::Application</name>
@@ -984,6 +996,14 @@
         <source>Cannot parse JSON file!</source>
         <translation>Impossible d&apos;analyser le fichier JSON !</translation>
     </message>
+    <message>
+        <source>Bookmarks (Bookmarks)</source>
+        <translation>Marque-pages (Bookmarks)</translation>
+    </message>
+    <message>
+        <source>Chrome Import</source>
+        <translation>Importation de Chrome</translation>
+    </message>
 </context>
 <context>
     <name>Kv::ClearButton</name>
@@ -1150,6 +1170,10 @@
         <source>The server &quot;%1&quot; is already in whitelist, please remove it first.</source>
         <translation>Le serveur « %1 » est déjà dans la liste blanche, veuillez d&apos;abord l&apos;en retirer.</translation>
     </message>
+    <message>
+        <source>Cookies from these servers will NEVER be accepted</source>
+        <translation>Les cookies de ces serveurs ne seront JAMAIS acceptés</translation>
+    </message>
 </context>
 <context>
     <name>Kv::CurrentTabsSpacePage</name>
@@ -1265,6 +1289,14 @@
     <message>
         <source>MB</source>
         <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Download interrupted</source>
+        <translation>Téléchargement interrompu</translation>
+    </message>
+    <message>
+        <source>Download cancelled</source>
+        <translation>Téléchargement annulé</translation>
     </message>
 </context>
 <context>
@@ -2011,6 +2043,10 @@
         <source>Open file</source>
         <translation>Ouvrir un fichier</translation>
     </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
 </context>
 <context>
     <name>Kv::MaquetteGridManager</name>
@@ -2049,6 +2085,14 @@
     <message>
         <source>A name cannot be empty, hold &quot;/&quot; or start with &quot;.&quot;</source>
         <translation>Un nom ne peut pas être vide, contenir « / » ni commencer par « . »</translation>
+    </message>
+    <message>
+        <source>Maquette Grid Manager</source>
+        <translation>Gestionnaire de modèles de fenêtre</translation>
+    </message>
+    <message>
+        <source>New Tab</source>
+        <translation>Nouvel onglet</translation>
     </message>
 </context>
 <context>
@@ -2259,6 +2303,14 @@
         <source>Choose file...</source>
         <translation>Choisir un fichier...</translation>
     </message>
+    <message>
+        <source>Kelvra Open Beta Import</source>
+        <translation>Importation de Kelvra Open Beta</translation>
+    </message>
+    <message>
+        <source>Bookmarks (bookmarks.xbel)</source>
+        <translation>Marque-pages (bookmarks.xbel)</translation>
+    </message>
 </context>
 <context>
     <name>Kv::PartnerDialog</name>
@@ -2455,6 +2507,10 @@
     <message>
         <source>Bottom Toolbar</source>
         <translation>Barre d&apos;outils en bas</translation>
+    </message>
+    <message>
+        <source>Patterns</source>
+        <translation>Dispositions</translation>
     </message>
 </context>
 <context>
@@ -2743,6 +2799,10 @@
         <source>Session</source>
         <translation>Session</translation>
     </message>
+    <message>
+        <source>Home Page</source>
+        <translation>Page d&apos;accueil</translation>
+    </message>
 </context>
 <context>
     <name>Kv::TitleBar</name>
@@ -2999,6 +3059,10 @@
     <message>
         <source>The argument is unknow</source>
         <translation>L&apos;argument est inconnu</translation>
+    </message>
+    <message>
+        <source>Cannot start new browser process for private browsing! </source>
+        <translation>Impossible de lancer un nouveau processus du navigateur pour la navigation privée ! </translation>
     </message>
 </context>
 <context>
