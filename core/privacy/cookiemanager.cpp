@@ -224,7 +224,7 @@ void CookieManager::setupUI()
     filterGrid->addLayout(whiteButtons, 2, 1);
 
     filterGrid->addWidget(new QLabel(tr("<b>Cookie blacklist</b>"), filtering), 3, 0);
-    auto *blackText = new QLabel(QStringLiteral("Cookies from these servers will NEVER be accepted"), filtering);
+    auto *blackText = new QLabel(tr("Cookies from these servers will NEVER be accepted"), filtering);
     blackText->setWordWrap(true);
     filterGrid->addWidget(blackText, 4, 0, 1, 2);
     m_blackList = new QListWidget(filtering);

@@ -282,7 +282,7 @@ void MainMenu::initMenuBar(QMenuBar *bar)
         edit->addAction(m_actions.value(QStringLiteral("SelectAll")));
         edit->addAction(m_actions.value(QStringLiteral("Find")));
 
-        auto *help = new QMenu(QStringLiteral("&Help"));
+        auto *help = new QMenu(tr("&Help"));
         help->addAction(m_actions.value(QStringLiteral("ShowAboutKelvra")));
         help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
         help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));

@@ -275,7 +275,7 @@ void RootFloatingButton::closeButton()
 void RootFloatingButton::showMenu(const QPoint &pos)
 {
     QMenu menu(m_window);
-    QMenu *patterns = menu.addMenu(QStringLiteral("Patterns"));
+    QMenu *patterns = menu.addMenu(tr("Patterns"));
 
     auto add = [this, patterns](const QString &text, Pattern pattern) {
         QAction *action = patterns->addAction(text, this, &RootFloatingButton::changePattern);
