@@ -303,9 +303,15 @@ void Bookmarks::save()
     QLockFile lock(m_filePath + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(3000)) {
-        qCWarning(lcBookmarks) << "Bookmarks: another process keeps" << m_filePath
-                               << "locked; saving again later";
         m_autoSaver->changeOccurred();
+        if (lock.error() == QLockFile::LockFailedError) {
+            qCWarning(lcBookmarks) << "Bookmarks: another process keeps" << m_filePath
+                                   << "locked; saving again later";
+        } else {
+            // No lock file can be made beside the bookmarks (a full disk, a
+            // folder that cannot be written): the save itself would fail too.
+            SaveFailure::report(m_filePath, tr("The lock file beside it could not be written."));
+        }
         return;
     }
 
