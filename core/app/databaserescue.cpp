@@ -223,9 +223,6 @@ DatabaseRescue::Counts DatabaseRescue::carryOver(const QString &damagedFile, QSq
 
 QString DatabaseRescue::describe(const Counts &counts)
 {
-    const auto tr = [](const char *text, int n) {
-        return QCoreApplication::translate("Kv::DatabaseRescue", text, nullptr, n);
-    };
     int logins = 0;
     QStringList parts;
     for (const auto &count : counts) {
@@ -234,18 +231,18 @@ QString DatabaseRescue::describe(const Counts &counts)
         if (table == QLatin1String("autofill") || table == QLatin1String("autofill_encrypted"))
             logins += n;
         else if (table == QLatin1String("history"))
-            parts << tr("%n history entries", n);
+            parts << QCoreApplication::translate("Kv::DatabaseRescue", "%n history entries", nullptr, n);
         else if (table == QLatin1String("icons"))
-            parts << tr("%n site icons", n);
+            parts << QCoreApplication::translate("Kv::DatabaseRescue", "%n site icons", nullptr, n);
         else if (table == QLatin1String("autofill_exceptions"))
-            parts << tr("%n sites whose logins are never saved", n);
+            parts << QCoreApplication::translate("Kv::DatabaseRescue", "%n sites whose logins are never saved", nullptr, n);
         else if (table == QLatin1String("search_engines"))
-            parts << tr("%n search engines", n);
+            parts << QCoreApplication::translate("Kv::DatabaseRescue", "%n search engines", nullptr, n);
         else
-            parts << tr("%n rows of %1", n).arg(table);
+            parts << QCoreApplication::translate("Kv::DatabaseRescue", "%n rows of %1", nullptr, n).arg(table);
     }
     if (logins > 0)
-        parts.prepend(tr("%n saved logins", logins));
+        parts.prepend(QCoreApplication::translate("Kv::DatabaseRescue", "%n saved logins", nullptr, logins));
     return parts.join(QLatin1String(", "));
 }
 

@@ -213,6 +213,7 @@ void ResourcesTest::translationsAreComplete()
         auto it = marker.globalMatch(text);
         while (it.hasNext())
             found << it.next().captured();
+        found.removeDuplicates();
         found.sort();
         return found;
     };
@@ -229,7 +230,9 @@ void ResourcesTest::translationsAreComplete()
         } else if (xml.name() == QLatin1String("translation")) {
             const bool unfinished
                 = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
-            const QString translation = xml.readElementText();
+            // Plural forms stand as child elements, one a form.
+            const QString translation
+                = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             const QString where = context + QLatin1String(": ") + source;
             if (unfinished || translation.isEmpty())
                 faults << QStringLiteral("not translated: ") + where;

@@ -655,6 +655,32 @@
         <source>Are you sure you want to open all bookmarks from &apos;%1&apos; folder in tabs?</source>
         <translation>Möchten Sie wirklich alle Lesezeichen aus dem Ordner &apos;%1&apos; in Tabs öffnen?</translation>
     </message>
+    <message>
+        <source>Kelvra: Damaged bookmarks</source>
+        <translation>Kelvra: Beschädigte Lesezeichen</translation>
+    </message>
+    <message>
+        <source>The bookmarks file could not be read; the default bookmarks are shown and changes to them in private windows are not saved. The file is left as it is:
+%1</source>
+        <translation>Die Lesezeichendatei konnte nicht gelesen werden; die Standard-Lesezeichen werden angezeigt, und Änderungen daran in privaten Fenstern werden nicht gespeichert. Die Datei bleibt, wie sie ist:
+%1</translation>
+    </message>
+    <message>
+        <source>The bookmarks file could not be read; the default bookmarks are shown. The damaged file was kept as:
+%1</source>
+        <translation>Die Lesezeichendatei konnte nicht gelesen werden; die Standard-Lesezeichen werden angezeigt. Die beschädigte Datei wurde aufbewahrt als:
+%1</translation>
+    </message>
+    <message>
+        <source>The bookmarks file could not be read, nor copied aside; the default bookmarks are shown and changes to them are not saved. The file is left as it is:
+%1</source>
+        <translation>Die Lesezeichendatei konnte weder gelesen noch beiseitegelegt werden; die Standard-Lesezeichen werden angezeigt, und Änderungen daran werden nicht gespeichert. Die Datei bleibt, wie sie ist:
+%1</translation>
+    </message>
+    <message>
+        <source>The lock file beside it could not be written.</source>
+        <translation>Die Sperrdatei daneben konnte nicht geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>Kv::BookmarksExportDialog</name>
@@ -1184,6 +1210,51 @@
     <message>
         <source>Home page url for current tabs space</source>
         <translation>Startseiten-Adresse für den aktuellen Tab-Bereich</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::DatabaseRescue</name>
+    <message numerus="yes">
+        <source>%n history entries</source>
+        <translation>
+            <numerusform>%n Verlaufseintrag</numerusform>
+            <numerusform>%n Verlaufseinträge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n site icons</source>
+        <translation>
+            <numerusform>%n Website-Symbol</numerusform>
+            <numerusform>%n Website-Symbole</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sites whose logins are never saved</source>
+        <translation>
+            <numerusform>%n Website, deren Anmeldedaten nie gespeichert werden</numerusform>
+            <numerusform>%n Websites, deren Anmeldedaten nie gespeichert werden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n search engines</source>
+        <translation>
+            <numerusform>%n Suchmaschine</numerusform>
+            <numerusform>%n Suchmaschinen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n rows of %1</source>
+        <translation>
+            <numerusform>%n Zeile aus %1</numerusform>
+            <numerusform>%n Zeilen aus %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saved logins</source>
+        <translation>
+            <numerusform>%n gespeicherte Anmeldung</numerusform>
+            <numerusform>%n gespeicherte Anmeldungen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2514,6 +2585,27 @@
     </message>
 </context>
 <context>
+    <name>Kv::SaveFailure</name>
+    <message>
+        <source>Could not save a file</source>
+        <translation>Eine Datei konnte nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Kelvra could not save the file
+%1
+
+%2
+
+The last copy that was saved is kept. Free some space or make the folder writable so that later changes can be saved.</source>
+        <translation>Kelvra konnte die Datei
+%1
+nicht speichern.
+%2
+
+Die zuletzt gespeicherte Fassung bleibt erhalten. Schaffen Sie Platz oder machen Sie den Ordner beschreibbar, damit spätere Änderungen gespeichert werden können.</translation>
+    </message>
+</context>
+<context>
     <name>Kv::SearchLineEdit</name>
     <message>
         <source>Search</source>
@@ -2537,6 +2629,13 @@
     <message>
         <source>No results found.</source>
         <translation>Keine Treffer gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::Settings</name>
+    <message>
+        <source>The file or its folder cannot be written.</source>
+        <translation>Die Datei oder ihr Ordner kann nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>
@@ -3080,16 +3179,24 @@
         <translation>Kelvra: Beschädigte Browserdaten</translation>
     </message>
     <message>
-        <source>The browsing-data database (history, site icons, logins) could not be read. It was kept as:
-%1
-and a new, empty one is used.</source>
-        <translation>Die Datenbank der Browserdaten (Verlauf, Website-Symbole, Anmeldedaten) konnte nicht gelesen werden. Sie wurde aufbewahrt als:
-%1
-und eine neue, leere wird verwendet.</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The browsing-data database (history, site icons, logins) could not be read. It was kept as:
+%1
+Nothing in it could be read; a new, empty one is used.</source>
+        <translation>Die Datenbank der Browserdaten (Verlauf, Website-Symbole, Anmeldedaten) konnte nicht gelesen werden. Sie wurde aufbewahrt als:
+%1
+Nichts darin war lesbar; eine neue, leere wird verwendet.</translation>
+    </message>
+    <message>
+        <source>The browsing-data database (history, site icons, logins) could not be read. It was kept as:
+%1
+What could still be read was carried over to a new one: %2.</source>
+        <translation>Die Datenbank der Browserdaten (Verlauf, Website-Symbole, Anmeldedaten) konnte nicht gelesen werden. Sie wurde aufbewahrt als:
+%1
+Was noch lesbar war, wurde in eine neue übernommen: %2.</translation>
     </message>
 </context>
 </TS>

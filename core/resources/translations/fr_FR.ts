@@ -655,6 +655,32 @@
         <source>Are you sure you want to open all bookmarks from &apos;%1&apos; folder in tabs?</source>
         <translation>Voulez-vous vraiment ouvrir dans des onglets tous les marque-pages du dossier « %1 » ?</translation>
     </message>
+    <message>
+        <source>Kelvra: Damaged bookmarks</source>
+        <translation>Kelvra : marque-pages endommagés</translation>
+    </message>
+    <message>
+        <source>The bookmarks file could not be read; the default bookmarks are shown and changes to them in private windows are not saved. The file is left as it is:
+%1</source>
+        <translation>Le fichier des marque-pages n&apos;a pas pu être lu ; les marque-pages par défaut sont affichés et leurs modifications dans les fenêtres privées ne sont pas enregistrées. Le fichier reste tel quel :
+%1</translation>
+    </message>
+    <message>
+        <source>The bookmarks file could not be read; the default bookmarks are shown. The damaged file was kept as:
+%1</source>
+        <translation>Le fichier des marque-pages n&apos;a pas pu être lu ; les marque-pages par défaut sont affichés. Le fichier endommagé a été gardé sous :
+%1</translation>
+    </message>
+    <message>
+        <source>The bookmarks file could not be read, nor copied aside; the default bookmarks are shown and changes to them are not saved. The file is left as it is:
+%1</source>
+        <translation>Le fichier des marque-pages n&apos;a pu être ni lu ni mis de côté ; les marque-pages par défaut sont affichés et leurs modifications ne sont pas enregistrées. Le fichier reste tel quel :
+%1</translation>
+    </message>
+    <message>
+        <source>The lock file beside it could not be written.</source>
+        <translation>Le fichier de verrou à côté n&apos;a pas pu être écrit.</translation>
+    </message>
 </context>
 <context>
     <name>Kv::BookmarksExportDialog</name>
@@ -1184,6 +1210,51 @@
     <message>
         <source>Home page url for current tabs space</source>
         <translation>Adresse de la page d&apos;accueil de l&apos;espace d&apos;onglets actuel</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::DatabaseRescue</name>
+    <message numerus="yes">
+        <source>%n history entries</source>
+        <translation>
+            <numerusform>%n entrée d&apos;historique</numerusform>
+            <numerusform>%n entrées d&apos;historique</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n site icons</source>
+        <translation>
+            <numerusform>%n icône de site</numerusform>
+            <numerusform>%n icônes de site</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sites whose logins are never saved</source>
+        <translation>
+            <numerusform>%n site dont les identifiants ne sont jamais enregistrés</numerusform>
+            <numerusform>%n sites dont les identifiants ne sont jamais enregistrés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n search engines</source>
+        <translation>
+            <numerusform>%n moteur de recherche</numerusform>
+            <numerusform>%n moteurs de recherche</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n rows of %1</source>
+        <translation>
+            <numerusform>%n ligne de %1</numerusform>
+            <numerusform>%n lignes de %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saved logins</source>
+        <translation>
+            <numerusform>%n identifiant enregistré</numerusform>
+            <numerusform>%n identifiants enregistrés</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2514,6 +2585,27 @@
     </message>
 </context>
 <context>
+    <name>Kv::SaveFailure</name>
+    <message>
+        <source>Could not save a file</source>
+        <translation>Impossible d&apos;enregistrer un fichier</translation>
+    </message>
+    <message>
+        <source>Kelvra could not save the file
+%1
+
+%2
+
+The last copy that was saved is kept. Free some space or make the folder writable so that later changes can be saved.</source>
+        <translation>Kelvra n&apos;a pas pu enregistrer le fichier
+%1
+
+%2
+
+La dernière copie enregistrée est conservée. Libérez de la place ou rendez le dossier accessible en écriture pour que les modifications suivantes puissent être enregistrées.</translation>
+    </message>
+</context>
+<context>
     <name>Kv::SearchLineEdit</name>
     <message>
         <source>Search</source>
@@ -2537,6 +2629,13 @@
     <message>
         <source>No results found.</source>
         <translation>Aucun résultat.</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::Settings</name>
+    <message>
+        <source>The file or its folder cannot be written.</source>
+        <translation>Le fichier ou son dossier ne peut pas être écrit.</translation>
     </message>
 </context>
 <context>
@@ -3080,16 +3179,24 @@
         <translation>Kelvra : données de navigation endommagées</translation>
     </message>
     <message>
-        <source>The browsing-data database (history, site icons, logins) could not be read. It was kept as:
-%1
-and a new, empty one is used.</source>
-        <translation>La base des données de navigation (historique, icônes des sites, identifiants) n&apos;a pas pu être lue. Elle a été gardée sous :
-%1
-et une nouvelle base vide est utilisée.</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>The browsing-data database (history, site icons, logins) could not be read. It was kept as:
+%1
+Nothing in it could be read; a new, empty one is used.</source>
+        <translation>La base des données de navigation (historique, icônes des sites, identifiants) n&apos;a pas pu être lue. Elle a été gardée sous :
+%1
+Rien n&apos;a pu y être lu ; une nouvelle base vide est utilisée.</translation>
+    </message>
+    <message>
+        <source>The browsing-data database (history, site icons, logins) could not be read. It was kept as:
+%1
+What could still be read was carried over to a new one: %2.</source>
+        <translation>La base des données de navigation (historique, icônes des sites, identifiants) n&apos;a pas pu être lue. Elle a été gardée sous :
+%1
+Ce qui pouvait encore être lu a été repris dans une nouvelle base : %2.</translation>
     </message>
 </context>
 </TS>
