@@ -6,11 +6,18 @@
 #include "app/savefailure.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
 namespace Kv::ADB {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
+
+} // namespace
 
 CustomList::CustomList(QObject *parent)
     : Subscription(tr("Custom Rules"), parent)
