@@ -1,5 +1,6 @@
 #include "web/pagescripts.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -83,7 +84,11 @@ QString PageScripts::scrollBy(int x, int y)
 
 QString PageScripts::scrollTo(qreal x, qreal y)
 {
-    return QStringLiteral("window.scrollTo(%1, %2)").arg(x, 0, 'g', 6).arg(y, 0, 'g', 6);
+    // Every digit the position has: six significant ones would move a long
+    // page's position by up to a few pixels past a million.
+    return QStringLiteral("window.scrollTo(%1, %2)")
+        .arg(x, 0, 'g', QLocale::FloatingPointShortest)
+        .arg(y, 0, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace Kv

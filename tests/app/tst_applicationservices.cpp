@@ -68,6 +68,37 @@ private:
         return text;
     }
 
+    // The colour of a paragraph, the content before a quote and the colour
+    // of a paragraph inside a frame, as the page draws them.
+    QString computedStyles()
+    {
+        Kv::WebTab tab;
+        QSignalSpy finished(tab.webView(), &QWebEngineView::loadFinished);
+        tab.webView()->load(m_server.url(QStringLiteral("/framed")));
+        if (!waitForSignalCount(finished, 1, 20000))
+            return QStringLiteral("(not loaded)");
+        QString text;
+        waitFor(
+            [&] {
+                text = tab.webView()
+                           ->page()
+                           ->executeJavaScript(
+                               QStringLiteral(
+                                   "(function() {"
+                                   "  var frame = document.querySelector('iframe').contentDocument;"
+                                   "  if (!frame || !frame.querySelector('p')) return '';"
+                                   "  return [getComputedStyle(document.querySelector('p')).color,"
+                                   "    getComputedStyle(document.querySelector('q'), '::before').content,"
+                                   "    getComputedStyle(frame.querySelector('p')).color].join('|');"
+                                   "})()"),
+                               QWebEngineScript::MainWorld, 5000)
+                           .toString();
+                return text.startsWith(QLatin1String("rgb(")) && !text.endsWith(QLatin1String("rgb(0, 0, 0)"));
+            },
+            5000);
+        return text;
+    }
+
     HttpServer m_server;
     QTemporaryDir m_dir;
 };
@@ -75,6 +106,8 @@ private:
 void ApplicationServicesTest::initTestCase()
 {
     QVERIFY(m_server.listen());
+    m_server.setRoute("/framed", "<!doctype html><p>text</p><q>quote</q><iframe src=\"/inner\"></iframe>");
+    m_server.setRoute("/inner", "<!doctype html><p>inner</p>");
     QVERIFY(m_dir.isValid());
 }
 
@@ -92,25 +125,21 @@ void ApplicationServicesTest::icons()
 
 void ApplicationServicesTest::userStyleSheet()
 {
-    // Line feeds go; the text reaches pages as it is, quotes included.
+    // Line feeds go; the text reaches pages as it is, quotes included, and
+    // styles the page and the frames inside it.
     const QString path = writeSheet("p { color: red; }\nq::before { content: '\\'\"'; }\n");
     Kv::Settings().setValue(QStringLiteral("Settings/userStyleSheet"), path);
     app()->reloadUserStyleSheet();
 
-    const QList<QWebEngineScript> scripts = userScripts();
-    QCOMPARE(scripts.size(), 1);
-    const QWebEngineScript script = scripts.first();
-    QCOMPARE(script.injectionPoint(), QWebEngineScript::DocumentReady);
-    QCOMPARE(script.worldId(), quint32(QWebEngineScript::ApplicationWorld));
-    QVERIFY(script.runsOnSubFrames());
-    const QString css = QStringLiteral("p { color: red; }q::before { content: '\\'\"'; }");
-    QCOMPARE(script.sourceCode(), Kv::WebPage::setCSS(css));
-    QCOMPARE(styleOfNewPage(), css);
+    QCOMPARE(userScripts().size(), 1);
+    QCOMPARE(styleOfNewPage(), QStringLiteral("p { color: red; }q::before { content: '\\'\"'; }"));
+    QCOMPARE(computedStyles(), QStringLiteral("rgb(255, 0, 0)|\"'\\\"\"|rgb(255, 0, 0)"));
 
     // Setting it again replaces the script.
-    app()->setUserStyleSheet(writeSheet("b { color: blue; }"));
+    app()->setUserStyleSheet(writeSheet("p { color: blue; }"));
     QCOMPARE(userScripts().size(), 1);
-    QCOMPARE(styleOfNewPage(), QStringLiteral("b { color: blue; }"));
+    QCOMPARE(styleOfNewPage(), QStringLiteral("p { color: blue; }"));
+    QCOMPARE(computedStyles(), QStringLiteral("rgb(0, 0, 255)|open-quote|rgb(0, 0, 255)"));
 }
 
 void ApplicationServicesTest::userStyleSheetRemoval_data()

@@ -3,6 +3,9 @@
 #include "signalwaiter.h"
 #include "testprofile.h"
 
+#include "app/restoredata.h"
+#include "app/restoremanager.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -150,16 +153,30 @@ void LauncherTest::severalMessagesArriveInOrder()
     QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
     QVERIFY(m_server->waitForRequest("/primary", 60000));
 
-    // New tab, current tab, new window and a URL: four messages in a row.
-    QProcess *second = startBrowser({QStringLiteral("-t"), QStringLiteral("-c"), m_server->url(QStringLiteral("/a")).toString(),
-                                     QStringLiteral("-u"), m_server->url(QStringLiteral("/b")).toString(),
-                                     m_server->url(QStringLiteral("/c")).toString()});
+    // New tab, an address for the current tab and one more address: three
+    // messages in a row. Each acts on what the one before left, so the tabs
+    // come out in this order only when the messages are taken one by one in
+    // the order they were sent: the new tab takes /a, then /c follows it.
+    QProcess *second = startBrowser({QStringLiteral("-t"), QStringLiteral("-c"),
+        m_server->url(QStringLiteral("/a")).toString(), m_server->url(QStringLiteral("/c")).toString()});
     QVERIFY(BrowserProcesses::waitForExit(second, 20000));
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(m_server->waitForRequest("/a", 30000));
-    QVERIFY(m_server->waitForRequest("/b", 30000));
     QVERIFY(m_server->waitForRequest("/c", 30000));
     QCOMPARE(primary->state(), QProcess::Running);
+
+    QVERIFY(signalChild(primary));
+    QVERIFY(BrowserProcesses::waitForExit(primary));
+    Kv::RestoreData data;
+    QVERIFY(Kv::RestoreManager::createFromFile(profileDir() + QStringLiteral("/session.dat"), data));
+    QStringList tabs;
+    for (const auto &window : qAsConst(data.windows)) {
+        for (const auto &space : window.tabsSpaces) {
+            for (const auto &tab : space.tabs)
+                tabs << tab.url.path();
+        }
+    }
+    QCOMPARE(tabs, (QStringList { "/primary", "/a", "/c" }));
 }
 
 void LauncherTest::undeliveredHandOverFails()

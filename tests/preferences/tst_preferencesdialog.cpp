@@ -10,7 +10,9 @@
 #include "preferences/generalpage.h"
 #include "preferences/helpusdialog.h"
 #include "preferences/partnerdialog.h"
+#include "preferences/passwordpage.h"
 #include "preferences/preferencesdialog.h"
+#include "preferences/privacypage.h"
 #include "preferences/proxyconfigpage.h"
 #include "preferences/webconfigpage.h"
 #include "web/downloadwidget.h"
@@ -173,6 +175,12 @@ void PreferencesDialogTest::rowsShowTheirPages()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences - Appearance"));
     // The tab follows the dialog's title.
     QCOMPARE(tabWidget()->webTab()->title(), QStringLiteral("Preferences - Appearance"));
+
+    // Each row shows its own page.
+    list->setCurrentRow(5);
+    QVERIFY(qobject_cast<Kv::PasswordPage *>(stack->currentWidget()));
+    list->setCurrentRow(6);
+    QVERIFY(qobject_cast<Kv::PrivacyPage *>(stack->currentWidget()));
 
     // The plugin list is filled when its row is first shown.
     auto *plugins = dialog->findChild<Kv::PluginsManager *>();

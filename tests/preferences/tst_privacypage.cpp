@@ -53,7 +53,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
-    void rowsOfTheDialog();
     void doNotTrack();
     void javaScriptOptions_data();
     void javaScriptOptions();
@@ -73,22 +72,6 @@ void PrivacyPageTest::init()
     Kv::Settings settings;
     settings.remove(QStringLiteral("Web-Settings"));
     Kv::Application::instance()->loadSettings();
-}
-
-void PrivacyPageTest::rowsOfTheDialog()
-{
-    Kv::BrowserWindow *window = Kv::Application::instance()->getWindow();
-    QVERIFY(window);
-    QPointer<Kv::PreferencesDialog> dialog = new Kv::PreferencesDialog(window->tabWidget());
-    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
-    QStringList titles;
-    for (int row = 0; row < list->count(); ++row)
-        titles << list->item(row)->text();
-    QCOMPARE(titles.mid(4, 4), (QStringList { "Proxy", "Password Manager", "Privacy", "Plugins" }));
-    auto *pages = dialog->findChild<QStackedWidget *>(QStringLiteral("preferences-pages"));
-    QVERIFY(qobject_cast<Kv::PasswordPage *>(pages->widget(5)));
-    QVERIFY(qobject_cast<Kv::PrivacyPage *>(pages->widget(6)));
-    delete dialog;
 }
 
 // Unsaved, the switch writes nothing; applied from the dialog, every request
@@ -168,12 +151,23 @@ void PrivacyPageTest::windowsOpenedFromThePage()
     Kv::PrivacyPage page;
     page.show();
 
+    // The button alone opens the manager: it is looked for among the
+    // windows, not asked for.
+    const auto shownManagers = [] {
+        QList<Kv::CookieManager *> shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *manager = qobject_cast<Kv::CookieManager *>(widget); manager && manager->isVisible())
+                shown << manager;
+        }
+        return shown;
+    };
+    QVERIFY(shownManagers().isEmpty());
     button(&page, QStringLiteral("Cookies Manager"))->click();
-    QPointer<Kv::CookieManager> manager = Kv::CookieManager::showManager();
-    QVERIFY(manager->isVisible());
+    QVERIFY(waitFor([&] { return shownManagers().size() == 1; }));
+    QPointer<Kv::CookieManager> manager = shownManagers().first();
     // One window: a second press brings the same one up.
     button(&page, QStringLiteral("Cookies Manager"))->click();
-    QCOMPARE(Kv::CookieManager::showManager(), manager.data());
+    QCOMPARE(shownManagers(), QList<Kv::CookieManager *> { manager.data() });
     manager->close();
     QVERIFY(waitFor([&] { return manager.isNull(); }));
 

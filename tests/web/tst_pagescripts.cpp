@@ -16,7 +16,6 @@ private Q_SLOTS:
     void stringLiteral();
     void postFormEncodesEveryField();
     void postFormStopsAtNul();
-    void scrolling();
 };
 
 void PageScriptsTest::stringLiteral_data()
@@ -64,14 +63,6 @@ void PageScriptsTest::postFormStopsAtNul()
         = Kv::PageScripts::postForm(QUrl(QStringLiteral("http://h/")), QByteArray("a=1\0b=2", 7));
     QCOMPARE(script.count(QStringLiteral("document.createElement('input')")), 1);
     QVERIFY(!script.contains(QStringLiteral("\"b\"")));
-}
-
-void PageScriptsTest::scrolling()
-{
-    QCOMPARE(Kv::PageScripts::scrollBy(0, -480),
-        QStringLiteral("window.scrollTo(window.scrollX + 0, window.scrollY + -480)"));
-    QCOMPARE(Kv::PageScripts::scrollTo(12.5, 1234567),
-        QStringLiteral("window.scrollTo(12.5, 1.23457e+06)"));
 }
 
 KV_TEST_CORE_MAIN(PageScriptsTest)

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void logInsGoToTheLoginDialog();
     void executeJavaScriptWaitsAtMostItsTime();
     void executeJavaScriptSurvivesThePage();
+    void scrollingReachesFarDownThePage();
 
     void openedByDesktop(const QUrl &url) { m_opened.append(url); }
 
@@ -640,6 +641,21 @@ void WebPageTest::executeJavaScriptSurvivesThePage()
     const QVariant value = page->executeJavaScript(busyScript, QWebEngineScript::MainWorld, 3000);
     QVERIFY(!m_tab);
     QVERIFY(!value.isValid());
+}
+
+// Scrolling the page by and to a position lands exactly there, however far
+// down a long page the position is.
+void WebPageTest::scrollingReachesFarDownThePage()
+{
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+    evaluate(view, QStringLiteral("document.body.style.height = '3000000px'"));
+    const auto scrollY = [view] { return evaluate(view, QStringLiteral("window.scrollY")).toInt(); };
+
+    view->page()->setScrollPosition(QPointF(0, 1234567));
+    QVERIFY(waitFor([&] { return scrollY() == 1234567; }));
+    view->page()->scroll(0, -480);
+    QVERIFY(waitFor([&] { return scrollY() == 1234087; }));
 }
 
 KV_WEB_TEST_MAIN(WebPageTest)

@@ -209,10 +209,24 @@ void TabBarScrollWidgetTest::arrowButtons()
 
 void TabBarScrollWidgetTest::noButtonsWhenNotUsed()
 {
+    auto *left = m_scrollWidget->findChild<Kv::ToolButton *>(
+        QStringLiteral("tabwidget-button-leftscroll"));
+    auto *right = m_scrollWidget->findChild<Kv::ToolButton *>(
+        QStringLiteral("tabwidget-button-rightscroll"));
+    QVERIFY(left && right);
+
+    // An overflowing strip that does not use the buttons keeps them hidden,
+    // and hides them when it stops using them.
     m_strip->setUsesScrollButtons(false);
     m_scrollWidget->overflowChanged(true);
-    for (auto *button : m_scrollWidget->findChildren<Kv::ToolButton *>())
-        QVERIFY(!button->isVisible());
+    QVERIFY(!left->isVisible() && !right->isVisible());
+
+    m_strip->setUsesScrollButtons(true);
+    m_scrollWidget->overflowChanged(true);
+    QVERIFY(waitFor([left, right] { return left->isVisible() && right->isVisible(); }));
+    m_strip->setUsesScrollButtons(false);
+    m_scrollWidget->overflowChanged(true);
+    QVERIFY(waitFor([left, right] { return !left->isVisible() && !right->isVisible(); }));
 }
 
 KV_TEST_MAIN(TabBarScrollWidgetTest)
