@@ -15,6 +15,7 @@
 #include "plugins/sidebarinterface.h"
 #include "preferences/aboutdialog.h"
 #include "preferences/helpusdialog.h"
+#include "preferences/jsoptions.h"
 #include "preferences/partnerdialog.h"
 #include "preferences/preferencesdialog.h"
 #include "privacy/autofillnotification.h"
@@ -461,6 +462,15 @@ void ContrastTest::showAndCheck(const QString &where, QWidget *window)
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The title bar shows the whole title beside its buttons.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 120;
+    if (window->isWindow() && window->width() < titleWidth)
+        m_failures << QStringLiteral("%1: title \"%2\" cut short, %3 px for %4")
+                          .arg(where, window->windowTitle())
+                          .arg(window->width())
+                          .arg(titleWidth);
     // Open branches: the rows under them are what a user reads.
     for (QTreeView *tree : window->findChildren<QTreeView *>())
         tree->expandAll();
@@ -672,6 +682,7 @@ void ContrastTest::windows()
         { QStringLiteral("cookie-manager"), new Kv::CookieManager },
         { QStringLiteral("adblock-subscription"), new Kv::ADB::SubscriptionDialog(m_window) },
         { QStringLiteral("navigation-control"), new Kv::NavigationControlDialog(m_window) },
+        { QStringLiteral("javascript-options"), new Kv::JSOptions(m_window) },
     };
     for (const auto &dialog : dialogs) {
         showAndCheck(dialog.first, dialog.second);
