@@ -3,6 +3,7 @@
 #include "adblock/rule.h"
 #include "adblock/rulesmodel.h"
 #include "adblock/subscription.h"
+#include "utils/windowtitlewidth.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,11 +117,23 @@ void TreeWidget::addRule()
     if (!list || !list->canEditRules())
         return;
 
-    // The tree may go away while the question is open (its tab closed).
+    // The tree may go away while the question is open (its tab closed), and
+    // the question with it.
     QPointer<TreeWidget> self(this);
-    const QString text = QInputDialog::getText(this, tr("Add Custom Rule"), tr("Please write your rule here:"),
-                                               QLineEdit::Normal, QString());
-    if (!self || text.isEmpty())
+    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    dialog->setWindowTitle(tr("Add Custom Rule"));
+    dialog->setLabelText(tr("Please write your rule here:"));
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    // Rules run long: the field gets room for one, and so the title shows
+    // whole.
+    if (auto *field = dialog->findChild<QLineEdit *>())
+        field->setMinimumWidth(qMax(360, windowTitleWidth(dialog)));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!self || !dialog)
+        return;
+    const QString text = accepted ? dialog->textValue() : QString();
+    delete dialog.data();
+    if (text.isEmpty())
         return;
 
     const int position = m_model->addRule(text);

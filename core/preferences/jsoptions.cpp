@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "utils/windowtitlewidth.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -30,6 +31,7 @@ void JSOptions::setupUI()
 {
     setWindowTitle(tr("JavaScript Options"));
     resize(214, 193);
+    keepTitleVisible(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("JavaScript Options"), this));

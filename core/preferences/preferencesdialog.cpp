@@ -37,14 +37,12 @@ PreferencesDialog::PreferencesDialog(TabWidget *tabWidget, QWidget *parent)
 
     setupUI();
 
-    m_pages->setCurrentIndex(0);
-    m_pagesList->setCurrentRow(0);
-
     connect(m_buttons, &QDialogButtonBox::clicked, this, &PreferencesDialog::buttonClicked);
-    // Connected after row 0 became current: the first page shows under the
-    // plain window title until the user picks a row.
     connect(m_pagesList, &QListWidget::currentItemChanged, this,
         [this](QListWidgetItem *current) { showStackedPage(current); });
+    // The first page opens with its caption and its name in the title, as
+    // every page chosen later does.
+    m_pagesList->setCurrentRow(0);
 }
 
 PreferencesDialog::~PreferencesDialog() = default;

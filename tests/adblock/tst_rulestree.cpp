@@ -57,6 +57,9 @@ private:
     QStringList shownFilters(TreeWidget *tree) const;
 
     QString m_profile;
+    // Whether the last input box was wide enough for its whole title beside
+    // a title bar's buttons.
+    bool m_questionTitleFits = false;
     HttpServer m_server;
     std::unique_ptr<Manager> m_manager;
 };
@@ -102,12 +105,16 @@ void RulesTreeTest::answerInput(const QString &text)
 {
     auto *timer = new QTimer(this);
     timer->setInterval(10);
-    connect(timer, &QTimer::timeout, this, [timer, text] {
+    connect(timer, &QTimer::timeout, this, [this, timer, text] {
         auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         timer->deleteLater();
         timer->stop();
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        m_questionTitleFits = dialog->width()
+            >= QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + 120;
         if (text.isNull()) {
             dialog->reject();
         } else {
@@ -290,6 +297,7 @@ void RulesTreeTest::addRule()
 
     answerInput(QString());
     tree.addRule();
+    QVERIFY(m_questionTitleFits);
     answerInput(QStringLiteral(""));
     tree.addRule();
     QCOMPARE(custom->ruleCount(), 4);

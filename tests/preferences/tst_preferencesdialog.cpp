@@ -117,7 +117,7 @@ void PreferencesDialogTest::menuOpensOneDialogPerTabSpace()
     QVERIFY(dialog);
     QCOMPARE(tabs->count(), before + 1);
     QCOMPARE(dialog->objectName(), QStringLiteral("preferences-dialog"));
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences - General"));
     QCOMPARE(dialog->tabWidget(), tabs);
 
     // A second request goes back to the same dialog.
@@ -167,7 +167,10 @@ void PreferencesDialogTest::rowsShowTheirPages()
     QCOMPARE(stack->count(), list->count());
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(qobject_cast<Kv::GeneralPage *>(stack->currentWidget()));
-    QVERIFY(title->text().isEmpty());
+    // The first page opens with its caption, and the tab names it.
+    QCOMPARE(title->text(), QStringLiteral("<b>General</b>"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences - General"));
+    QCOMPARE(tabWidget()->webTab()->title(), QStringLiteral("Preferences - General"));
 
     list->setCurrentRow(1);
     QVERIFY(qobject_cast<Kv::AppearancePage *>(stack->currentWidget()));

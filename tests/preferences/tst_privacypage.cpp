@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -117,6 +118,12 @@ void PrivacyPageTest::javaScriptOptions()
     QPointer<Kv::JSOptions> options = page.findChild<Kv::JSOptions *>();
     QVERIFY(options);
     QVERIFY(options->isVisible());
+    // Wide enough for a title bar to show "JavaScript Options" whole, beside
+    // its buttons.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    QVERIFY(options->width()
+        >= QFontMetrics(titleFont).horizontalAdvance(options->windowTitle()) + 120);
 
     QCheckBox *geometry = checkBox(options, QStringLiteral("Change window size"));
     QCheckBox *clipboard = checkBox(options, QStringLiteral("Access clipboard"));

@@ -15,6 +15,7 @@
 #include "plugins/sidebarinterface.h"
 #include "preferences/aboutdialog.h"
 #include "preferences/helpusdialog.h"
+#include "preferences/jsoptions.h"
 #include "preferences/partnerdialog.h"
 #include "preferences/preferencesdialog.h"
 #include "privacy/autofillnotification.h"
@@ -49,6 +50,7 @@
 #include "httpserver.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -69,6 +71,7 @@
 #include <QTreeView>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -191,6 +194,8 @@ private Q_SLOTS:
 
 private:
     void check(const QString &what, QWidget *widget, QRect area = QRect());
+    void checkStates(const QString &what, QAbstractButton *button);
+    void checkIcon(const QString &what, const QIcon &icon, const QSize &size);
     void checkWindow(const QString &where, QWidget *root);
     void checkMenu(const QString &where, QMenu *menu);
     void showAndCheck(const QString &where, QWidget *window);
@@ -256,6 +261,71 @@ void ContrastTest::check(const QString &what, QWidget *widget, QRect area)
         m_failures << line;
 }
 
+// A check box or radio button tells checked from unchecked at a glance: its
+// mark changes a fair part of the indicator (a sixteenth at least) by 3:1 or
+// more. The button is switched with its signals blocked, so nothing else on
+// the page follows.
+void ContrastTest::checkStates(const QString &what, QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool box = qobject_cast<QCheckBox *>(button);
+    QRect area = button->style()->subElementRect(
+        box ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button);
+    area &= button->visibleRegion().boundingRect();
+    if (area.width() < 4 || area.height() < 4)
+        return;
+
+    QImage shots[2];
+    {
+        const QSignalBlocker blocker(button);
+        QButtonGroup *group = button->group();
+        const bool groupExclusive = group && group->exclusive();
+        const bool autoExclusive = button->autoExclusive();
+        const bool wasChecked = button->isChecked();
+        if (group)
+            group->setExclusive(false);
+        button->setAutoExclusive(false);
+        for (int state = 0; state < 2; ++state) {
+            button->setChecked(state == 1);
+            shots[state] = onScreen(button, area);
+        }
+        button->setChecked(wasChecked);
+        button->setAutoExclusive(autoExclusive);
+        if (group)
+            group->setExclusive(groupExclusive);
+    }
+
+    QVector<double> ratios;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x)
+            ratios.append(contrast(shots[0].pixel(x, y), shots[1].pixel(x, y)));
+    }
+    std::sort(ratios.begin(), ratios.end(), std::greater<double>());
+    const double ratio = ratios.at(ratios.size() / 16);
+    ++m_readings;
+    const QString line
+        = QStringLiteral("%1: checked against unchecked %2:1").arg(what).arg(ratio, 0, 'f', 2);
+    qDebug().noquote() << line;
+    if (ratio < 3.0)
+        m_failures << line;
+}
+
+// An icon drawn in one flat colour is a blank square, whatever lies behind.
+void ContrastTest::checkIcon(const QString &what, const QIcon &icon, const QSize &size)
+{
+    if (icon.isNull())
+        return;
+    const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return;
+        }
+    }
+    m_failures << what + QStringLiteral(": icon of one flat colour");
+}
+
 // Every text and icon of a window: its labels, line edits, combo boxes,
 // buttons, group-box titles, tab titles and the first rows of its lists and
 // trees, each read where it is not scrolled out of sight.
@@ -307,11 +377,15 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
                 button);
             area.setWidth(
                 qMin(area.width(), button->fontMetrics().horizontalAdvance(button->text()) + 6));
-            checkIn(state + (box ? QStringLiteral("check box") : QStringLiteral("radio button")),
-                button, area);
+            const QString kind = box ? QStringLiteral("check box") : QStringLiteral("radio button");
+            checkIn(state + kind, button, area);
+            checkStates(where + QLatin1Char(' ') + state + kind + QLatin1Char(' ') + button->text(),
+                button);
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             if (button->text().isEmpty() && button->icon().isNull())
                 continue;
+            checkIcon(where + QStringLiteral(" icon of ") + button->objectName(), button->icon(),
+                button->iconSize());
             checkIn(state
                     + (button->text().isEmpty() ? QStringLiteral("icon")
                                                 : QStringLiteral("button")),
@@ -345,6 +419,12 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
                 QRect area = view->visualRect(index);
                 y = area.bottom() + 2;
                 const QString text = index.data().toString();
+                const QVariant decoration = index.data(Qt::DecorationRole);
+                if (decoration.canConvert<QIcon>())
+                    checkIcon(where + QStringLiteral(" icon of row ") + text,
+                        decoration.value<QIcon>(), view->iconSize().isValid()
+                            ? view->iconSize()
+                            : QSize(16, 16));
                 if (text.isEmpty())
                     continue;
                 area.adjust(2, 1, -2, -1);
@@ -382,6 +462,15 @@ void ContrastTest::showAndCheck(const QString &where, QWidget *window)
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The title bar shows the whole title beside its buttons.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 120;
+    if (window->isWindow() && window->width() < titleWidth)
+        m_failures << QStringLiteral("%1: title \"%2\" cut short, %3 px for %4")
+                          .arg(where, window->windowTitle())
+                          .arg(window->width())
+                          .arg(titleWidth);
     // Open branches: the rows under them are what a user reads.
     for (QTreeView *tree : window->findChildren<QTreeView *>())
         tree->expandAll();
@@ -609,6 +698,7 @@ void ContrastTest::windows()
         { QStringLiteral("cookie-manager"), new Kv::CookieManager },
         { QStringLiteral("adblock-subscription"), new Kv::ADB::SubscriptionDialog(m_window) },
         { QStringLiteral("navigation-control"), new Kv::NavigationControlDialog(m_window) },
+        { QStringLiteral("javascript-options"), new Kv::JSOptions(m_window) },
     };
     for (const auto &dialog : dialogs) {
         showAndCheck(dialog.first, dialog.second);
