@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """Writes a request file for kelvra-adblock-bench from filter lists.
 
-    make-requests.py [--count N] [--seed S] LIST... > requests.tsv
+    make-requests.py [--mix page|lists] [--count N] [--seed S] LIST... > requests.tsv
 
-The mix stands in for real page loads: most requests are ordinary
+Two mixes, each line being: address, TAB, page address, TAB, resource type.
+
+page (the default) is shaped like the requests a browser really sends: one
+first-party page whose resources come from thousands of distinct
+third-party hosts, a few of them ad and tracker hosts of the lists' domain
+rules; short addresses (a median of about 32 characters, one in nine with a
+query); mostly scripts and images.
+
+lists stands in for page loads of many sites: most requests are ordinary
 resources of the page's own site and of common shared hosts, some go to the
 hosts of the lists' domain rules (trackers and ad servers), and some carry
-path parts of the lists' wildcard rules. Each line is: address, TAB, page
-address, TAB, resource type.
+path parts of the lists' wildcard rules. Its addresses are longer and more
+of them hit a rule than on real pages.
 """
 import argparse
 import random
@@ -40,8 +48,53 @@ def path(rng):
     return "/" + "/".join(parts) + "/" + name + ext + query
 
 
+SYLLABLES = ["ad", "an", "ar", "ba", "be", "bo", "ca", "co", "da", "de", "di", "do", "el",
+             "en", "fa", "fi", "ga", "go", "ha", "in", "ka", "ki", "la", "le", "li", "lo", "ma",
+             "me", "mi", "mo", "na", "ne", "no", "pa", "pe", "po", "ra", "re", "ri", "ro", "sa",
+             "se", "si", "so", "ta", "te", "ti", "to", "va", "ve", "vi", "xo", "za", "zu"]
+TLDS = ["com"] * 6 + ["net"] * 2 + ["io", "org", "co", "de", "fr", "tv", "me"]
+PREFIXES = ["", "", "", "cdn.", "static.", "www.", "js.", "img.", "api.", "s."]
+PAGE_TYPES = ["script"] * 44 + ["image"] * 34 + ["style sheet"] * 7 + ["XMLHttpRequest"] * 7 \
+    + ["font"] * 3 + ["sub-frame"] * 3 + ["other"] * 2
+FILE_TAILS = {"script": [".js"], "image": [".png", ".gif", ".jpg", ".webp", ".svg", ""],
+              "style sheet": [".css"], "font": [".woff2"]}
+
+
+def short_word(rng, low, high):
+    return "".join(rng.choice(SYLLABLES) for _ in range(rng.randint(low, high)))
+
+
+def page_mix(args, rng, rule_hosts):
+    """The requests of one first-party page: thousands of distinct hosts."""
+    page = "https://www.%s.com/" % short_word(rng, 2, 3)
+    hosts = set()
+    tracked = sorted(set(rule_hosts))
+    rng.shuffle(tracked)
+    # A few in a hundred hosts are ad and tracker hosts the lists name.
+    tracked = tracked[:max(1, args.hosts // 25)]
+    while len(hosts) < args.hosts - len(tracked):
+        hosts.add(rng.choice(PREFIXES) + short_word(rng, 2, 4) + "." + rng.choice(TLDS))
+    hosts = sorted(hosts) + tracked
+    rng.shuffle(hosts)
+
+    for _ in range(args.count):
+        kind = rng.choice(PAGE_TYPES)
+        host = rng.choice(hosts)
+        depth = rng.choice([0, 0, 1, 1, 1, 2])
+        parts = [short_word(rng, 1, 2) for _ in range(depth)]
+        name = short_word(rng, 1, 3) + rng.choice(["", "", str(rng.randint(1, 99))])
+        address = "https://%s/%s" % (host, "".join(p + "/" for p in parts) + name
+                                     + rng.choice(FILE_TAILS.get(kind, [""])))
+        if rng.random() < 1 / 9:
+            address += "?%s=%s" % (rng.choice("vidkts"), token(rng, rng.randint(2, 8)))
+        print("%s\t%s\t%s" % (address, page, kind))
+
+
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--mix", choices=["page", "lists"], default="page")
+    parser.add_argument("--hosts", type=int, default=4000,
+                        help="distinct hosts of the page mix")
     parser.add_argument("--count", type=int, default=20000)
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("lists", nargs="+")
@@ -66,6 +119,9 @@ def main():
                         if len(piece) >= 4:
                             pieces.append(piece)
     sites = sorted(sites) or ["example.com"]
+    if args.mix == "page":
+        page_mix(args, rng, rule_hosts)
+        return
 
     for _ in range(args.count):
         site = rng.choice(sites)

@@ -462,6 +462,20 @@ private:
     quint32 m_mask = 0;
 };
 
+// Whether nearly every address holds the literal: a part of the scheme and
+// its separator, or a text that many rules chose as their best.
+bool isWeakLiteral(RuleText literal, int sharing)
+{
+    static const QLatin1String schemes[] = { QLatin1String("https://"), QLatin1String("http://"),
+                                             QLatin1String("wss://"), QLatin1String("ws://") };
+    const QString text = literal.toString();
+    for (QLatin1String scheme : schemes) {
+        if (QString(scheme).contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    return sharing >= 64;
+}
+
 // The request rules of one kind (blocking rules or exceptions).
 struct RuleIndex::RuleSet
 {
@@ -573,6 +587,18 @@ struct RuleIndex::RuleSet
                 const int sharedBest = sharing[size_t(numbers[best])];
                 if (shared < sharedBest || (shared == sharedBest && literal.size() > literals[best].size()))
                     best = i;
+            }
+            // A literal that nearly every address holds (the scheme, for
+            // rules such as "|https://$script,domain=...") would make the
+            // rule a candidate of every request. A rule limited to some
+            // pages is then found by those pages instead, as the rules
+            // without a literal are.
+            const Rule *rule = entries[k.entry].rule;
+            if (isWeakLiteral(literals[best], sharing[size_t(numbers[best])])
+                && rule->isDomainRestricted() && !rule->allowedDomains().isEmpty()) {
+                for (const QString &domain : rule->allowedDomains())
+                    pageDomains.add(QStringView(domain), k.entry);
+                continue;
             }
             tree.addLiteral(literals[best], k.entry);
         }

@@ -423,14 +423,11 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
         return;
     }
     // The file as this store last knew it; anything unreadable there is an
-    // empty tree, so that all of the other process's bookmarks count as new.
+    // empty tree, so that all of the other process's bookmarks count as new
+    // (a file that does not read leaves the three folders empty).
     BookmarkItem baseToolbar(BookmarkItem::Folder), baseMenu(BookmarkItem::Folder),
         baseUnsorted(BookmarkItem::Folder);
-    if (!BookmarksJson::read(m_known, &baseToolbar, &baseMenu, &baseUnsorted)) {
-        qDeleteAll(baseToolbar.children());
-        qDeleteAll(baseMenu.children());
-        qDeleteAll(baseUnsorted.children());
-    }
+    BookmarksJson::read(m_known, &baseToolbar, &baseMenu, &baseUnsorted);
 
     qCInfo(lcBookmarks) << "Bookmarks: merging the changes another process saved in" << m_filePath;
     BookmarkItem *lastFolder = m_lastFolder;

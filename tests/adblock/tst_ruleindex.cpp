@@ -103,6 +103,22 @@ void RuleIndexTest::reportedRule_data()
         << "$image,domain=page.example.org";
     QTest::newRow("page-limited rule, other page")
         << Lists { { "$image,domain=other.example.org" } } << "https://img.example.net/a.png" << page << "";
+    // Rules whose only text is the scheme are found by their pages.
+    QTest::newRow("scheme-only rule on its page")
+        << Lists { { "|https://$image,domain=example.org" } } << "https://img.example.net/a.png" << page
+        << "|https://$image,domain=example.org";
+    QTest::newRow("scheme-only rule on another page")
+        << Lists { { "|https://$image,domain=other.example.org" } } << "https://img.example.net/a.png"
+        << page << "";
+    QTest::newRow("scheme-only rule, other scheme")
+        << Lists { { "|https://$image,domain=page.example.org" } } << "http://img.example.net/a.png" << page
+        << "";
+    QTest::newRow("scheme-only rule before a later one")
+        << Lists { { "|http*://$image,domain=page.example.org|~x.page.example.org", "a.png|" } }
+        << "https://img.example.net/a.png" << page << "|http*://$image,domain=page.example.org|~x.page.example.org";
+    QTest::newRow("scheme-only exception on its page")
+        << Lists { { "a.png", "@@|https://$image,domain=page.example.org" } }
+        << "https://img.example.net/a.png" << page << "";
     QTest::newRow("explicit expression") << Lists { { "/\\/invoke\\.js/" } } << "https://x.example.com/invoke.js"
                                          << page << "/\\/invoke\\.js/";
 }

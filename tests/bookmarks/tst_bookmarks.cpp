@@ -81,6 +81,7 @@ private Q_SLOTS:
     void removalsAndRenamesStay_data();
     void removalsAndRenamesStay();
     void privateProcessKeepsBookmarks();
+    void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
 private:
@@ -567,6 +568,20 @@ void BookmarksTest::privateProcessKeepsBookmarks()
     }
     QCOMPARE(readFile(filePath()), QByteArray("{"));
     QVERIFY(!QFile::exists(filePath() + QStringLiteral(".old")));
+}
+
+void BookmarksTest::fileDamagedMeanwhileIsKeptAside()
+{
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+    store.save();
+    // Something else wrote the file since: it is kept, then replaced.
+    writeFile("not bookmarks");
+    store.addBookmark(store.unsortedFolder(), link(QStringLiteral("http://mine.test/")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read; kept as"));
+    store.save();
+    QCOMPARE(readFile(filePath() + QStringLiteral(".old")), QByteArray("not bookmarks"));
+    QCOMPARE(shape(Bookmarks(filePath(), Bookmarks::Mode::ReadOnly).unsortedFolder()),
+             QStringLiteral("mine.test"));
 }
 
 void BookmarksTest::deepTreeReadsBack()
