@@ -25,6 +25,7 @@ private Q_SLOTS:
     void laterStartInstallsNothing();
     void olderThemesAreReplaced_data();
     void olderThemesAreReplaced();
+    void upgradeShowsNewSheetAtOnce();
     void missingCurrentThemeReinstalls();
     void missingBuiltInThemeComesBack();
     void switchThemeThroughSettings();
@@ -172,6 +173,20 @@ void ThemeInstallationTest::olderThemesAreReplaced()
     QDir(themes() + "kelvra-flat-red").removeRecursively();
     clearChoice();
     app()->loadSettings();
+}
+
+// A profile that never chose a theme shows the default one: an upgrade puts
+// its new sheet in place before showing it, not after.
+void ThemeInstallationTest::upgradeShowsNewSheetAtOnce()
+{
+    clearChoice();
+    write(themes() + "kelvra-default/main.kss", "#local { }");
+    setSetting("Themes/defaultThemeVersion", 55);
+
+    app()->loadSettings();
+    QVERIFY(!qApp->styleSheet().contains("#local"));
+    QVERIFY(!read(themes() + "kelvra-default/main.kss").contains("#local"));
+    waitForThemes();
 }
 
 void ThemeInstallationTest::missingCurrentThemeReinstalls()
