@@ -112,8 +112,12 @@ void Application::loadThemesSettings()
             settings.setValue(
                 QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"));
         }
-        // The theme about to be shown now, the others later.
-        const QString shown = settings.value(QStringLiteral("Themes/currentTheme")).toString();
+        // The theme about to be shown now, the others later. A profile that
+        // never chose one shows the default theme.
+        const QString shown
+            = settings
+                  .value(QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"))
+                  .toString();
         for (const char *theme : builtInThemes) {
             const QString name = QString::fromLatin1(theme);
             if (name == shown)

@@ -1,6 +1,8 @@
 #include "web/webinspector.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -28,6 +30,50 @@ void WebInspector::setupUI()
     m_layout->addWidget(m_closeButton);
     m_layout->addWidget(m_inspectorView);
     m_layout->setAlignment(m_closeButton, Qt::AlignRight);
+    connect(m_inspectorView, &QWebEngineView::loadFinished, this, &WebInspector::leaveScreencast);
+}
+
+void WebInspector::leaveScreencast(bool loaded)
+{
+    if (!loaded || m_screencastChecked)
+        return;
+    m_screencastChecked = true;
+    checkScreencast();
+}
+
+void WebInspector::checkScreencast()
+{
+    // Runs in the inspector's own page, which the engine serves; nothing of
+    // the inspected page goes into it. The inspector sets itself up after
+    // its page has loaded, so it is asked again until it is up. Turned off,
+    // the mirror stays off for the profile: the inspector keeps the setting.
+    static const QString script = QStringLiteral(
+        "(function() {"
+        "  if (typeof Screencast === 'undefined' || !Screencast.ScreencastApp"
+        "      || !Screencast.ScreencastApp._instance)"
+        "    return 'waiting';"
+        "  var app = Screencast.ScreencastApp._instance();"
+        "  if (!app._rootSplitWidget)"
+        "    return 'waiting';"
+        "  if (!app._enabledSetting || !app._enabledSetting.get()"
+        "      || !app._onScreencastEnabledChanged)"
+        "    return 'kept';"
+        "  app._enabledSetting.set(false);"
+        "  app._onScreencastEnabledChanged();"
+        "  return 'changed';"
+        "})()");
+    // At most ten seconds: an inspector that never sets up is left as it is.
+    constexpr int maximumTries = 100;
+    constexpr int retryDelay = 100;
+
+    QPointer<WebInspector> self = this;
+    m_inspectorView->page()->runJavaScript(script, [self](const QVariant &result) {
+        if (!self)
+            return;
+        if (result.toString() == QLatin1String("waiting")
+            && ++self->m_screencastTries < maximumTries)
+            QTimer::singleShot(retryDelay, self, &WebInspector::checkScreencast);
+    });
 }
 
 void WebInspector::setView(QWebEngineView *view, bool inspectElement)

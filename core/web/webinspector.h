@@ -29,6 +29,15 @@ public:
 
 private:
     void setupUI();
+    // The engine serves its inspector in the form made for remote targets,
+    // which starts by mirroring the page in a device frame beside a narrow
+    // elements pane. Once loaded, the mirror is turned off; the inspector
+    // keeps that choice with its own settings.
+    void leaveScreencast(bool loaded);
+    void checkScreencast();
+
+    bool m_screencastChecked = false;
+    int m_screencastTries = 0;
 
     QVBoxLayout *m_layout = nullptr;
     QPushButton *m_closeButton = nullptr;

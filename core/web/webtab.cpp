@@ -639,8 +639,9 @@ void WebTab::showWebInspector(bool inspectElement)
     m_inspector = new WebInspector(this);
     m_inspector->setView(m_webView, inspectElement);
     m_splitter->addWidget(m_inspector);
-    const int third = m_splitter->height() / 3;
-    m_splitter->setSizes({ 2 * third, third });
+    // Half the tab: a third left the inspector too short to work in.
+    const int half = m_splitter->height() / 2;
+    m_splitter->setSizes({ m_splitter->height() - half, half });
 }
 
 void WebTab::toggleWebInspector()

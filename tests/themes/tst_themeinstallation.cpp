@@ -25,6 +25,7 @@ private Q_SLOTS:
     void laterStartInstallsNothing();
     void olderThemesAreReplaced_data();
     void olderThemesAreReplaced();
+    void upgradeShowsNewSheetAtOnce();
     void missingCurrentThemeReinstalls();
     void missingBuiltInThemeComesBack();
     void switchThemeThroughSettings();
@@ -140,6 +141,7 @@ void ThemeInstallationTest::olderThemesAreReplaced_data()
     QTest::addColumn<QString>("expectedCurrent");
 
     QTest::newRow("between 11 and 52") << QVariant(30) << "tumbra-theme";
+    QTest::newRow("the version before") << QVariant(55) << "tumbra-theme";
     QTest::newRow("10 or less") << QVariant(10) << "kelvra-default";
     QTest::newRow("absent") << QVariant() << "kelvra-default";
 }
@@ -171,6 +173,20 @@ void ThemeInstallationTest::olderThemesAreReplaced()
     QDir(themes() + "kelvra-flat-red").removeRecursively();
     clearChoice();
     app()->loadSettings();
+}
+
+// A profile that never chose a theme shows the default one: an upgrade puts
+// its new sheet in place before showing it, not after.
+void ThemeInstallationTest::upgradeShowsNewSheetAtOnce()
+{
+    clearChoice();
+    write(themes() + "kelvra-default/main.kss", "#local { }");
+    setSetting("Themes/defaultThemeVersion", 55);
+
+    app()->loadSettings();
+    QVERIFY(!qApp->styleSheet().contains("#local"));
+    QVERIFY(!read(themes() + "kelvra-default/main.kss").contains("#local"));
+    waitForThemes();
 }
 
 void ThemeInstallationTest::missingCurrentThemeReinstalls()

@@ -42,6 +42,7 @@ private Q_SLOTS:
 
     void titles();
     void inspector();
+    void inspectorOpensUsable();
     void notifications();
     void muting();
 
@@ -455,6 +456,46 @@ void WebTabTest::inspector()
     QVERIFY(close);
     close->click();
     QVERIFY(waitFor([&] { return guard.isNull(); }));
+}
+
+// The inspector opens half as tall as the tab, its panels over its whole
+// width: no mirror of the page in a device frame beside them.
+void WebTabTest::inspectorOpensUsable()
+{
+    Kv::WebTab *tab = addTab(m_server.url(QStringLiteral("/titled")), true);
+    tab->window()->resize(1200, 720);
+    tab->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tab->window()));
+
+    for (int round = 0; round < 2; ++round) {
+        tab->showWebInspector();
+        QPointer<Kv::WebInspector> pane = tab->findChild<Kv::WebInspector *>();
+        QVERIFY(pane);
+        QVERIFY(pane->height() >= tab->height() * 2 / 5);
+
+        // The share of the inspector's width its panels take.
+        QWebEnginePage *page = pane->inspectorView()->page();
+        auto panelsShare = [page] {
+            QVariant share;
+            bool done = false;
+            page->runJavaScript(
+                QStringLiteral("typeof UI !== 'undefined' && UI.inspectorView"
+                               " ? UI.inspectorView.element.getBoundingClientRect().width"
+                               "   / window.innerWidth : 0"),
+                [&](const QVariant &value) {
+                    share = value;
+                    done = true;
+                });
+            waitFor([&] { return done; }, 5000);
+            return share.toDouble();
+        };
+        QVERIFY2(waitFor([&] { return panelsShare() > 0.9; }, 20000),
+            qPrintable(QStringLiteral("round %1: panels take %2 of the width")
+                           .arg(round)
+                           .arg(panelsShare())));
+        tab->toggleWebInspector();
+        QVERIFY(waitFor([&] { return pane.isNull(); }));
+    }
 }
 
 void WebTabTest::notifications()
