@@ -194,7 +194,11 @@ BookmarkItem *HtmlImporter::parse(const QByteArray &bytes, QString *error)
         const QRegularExpressionMatch match
             = (isFolder ? folderExpression : linkExpression)
                   .match(text, nearest, QRegularExpression::NormalMatch,
-                      QRegularExpression::AnchoredMatchOption);
+                      // The text came from fromUtf8(), so it is valid UTF-16:
+                      // checking it again at each match would read the whole
+                      // file once per bookmark.
+                      QRegularExpression::AnchoredMatchOption
+                          | QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch()) {
             // A tag that is never closed: the file is cut short or damaged,
             // and what was read so far may be missing its later part.
