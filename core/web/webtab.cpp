@@ -3,6 +3,7 @@
 #include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "app/settings.h"
+#include "utils/plaintext.h"
 #include "web/searchtoolbar.h"
 #include "plugins/pluginproxy.h"
 #include "utils/recordstream.h"
@@ -391,7 +392,7 @@ void WebTab::titleWasChanged(const QString &title)
         return;
     if (m_isCurrentTab) {
         if (BrowserWindow *window = browserWindow())
-            window->setWindowTitle(tr("%1 - Kelvra").arg(title));
+            window->setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(title)));
     }
     setTabText(title);
 }
