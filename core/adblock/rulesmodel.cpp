@@ -2,6 +2,7 @@
 
 #include "adblock/rule.h"
 #include "adblock/subscription.h"
+#include "utils/plaintext.h"
 
 #include <QFont>
 
@@ -328,8 +329,10 @@ QVariant RulesModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::ToolTipRole:
         return rule->filter();
+    case Qt::ToolTipRole:
+        // Filter lists come from outside: a rule is shown as text.
+        return PlainText::toolTip(rule->filter());
     case PositionRole:
         return position;
     case Qt::CheckStateRole:

@@ -16,9 +16,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -32,6 +34,11 @@ BookmarksImportDialog::BookmarksImportDialog(QWidget *parent)
 
 BookmarksImportDialog::~BookmarksImportDialog()
 {
+    if (m_importing) {
+        // The reading still uses the importer; it deletes it when done.
+        *m_abandoned = true;
+        m_importer = nullptr;
+    }
     dropPreview();
     delete m_importer;
 }
@@ -79,13 +86,20 @@ void BookmarksImportDialog::setupUI()
     m_standardPath->setTextFormat(Qt::RichText);
     m_file = new QLineEdit(filePage);
     m_file->setReadOnly(true);
-    auto *choose = new QPushButton(tr("Choose..."), filePage);
+    m_choose = new QPushButton(tr("Choose..."), filePage);
+    // Busy while a file is read: how long that takes depends on the file.
+    m_progress = new QProgressBar(filePage);
+    m_progress->setObjectName(QStringLiteral("bookmarks-import-progress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
     fileLayout->addWidget(m_title, 0, 0);
     fileLayout->addWidget(m_icon, 0, 1);
     fileLayout->addWidget(m_description, 1, 0, 1, 2);
     fileLayout->addWidget(m_standardPath, 2, 0, 1, 2);
     fileLayout->addWidget(m_file, 3, 0);
-    fileLayout->addWidget(choose, 3, 1);
+    fileLayout->addWidget(m_choose, 3, 1);
+    fileLayout->addWidget(m_progress, 4, 0, 1, 2);
     m_pages->addWidget(filePage);
 
     auto *previewPage = new QWidget(m_pages);
@@ -107,7 +121,7 @@ void BookmarksImportDialog::setupUI()
 
     connect(m_next, &QPushButton::clicked, this, &BookmarksImportDialog::nextPage);
     connect(m_back, &QPushButton::clicked, this, &BookmarksImportDialog::previousPage);
-    connect(choose, &QPushButton::clicked, this, &BookmarksImportDialog::setFile);
+    connect(m_choose, &QPushButton::clicked, this, &BookmarksImportDialog::setFile);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -140,7 +154,7 @@ void BookmarksImportDialog::dropPreview()
 
 void BookmarksImportDialog::setFileName(const QString &path)
 {
-    if (!m_importer)
+    if (!m_importer || m_importing)
         return;
     m_importer->setPath(path);
     m_file->setText(path);
@@ -170,31 +184,17 @@ void BookmarksImportDialog::nextPage()
         break;
     }
     case 1: {
-        if (m_file->text().isEmpty())
+        if (m_file->text().isEmpty() || m_importing)
             return;
         // Every attempt starts clean: a failure of the last one must not
         // spoil this one.
         delete m_importedFolder;
         m_importedFolder = nullptr;
-        if (m_importer->prepareImport())
-            m_importedFolder = m_importer->importBookmarks();
-
-        if (m_importer->error()) {
-            delete m_importedFolder;
-            m_importedFolder = nullptr;
+        if (!m_importer->prepareImport()) {
             QMessageBox::critical(this, tr("Error!"), m_importer->errorString(), QMessageBox::Ok);
             return;
         }
-        if (m_importedFolder && !m_importedFolder->children().isEmpty()) {
-            m_next->setText(tr("Finish"));
-            m_currentPage = 2;
-            m_pages->setCurrentIndex(2);
-            showExportedBookmarks();
-            return;
-        }
-        delete m_importedFolder;
-        m_importedFolder = nullptr;
-        QMessageBox::warning(this, tr("Error!"), tr("No bookmarks were found."), QMessageBox::Ok);
+        startImport();
         break;
     }
     case 2: {
@@ -212,8 +212,71 @@ void BookmarksImportDialog::nextPage()
     }
 }
 
+void BookmarksImportDialog::startImport()
+{
+    m_importing = true;
+    m_abandoned = std::make_shared<bool>(false);
+    m_next->setEnabled(false);
+    m_back->setEnabled(false);
+    m_choose->setEnabled(false);
+    m_progress->show();
+
+    // The file is read and parsed on the thread pool, so that a large file
+    // does not hold up the window; the importer is not touched here until
+    // the result is back. The relay lives on this thread and may outlive
+    // the wizard.
+    BookmarksImporter *importer = m_importer;
+    BookmarksImportDialog *dialog = this;
+    const std::shared_ptr<bool> abandoned = m_abandoned;
+    auto *relay = new QObject;
+    QThreadPool::globalInstance()->start([importer, dialog, abandoned, relay] {
+        BookmarkItem *folder = importer->importBookmarks();
+        QMetaObject::invokeMethod(
+            relay,
+            [importer, dialog, abandoned, relay, folder] {
+                relay->deleteLater();
+                if (*abandoned) {
+                    delete folder;
+                    delete importer;
+                    return;
+                }
+                dialog->importFinished(folder);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BookmarksImportDialog::importFinished(BookmarkItem *folder)
+{
+    m_importing = false;
+    m_progress->hide();
+    m_choose->setEnabled(true);
+    m_back->setEnabled(true);
+    m_next->setEnabled(!m_file->text().isEmpty());
+    m_importedFolder = folder;
+
+    if (m_importer->error()) {
+        delete m_importedFolder;
+        m_importedFolder = nullptr;
+        QMessageBox::critical(this, tr("Error!"), m_importer->errorString(), QMessageBox::Ok);
+        return;
+    }
+    if (m_importedFolder && !m_importedFolder->children().isEmpty()) {
+        m_next->setText(tr("Finish"));
+        m_currentPage = 2;
+        m_pages->setCurrentIndex(2);
+        showExportedBookmarks();
+        return;
+    }
+    delete m_importedFolder;
+    m_importedFolder = nullptr;
+    QMessageBox::warning(this, tr("Error!"), tr("No bookmarks were found."), QMessageBox::Ok);
+}
+
 void BookmarksImportDialog::previousPage()
 {
+    if (m_importing)
+        return;
     switch (m_currentPage) {
     case 2:
         showImporterPage();
@@ -239,7 +302,7 @@ void BookmarksImportDialog::previousPage()
 
 void BookmarksImportDialog::setFile()
 {
-    if (!m_importer)
+    if (!m_importer || m_importing)
         return;
     m_file->setText(m_importer->getPath(this));
     m_next->setEnabled(!m_file->text().isEmpty());

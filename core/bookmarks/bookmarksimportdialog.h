@@ -4,9 +4,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTreeView;
@@ -34,6 +37,9 @@ public:
     QPushButton *nextButton() const { return m_next; }
     QPushButton *backButton() const { return m_back; }
     QTreeView *previewTree() const { return m_preview; }
+    QProgressBar *progressBar() const { return m_progress; }
+    // True while the chosen file is being read.
+    bool isImporting() const { return m_importing; }
 
     // Lets a caller (a test, say) name the file as the file dialog would.
     void setFileName(const QString &path);
@@ -50,8 +56,14 @@ private:
     void showImporterPage();
     void showExportedBookmarks();
     void dropPreview();
+    void startImport();
+    void importFinished(BookmarkItem *folder);
 
     int m_currentPage = 0;
+    bool m_importing = false;
+    // Set when the wizard goes while a file is still being read: the reading
+    // then cleans up after itself.
+    std::shared_ptr<bool> m_abandoned;
     BookmarksImporter *m_importer = nullptr;
     BookmarkItem *m_importedFolder = nullptr;
     BookmarksModel *m_model = nullptr;
@@ -64,6 +76,8 @@ private:
     QLabel *m_standardPath = nullptr;
     QLineEdit *m_file = nullptr;
     QTreeView *m_preview = nullptr;
+    QPushButton *m_choose = nullptr;
+    QProgressBar *m_progress = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_next = nullptr;
 };

@@ -3,10 +3,13 @@
 #include "bookmarks/bookmarkitem.h"
 
 #include <QDir>
-#include <climits>
+#include <QFile>
 #include <QFileDialog>
+#include <QHash>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QVector>
+#include <climits>
 
 namespace Kv {
 
@@ -33,20 +36,55 @@ QString HtmlImporter::getPath(QWidget *parent)
     return m_path;
 }
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcHtmlImport, "kelvra.bookmarks.import")
+
+// The HTML named character references, from the table shipped with the
+// browser: name (without "&" and ";") to the text it stands for. Read once,
+// on first use, from whichever thread gets there first.
+const QHash<QString, QString> &namedReferences()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> result;
+        QFile file(QStringLiteral(":/data/htmlentities.txt"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcHtmlImport) << "Cannot read the HTML character reference table";
+            return result;
+        }
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const int tab = line.indexOf('\t');
+            if (tab <= 0)
+                continue;
+            QString text;
+            for (const QByteArray &point : line.mid(tab + 1).split(' ')) {
+                bool ok = false;
+                const char32_t code = point.toUInt(&ok, 16);
+                if (ok)
+                    text += QString::fromUcs4(&code, 1);
+            }
+            result.insert(QString::fromLatin1(line.left(tab)), text);
+        }
+        return result;
+    }();
+    return table;
+}
+
+// The longest name in the table, "CounterClockwiseContourIntegral", and the
+// longest numeric form, "#x10FFFF" with leading zeros, fit in this.
+constexpr int MaxReferenceLength = 40;
+
+} // namespace
+
 QString HtmlImporter::decodeEntities(const QString &text)
 {
     if (!text.contains(QLatin1Char('&')))
         return text;
 
-    static const QVector<QPair<QLatin1String, QChar>> named = {
-        { QLatin1String("amp"), QLatin1Char('&') },
-        { QLatin1String("lt"), QLatin1Char('<') },
-        { QLatin1String("gt"), QLatin1Char('>') },
-        { QLatin1String("quot"), QLatin1Char('"') },
-        { QLatin1String("apos"), QLatin1Char('\'') },
-        { QLatin1String("nbsp"), QChar(0xa0) },
-    };
-
+    const QHash<QString, QString> &named = namedReferences();
     QString result;
     result.reserve(text.size());
     int i = 0;
@@ -54,7 +92,7 @@ QString HtmlImporter::decodeEntities(const QString &text)
         const QChar c = text.at(i);
         const int end = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
         // References are short; a lone "&" far from any ";" stays as it is.
-        if (end < 0 || end - i > 10) {
+        if (end < 0 || end - i > MaxReferenceLength) {
             result += c;
             ++i;
             continue;
@@ -75,12 +113,10 @@ QString HtmlImporter::decodeEntities(const QString &text)
                 decoded = true;
             }
         } else {
-            for (const auto &entry : named) {
-                if (name == entry.first) {
-                    result += entry.second;
-                    decoded = true;
-                    break;
-                }
+            const auto found = named.constFind(name.toString());
+            if (found != named.constEnd()) {
+                result += found.value();
+                decoded = true;
             }
         }
         if (decoded) {
@@ -158,7 +194,11 @@ BookmarkItem *HtmlImporter::parse(const QByteArray &bytes, QString *error)
         const QRegularExpressionMatch match
             = (isFolder ? folderExpression : linkExpression)
                   .match(text, nearest, QRegularExpression::NormalMatch,
-                      QRegularExpression::AnchoredMatchOption);
+                      // The text came from fromUtf8(), so it is valid UTF-16:
+                      // checking it again at each match would read the whole
+                      // file once per bookmark.
+                      QRegularExpression::AnchoredMatchOption
+                          | QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch()) {
             // A tag that is never closed: the file is cut short or damaged,
             // and what was read so far may be missing its later part.

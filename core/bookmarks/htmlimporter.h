@@ -19,8 +19,9 @@ public:
 
     // The folder "HTML Import" for the file's bytes, or null with *error set.
     static BookmarkItem *parse(const QByteArray &bytes, QString *error);
-    // Replaces HTML character references (named, decimal and hexadecimal)
-    // with the characters they stand for; unknown names stay as written.
+    // Replaces HTML character references (every name HTML defines, decimal
+    // and hexadecimal) with the characters they stand for. A reference must
+    // end with ";"; unknown names stay as written.
     static QString decodeEntities(const QString &text);
 
 protected:

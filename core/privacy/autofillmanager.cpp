@@ -149,6 +149,16 @@ void AutoFillManager::setupUI()
     grid->addLayout(buttons, 1, 1);
 
     auto *bottom = new QHBoxLayout;
+    m_importExport = new QPushButton(tr("Import and Export"), passwords);
+    m_importExport->setObjectName(QStringLiteral("autofill-import-export"));
+    auto *importExportMenu = new QMenu(m_importExport);
+    importExportMenu->addAction(tr("Import Passwords from File..."), this,
+                                &AutoFillManager::importPasswords);
+    importExportMenu->addAction(tr("Export Passwords to File..."), this,
+                                &AutoFillManager::exportPasswords);
+    m_importExport->setMenu(importExportMenu);
+    bottom->addWidget(m_importExport);
+    bottom->addWidget(new QLabel(passwords));
     bottom->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_showPasswords = new QPushButton(tr("Show Passwords"), passwords);
     bottom->addWidget(m_showPasswords);
@@ -178,6 +188,17 @@ void AutoFillManager::setupUI()
         m_treePass->setLayoutDirection(Qt::LeftToRight);
         m_treeExcept->setLayoutDirection(Qt::LeftToRight);
     }
+}
+
+// Logins cannot be moved in or out of the browser yet: both entries say so.
+void AutoFillManager::importPasswords()
+{
+    QMessageBox::critical(nullptr, tr("No"), tr("You can't import password yet"));
+}
+
+void AutoFillManager::exportPasswords()
+{
+    QMessageBox::critical(nullptr, tr("No"), tr("You can't export password yet"));
 }
 
 void AutoFillManager::showExceptions()

@@ -39,6 +39,7 @@ public:
     QTreeWidget *loginTree() const { return m_treePass; }
     QTreeWidget *exceptionTree() const { return m_treeExcept; }
     QLabel *backendLabel() const { return m_currentBackend; }
+    QPushButton *importExportButton() const { return m_importExport; }
 
     // Form data with every field whose decoded value is the old password
     // given the new one instead, encoded as the page's capture script
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void copyUsername();
     void removeException();
     void removeAllExceptions();
+    void importPasswords();
+    void exportPasswords();
     void currentPasswordBackendChanged();
     void passwordContextMenu(const QPoint &pos);
 
@@ -93,6 +96,7 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_remove = nullptr;
     QPushButton *m_removeAll = nullptr;
+    QPushButton *m_importExport = nullptr;
     QPushButton *m_showPasswords = nullptr;
     QTreeWidget *m_treeExcept = nullptr;
     QPushButton *m_removeExcept = nullptr;

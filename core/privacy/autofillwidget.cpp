@@ -1,6 +1,7 @@
 #include "privacy/autofillwidget.h"
 
 #include "privacy/autofill.h"
+#include "utils/plaintext.h"
 #include "web/webpage.h"
 #include "web/webview.h"
 
@@ -41,7 +42,7 @@ void AutoFillWidget::setFormData(const QVector<PasswordEntry> &data)
         auto *button = new QPushButton(this);
         button->setIcon(QIcon(QStringLiteral(":/icons/other/login.png")));
         button->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
-        button->setText(entry.username);
+        button->setText(PlainText::menuText(entry.username));
         button->setFlat(true);
         button->setProperty("data-index", i);
         m_buttonsLayout->addWidget(button, i, 0);

@@ -3,6 +3,7 @@
 #include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "app/settings.h"
+#include "utils/plaintext.h"
 #include "web/searchtoolbar.h"
 #include "plugins/pluginproxy.h"
 #include "utils/recordstream.h"
@@ -393,7 +394,7 @@ void WebTab::titleWasChanged(const QString &title)
     if (m_isCurrentTab) {
         BrowserWindow *window = browserWindow();
         if (window && window->tabWidget() == m_tabWidget)
-            window->setWindowTitle(tr("%1 - Kelvra").arg(title));
+            window->setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(title)));
     }
     setTabText(title);
 }

@@ -9,6 +9,7 @@
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/piwiktracker.h"
+#include "utils/plaintext.h"
 #include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
@@ -764,7 +765,7 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
     // The title names the current space's page, never one of a space that
     // is no longer current or gone.
     if (WebTab *tab = tabWidget ? tabWidget->weTab() : nullptr)
-        setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
+        setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->title())));
 
     if (tabWidget && m_restoreClosedTabAction) {
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
@@ -870,7 +871,7 @@ void BrowserWindow::currentTabChanged(WebTab *tab)
     // The title names the current space's page; another space's page gets
     // it when its space becomes current.
     if (tab->tabWidget() == tabWidget())
-        setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
+        setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->title())));
     tab->webView()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
+#include "utils/plaintext.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -137,8 +138,7 @@ void MainTabBar::restoreTabTextColor(int index)
 
 void MainTabBar::setTabText(int index, const QString &text)
 {
-    QString tabText = text;
-    tabText.replace(QLatin1Char('&'), QLatin1String("&&"));
+    QString tabText = PlainText::menuText(text);
     if (WebTab *tab = webTab(index); tab && tab->isPinned())
         tabText.clear();
 

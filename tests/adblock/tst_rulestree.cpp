@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest>
 
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void removeKeepsEachRowOnItsRule_data();
     void removeKeepsEachRowOnItsRule();
     void addRule();
+    void ruleToolTipIsText();
     void contextMenuAndKeys();
     void statusTitles();
     void manyRulesInBatches();
@@ -317,6 +320,22 @@ void RulesTreeTest::addRule()
     listed.refresh();
     listed.addRule();
     QCOMPARE(m_manager->subscriptions().first()->ruleCount(), 4);
+}
+
+void RulesTreeTest::ruleToolTipIsText()
+{
+    // Lists come from outside; a rule that looks like markup is shown as
+    // the text it is, and names no image that would be loaded.
+    CustomList *custom = m_manager->customList();
+    const QString filter
+        = QStringLiteral("example.com##a[title=\"<img src=/dev/zero><b>b</b>\"]");
+    custom->addRule(new Rule(filter, custom));
+    TreeWidget tree(custom);
+    tree.refresh();
+    const QModelIndex index = tree.rulesModel()->indexOfPosition(custom->ruleCount() - 1);
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    QVERIFY(Qt::mightBeRichText(tip));
+    QCOMPARE(QTextDocumentFragment::fromHtml(tip).toPlainText(), filter);
 }
 
 void RulesTreeTest::contextMenuAndKeys()

@@ -291,7 +291,15 @@ void BookmarksImportTest::decodeEntities_data()
     QTest::newRow("named") << "a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;"
                            << "a & b <c> \"d\" 'e'";
     QTest::newRow("numeric") << "&#65;&#x42;&#X43;&#128512;" << QString("ABC") + QString::fromUcs4(U"\U0001F600");
-    QTest::newRow("unknown name stays") << "&eacute; &foo;" << "&eacute; &foo;";
+    QTest::newRow("every named reference")
+        << "D&eacute;buts &laquo; essais &raquo; &hellip; &euro;5 &Aring;"
+        << QString::fromUtf8("D\u00e9buts \u00ab essais \u00bb \u2026 \u20ac5 \u00c5");
+    // The longest name, and one that stands for two characters.
+    QTest::newRow("long and double") << "&CounterClockwiseContourIntegral;&NotNestedGreaterGreater;"
+                                     << QString::fromUtf8("\u2233\u2aa2\u0338");
+    QTest::newRow("names are case-sensitive")
+        << "&Eacute;&EACUTE;" << QString::fromUtf8("\u00c9&EACUTE;");
+    QTest::newRow("unknown name stays") << "&foo; &eacute &notaname;" << "&foo; &eacute &notaname;";
     QTest::newRow("lone ampersand") << "Fish & Chips; tasty" << "Fish & Chips; tasty";
     QTest::newRow("no NUL, no surrogate") << "&#0;&#xD800;&#x110000;" << "&#0;&#xD800;&#x110000;";
     QTest::newRow("double escaped once") << "&amp;lt;" << "&lt;";

@@ -19,8 +19,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void searchOpensFoldersOfMatches();
     void importWizard();
     void importWizardRetriesAfterAFailure();
+    void importWizardStaysResponsive();
 
 private:
     Bookmarks *store() const { return Kv::Application::instance()->bookmarks(); }
@@ -362,7 +365,7 @@ void BookmarksManagerTest::importWizard()
     dialog->setFileName(QStringLiteral(KELVRA_TEST_DATA_DIR "/bookmarks/netscape.html"));
     QVERIFY(dialog->nextButton()->isEnabled());
     dialog->nextPage();
-    QCOMPARE(dialog->currentPage(), 2);
+    QTRY_COMPARE(dialog->currentPage(), 2);
     QCOMPARE(dialog->nextButton()->text(), QStringLiteral("Finish"));
     QVERIFY(dialog->previewTree()->model()->rowCount() > 0);
 
@@ -372,6 +375,7 @@ void BookmarksManagerTest::importWizard()
     QCOMPARE(dialog->currentPage(), 1);
     QCOMPARE(store()->unsortedFolder()->children().size(), before);
     dialog->nextPage();
+    QTRY_COMPARE(dialog->currentPage(), 2);
     dialog->nextPage();
     QTRY_VERIFY(guard.isNull());
 
@@ -402,13 +406,65 @@ void BookmarksManagerTest::importWizardRetriesAfterAFailure()
     QString text;
     answerNextBox(&text);
     dialog->nextPage();
-    QCOMPARE(text, QStringLiteral("The file is not an XBEL version 1.0 file."));
+    QTRY_COMPARE(text, QStringLiteral("The file is not an XBEL version 1.0 file."));
     QCOMPARE(dialog->currentPage(), 1);
 
     write("<xbel version=\"1.0\"><bookmark href=\"https://a.example/\"/></xbel>");
     dialog->nextPage();
-    QCOMPARE(dialog->currentPage(), 2);
+    QTRY_COMPARE(dialog->currentPage(), 2);
     dialog->close();
+}
+
+void BookmarksManagerTest::importWizardStaysResponsive()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.html"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<DL><p>\n"
+                   "<DT><H3>Many</H3>\n<DL><p>\n");
+        for (int i = 0; i < 20000; ++i) {
+            file.write(QStringLiteral("<DT><A HREF=\"https://site%1.example/\" ADD_DATE=\"1\">"
+                                      "Link %1</A>\n")
+                           .arg(i)
+                           .toUtf8());
+        }
+        file.write("</DL><p>\n</DL><p>\n");
+    }
+
+    // The file is read while the wizard keeps answering; it shows that it
+    // is busy and takes no other step meanwhile.
+    auto *dialog = new Kv::BookmarksImportDialog(m_manager);
+    QPointer<Kv::BookmarksImportDialog> guard(dialog);
+    dialog->show();
+    dialog->sourceList()->setCurrentRow(2);
+    dialog->nextPage();
+    dialog->setFileName(path);
+    dialog->nextPage();
+    QCOMPARE(dialog->currentPage(), 1);
+    auto *progress = dialog->findChild<QProgressBar *>();
+    QVERIFY(progress && progress->isVisible());
+    QVERIFY(!dialog->nextButton()->isEnabled());
+    QVERIFY(!dialog->backButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->currentPage(), 2, 30000);
+    QVERIFY(!progress->isVisible());
+    const QModelIndex many = dialog->previewTree()->model()->index(0, 0);
+    QCOMPARE(dialog->previewTree()->model()->rowCount(many), 20000);
+    dialog->close();
+    QTRY_VERIFY(guard.isNull());
+
+    // A wizard closed while it reads leaves nothing behind.
+    dialog = new Kv::BookmarksImportDialog(m_manager);
+    guard = dialog;
+    dialog->sourceList()->setCurrentRow(2);
+    dialog->nextPage();
+    dialog->setFileName(path);
+    dialog->nextPage();
+    dialog->close();
+    QTRY_VERIFY(guard.isNull());
+    QThreadPool::globalInstance()->waitForDone(30000);
+    QCoreApplication::sendPostedEvents();
 }
 
 KV_APP_TEST_MAIN(BookmarksManagerTest)

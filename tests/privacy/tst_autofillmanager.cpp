@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using Kv::PasswordEntry;
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void listEditRemove();
     void showPasswordsAsksFirst();
     void removeAllAsksFirst();
+    void importExportSayNotYet_data();
+    void importExportSayNotYet();
     void exceptions();
     void refusedRemovalsKeepRows();
     void replacePassword_data();
@@ -235,6 +239,50 @@ void AutoFillManagerTest::removeAllAsksFirst()
     QCOMPARE(driver.log, QStringList { "box:Confirmation:Are you sure you want to delete all passwords on your computer?" });
     QCOMPARE(tree()->topLevelItemCount(), 0);
     QCOMPARE(rowCount(QStringLiteral("autofill")), 0);
+}
+
+void AutoFillManagerTest::importExportSayNotYet_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("import") << 0 << "Import Passwords from File..."
+                            << "You can't import password yet";
+    QTest::newRow("export") << 1 << "Export Passwords to File..."
+                            << "You can't export password yet";
+}
+
+void AutoFillManagerTest::importExportSayNotYet()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    QPushButton *importExport = button(m_page, QStringLiteral("Import and Export"),
+                                       QStringLiteral("autofill-import-export"));
+    QVERIFY(importExport);
+    QVERIFY(importExport->isVisible());
+
+    // The button opens its menu; the entry is clicked there.
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        QVERIFY(waitFor([] { return QApplication::activePopupWidget(); }));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        QAction *action = menu->actions().at(entry);
+        shown = action->text();
+        QVERIFY(action->shortcut().isEmpty());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    ModalDriver driver;
+    driver.expect("QMessageBox", ModalDriver::press(QMessageBox::Ok));
+    QTest::mouseClick(importExport, Qt::LeftButton);
+    finish(driver);
+    QCOMPARE(shown, text);
+    QCOMPARE(driver.log, QStringList { QStringLiteral("box:No:") + message });
+    // Nothing was changed.
+    QCOMPARE(tree()->topLevelItemCount(), 2);
 }
 
 void AutoFillManagerTest::exceptions()

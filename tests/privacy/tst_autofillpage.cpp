@@ -412,7 +412,8 @@ void AutoFillPageTest::keyIconFillsTheChosenLogin()
     PasswordEntry jack;
     jack.username = QStringLiteral("jack");
     jack.data = "user=jack&pass=j%27k";
-    http.username = QStringLiteral("http");
+    // A login name is shown as it is: its "&" marks no shortcut.
+    http.username = QStringLiteral("Tom & Jerry");
     icon->setWebView(view());
     icon->setFormData({ http, unnamed, jack });
 
@@ -433,7 +434,7 @@ void AutoFillPageTest::keyIconFillsTheChosenLogin()
         if (b->text() == QLatin1String("jack"))
             jackButton = b;
     }
-    QCOMPARE(names, (QStringList { "http@0", "jack@2" }));
+    QCOMPARE(names, (QStringList { "Tom && Jerry@0", "jack@2" }));
 
     QPointer<Kv::AutoFillWidget> guard(popup);
     jackButton->click();
