@@ -15,8 +15,11 @@
 //    pause after the last keystroke is left out: it is deliberate. Rows that
 //    still have to be read afterwards come in slices of their own; the
 //    longest such slice is reported as well;
-//  - delete: deleting the "Today" bucket with all its rows read (last run).
-// Prints the median, the 99th percentile and the maximum of each.
+//  - delete: deleting the "Today" bucket with all its rows read (last run):
+//    the longest turn of the event loop while its rows go, and the time
+//    until the last of them has left the table.
+// Prints the median, the 99th percentile and the maximum of each, and the
+// goals the deletion is held to.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -148,7 +151,9 @@ int main(int argc, char **argv)
     std::vector<qint64> open, expand;
     std::vector<std::vector<qint64>> search(texts.size());
     std::vector<qint64> slices;
-    std::vector<qint64> removal;
+    std::vector<qint64> removalTurns;
+    qint64 removalTotal = 0;
+    int removedRows = 0;
     int buckets = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -193,11 +198,24 @@ int main(int argc, char **argv)
         if (run == runs - 1) {
             tree->expand(tree->model()->index(0, 0));
             tree->setCurrentIndex(tree->model()->index(0, 0));
+            QObject counter;
+            QObject::connect(&history, &Kv::History::historyEntryDeleted, &counter,
+                [&removedRows] { ++removedRows; });
+            QElapsedTimer total;
+            total.start();
             timer.restart();
             tree->removeSelectedItems();
             QCoreApplication::processEvents();
             paint(tree);
-            removal.push_back(timer.nsecsElapsed());
+            removalTurns.push_back(timer.nsecsElapsed());
+            // The rest goes in turns of the event loop of its own.
+            while (history.isDeletingRanges()) {
+                timer.restart();
+                QCoreApplication::processEvents();
+                paint(tree);
+                removalTurns.push_back(timer.nsecsElapsed());
+            }
+            removalTotal = total.nsecsElapsed();
         }
     }
 
@@ -211,6 +229,9 @@ int main(int argc, char **argv)
     }
     report("search, all texts", all);
     report("later fetch slices", slices);
-    report("delete Today (once)", removal);
+    report("delete Today, turns", removalTurns);
+    std::printf("%-22s %10.2f   (%d rows; goals: longest turn <= 100 ms, "
+                "10000 rows <= 200 ms)\n",
+        "delete Today, all", double(removalTotal) / 1e6, removedRows);
     return 0;
 }

@@ -35,10 +35,11 @@ QStringList columnsOf(const QSqlDatabase &database, const QString &table)
     return columns;
 }
 
-qint64 saturatedAdd(qint64 value, qint64 step)
+// Rowids span the whole signed range: distances are taken unsigned.
+qint64 saturatedAdd(qint64 value, quint64 step)
 {
-    return value > std::numeric_limits<qint64>::max() - step ? std::numeric_limits<qint64>::max()
-                                                              : value + step;
+    const qint64 max = std::numeric_limits<qint64>::max();
+    return step > quint64(max) - quint64(value) ? max : qint64(quint64(value) + step);
 }
 
 // Reads one table of the damaged file into the same table of the fresh one.
@@ -125,22 +126,23 @@ private:
     {
         const qint64 max = std::numeric_limits<qint64>::max();
         qint64 failed = bad;
-        qint64 step = 1;
-        qint64 at = saturatedAdd(bad, step);
+        quint64 step = 1;
+        qint64 at = bad;
         Probe result = Fails;
         while (failed < max) {
+            at = saturatedAdd(failed, step);
             result = probe(at);
             if (result != Fails)
                 break;
             failed = at;
-            step = step > max / 2 ? max : step * 2;
-            at = saturatedAdd(bad, step);
+            if (step < (quint64(1) << 62))
+                step *= 2;
         }
         if (result != Rows)
             return false;
         qint64 good = at;
-        while (good - failed > 1) {
-            const qint64 middle = failed + (good - failed) / 2;
+        while (quint64(good) - quint64(failed) > 1) {
+            const qint64 middle = saturatedAdd(failed, (quint64(good) - quint64(failed)) / 2);
             if (probe(middle) == Rows)
                 good = middle;
             else

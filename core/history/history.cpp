@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QWebEngineProfile>
 
 Q_LOGGING_CATEGORY(lcHistory, "kelvra.history")
@@ -68,9 +69,16 @@ QString iconKey(const QUrl &url)
 
 History::History(QObject *parent)
     : QObject(parent)
+    , m_deletions(new QThreadPool(this))
 {
+    m_deletions->setMaxThreadCount(1);
     qRegisterMetaType<HistoryEntry>();
     loadSettings();
+}
+
+History::~History()
+{
+    m_deletions->waitForDone();
 }
 
 void History::loadSettings()
@@ -265,6 +273,113 @@ QList<int> History::indexesFromTimeRange(qint64 start, qint64 end)
     while (query.next())
         ids.append(query.value(0).toInt());
     return ids;
+}
+
+void History::deleteTimeRange(qint64 start, qint64 end)
+{
+    if (start < 0 || end < 0)
+        return;
+    // Visits made from now on stay, whatever their date says.
+    const qint64 later = qMin(start, QDateTime::currentMSecsSinceEpoch());
+    ++m_pendingRanges;
+    // One thread deletes, range after range, through a connection of its
+    // own; the views hear of each slice's rows once it is committed.
+    m_deletions->start([this, later, end] {
+        bool ok = true;
+        bool done = false;
+        while (ok && !done) {
+            QVector<HistoryEntry> entries;
+            ok = deleteRowsBetween(later, end, &entries, &done);
+            QMetaObject::invokeMethod(
+                this, [this, entries, ok] { rowsDeleted(entries, ok); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (--m_pendingRanges == 0)
+                    emit rangesDeleted();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void History::rowsDeleted(const QVector<HistoryEntry> &entries, bool ok)
+{
+    QList<QUrl> urls;
+    urls.reserve(entries.size());
+    for (const HistoryEntry &entry : entries) {
+        urls.append(entry.url);
+        emit historyEntryDeleted(entry);
+    }
+    if (QWebEngineProfile *profile = webProfile(); profile && !urls.isEmpty())
+        profile->clearVisitedLinks(urls);
+    // The views took the rows for gone: they read the table again.
+    if (!ok && m_model)
+        m_model->reload();
+}
+
+bool History::deleteRowsBetween(
+    qint64 start, qint64 end, QVector<HistoryEntry> *entries, bool *done)
+{
+    // Rows per transaction: a write of the browser meanwhile waits for one
+    // slice at most, and every slice still touches many rows per page.
+    constexpr int sliceRows = 20000;
+
+    QSqlDatabase db = SqlDatabase::instance()->database();
+    // The pages of every index of the table are touched: with the library's
+    // small default cache they would be read and spilled again and again.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -16384"));
+    if (!db.transaction()) {
+        qCWarning(lcHistory) << "Cannot start deleting history rows:" << db.lastError().text();
+        SqlDatabase::reportWriteError(db.lastError());
+        return false;
+    }
+    // The newest rows of the range first, as the bucket lists them; the
+    // same rows go in one statement.
+    const QString slice = QStringLiteral(
+        "SELECT id FROM history WHERE date BETWEEN ? AND ? ORDER BY date DESC LIMIT ?");
+    QSqlQuery select(db);
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral("SELECT id, count, date, url, title FROM history WHERE id IN (")
+        + slice + QLatin1Char(')'));
+    select.addBindValue(end);
+    select.addBindValue(start);
+    select.addBindValue(sliceRows);
+    bool ok = exec(select);
+    while (ok && select.next()) {
+        HistoryEntry entry;
+        entry.id = select.value(0).toLongLong();
+        entry.count = select.value(1).toLongLong();
+        entry.date = QDateTime::fromMSecsSinceEpoch(select.value(2).toLongLong());
+        entry.url = QUrl(select.value(3).toString());
+        entry.urlString = urlString(entry.url);
+        entry.title = select.value(4).toString();
+        entries->append(entry);
+    }
+    select.finish();
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM history WHERE id IN (") + slice + QLatin1Char(')'));
+    remove.addBindValue(end);
+    remove.addBindValue(start);
+    remove.addBindValue(sliceRows);
+    ok = ok && exec(remove);
+    QSqlQuery icon(db);
+    icon.prepare(QStringLiteral("DELETE FROM icons WHERE url=?"));
+    for (int i = 0; ok && i < entries->size(); ++i) {
+        icon.bindValue(0, iconKey(entries->at(i).url));
+        ok = exec(icon);
+    }
+    if (!ok || !db.commit()) {
+        if (ok) {
+            qCWarning(lcHistory) << "Cannot delete history rows:" << db.lastError().text();
+            SqlDatabase::reportWriteError(db.lastError());
+        }
+        db.rollback();
+        entries->clear();
+        return false;
+    }
+    *done = entries->size() < sliceRows;
+    return true;
 }
 
 bool History::urlIsStored(const QString &url)

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVector>
 
+class QThreadPool;
+
 namespace Kv {
 
 class HistoryModel;
@@ -42,6 +44,8 @@ public:
     };
 
     explicit History(QObject *parent = nullptr);
+    // Waits for the ranges being deleted.
+    ~History() override;
 
     // Re-reads "Web-Settings/allowHistory". Recording reads it again before
     // every visit, so switching history off takes effect at once.
@@ -66,6 +70,14 @@ public:
     // Ids of the rows last visited between end (the earlier bound) and start
     // (the later one), both in milliseconds since the epoch and inclusive.
     QList<int> indexesFromTimeRange(qint64 start, qint64 end);
+    // Deletes the rows last visited between end and start (bounds as above)
+    // as they are now, on a thread of its own: a large range never holds the
+    // window up. The rows go in slices of one transaction each; they leave
+    // with historyEntryDeleted once their slice is committed. Should a slice
+    // fail, the range stops there and the model reads the table again.
+    void deleteTimeRange(qint64 start, qint64 end);
+    // Whether rows of a range are still to be deleted.
+    bool isDeletingRanges() const { return m_pendingRanges > 0; }
     bool urlIsStored(const QString &url);
     QVector<HistoryEntry> mostVisited(int count);
 
@@ -83,11 +95,20 @@ Q_SIGNALS:
         const Kv::History::HistoryEntry &before, const Kv::History::HistoryEntry &after);
     void historyEntryDeleted(const Kv::History::HistoryEntry &entry);
     void resetHistory();
+    // The ranges asked for are all deleted, or given up after a failure.
+    void rangesDeleted();
 
 private:
+    // Runs on the deleting thread.
+    static bool deleteRowsBetween(
+        qint64 start, qint64 end, QVector<HistoryEntry> *entries, bool *done);
+    void rowsDeleted(const QVector<HistoryEntry> &entries, bool ok);
+
     bool m_isSaving = true;
     bool m_allowHistory = true;
     HistoryModel *m_model = nullptr;
+    QThreadPool *m_deletions;
+    int m_pendingRanges = 0;
 };
 
 } // namespace Kv

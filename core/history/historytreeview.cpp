@@ -6,7 +6,6 @@
 #include "history/historymodel.h"
 #include "utils/iconprovider.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -72,42 +71,38 @@ void HistoryTreeView::removeSelectedItems()
 {
     HistoryModel *model = m_history->model();
     QList<int> ids;
-    QSet<int> seen;
+    QList<QPair<qint64, qint64>> ranges;
     QList<QPersistentModelIndex> buckets;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QModelIndexList rows = selectionModel()->selectedRows();
+    // Rows of a bucket that goes whole go with it.
+    QSet<int> wholeBuckets;
+    for (const QModelIndex &index : rows) {
+        if (index.data(HistoryModel::IsTopLevelRole).toBool())
+            wholeBuckets.insert(index.row());
+    }
     for (const QModelIndex &index : rows) {
         if (index.data(HistoryModel::IsTopLevelRole).toBool()) {
             // Every row of the bucket's range goes, also rows the search
             // hides and rows not read yet.
-            const QList<int> range = m_history->indexesFromTimeRange(
-                index.data(HistoryModel::StartTimestampRole).toLongLong(),
-                index.data(HistoryModel::EndTimestampRole).toLongLong());
-            for (int id : range) {
-                if (!seen.contains(id)) {
-                    seen.insert(id);
-                    ids.append(id);
-                }
-            }
+            ranges.append({ index.data(HistoryModel::StartTimestampRole).toLongLong(),
+                index.data(HistoryModel::EndTimestampRole).toLongLong() });
             buckets.append(QPersistentModelIndex(m_filter->mapToSource(index)));
-        } else {
-            const int id = index.data(HistoryModel::IdRole).toInt();
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                ids.append(id);
-            }
+        } else if (!wholeBuckets.contains(index.parent().row())) {
+            ids.append(index.data(HistoryModel::IdRole).toInt());
         }
     }
 
     // Whole buckets leave the tree in one step each, before their rows
     // leave the table: row by row, a large bucket would keep the views busy
-    // for seconds. Should the deletion fail, the tree is read again, so it
-    // shows the table as it is.
+    // for seconds. Their rows then leave the table on a thread of its own,
+    // so the window never waits for a large bucket; should that fail, the
+    // tree is read again and shows the table as it is.
     model->removeTopLevelIndexes(buckets);
-    if (!m_history->deleteHistoryEntry(ids) && !buckets.isEmpty())
-        model->reload();
-    QApplication::restoreOverrideCursor();
+    if (!ids.isEmpty())
+        m_history->deleteHistoryEntry(ids);
+    for (const auto &range : qAsConst(ranges))
+        m_history->deleteTimeRange(range.first, range.second);
 }
 
 QModelIndex HistoryTreeView::entryAt(const QPoint &pos) const

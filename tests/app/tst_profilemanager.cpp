@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -443,8 +444,10 @@ void ProfileManagerTest::damagedDatabase()
 void ProfileManagerTest::damagedDatabaseKeepsWhatReads_data()
 {
     QTest::addColumn<bool>("cutShort");
-    QTest::newRow("cut short") << true;
-    QTest::newRow("one page overwritten") << false;
+    QTest::addColumn<bool>("rootLost");
+    QTest::newRow("cut short") << true << false;
+    QTest::newRow("one page overwritten") << false << false;
+    QTest::newRow("the table's root overwritten") << false << true;
 }
 
 // Ids of the rows of a table that read one by one from a damaged file.
@@ -474,7 +477,11 @@ static QSet<qint64> readableIds(const QString &databaseFile, const QString &tabl
 void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
 {
     QFETCH(bool, cutShort);
+    QFETCH(bool, rootLost);
     const QString file = profileFile("browsedata.db");
+    // The text index of the database in use is built on a worker, whose
+    // connection would make the file again once it is gone.
+    QThreadPool::globalInstance()->waitForDone();
     QFile::remove(file);
     QFile::remove(profileFile("browsedata-damaged.db"));
     QVERIFY(QFile::copy(QStringLiteral(":/data/browsedata.db"), file));
@@ -514,6 +521,12 @@ void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
             leaves << query.value(0).toLongLong();
         QVERIFY(leaves.size() > 10);
         lostPage = leaves.at(leaves.size() / 2);
+        if (rootLost) {
+            QVERIFY(query.exec(
+                QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'history'")));
+            QVERIFY(query.next());
+            lostPage = query.value(0).toLongLong();
+        }
         query.finish();
         db.close();
     }
@@ -531,7 +544,7 @@ void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
     damaged.close();
 
     const QSet<qint64> readable = readableIds(file, QStringLiteral("history"), historyCount);
-    QVERIFY(!readable.isEmpty());
+    QCOMPARE(readable.isEmpty(), rootLost);
     QVERIFY(readable.size() < historyCount);
     QCOMPARE(readableIds(file, QStringLiteral("autofill"), 3).size(), 3);
 
@@ -549,7 +562,9 @@ void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
             QVERIFY(db.open());
             const Kv::DatabaseRescue::Counts counts = Kv::DatabaseRescue::carryOver(file, db);
             QCOMPARE(counts.value(0), qMakePair(QStringLiteral("autofill"), 3));
-            QCOMPARE(counts.value(1), qMakePair(QStringLiteral("history"), readable.size()));
+            if (!rootLost)
+                QCOMPARE(counts.value(1), qMakePair(QStringLiteral("history"), readable.size()));
+            QCOMPARE(counts.size(), rootLost ? 1 : 2);
             QSqlQuery query(db);
             QVERIFY(query.exec(QStringLiteral("SELECT id FROM history")));
             QSet<qint64> carried;

@@ -5,13 +5,17 @@
 
 #include "diskfull.h"
 #include "freshdatabase.h"
+#include "signalwaiter.h"
 #include "testprofile.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 // The history store over a fresh copy of the database template.
 class HistoryTest : public QObject
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void passwordIsNeverStored();
     void switchingOffTakesEffectAtOnce();
     void deleteList();
+    void deleteTimeRange();
     void failedStatementsAreFailures();
     void failedWriteIsReported();
     void timeRange();
@@ -219,6 +224,43 @@ void HistoryTest::deleteList()
     QCOMPARE(rowCount(QStringLiteral("history")), 1);
     QVERIFY(history.deleteHistoryEntry(QStringLiteral("http://c.test/"), QStringLiteral("c")));
     QCOMPARE(rowCount(QStringLiteral("history")), 0);
+}
+
+void HistoryTest::deleteTimeRange()
+{
+    // More rows than one slice deletes, around one other visit, and a visit
+    // dated later than the deletion was asked for.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 from = now - 100000000;
+    const int inRange = 25000;
+    QSqlDatabase::database().transaction();
+    for (int i = 0; i < inRange; ++i)
+        insertHistoryEntry(QStringLiteral("http://in.test/%1").arg(i), from + 1 + i);
+    const int before = insertHistoryEntry(QStringLiteral("http://before.test/"), from - 1);
+    const int later = insertHistoryEntry(QStringLiteral("http://later.test/"), now + 60000);
+    run(QStringLiteral("INSERT INTO icons (url, icon) VALUES ('http://in.test/7', 'x'), "
+                       "('http://before.test', 'y')"));
+    QVERIFY(QSqlDatabase::database().commit());
+
+    Kv::History history;
+    QSignalSpy deleted(&history, &Kv::History::historyEntryDeleted);
+    QSignalSpy done(&history, &Kv::History::rangesDeleted);
+    history.deleteTimeRange(std::numeric_limits<qint64>::max(), from);
+    QVERIFY(history.isDeletingRanges());
+    QVERIFY(waitForSignalCount(done, 1, 60000));
+    QVERIFY(!history.isDeletingRanges());
+
+    QCOMPARE(deleted.count(), inRange);
+    QSet<qint64> ids;
+    for (const QList<QVariant> &arguments : qAsConst(deleted))
+        ids.insert(arguments.at(0).value<Kv::History::HistoryEntry>().id);
+    QCOMPARE(ids.size(), inRange);
+    QVERIFY(!ids.contains(before) && !ids.contains(later));
+    QCOMPARE(rowCount(QStringLiteral("history")), 2);
+    QSqlQuery icons(QStringLiteral("SELECT url FROM icons"));
+    QVERIFY(icons.next());
+    QCOMPARE(icons.value(0).toString(), QStringLiteral("http://before.test"));
+    QVERIFY(!icons.next());
 }
 
 void HistoryTest::failedStatementsAreFailures()

@@ -6,6 +6,7 @@
 #include "history/historytreeview.h"
 
 #include "freshdatabase.h"
+#include "signalwaiter.h"
 #include "testprofile.h"
 
 #include <QLineEdit>
@@ -212,8 +213,12 @@ void HistoryManagerTest::deleteBucketRemovesItsWholeRange()
     QPushButton *remove
         = m_manager->findChild<QPushButton *>(QStringLiteral("history-manager-delete"));
     QVERIFY(remove);
+    QSignalSpy rangesDeleted(m_history.get(), &History::rangesDeleted);
     remove->click();
 
+    // The bucket leaves the tree at once, its rows the table a moment later.
+    QCOMPARE(tree()->model()->rowCount(), 1);
+    QVERIFY(waitForSignalCount(rangesDeleted, 1));
     QCOMPARE(rowCount(), 1);
     QSqlQuery left(QStringLiteral("SELECT id FROM history"));
     QVERIFY(left.next());
