@@ -685,6 +685,15 @@ void WebTab::showNotification(QWidget *notif)
     m_notificationArea->layout()->addWidget(notif);
     m_notificationArea->show();
     notif->show();
+    // The area follows its bars as they go, and goes with the last.
+    connect(notif, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_notificationArea->adjustSize();
+            m_notificationArea->resize(width(), m_notificationArea->height());
+            if (m_notificationArea->layout()->count() == 0)
+                m_notificationArea->hide();
+        });
+    });
 }
 
 void WebTab::resizeEvent(QResizeEvent *event)
