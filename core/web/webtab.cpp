@@ -212,6 +212,12 @@ BrowserWindow *WebTab::browserWindow() const
 
 void WebTab::load(const LoadRequest &request)
 {
+    // A "javascript" address runs in the page shown now: bringing back the
+    // tab's own page first would run it in that page instead.
+    if (request.url().scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) {
+        m_webView->load(request);
+        return;
+    }
     if (m_application) {
         // The view comes back (with the history of the page behind the
         // widget) and loads at once; waiting for the widget to give way
