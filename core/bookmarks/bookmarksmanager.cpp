@@ -106,10 +106,21 @@ void BookmarksManager::setupUI()
     layout->addWidget(m_editBox, 2, 0, 1, 2);
 }
 
+// A bookmarklet runs in the page it is clicked for: with the organiser in
+// no window there is none, and another window's page is never it.
+bool BookmarksManager::isBookmarklet(const BookmarkItem *item)
+{
+    return item && item->isUrl()
+        && item->url().scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0;
+}
+
 BrowserWindow *BookmarksManager::window() const
 {
-    // Bookmarks open in the window the organiser was made for while it
-    // lives, else in the current one.
+    // Bookmarks open in the window the organiser is shown in: its tab may
+    // have moved to another window since it was made. Else in the window it
+    // was made for while it lives, else in the current one.
+    if (auto *shownIn = qobject_cast<BrowserWindow *>(QWidget::window()))
+        return shownIn;
     if (m_window)
         return m_window;
     return Application::instance()->getWindow();
@@ -123,12 +134,16 @@ void BookmarksManager::search(const QString &string)
 void BookmarksManager::openBookmark(BookmarkItem *item)
 {
     item = item ? item : m_selected;
+    if (isBookmarklet(item) && !qobject_cast<BrowserWindow *>(QWidget::window()))
+        return;
     BookmarksUtils::openBookmark(window(), item);
 }
 
 void BookmarksManager::openBookmarkInNewTab(BookmarkItem *item)
 {
     item = item ? item : m_selected;
+    if (isBookmarklet(item) && !qobject_cast<BrowserWindow *>(QWidget::window()))
+        return;
     BookmarksUtils::openBookmarkInNewTab(window(), item);
 }
 

@@ -73,6 +73,8 @@ private:
     void addNode(BookmarkItem *item);
     BrowserWindow *window() const;
 
+    static bool isBookmarklet(const BookmarkItem *item);
+
     QPointer<BrowserWindow> m_window;
     Bookmarks *m_bookmarks = nullptr;
     BookmarkItem *m_selected = nullptr;

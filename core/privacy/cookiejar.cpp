@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 
+#include <QDateTime>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -66,6 +67,40 @@ QStringList lowerCased(QStringList list)
 QByteArray cookieKey(const QNetworkCookie &cookie)
 {
     return cookie.domain().toUtf8() + '\n' + cookie.name() + '\n' + cookie.path().toUtf8();
+}
+
+// The store's own delete takes every cookie of the name that an address
+// would be sent, whatever its path or domain. A cookie is one (name,
+// domain, path) in the store, with a domain starting with a dot for a
+// cookie of a whole domain and a bare host for a host-only one: storing an
+// expired copy under the same three replaces exactly that cookie and keeps
+// nothing.
+void deleteExactly(QWebEngineCookieStore *store, const QNetworkCookie &cookie)
+{
+    QString host = cookie.domain();
+    const bool hostOnly = !host.startsWith(QLatin1Char('.'));
+    if (!hostOnly)
+        host.remove(0, 1);
+    if (host.isEmpty()) {
+        store->deleteCookie(cookie, QUrl());
+        return;
+    }
+
+    const QString path = cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path();
+    QUrl origin;
+    origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+    origin.setHost(host);
+    origin.setPath(path);
+
+    QNetworkCookie expired(cookie.name(), QByteArray());
+    expired.setPath(path);
+    expired.setSecure(cookie.isSecure());
+    expired.setHttpOnly(cookie.isHttpOnly());
+    // Without a domain the cookie is the origin host's alone.
+    if (!hostOnly)
+        expired.setDomain(cookie.domain());
+    expired.setExpirationDate(QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::UTC));
+    store->setCookie(expired, origin);
 }
 
 } // namespace
@@ -147,7 +182,7 @@ void CookieJar::publishPolicy()
 
 void CookieJar::deleteCookie(const QNetworkCookie &cookie)
 {
-    m_store->deleteCookie(cookie, QUrl());
+    deleteExactly(m_store, cookie);
 }
 
 void CookieJar::deleteAllCookies()
@@ -174,7 +209,7 @@ void CookieJar::sCookieAdded(const QNetworkCookie &cookie)
     // The store does not say which site the cookie was set for; the site
     // tests ran in the filter already.
     if (rejectCookie(QString(), cookie, cookie.domain())) {
-        m_store->deleteCookie(cookie, QUrl());
+        deleteExactly(m_store, cookie);
         return;
     }
 

@@ -128,7 +128,17 @@ void HTML5PermissionsManager::requestPermissions(
         page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
         return;
     }
-    view->addNotification(new HTML5PermissionsNotification(origin, page, feature));
+    // A page asks as often as it likes: while its question for the origin
+    // and feature is open, a new request joins it, and the one answer goes
+    // to them all.
+    m_bars.removeAll(nullptr);
+    for (const QPointer<HTML5PermissionsNotification> &bar : qAsConst(m_bars)) {
+        if (bar->asks(page, origin, feature))
+            return;
+    }
+    auto *bar = new HTML5PermissionsNotification(origin, page, feature);
+    m_bars.append(bar);
+    view->addNotification(bar);
 }
 
 void HTML5PermissionsManager::rememberPermissions(const QUrl &origin,

@@ -3,7 +3,9 @@
 #include "kelvracore_export.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QWebEnginePage>
 
@@ -11,6 +13,7 @@ class QUrl;
 
 namespace Kv {
 
+class HTML5PermissionsNotification;
 class WebPage;
 
 // The site-permission store: for each of the six powerful features a page may
@@ -47,6 +50,8 @@ public:
 private:
     QHash<QWebEnginePage::Feature, QStringList> m_granted;
     QHash<QWebEnginePage::Feature, QStringList> m_denied;
+    // The questions open in tabs.
+    QList<QPointer<HTML5PermissionsNotification>> m_bars;
 };
 
 } // namespace Kv

@@ -65,6 +65,40 @@ HTML5PermissionsNotification::HTML5PermissionsNotification(
 
     connect(m_allow, &QPushButton::clicked, this, &HTML5PermissionsNotification::grantPermissions);
     connect(m_deny, &QPushButton::clicked, this, &HTML5PermissionsNotification::denyPermissions);
+
+    // A question nobody can answer any more goes: its page went, or went on
+    // to another site.
+    if (page) {
+        m_site = page->url().adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+            | QUrl::RemoveUserInfo);
+        connect(page, &QObject::destroyed, this, &QObject::deleteLater);
+        connect(page, &QWebEnginePage::urlChanged, this, &HTML5PermissionsNotification::pageUrlChanged);
+    }
+}
+
+bool HTML5PermissionsNotification::asks(
+    const QWebEnginePage *page, const QUrl &origin, QWebEnginePage::Feature feature) const
+{
+    return m_page && m_page == page && m_origin == origin && m_feature == feature;
+}
+
+void HTML5PermissionsNotification::pageUrlChanged(const QUrl &url)
+{
+    const QUrl site = url.adjusted(
+        QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    // Until the first load commits the page has no site yet.
+    if (m_site.isEmpty() || m_site == QUrl(QStringLiteral("about:blank"))) {
+        m_site = site;
+        return;
+    }
+    if (site != m_site)
+        deleteLater();
+}
+
+void HTML5PermissionsNotification::answered()
+{
+    hide();
+    deleteLater();
 }
 
 QString HTML5PermissionsNotification::iconPath(QWebEnginePage::Feature feature)
@@ -129,15 +163,15 @@ void HTML5PermissionsNotification::grantPermissions()
         return;
 
     // The page hears the answer only once the bar is hidden and the choice is
-    // saved: the pointer is moved first for pointer lock.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_page)
-            return;
-        if (m_feature == QWebEnginePage::MouseLock) {
-            if (QWidget *view = m_page->view())
+    // saved: the pointer is moved first for pointer lock. The bar itself is
+    // gone by then, so the answer lives with the page.
+    QWebEnginePage *page = m_page;
+    QTimer::singleShot(0, page, [page, origin = m_origin, feature = m_feature] {
+        if (feature == QWebEnginePage::MouseLock) {
+            if (QWidget *view = page->view())
                 QCursor::setPos(view->mapToGlobal(view->rect().center()));
         }
-        m_page->setFeaturePermission(m_origin, m_feature, QWebEnginePage::PermissionGrantedByUser);
+        page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionGrantedByUser);
     });
 
     if (m_remember->isChecked()) {
@@ -145,7 +179,7 @@ void HTML5PermissionsNotification::grantPermissions()
             app->permissionsManager()->rememberPermissions(
                 m_origin, m_feature, QWebEnginePage::PermissionGrantedByUser);
     }
-    hide();
+    answered();
 }
 
 void HTML5PermissionsNotification::denyPermissions()
@@ -160,7 +194,7 @@ void HTML5PermissionsNotification::denyPermissions()
             app->permissionsManager()->rememberPermissions(
                 m_origin, m_feature, QWebEnginePage::PermissionDeniedByUser);
     }
-    hide();
+    answered();
 }
 
 } // namespace Kv

@@ -18,7 +18,8 @@ namespace Kv {
 // The bar at the top of a tab that asks whether a site may use a feature:
 // an icon, the question, "Remember", "Allow" and "Deny". The answer goes to
 // the page and, with "Remember" ticked, into the site-permission store. The
-// bar asks once; after the answer it stays hidden in the tab.
+// bar asks once and goes once answered; it also goes unanswered when its
+// page goes or leaves the site it asked for.
 class KELVRA_CORE_EXPORT HTML5PermissionsNotification : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
 
     QString questionText() const;
 
+    // True when the bar puts this page's question for the origin and feature.
+    bool asks(const QWebEnginePage *page, const QUrl &origin, QWebEnginePage::Feature feature) const;
+
     // The icon image of a feature's question; empty when it has none.
     static QString iconPath(QWebEnginePage::Feature feature);
 
@@ -38,6 +42,8 @@ private Q_SLOTS:
 
 private:
     void setupUi();
+    void pageUrlChanged(const QUrl &url);
+    void answered();
 
     QHBoxLayout *m_layout = nullptr;
     QLabel *m_iconLabel = nullptr;
@@ -50,6 +56,8 @@ private:
     QUrl m_origin;
     QPointer<QWebEnginePage> m_page;
     QWebEnginePage::Feature m_feature;
+    // The site the page showed when it asked.
+    QUrl m_site;
 };
 
 } // namespace Kv

@@ -1,5 +1,6 @@
 #include "web/pagescripts.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QUrl>
 #include <QUrlQuery>
@@ -89,6 +90,44 @@ QString PageScripts::scrollTo(qreal x, qreal y)
     return QStringLiteral("window.scrollTo(%1, %2)")
         .arg(x, 0, 'g', QLocale::FloatingPointShortest)
         .arg(y, 0, 'g', QLocale::FloatingPointShortest);
+}
+
+QString PageScripts::webOrigin(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    static const QHash<QString, int> defaultPorts {
+        { QStringLiteral("http"), 80 }, { QStringLiteral("https"), 443 },
+        { QStringLiteral("ws"), 80 }, { QStringLiteral("wss"), 443 }, { QStringLiteral("ftp"), 21 },
+    };
+    if (scheme == QLatin1String("file"))
+        return QStringLiteral("file://");
+    const auto found = defaultPorts.constFind(scheme);
+    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    if (found == defaultPorts.constEnd() || host.isEmpty())
+        return QStringLiteral("null");
+
+    QString origin = scheme + QStringLiteral("://");
+    origin += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    const int port = url.port();
+    if (port != -1 && port != found.value())
+        origin += QLatin1Char(':') + QString::number(port);
+    return origin;
+}
+
+QString PageScripts::addressScript(const QUrl &pageUrl, const QString &script)
+{
+    // A thrown error at the top of a script ends all of it; a script that
+    // does not parse runs nothing either. A document of no origin of its
+    // own must also be the very address.
+    const QString origin = webOrigin(pageUrl);
+    QString check = QStringLiteral("if (location.origin !== %1").arg(stringLiteral(origin));
+    if (origin == QLatin1String("null")) {
+        const QUrl address = pageUrl.isEmpty() ? QUrl(QStringLiteral("about:blank")) : pageUrl;
+        check += QStringLiteral(" || location.href !== %1")
+                     .arg(stringLiteral(QString::fromUtf8(address.toEncoded())));
+    }
+    check += QStringLiteral(") throw new Error('The page has changed');\n");
+    return check + script;
 }
 
 } // namespace Kv

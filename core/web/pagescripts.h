@@ -27,6 +27,16 @@ public:
     // element of the document; a document without head is left alone.
     static QString styleInjection(const QString &css);
 
+    // The web origin of an address as a page's `location.origin` reads it
+    // ("null" for an address of no origin of its own).
+    static QString webOrigin(const QUrl &url);
+
+    // `script` (the code of a "javascript" address) behind a check that the
+    // document it runs in still has the origin of `pageUrl`, the page it was
+    // meant for. The check ends the whole script before any of its
+    // statements runs: nothing of the code can move it aside.
+    static QString addressScript(const QUrl &pageUrl, const QString &script);
+
     // Relative and absolute scrolling of the window.
     static QString scrollBy(int x, int y);
     static QString scrollTo(qreal x, qreal y);

@@ -213,6 +213,12 @@ BrowserWindow *WebTab::browserWindow() const
 
 void WebTab::load(const LoadRequest &request)
 {
+    // A "javascript" address runs in the page shown now: bringing back the
+    // tab's own page first would run it in that page instead.
+    if (request.url().scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) {
+        m_webView->load(request);
+        return;
+    }
     if (m_application) {
         // The view comes back (with the history of the page behind the
         // widget) and loads at once; waiting for the widget to give way
@@ -689,6 +695,15 @@ void WebTab::showNotification(QWidget *notif)
     m_notificationArea->layout()->addWidget(notif);
     m_notificationArea->show();
     notif->show();
+    // The area follows its bars as they go, and goes with the last.
+    connect(notif, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_notificationArea->adjustSize();
+            m_notificationArea->resize(width(), m_notificationArea->height());
+            if (m_notificationArea->layout()->count() == 0)
+                m_notificationArea->hide();
+        });
+    });
 }
 
 void WebTab::resizeEvent(QResizeEvent *event)

@@ -143,6 +143,10 @@ void WebView::load(const QUrl &url)
 
 void WebView::loadUrl(const QUrl &url)
 {
+    if (url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) {
+        runAddressScript(url);
+        return;
+    }
     if (m_page && !m_page->acceptNavigationRequest(url, QWebEnginePage::NavigationTypeTyped, true))
         return;
     QWebEngineView::load(url);
@@ -155,12 +159,8 @@ void WebView::load(const LoadRequest &request)
         return;
     ++m_loadGeneration;
 
-    if (url.scheme() == QLatin1String("javascript")) {
-        QString script = url.toString().mid(11);
-        if (script.contains(QLatin1Char('%')))
-            script = QUrl::fromPercentEncoding(script.toUtf8());
-        if (m_page)
-            m_page->runJavaScript(script);
+    if (url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) {
+        runAddressScript(url);
         return;
     }
 
@@ -187,6 +187,22 @@ void WebView::load(const LoadRequest &request)
     }
 
     loadRequest(LoadRequest(searchUrl(request.url().toString())));
+}
+
+void WebView::runAddressScript(const QUrl &url)
+{
+    if (!m_page)
+        return;
+    QString script = url.toString().mid(11);
+    if (script.contains(QLatin1Char('%')))
+        script = QUrl::fromPercentEncoding(script.toUtf8());
+    // The page the user asked it for is the one shown now: the last address
+    // it committed to, not one still on its way. Should a document of
+    // another site take its place before the script gets there, the script
+    // does nothing.
+    const QWebEngineHistoryItem current = m_page->history()->currentItem();
+    const QUrl shown = current.isValid() ? current.url() : m_page->url();
+    m_page->runJavaScript(PageScripts::addressScript(shown, script));
 }
 
 void WebView::resolveSingleWord(const LoadRequest &request, const QUrl &candidate)

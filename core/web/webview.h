@@ -185,6 +185,8 @@ private:
     };
 
     void loadUrl(const QUrl &url);
+    // Runs the code of a "javascript" address in the page shown now.
+    void runAddressScript(const QUrl &url);
     void resolveSingleWord(const LoadRequest &request, const QUrl &candidate);
     bool dispatchInput(QEvent *event);
     QUrl actionUrl() const;

@@ -843,8 +843,11 @@ void BrowserWindow::loadUrl(const QUrl &url)
     if (!current)
         return;
 
+    // A "javascript" address (a bookmarklet) runs in the page shown, pinned
+    // or not; it does not open a page of its own.
+    const bool script = url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0;
     WebTab *tab = current->weTab();
-    if (tab && !tab->isPinned()) {
+    if (tab && (!tab->isPinned() || script)) {
         tab->webView()->setFocus(Qt::OtherFocusReason);
         tab->webView()->load(url);
         return;

@@ -8,8 +8,11 @@
 #include "bookmarks/bookmarkstreeview.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
 #include "web/webtab.h"
 
+#include "httpserver.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
 
@@ -51,6 +54,7 @@ private Q_SLOTS:
     void importWizard();
     void importWizardRetriesAfterAFailure();
     void importWizardStaysResponsive();
+    void bookmarkletStaysInItsWindow();
 
 private:
     Bookmarks *store() const { return Kv::Application::instance()->bookmarks(); }
@@ -465,6 +469,57 @@ void BookmarksManagerTest::importWizardStaysResponsive()
     QTRY_VERIFY(guard.isNull());
     QThreadPool::globalInstance()->waitForDone(30000);
     QCoreApplication::sendPostedEvents();
+// A bookmarklet from the organiser runs in the window the organiser is
+// shown in, never in the page of the window it was first opened in.
+void BookmarksManagerTest::bookmarkletStaysInItsWindow()
+{
+    HttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/first", "<html><head><title>first</title></head><body>first</body></html>");
+    Kv::BrowserWindow *first = window();
+    Kv::TabWidget *tabs = first->tabWidget();
+    Kv::WebTab *page = tabs->weTab();
+    QSignalSpy loaded(page->webView(), &QWebEngineView::loadFinished);
+    page->webView()->load(server.url(QStringLiteral("/first")));
+    QVERIFY(waitForSignalCount(loaded, 1, 20000));
+
+    auto *bookmarklet = new BookmarkItem(BookmarkItem::Url);
+    bookmarklet->setTitle(QStringLiteral("retitle"));
+    bookmarklet->setUrl(QUrl(QStringLiteral("javascript:document.title = 'ran'")));
+    store()->addBookmark(store()->unsortedFolder(), bookmarklet);
+    m_made.append(bookmarklet);
+
+    // The organiser in a tab of its own, then dragged out into a window.
+    tabs->openBookmarksDialog();
+    Kv::WebTab *managerTab = tabs->weTab();
+    auto *manager = qobject_cast<Kv::BookmarksManager *>(tabs->application(managerTab));
+    QVERIFY(manager);
+    tabs->detachTab(tabs->currentIndex());
+    Kv::BrowserWindow *second = Kv::Application::instance()->windows().first();
+    QVERIFY(second != first);
+    QVERIFY(waitFor([second] { return second->tabWidget() && second->tabWidget()->count() == 1; }));
+    QCOMPARE(static_cast<QWidget *>(manager)->window(), static_cast<QWidget *>(second));
+
+    delete m_manager.data();
+    m_manager = manager;
+    select({ bookmarklet });
+    m_manager->treeView()->setFocus();
+    QTest::keyClick(m_manager->treeView(), Qt::Key_Return);
+
+    // It ran where it was clicked, in the page behind the organiser ...
+    QWebEnginePage *here = managerTab->webView()->page();
+    QVERIFY(waitFor([here] {
+        return qobject_cast<Kv::WebPage *>(here)
+                   ->executeJavaScript(QStringLiteral("document.title"), 0, 2000)
+                   .toString()
+            == QStringLiteral("ran");
+    }));
+    // ... and not in the other window's page.
+    QCOMPARE(qobject_cast<Kv::WebPage *>(page->webView()->page())
+                 ->executeJavaScript(QStringLiteral("document.title"), 0, 5000)
+                 .toString(),
+        QStringLiteral("first"));
+    second->close();
 }
 
 KV_APP_TEST_MAIN(BookmarksManagerTest)

@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QWebEngineSettings>
+#include <QFontInfo>
 #include <QtTest>
 
 namespace {
@@ -280,7 +281,14 @@ void PluginHubTest::witcherSwitchesTheFont()
     }
 
     QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
+    const QFont normal = QApplication::font();
     QCOMPARE(boxText([this] { typeInBar(QStringLiteral("!witcher enable")); }), QString());
+    // The interface takes the decorative font shipped in the resources: a
+    // family of its own, which the font system really draws with.
+    QVERIFY(QFile::exists(QStringLiteral(":/data/fonts/redoviro.ttf")));
+    QVERIFY(QFile::exists(QStringLiteral(":/data/fonts/redoviro.license")));
+    QVERIFY2(QApplication::font().family() != normal.family(), qPrintable(normal.family()));
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QApplication::font().family());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), true);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("Z003"));
     QCOMPARE(web->fontFamily(QWebEngineSettings::FixedFont), QStringLiteral("Z003"));
@@ -296,6 +304,7 @@ void PluginHubTest::witcherSwitchesTheFont()
 
     tabs()->webTab(-1)->addressBar()->setFont(marker);
     typeInBar(QStringLiteral("!witcher disable"));
+    QCOMPARE(QApplication::font().family(), normal.family());
     QCOMPARE(tabs()->webTab(-1)->addressBar()->font().toString(), QApplication::font().toString());
     QCOMPARE(Kv::Settings().value(QStringLiteral("Settings/useRedoviroFont")).toBool(), false);
     QCOMPARE(web->fontFamily(QWebEngineSettings::SerifFont), QStringLiteral("DejaVu Serif"));

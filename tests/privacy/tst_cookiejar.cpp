@@ -44,6 +44,7 @@ private Q_SLOTS:
     void policy_data();
     void policy();
     void rejectedCookiesLeaveTheStore();
+    void rejectedCookieLeavesItsNamesakes();
     void listFollowsTheStore();
     void duplicateReports();
     void thirdPartyCookiesOfAPage_data();
@@ -182,6 +183,29 @@ void CookieJarTest::rejectedCookiesLeaveTheStore()
     std::sort(dropped.begin(), dropped.end());
     QCOMPARE(dropped, (QByteArrayList{ "__utma", "foreign" }));
     QCOMPARE(jarRemoved.count(), 0);
+}
+
+// Dropping a rejected cookie drops that cookie alone: an accepted cookie of
+// the same name that its host would also get stays.
+void CookieJarTest::rejectedCookieLeavesItsNamesakes()
+{
+    writePolicy(true, {}, { QStringLiteral("sub.site.test") }, false, false);
+    cookieJar()->loadSettings();
+
+    QSignalSpy added(cookieJar(), &Kv::CookieJar::cookieAdded);
+    cookieStore()->setCookie(makeCookie("sid", QStringLiteral(".site.test"), "domain"));
+    QVERIFY(waitForSignalCount(added, 1));
+
+    QSignalSpy storeRemoved(cookieStore(), &QWebEngineCookieStore::cookieRemoved);
+    cookieStore()->setCookie(
+        makeCookie("sid", QString(), "host"), QUrl(QStringLiteral("http://sub.site.test/")));
+    QVERIFY(waitForSignalCount(storeRemoved, 1));
+    QVERIFY(settle());
+
+    QCOMPARE(storeRemoved.count(), 1);
+    QCOMPARE(storeRemoved.first().at(0).value<QNetworkCookie>().value(), QByteArray("host"));
+    QCOMPARE(cookieNames(cookieJar()->cookies()), (QByteArrayList { "sid", "settle" }));
+    QCOMPARE(cookieJar()->cookies().constFirst().domain(), QStringLiteral(".site.test"));
 }
 
 void CookieJarTest::listFollowsTheStore()

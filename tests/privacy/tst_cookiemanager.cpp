@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void pageCookiesShownAndRemoved();
     void blackListedSiteIsRefused();
     void rowsAndDetails();
+    void removingOneCookieKeepsItsNamesakes_data();
+    void removingOneCookieKeepsItsNamesakes();
     void removeAllAsksFirst();
     void filter();
     void listConflicts();
@@ -115,6 +118,16 @@ void CookieManagerTest::initTestCase()
     setting.headers << qMakePair(QByteArray("Set-Cookie"), QByteArray("visit=1; Path=/"))
                     << qMakePair(QByteArray("Set-Cookie"), QByteArray("theme=dark; Path=/"));
     m_server.setRoute("/set", setting);
+
+    // One name four times: a host-only cookie on two paths, a cookie of the
+    // whole domain, and one of the domain on the deeper path.
+    HttpServer::Response namesakes;
+    namesakes.body = "<html><title>namesakes</title></html>";
+    namesakes.headers << qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=root; Path=/"))
+                      << qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=deep; Path=/c"))
+                      << qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=domain; Domain=site.test; Path=/"))
+                      << qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=domaindeep; Domain=site.test; Path=/c"));
+    m_server.setRoute("/c/set", namesakes);
 }
 
 void CookieManagerTest::init()
@@ -229,6 +242,52 @@ void CookieManagerTest::rowsAndDetails()
     button(m_manager, QStringLiteral("Remove cookie"))->click();
     QVERIFY(waitFor([&] { return domain->childCount() == 1; }));
     QCOMPARE(tree->topLevelItemCount(), 1);
+}
+
+void CookieManagerTest::removingOneCookieKeepsItsNamesakes_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::newRow("host, deeper path") << QStringLiteral("deep");
+    QTest::newRow("host, root path") << QStringLiteral("root");
+    QTest::newRow("domain, root path") << QStringLiteral("domain");
+    QTest::newRow("domain, deeper path") << QStringLiteral("domaindeep");
+}
+
+// Removing one row removes that cookie alone, not every cookie of its name
+// that its address would get: the page sends the others after a reload.
+void CookieManagerTest::removingOneCookieKeepsItsNamesakes()
+{
+    QFETCH(QString, removed);
+    const QStringList values { "root", "deep", "domain", "domaindeep" };
+
+    m_manager = Kv::CookieManager::showManager();
+    QTreeWidget *tree = m_manager->cookieTree();
+    QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("site.test"), QStringLiteral("/c/set"))));
+    QVERIFY(waitFor([&] { return cookieJar()->cookies().size() == values.size(); }));
+
+    QTreeWidgetItem *chosen = nullptr;
+    QTreeWidgetItemIterator it(tree);
+    for (; *it && !chosen; ++it) {
+        tree->setCurrentItem(*it);
+        if ((*it)->childCount() == 0 && detail(m_manager, 1) == removed)
+            chosen = *it;
+    }
+    QVERIFY(chosen);
+    tree->setCurrentItem(chosen);
+    button(m_manager, QStringLiteral("Remove cookie"))->click();
+    QVERIFY(waitFor([&] { return cookieJar()->cookies().size() == values.size() - 1; }));
+
+    QVERIFY(loadAndWait(m_tab->webView(), url(QStringLiteral("site.test"), QStringLiteral("/c/echo"))));
+    const QByteArray sent = cookieHeaderOf("/c/echo");
+    for (const QString &value : values) {
+        const QByteArray pair = "sid=" + value.toLatin1();
+        const QByteArray header = "; " + sent + ';';
+        const bool present = header.contains("; " + pair + ';');
+        QVERIFY2(present == (value != removed), sent.constData());
+    }
+    // The jar keeps the same three the page still sends.
+    for (const QNetworkCookie &cookie : cookieJar()->cookies())
+        QVERIFY(cookie.value() != removed.toLatin1());
 }
 
 void CookieManagerTest::removeAllAsksFirst()

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void rememberAndSave();
     void barTexts_data();
     void barTexts();
+    void repeatedRequestsShareOneBar();
+    void leavingTheSiteRemovesItsQuestion();
 
     void dialogShowsAndRemoves();
     void dialogCancelKeepsSettings();
@@ -112,6 +114,11 @@ void HTML5PermissionsTest::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setRoute("/ask", askingPage);
+    m_server.setRoute("/ask-often",
+        "<html><head><title>asking</title></head><body><script>var answers = 0;"
+        "for (var i = 0; i < 40; ++i)"
+        "  Notification.requestPermission().then(function (r) { document.title = r + ' ' + (++answers); });"
+        "</script></body></html>");
     m_profile = new QWebEngineProfile(this);
 }
 
@@ -388,6 +395,56 @@ void HTML5PermissionsTest::barTexts()
     QVERIFY(icon);
     QCOMPARE(!icon->pixmap(Qt::ReturnByValue).isNull(), hasIcon);
     QVERIFY(bar.findChild<QCheckBox *>());
+}
+
+// Forty requests of one page make one bar; its one answer reaches them
+// all, and the answered bar leaves the tab.
+void HTML5PermissionsTest::repeatedRequestsShareOneBar()
+{
+    auto *tab = new Kv::WebTab;
+    m_tabs << tab;
+    tab->resize(800, 600);
+    tab->show();
+    QWebEnginePage *page = tab->webView()->page();
+    tab->webView()->load(m_server.url(QStringLiteral("/ask-often")));
+    QVERIFY(waitFor([tab] { return openBars(tab).count() == 1; }, 20000));
+    QVERIFY(waitFor([page] { return page->title() == QStringLiteral("asking"); }));
+    // The page's requests have all come in once it answers a script.
+    QCOMPARE(tab->webView()->page()->executeJavaScript(QStringLiteral("answers"), 0, 5000), QVariant(0));
+    QCOMPARE(openBars(tab).count(), 1);
+
+    QPointer<HTML5PermissionsNotification> bar = openBars(tab).constFirst();
+    button(bar, QStringLiteral("Allow"))->click();
+    QVERIFY(waitFor([page] { return page->title() == QStringLiteral("granted 40"); }, 20000));
+    QVERIFY(waitFor([&bar] { return bar.isNull(); }));
+    QVERIFY(tab->findChildren<HTML5PermissionsNotification *>().isEmpty());
+    // The area of the bars goes with the last one, off the page.
+    auto *area = tab->findChild<QWidget *>(QStringLiteral("webtab-notifications"));
+    QVERIFY(area);
+    QVERIFY(waitFor([area] { return area->isHidden(); }));
+}
+
+// A question stays while its page stays on the site, and goes with the page
+// to another site, unanswered.
+void HTML5PermissionsTest::leavingTheSiteRemovesItsQuestion()
+{
+    Kv::WebTab *tab = openAskingTab();
+    QVERIFY(waitFor([tab] { return openBars(tab).count() == 1; }, 20000));
+    QPointer<HTML5PermissionsNotification> bar = openBars(tab).constFirst();
+    QWebEnginePage *page = tab->webView()->page();
+
+    QSignalSpy urlChanged(page, &QWebEnginePage::urlChanged);
+    page->runJavaScript(QStringLiteral("location.hash = 'further';"));
+    QVERIFY(waitForSignalCount(urlChanged, 1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(bar);
+    QVERIFY(!bar->isHidden());
+
+    QUrl other = m_server.url(QStringLiteral("/other"));
+    other.setHost(QStringLiteral("other.test"));
+    QVERIFY(loadAndWait(tab->webView(), other));
+    QVERIFY(waitFor([&bar] { return bar.isNull(); }));
+    QVERIFY(tab->findChildren<HTML5PermissionsNotification *>().isEmpty());
 }
 
 void HTML5PermissionsTest::dialogShowsAndRemoves()

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void stringLiteral();
     void postFormEncodesEveryField();
     void postFormStopsAtNul();
+    void webOrigin_data();
+    void webOrigin();
 };
 
 void PageScriptsTest::stringLiteral_data()
@@ -63,6 +65,29 @@ void PageScriptsTest::postFormStopsAtNul()
         = Kv::PageScripts::postForm(QUrl(QStringLiteral("http://h/")), QByteArray("a=1\0b=2", 7));
     QCOMPARE(script.count(QStringLiteral("document.createElement('input')")), 1);
     QVERIFY(!script.contains(QStringLiteral("\"b\"")));
+}
+
+void PageScriptsTest::webOrigin_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("origin");
+
+    QTest::newRow("default port") << "http://Example.TEST:80/a?b#c" << "http://example.test";
+    QTest::newRow("other port") << "https://example.test:8443/" << "https://example.test:8443";
+    QTest::newRow("https default") << "https://example.test:443/x" << "https://example.test";
+    QTest::newRow("address") << "http://[::1]:8080/" << "http://[::1]:8080";
+    QTest::newRow("international") << "http://b\u00fccher.test/" << "http://xn--bcher-kva.test";
+    QTest::newRow("file") << "file:///tmp/x.html" << "file://";
+    QTest::newRow("blank") << "about:blank" << "null";
+    QTest::newRow("data") << "data:text/html,x" << "null";
+    QTest::newRow("empty") << QString() << "null";
+}
+
+void PageScriptsTest::webOrigin()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, origin);
+    QCOMPARE(Kv::PageScripts::webOrigin(QUrl(url)), origin);
 }
 
 KV_TEST_CORE_MAIN(PageScriptsTest)

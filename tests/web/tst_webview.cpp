@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
+#include "web/pagescripts.h"
 #include "web/webtab.h"
 
 #include "httpserver.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void typedText();
     void typedScripts_data();
     void typedScripts();
+    void addressScriptsStayInTheirSite_data();
+    void addressScriptsStayInTheirSite();
     void laterLoadWinsOverAHostLookup();
     void postThroughAGeneratedForm();
     void postWithAValidAddressIsAPlainLoad();
@@ -215,6 +218,48 @@ void WebViewTest::typedScripts()
     QVERIFY(waitFor([&] { return view()->title() == title; }));
     QVERIFY(recorder()->typed.isEmpty());
     QCOMPARE(pageRequests(), requests);
+}
+
+void WebViewTest::addressScriptsStayInTheirSite_data()
+{
+    QTest::addColumn<QString>("meantFor");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("runs");
+
+    const QString port = QString::number(m_server.port());
+    const QString set = QStringLiteral("document.title = 'ran'");
+    QTest::newRow("the page") << "http://site.test:" + port + "/titled" << set << true;
+    QTest::newRow("same site, other page") << "http://SITE.test:" + port + "/x?y#z" << set << true;
+    QTest::newRow("other site") << "http://other.test:" + port + "/titled" << set << false;
+    QTest::newRow("other port") << QStringLiteral("http://site.test:1/titled") << set << false;
+    QTest::newRow("other scheme") << "https://site.test:" + port + "/titled" << set << false;
+    QTest::newRow("blank page") << QStringLiteral("about:blank") << set << false;
+    QTest::newRow("code that closes the check")
+        << "http://other.test:" + port + "/titled" << "} " + set + "; {" << false;
+    QTest::newRow("code that continues the check")
+        << "http://other.test:" + port + "/titled" << "|| true) " + set + "; if (0" << false;
+}
+
+// The code of a "javascript" address runs only in a document of the site
+// it was meant for: a page of another site that took its place in between
+// runs none of it.
+void WebViewTest::addressScriptsStayInTheirSite()
+{
+    QFETCH(QString, meantFor);
+    QFETCH(QString, code);
+    QFETCH(bool, runs);
+
+    QUrl url = m_server.url(QStringLiteral("/titled"));
+    url.setHost(QStringLiteral("site.test"));
+    QVERIFY(loadAndWait(view(), url));
+    Kv::WebPage *page = view()->page();
+    page->executeJavaScript(Kv::PageScripts::addressScript(QUrl(meantFor), code), 0, 5000);
+    QCOMPARE(page->executeJavaScript(QStringLiteral("document.title"), 0, 5000).toString(),
+        runs ? QStringLiteral("ran") : QStringLiteral("Titled"));
+
+    // Typed into the view, the code is meant for the page shown.
+    view()->load(Kv::LoadRequest(QUrl(QStringLiteral("javascript:document.title='typed'"))));
+    QVERIFY(waitFor([this] { return view()->title() == QStringLiteral("typed"); }));
 }
 
 void WebViewTest::laterLoadWinsOverAHostLookup()
