@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -282,6 +283,9 @@ void PreferencePagesTest::appearanceLightness()
 {
     QFETCH(int, grey);
     QFETCH(QString, lightness);
+    // The built-in themes other than the one in use are copied on a worker
+    // after the start; the page lists only those already there.
+    QThreadPool::globalInstance()->waitForDone();
     const QString theme = stored(QStringLiteral("Themes/currentTheme")).toString();
     store(QStringLiteral("Themes/mainColor"), QColor(grey, grey, grey));
     {
