@@ -127,7 +127,8 @@ RootFloatingButton::Placement RootFloatingButton::docked(TabWidget *tabWidget) c
 
     // The buttons line up beside the root; a line that would run past the
     // space's edge goes on in a next line (further in from the edge the
-    // root sits at), so that every button can be reached.
+    // root sits at, starting level with the root), so that every button can
+    // be reached.
     QPoint step;
     QPoint wrap;
     int room = 0;
@@ -148,15 +149,27 @@ RootFloatingButton::Placement RootFloatingButton::docked(TabWidget *tabWidget) c
         break;
     }
     const int perLine = qMax(1, room);
+    const int count = buttons().count();
+    const int lines = count <= perLine ? 1 : 2 + (count - perLine - 1) / (perLine + 1);
+
+    // Lines that go up or left from a root at the bottom or right edge: the
+    // root moves towards that edge until they all fit in the area.
+    if (m_pattern == BottomToolbar)
+        root.setY(qMin(qMax(root.y(), area.top() + (lines - 1) * h), qMax(area.top(), area.bottom() + 1 - h)));
+    else if (m_pattern == RightToolbar)
+        root.setX(qMin(qMax(root.x(), area.left() + (lines - 1) * w), qMax(area.left(), area.right() + 1 - w)));
 
     Placement placement;
     placement.root = root;
-    const int count = buttons().count();
     for (int i = 0; i < count; ++i) {
-        if (step.isNull())
+        if (step.isNull()) {
             placement.buttons.append(QPoint(0, 0));
-        else
-            placement.buttons.append(root + step * (i % perLine + 1) + wrap * (i / perLine));
+        } else if (i < perLine) {
+            placement.buttons.append(root + step * (i + 1));
+        } else {
+            const int next = i - perLine;
+            placement.buttons.append(root + step * (next % (perLine + 1)) + wrap * (1 + next / (perLine + 1)));
+        }
     }
     return placement;
 }

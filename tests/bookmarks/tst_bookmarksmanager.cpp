@@ -469,6 +469,8 @@ void BookmarksManagerTest::importWizardStaysResponsive()
     QTRY_VERIFY(guard.isNull());
     QThreadPool::globalInstance()->waitForDone(30000);
     QCoreApplication::sendPostedEvents();
+}
+
 // A bookmarklet from the organiser runs in the window the organiser is
 // shown in, never in the page of the window it was first opened in.
 void BookmarksManagerTest::bookmarkletStaysInItsWindow()

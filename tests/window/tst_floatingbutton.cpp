@@ -668,6 +668,7 @@ void FloatingButtonTest::dockedButtonsStayInSpace()
     choosePattern(root, entry);
     root->tabWidgetChanged(space);
     QTRY_VERIFY(settled(root));
+    qWarning() << "DBG current==space" << (window->tabWidget() == space) << "root" << root->geometry() << "space" << space->geometry() << space->mapTo(window, QPoint());
     QCOMPARE(misplacedButton(window, space), QString());
 }
 
