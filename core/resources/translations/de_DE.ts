@@ -538,6 +538,30 @@
         <source>Edit Password</source>
         <translation>Passwort bearbeiten</translation>
     </message>
+    <message>
+        <source>Import and Export</source>
+        <translation>Import und Export</translation>
+    </message>
+    <message>
+        <source>Import Passwords from File...</source>
+        <translation>Passwörter aus Datei importieren...</translation>
+    </message>
+    <message>
+        <source>Export Passwords to File...</source>
+        <translation>Passwörter in Datei exportieren...</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>You can&apos;t import password yet</source>
+        <translation>Sie können Passwörter noch nicht importieren</translation>
+    </message>
+    <message>
+        <source>You can&apos;t export password yet</source>
+        <translation>Sie können Passwörter noch nicht exportieren</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AutoFillNotification</name>

@@ -538,6 +538,30 @@
         <source>Edit Password</source>
         <translation>Modifier le mot de passe</translation>
     </message>
+    <message>
+        <source>Import and Export</source>
+        <translation>Importation et exportation</translation>
+    </message>
+    <message>
+        <source>Import Passwords from File...</source>
+        <translation>Importer les mots de passe depuis un fichier...</translation>
+    </message>
+    <message>
+        <source>Export Passwords to File...</source>
+        <translation>Exporter les mots de passe vers un fichier...</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>You can&apos;t import password yet</source>
+        <translation>Vous ne pouvez pas encore importer les mots de passe</translation>
+    </message>
+    <message>
+        <source>You can&apos;t export password yet</source>
+        <translation>Vous ne pouvez pas encore exporter les mots de passe</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AutoFillNotification</name>
