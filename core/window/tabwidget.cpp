@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
+#include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
@@ -814,6 +816,44 @@ void TabWidget::detachTab(int index)
     detachTab(tab);
     BrowserWindow *window = app->createWindow(Application::NewWindow);
     window->setStartTab(tab);
+}
+
+TabIcon *TabWidget::tabIcon(int index) const
+{
+    WebTab *tab = weTab(index);
+    return tab ? tab->tabIcon() : nullptr;
+}
+
+QByteArray TabWidget::saveState()
+{
+    QVector<WebTab::SavedTab> tabs;
+    for (int i = 0; i < count(); ++i) {
+        if (WebTab *tab = weTab(i))
+            tabs.append(WebTab::SavedTab(tab));
+    }
+
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    RecordStreamVersion version(stream);
+    stream << m_homeUrl.toString();
+    stream << qint32(tabs.count());
+    for (const WebTab::SavedTab &tab : qAsConst(tabs))
+        stream << tab;
+    stream << qint32(currentIndex());
+    return data;
+}
+
+void TabWidget::restoreState(
+    const QVector<WebTab::SavedTab> &tabs, int currentTab, const QUrl &homeUrl)
+{
+    for (const WebTab::SavedTab &record : tabs) {
+        const int index = addView(LoadRequest(QUrl()), QString(),
+            Application::SelectTab | Application::KeepEmptyUrl, false, -1, record.isPinned);
+        if (WebTab *tab = weTab(index))
+            tab->restoreTab(record);
+    }
+    setCurrentIndex(currentTab);
+    setHomeUrl(homeUrl.toString());
 }
 
 void TabWidget::nextTab()
