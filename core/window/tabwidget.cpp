@@ -74,6 +74,10 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
     connect(m_buttonAddTab, &QAbstractButton::clicked, this, &TabWidget::addTab);
     connect(m_buttonAddTab2, &QAbstractButton::clicked, this, &TabWidget::addTab);
     connect(this, &TabWidget::changed, m_saver, &AutoSaver::changeOccurred);
+    // The navigation row shows the address bar of the page in front, also
+    // while the space is filled before the grid holds it (a restored
+    // space), when the strip tells the space nothing.
+    connect(this, &TabStackedWidget::currentChanged, this, &TabWidget::showCurrentAddressBar);
 
     setupShortcuts();
     setupMainMenu();
@@ -896,6 +900,13 @@ void TabWidget::currentTabChanged(int index)
         m_navigationToolBar->refreshBackForwardButtons();
 
     emit changed();
+}
+
+void TabWidget::showCurrentAddressBar()
+{
+    WebTab *tab = weTab();
+    if (tab && m_addressBarStack && m_addressBarStack->indexOf(tab->addressBar()) >= 0)
+        m_addressBarStack->setCurrentWidget(tab->addressBar());
 }
 
 void TabWidget::save()

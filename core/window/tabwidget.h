@@ -190,6 +190,7 @@ private:
     void connectView(WebTab *tab, bool watchFresh);
     void disconnectView(WebTab *tab);
     void updateClosedTabsButton();
+    void showCurrentAddressBar();
     bool gridHasTabsSpace() const;
     void setupButtons();
     void setupShortcuts();
