@@ -12,6 +12,10 @@
 #include "window/maquettegrid.h"
 #include "window/maquettegriditem.h"
 
+#include <QHash>
+#include <QIcon>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -40,8 +44,22 @@ BrowserWindow *Application::createWindow(MaquetteGridItem *item)
 
 QIcon Application::getAppIcon(const QString &name, const QString &group, const QString &format)
 {
-    return QIcon::fromTheme(
+    // Every tab asks for the same few icons; reading and decoding each file
+    // once per tab made restoring a large session slow. Icons are shared
+    // values; the cache is keyed by the icon theme and its folders too, so
+    // a theme change is seen.
+    static QMutex mutex;
+    static QHash<QString, QIcon> cache;
+    const QString key = QIcon::themeSearchPaths().join(QLatin1Char('\n')) + QLatin1Char('\n')
+        + QIcon::themeName() + QLatin1Char('\n') + group + QLatin1Char('/') + name + format;
+    QMutexLocker locker(&mutex);
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return found.value();
+    const QIcon icon = QIcon::fromTheme(
         name, QIcon(QStringLiteral(":icons/") + group + QLatin1Char('/') + name + format));
+    cache.insert(key, icon);
+    return icon;
 }
 
 void Application::reloadUserStyleSheet()

@@ -285,7 +285,18 @@ void WebTab::p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLe
     else if (!url.isEmpty() && m_webView->history()->currentItem().url() != url)
         m_webView->load(url);
     m_webView->setZoomLevel(zoomLevel);
-    m_webView->setFocus(Qt::OtherFocusReason);
+    // Only the page in front takes the keyboard: a tab restored in the
+    // background, or the current tab of another space (every space's
+    // current tab loads after a session restore), must not pull the focus,
+    // and with it the current space, away from where the user is.
+    if (m_isCurrentTab && isFrontSpace())
+        m_webView->setFocus(Qt::OtherFocusReason);
+}
+
+bool WebTab::isFrontSpace() const
+{
+    BrowserWindow *window = browserWindow();
+    return m_tabWidget && (!window || window->tabWidget(-1) == m_tabWidget);
 }
 
 void WebTab::restorePending()

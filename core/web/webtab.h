@@ -164,6 +164,8 @@ private:
     void titleWasChanged(const QString &title);
     void currentIndexChanged(int index);
     void restorePending();
+    // Whether the tab's space is its window's current one.
+    bool isFrontSpace() const;
     bool showViewAgain();
     void setTabText(const QString &text);
     void placeTabIcon();

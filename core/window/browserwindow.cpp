@@ -35,6 +35,9 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+#include <numeric>
+
 Q_LOGGING_CATEGORY(lcBrowserWindow, "kelvra.window")
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
@@ -81,9 +84,20 @@ BrowserWindow::SavedWindow::SavedWindow(BrowserWindow *window)
     windowState = window->isFullScreen() ? QByteArray() : window->saveState();
     windowGeometry = window->saveGeometry();
 
+    // Spaces in list order, except that the current space comes last: the
+    // record holds no other mark of it, and a restore makes the space of the
+    // last record current (as it always did, the last one placed).
     TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+    TabWidget *current = grid->tabWidget(-1);
+    QVector<TabWidget *> spaces;
     for (int i = 0; i < grid->count(); ++i) {
-        TabsSpaceSplitter::SavedTabsSpace tabsSpace(grid, grid->tabWidget(i));
+        if (grid->tabWidget(i) != current)
+            spaces.append(grid->tabWidget(i));
+    }
+    if (current && grid->tabsSpaceInfo(current).column)
+        spaces.append(current);
+    for (TabWidget *space : qAsConst(spaces)) {
+        TabsSpaceSplitter::SavedTabsSpace tabsSpace(grid, space);
         if (tabsSpace.isValid())
             tabsSpaces.append(tabsSpace);
     }
@@ -387,10 +401,39 @@ void BrowserWindow::restoreWindowState(const SavedWindow &window)
     restoreState(window.windowState);
     restoreGeometry(window.windowGeometry);
 
-    for (const TabsSpaceSplitter::SavedTabsSpace &tabsSpace : window.tabsSpaces)
-        m_tabsSpaceSplitter->restoreTabsSpace(tabsSpace);
+    // The records are placed column by column, each column top to bottom:
+    // placed in the order they were made, a column that was opened left of
+    // another would land in that column as a row. Where a record stands in
+    // the list still says which space was current.
+    const QVector<TabsSpaceSplitter::SavedTabsSpace> &records = window.tabsSpaces;
+    QVector<int> order(records.count());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&records](int a, int b) {
+        const auto place = [&records](int i) {
+            return qMakePair(qMax(0, records.at(i).x), qMax(0, records.at(i).y));
+        };
+        return place(a) < place(b);
+    });
+    TabWidget *current = nullptr;
+    int currentRecord = -1;
+    for (int i : qAsConst(order)) {
+        if (m_tabsSpaceSplitter->restoreTabsSpace(records.at(i)) && i > currentRecord) {
+            currentRecord = i;
+            current = m_tabsSpaceSplitter->tabWidget(-1);
+        }
+    }
+    if (current) {
+        makeCurrent(current);
+        // The window hands its focus on when it is shown; it must go to the
+        // current space, whose page would otherwise lose it to the space
+        // placed last.
+        currentTabChanged(current->weTab());
+    }
 
     m_tabsSpaceSplitter->autoResize();
+    // A window not shown yet has no size of its own: the grid is shared out
+    // again once it has one.
+    m_equalSizesOnShow = !isVisible();
     loadSettings();
 }
 
@@ -551,6 +594,10 @@ void BrowserWindow::finishLaunch()
     m_tabsSpaceSplitter->loadSettings();
 
     updateNavigationControls();
+    if (m_equalSizesOnShow) {
+        m_equalSizesOnShow = false;
+        m_tabsSpaceSplitter->autoResize();
+    }
     if (m_floatingButton)
         m_floatingButton->tabWidgetChanged(tabWidget());
 

@@ -178,6 +178,9 @@ private:
     bool m_reshoot = false;
     bool m_postLaunched = false;
     bool m_launchFinished = false;
+    // The grid was restored while the window was hidden: equal shares again
+    // once it is shown.
+    bool m_equalSizesOnShow = false;
     QElapsedTimer m_launchTimer;
     QPointer<PageRequestWatch> m_pageRequestWatch;
     QPointer<RootFloatingButton> m_floatingButton;

@@ -6,8 +6,11 @@
 #include "web/webtab.h"
 #include "window/tabwidget.h"
 
+#include <QCoreApplication>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 namespace Kv {
@@ -34,6 +37,52 @@ struct SharedPictures
     QIcon audioMuted;
 };
 
+// One clock steps every loading animation. A window that holds web views
+// composes each of its paints anew (in software where there is no GPU), so
+// icons stepping each at its own moment kept such windows painting all the
+// time, many times per step, while the pages waited for the processor. Icons
+// stepped together are painted together: one paint per window and step.
+class AnimationClock : public QObject
+{
+    Q_OBJECT
+
+public:
+    static AnimationClock *instance()
+    {
+        static QPointer<AnimationClock> clock;
+        if (!clock)
+            clock = new AnimationClock(QCoreApplication::instance());
+        return clock;
+    }
+
+    void follow(TabIcon *icon, void (TabIcon::*step)())
+    {
+        connect(this, &AnimationClock::tick, icon, step, Qt::UniqueConnection);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    void leave(TabIcon *icon) { disconnect(this, &AnimationClock::tick, icon, nullptr); }
+
+Q_SIGNALS:
+    void tick();
+
+private:
+    explicit AnimationClock(QObject *parent)
+        : QObject(parent)
+    {
+        m_timer.setInterval(25);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!isSignalConnected(QMetaMethod::fromSignal(&AnimationClock::tick)))
+                m_timer.stop();
+            else
+                emit tick();
+        });
+    }
+
+    QTimer m_timer;
+};
+
 SharedPictures *sharedPictures()
 {
     // Never freed: pixmaps must not outlive the application object.
@@ -45,14 +94,11 @@ SharedPictures *sharedPictures()
 
 TabIcon::TabIcon(QWidget *parent)
     : QWidget(parent)
-    , m_animationTimer(new QTimer(this))
     , m_hideTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("tab-icon"));
     sharedPictures();
 
-    m_animationTimer->setInterval(25);
-    connect(m_animationTimer, &QTimer::timeout, this, &TabIcon::updateAnimationFrame);
     m_hideTimer->setInterval(250);
     connect(m_hideTimer, &QTimer::timeout, this, &TabIcon::hide);
 
@@ -153,14 +199,14 @@ void TabIcon::showLoadingAnimation()
 void TabIcon::hideLoadingAnimation()
 {
     m_animationRunning = false;
-    m_animationTimer->stop();
+    AnimationClock::instance()->leave(this);
     updateIcon();
 }
 
 void TabIcon::updateAnimationFrame()
 {
     if (!m_animationRunning) {
-        m_animationTimer->start();
+        AnimationClock::instance()->follow(this, &TabIcon::updateAnimationFrame);
         m_animationRunning = true;
     }
     update();
@@ -219,3 +265,5 @@ void TabIcon::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace Kv
+
+#include "tabicon.moc"

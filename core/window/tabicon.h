@@ -56,7 +56,6 @@ private:
 
     // The strip may outlive the tab it shows the icon for.
     QPointer<WebTab> m_webTab;
-    QTimer *m_animationTimer;
     QTimer *m_hideTimer;
     QPixmap m_sitePixmap;
     int m_currentFrame = 0;

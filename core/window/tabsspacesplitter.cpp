@@ -356,28 +356,19 @@ bool TabsSpaceSplitter::restoreTabsSpace(const SavedTabsSpace &tabsSpace)
         return false;
 
     auto *tabWidget = new TabWidget(m_window, Application::NormalTabsSpace, nullptr);
+    tabWidget->restoreState(tabsSpace.tabs, tabsSpace.currentTab, QUrl(tabsSpace.homeUrl));
 
-    QVector<QPair<WebTab *, QVector<int>>> parents;
-    for (const WebTab::SavedTab &record : tabsSpace.tabs) {
-        const int index = tabWidget->addView(LoadRequest(QUrl()), QString(),
-            Application::SelectTab | Application::KeepEmptyUrl, false, -1, record.isPinned);
-        WebTab *tab = tabWidget->weTab(index);
-        if (!tab)
+    // The tab tree: records name their children by position, and the space
+    // holds its tabs in record order.
+    for (int i = 0; i < tabsSpace.tabs.count(); ++i) {
+        WebTab *parent = tabWidget->weTab(i);
+        if (!parent)
             continue;
-        tab->restoreTab(record);
-        if (!record.childTabs.isEmpty())
-            parents.append(qMakePair(tab, record.childTabs));
-    }
-
-    for (const auto &parent : qAsConst(parents)) {
-        for (int child : parent.second) {
+        for (int child : tabsSpace.tabs.at(i).childTabs) {
             if (WebTab *tab = tabWidget->weTab(child))
-                parent.first->addChildTab(tab, -1);
+                parent->addChildTab(tab, -1);
         }
     }
-
-    tabWidget->setCurrentIndex(tabsSpace.currentTab);
-    tabWidget->setHomeUrl(tabsSpace.homeUrl);
 
     QPointer<TabWidget> guard(tabWidget);
     QTimer::singleShot(0, this, [guard] {

@@ -19,7 +19,12 @@ namespace Kv {
 TabStackedWidget::TabStackedWidget(QWidget *parent)
     : QWidget(parent)
     , m_sideBarManager(new SideBarManager(this))
+    , m_layoutTimer(new QTimer(this))
 {
+    m_layoutTimer->setSingleShot(true);
+    m_layoutTimer->setInterval(10);
+    connect(m_layoutTimer, &QTimer::timeout, this, &TabStackedWidget::setUpLayout);
+
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setSpacing(0);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +112,7 @@ int TabStackedWidget::insertTab(int index, QWidget *widget, const QString &label
 
     m_comboTabBar->insertTab(newIndex, QIcon(), label, pinned);
 
-    QTimer::singleShot(10, this, &TabStackedWidget::setUpLayout);
+    m_layoutTimer->start();
     return newIndex;
 }
 

@@ -7,6 +7,7 @@
 
 class QMenu;
 class QSplitter;
+class QTimer;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -100,6 +101,9 @@ private:
     SideBarManager *m_sideBarManager;
     ComboTabBar *m_comboTabBar = nullptr;
     bool m_dirtyTabBar = false;
+    // Lays the strip out 10 ms after the last of a row of inserts, once
+    // for all of them (a restored space inserts all its tabs at once).
+    QTimer *m_layoutTimer;
     int m_currentIndex = -1;
     int m_previousIndex = -1;
 };

@@ -7,6 +7,7 @@
 #include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
 #include "utils/plaintext.h"
+#include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
@@ -73,6 +75,10 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
     connect(m_buttonAddTab, &QAbstractButton::clicked, this, &TabWidget::addTab);
     connect(m_buttonAddTab2, &QAbstractButton::clicked, this, &TabWidget::addTab);
     connect(this, &TabWidget::changed, m_saver, &AutoSaver::changeOccurred);
+    // The navigation row shows the address bar of the page in front, also
+    // while the space is filled before the grid holds it (a restored
+    // space), when the strip tells the space nothing.
+    connect(this, &TabStackedWidget::currentChanged, this, &TabWidget::showCurrentAddressBar);
 
     setupShortcuts();
     setupMainMenu();
@@ -817,6 +823,44 @@ void TabWidget::detachTab(int index)
     window->setStartTab(tab);
 }
 
+TabIcon *TabWidget::tabIcon(int index) const
+{
+    WebTab *tab = weTab(index);
+    return tab ? tab->tabIcon() : nullptr;
+}
+
+QByteArray TabWidget::saveState()
+{
+    QVector<WebTab::SavedTab> tabs;
+    for (int i = 0; i < count(); ++i) {
+        if (WebTab *tab = weTab(i))
+            tabs.append(WebTab::SavedTab(tab));
+    }
+
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    RecordStreamVersion version(stream);
+    stream << m_homeUrl.toString();
+    stream << qint32(tabs.count());
+    for (const WebTab::SavedTab &tab : qAsConst(tabs))
+        stream << tab;
+    stream << qint32(currentIndex());
+    return data;
+}
+
+void TabWidget::restoreState(
+    const QVector<WebTab::SavedTab> &tabs, int currentTab, const QUrl &homeUrl)
+{
+    for (const WebTab::SavedTab &record : tabs) {
+        const int index = addView(LoadRequest(QUrl()), QString(),
+            Application::SelectTab | Application::KeepEmptyUrl, false, -1, record.isPinned);
+        if (WebTab *tab = weTab(index))
+            tab->restoreTab(record);
+    }
+    setCurrentIndex(currentTab);
+    setHomeUrl(homeUrl.toString());
+}
+
 void TabWidget::nextTab()
 {
     if (count() > 0)
@@ -857,6 +901,13 @@ void TabWidget::currentTabChanged(int index)
         m_navigationToolBar->refreshBackForwardButtons();
 
     emit changed();
+}
+
+void TabWidget::showCurrentAddressBar()
+{
+    WebTab *tab = weTab();
+    if (tab && m_addressBarStack && m_addressBarStack->indexOf(tab->addressBar()) >= 0)
+        m_addressBarStack->setCurrentWidget(tab->addressBar());
 }
 
 void TabWidget::save()

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "kelvracore_export.h"
 #include "web/loadrequest.h"
+#include "web/webtab.h"
 #include "window/maintabbar.h"
 #include "window/tabstackedwidget.h"
 
@@ -26,6 +27,7 @@ class MainMenu;
 class NavigationToolBar;
 class MenuTabs;
 class StatusBarMessage;
+class TabIcon;
 class ToolButton;
 class WebTab;
 
@@ -74,6 +76,16 @@ public:
     int normalTabsCount() const;
     int pinnedTabsCount() const;
     int extraReservedWidth() const;
+
+    // The icon widget of the tab at index; null when there is no tab there.
+    TabIcon *tabIcon(int index) const;
+
+    // The space on its own: home URL, the count and record of every tab, the
+    // current index. restoreState() opens one tab per record (loaded when
+    // it is first shown, as the settings say), selects the current index
+    // and sets the home URL.
+    QByteArray saveState();
+    void restoreState(const QVector<Kv::WebTab::SavedTab> &tabs, int currentTab, const QUrl &homeUrl);
 
     // The strip's text of a tab: "&" shown as written, the full title as
     // tool tip, no text for a pinned tab. Tabs call these for themselves.
@@ -180,6 +192,7 @@ private:
     void connectView(WebTab *tab, bool watchFresh);
     void disconnectView(WebTab *tab);
     void updateClosedTabsButton();
+    void showCurrentAddressBar();
     bool gridHasTabsSpace() const;
     void setupButtons();
     void setupShortcuts();

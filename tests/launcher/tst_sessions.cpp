@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void cleanup();
 
     void restoreAfterOrderlyEnd();
+    void gridComesBackAsItWas();
     void killedBrowserOffersRestore();
     void loadsAreRecordedExceptInPrivate();
 
@@ -238,6 +240,57 @@ void SessionsEndToEndTest::restoreAfterOrderlyEnd()
     QCOMPARE(again->exitCode(), 143);
     QCOMPARE(savedTabs(), spaces);
     QVERIFY(!m_server->hasRequest("/home"));
+}
+
+void SessionsEndToEndTest::gridComesBackAsItWas()
+{
+    // Three columns [A][B over C][D], whose spaces were made in the order B,
+    // D, C, A (A by a drop on the left edge of B), A current.
+    const QString home = m_server->url(QStringLiteral("/home")).toString();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << qint32(1) << qint32(1) << qint32(1);
+    stream << qint32(1) << QByteArray() << QByteArray() << qint32(4);
+    const QList<QPair<QPoint, const char *>> spaces
+        = { { { 1, 0 }, "/b1" }, { { 2, 0 }, "/d" }, { { 1, 1 }, "/c" }, { { 0, 0 }, "/a1" } };
+    for (const auto &space : spaces) {
+        stream << qint32(1) << qint32(space.first.x()) << qint32(space.first.y()) << home
+               << qint32(1);
+        stream << qint32(2) << QString::fromLatin1(space.second)
+               << m_server->url(QString::fromLatin1(space.second)) << QByteArray() << false
+               << qint32(8) << qint32(-1) << QVector<int>() << QHash<QString, QVariant>();
+        stream << qint32(0);
+    }
+    stream << QByteArray();
+    {
+        QFile file(profileDir() + QStringLiteral("/session.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+
+    QProcess *browser = startBrowser();
+    for (const auto &space : spaces)
+        QVERIFY(m_server->waitForRequest(space.second, 60000));
+    QVERIFY(signalChild(browser));
+    QVERIFY(BrowserProcesses::waitForExit(browser));
+
+    // The session written at the end holds the same grid. (Which space is
+    // current is left out here: the page under the pointer of this display
+    // takes that over as the window appears.)
+    Kv::RestoreData data;
+    Kv::RestoreManager::createFromFile(profileDir() + QStringLiteral("/session.dat"), data);
+    QCOMPARE(data.windows.size(), 1);
+    QStringList places;
+    for (const auto &space : data.windows.first().tabsSpaces) {
+        QCOMPARE(space.tabs.size(), 1);
+        places << QStringLiteral("%1,%2:%3")
+                      .arg(space.x)
+                      .arg(space.y)
+                      .arg(space.tabs.first().url.path());
+    }
+    places.sort();
+    QCOMPARE(places, (QStringList { "0,0:/a1", "1,0:/b1", "1,1:/c", "2,0:/d" }));
 }
 
 void SessionsEndToEndTest::killedBrowserOffersRestore()

@@ -54,7 +54,8 @@ private:
 
     static QString describe(BrowserWindow *w)
     {
-        // Each space as "x,y:" and its tab addresses, in list order.
+        // Each space as "x,y:" and its tab addresses, in grid order: column
+        // by column, each top to bottom.
         QStringList spaces;
         TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
         for (int i = 0; i < grid->count(); ++i) {
@@ -71,6 +72,7 @@ private:
                           .arg(info.y)
                           .arg(tabs.join(QLatin1Char(' ')));
         }
+        spaces.sort();
         return spaces.join(QLatin1String(" | "));
     }
 
@@ -153,7 +155,7 @@ void BrowserWindowTest::recordRoundTrip()
     const QString before = describe(w);
     QCOMPARE(before,
         QStringLiteral("0,0:*data:text/html,a2< data:text/html,a1 | "
-                       "1,0:data:text/html,b1< data:text/html,b2 | 0,1:data:text/html,c1<"));
+                       "0,1:data:text/html,c1< | 1,0:data:text/html,b1< data:text/html,b2"));
 
     QByteArray bytes;
     {

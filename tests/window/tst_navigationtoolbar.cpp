@@ -36,6 +36,7 @@ private Q_SLOTS:
     void leavingToolBarMode();
     void addressBarsFollowTheCurrentTab();
     void rowKeepsItsHeight();
+    void restoredSpaceShowsItsCurrentTabsBar();
 
 private:
     static void setToolBarMode(bool on, bool hideGroup = false)
@@ -255,6 +256,35 @@ void NavigationToolBarTest::rowKeepsItsHeight()
 
     window->close();
     QTRY_VERIFY(!window);
+}
+
+void NavigationToolBarTest::restoredSpaceShowsItsCurrentTabsBar()
+{
+    // A window restored with one space whose second tab was current: the
+    // row shows that tab's address, not the first tab's.
+    Kv::TabsSpaceSplitter::SavedTabsSpace space;
+    for (const char *path : { "/a", "/b", "/c" }) {
+        Kv::WebTab::SavedTab tab;
+        tab.url = m_server.url(QLatin1String(path));
+        tab.title = QLatin1String(path);
+        space.tabs.append(tab);
+    }
+    space.currentTab = 1;
+    BrowserWindow::SavedWindow saved;
+    saved.tabsSpaces.append(space);
+
+    QPointer<BrowserWindow> window = Application::instance()->createWindow(Application::RestoredWindow);
+    window->restoreWindowState(saved);
+    window->postLaunch();
+    TabWidget *restored = window->tabWidget();
+    QCOMPARE(restored->currentIndex(), 1);
+    Kv::WebTab *current = restored->webTab();
+    QCOMPARE(restored->addressBarStack()->currentWidget(), current->addressBar());
+    QCOMPARE(current->addressBar()->text(), m_server.url(QStringLiteral("/b")).toString());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(m_server.waitForRequest("/b"));
+    QCOMPARE(restored->addressBarStack()->currentWidget(), current->addressBar());
+    window->close();
 }
 
 KV_WEB_TEST_MAIN(NavigationToolBarTest)

@@ -11,8 +11,12 @@
 #include "windowtestmain.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QDataStream>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
 
@@ -31,6 +35,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void restorePlacesByRecord();
+    void restoredGridMatchesSaved_data();
+    void restoredGridMatchesSaved();
     void placeBeside_data();
     void placeBeside();
     void removeChoosesNewCurrent_data();
@@ -107,6 +113,56 @@ private:
         return cells;
     }
 
+    // Drops the current tab of source on the given side of reference's
+    // page, the way a tab dragged over a web view does: a new space opens
+    // there and its strip takes the tab in.
+    static TabWidget *dropTab(
+        TabsSpaceSplitter *grid, TabsSpaceSplitter::TabsSpacePosition side, TabWidget *reference,
+        TabWidget *source)
+    {
+        TabWidget *created = grid->createNewTabsSpace(side, reference);
+        QMimeData mime;
+        mime.setData(Kv::MainTabBar::tabMimeType, QByteArray());
+        created->tabBar()->dropMimeData(&mime, QPoint(), source->tabBar());
+        return created;
+    }
+
+    // The grid as a person sees it: columns left to right, each its rows top
+    // to bottom, each space its tabs (current one starred), the current
+    // space marked with ">".
+    static QString shape(TabsSpaceSplitter *grid)
+    {
+        auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+        QStringList result;
+        for (int x = 0; x < columns->count(); ++x) {
+            auto *rows = columns->widget(x)->findChild<QSplitter *>();
+            QStringList cells;
+            for (int y = 0; y < rows->count(); ++y) {
+                auto *space = rows->widget(y)->findChild<TabWidget *>(
+                    QString(), Qt::FindDirectChildrenOnly);
+                QStringList tabs;
+                for (int i = 0; i < space->count(); ++i) {
+                    const QString name = space->weTab(i)->url().fragment();
+                    tabs.append(i == space->currentIndex() ? QLatin1Char('*') + name : name);
+                }
+                const QString mark = space == grid->tabWidget(-1) ? QStringLiteral(">") : QString();
+                cells.append(mark + tabs.join(QLatin1Char(',')));
+            }
+            result.append(QLatin1Char('[') + cells.join(QLatin1Char('|')) + QLatin1Char(']'));
+        }
+        return result.join(QString());
+    }
+
+    // Column widths, then each column's row heights.
+    static QList<QList<int>> sizes(TabsSpaceSplitter *grid)
+    {
+        auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+        QList<QList<int>> result { columns->sizes() };
+        for (int x = 0; x < columns->count(); ++x)
+            result.append(columns->widget(x)->findChild<QSplitter *>()->sizes());
+        return result;
+    }
+
     QPointer<BrowserWindow> m_window;
 };
 
@@ -135,14 +191,131 @@ void TabsSpaceSplitterTest::restorePlacesByRecord()
     QCOMPARE(grid->count(), 4);
     QCOMPARE(grid->horizontalCount(), 3);
     // A gap in x collapses: the record at column 9 opens the third column.
-    QCOMPARE(places(grid), (QList<QPoint> { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 2, 0 } }));
-    // The space restored last is current.
+    QCOMPARE(places(grid), (QList<QPoint> { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 2, 0 } }));
+    // The space of the last record is current.
     QCOMPARE(w->tabWidget(), grid->tabWidget(3));
 
     // A record without tabs creates nothing; post-launch adds no tab.
     QVERIFY(!grid->restoreTabsSpace(SavedTabsSpace()));
     w->postLaunch();
     QCOMPARE(grid->count(), 4);
+}
+
+void TabsSpaceSplitterTest::restoredGridMatchesSaved_data()
+{
+    // Each step drops a tab on a page: side, the space dropped on and the
+    // space the tab comes from, as indexes into the spaces made so far
+    // (0 is the window's first space, which starts with every tab). Then
+    // which space is current, and which tab is current in each space.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("one space") << QStringList() << 0;
+    QTest::newRow("[A][B over C][D], A dropped left of the left-most space")
+        << QStringList { "R0", "B0", "L0" } << 2;
+    QTest::newRow("columns added at the left, one after another")
+        << QStringList { "L0", "L1", "L2" } << 1;
+    QTest::newRow("row above the first space") << QStringList { "T0" } << 0;
+    QTest::newRow("rows inserted in a middle column")
+        << QStringList { "R0", "R1", "T1", "B3", "T1" } << 3;
+    QTest::newRow("left of a lower row") << QStringList { "B0", "L1", "T2", "R0" } << 4;
+    QTest::newRow("source space emptied by its only tab")
+        << QStringList { "R0", "B1/1", "L2", "T0" } << 0;
+}
+
+void TabsSpaceSplitterTest::restoredGridMatchesSaved()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, current);
+
+    BrowserWindow *w = window();
+    w->resize(1200, 720);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    QList<QPointer<TabWidget>> spaces { grid->tabWidget(0) };
+    // Tabs named by their fragment; pages that load nothing from outside.
+    spaces.first()->weTab(0)->webView()->load(QUrl(QStringLiteral("about:blank#t0")));
+    for (int i = 1; i < 12; ++i)
+        spaces.first()->addView(QUrl(QStringLiteral("about:blank#t%1").arg(i)));
+    QVERIFY(waitFor([&] {
+        for (int i = 0; i < spaces.first()->count(); ++i) {
+            if (spaces.first()->weTab(i)->url().fragment().isEmpty())
+                return false;
+        }
+        return true;
+    }));
+
+    for (const QString &step : qAsConst(steps)) {
+        static const QString sides = QStringLiteral("LRTB");
+        const int reference = step.mid(1).section(QLatin1Char('/'), 0, 0).toInt();
+        const int source = step.contains(QLatin1Char('/')) ? step.section(QLatin1Char('/'), 1).toInt() : 0;
+        QVERIFY(spaces.value(reference) && spaces.value(source));
+        spaces.append(dropTab(grid,
+            TabsSpaceSplitter::TabsSpacePosition(sides.indexOf(step.at(0))), spaces.at(reference),
+            spaces.at(source)));
+    }
+    // A space that gave away its only tab has left the grid.
+    QList<TabWidget *> live;
+    for (const QPointer<TabWidget> &space : qAsConst(spaces)) {
+        if (space && grid->tabsSpaceInfo(space).column)
+            live.append(space);
+    }
+    QCOMPARE(live.count(), grid->count());
+
+    // Every space a different current tab: its last, then its first and so
+    // on; then the user clicks into one space's page.
+    QVERIFY(activate(w));
+    for (int i = 0; i < live.count(); ++i)
+        live.at(i)->setCurrentIndex(i % 2 ? 0 : live.at(i)->count() - 1);
+    QVERIFY(spaces.value(current));
+    spaces.at(current)->weTab()->webView()->setFocus(Qt::MouseFocusReason);
+    w->tabWidgetIndexChanged(spaces.at(current));
+    QCOMPARE(w->tabWidget(), spaces.at(current).data());
+    QVERIFY(waitFor([grid] { return grid->tabWidget(0)->parentWidget()->width() > 0; }));
+    const QString expected = shape(grid);
+    const QList<QList<int>> expectedSizes = sizes(grid);
+
+    // The window's record as the session file holds it.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << BrowserWindow::SavedWindow(w);
+    }
+    BrowserWindow::SavedWindow saved;
+    QDataStream in(bytes);
+    in >> saved;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    delete m_window;
+
+    // A page the pointer enters makes its space current: the pointer stays
+    // out of the way while the window appears.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    auto *restored = new BrowserWindow(Kv::Application::RestoredWindow);
+    m_window = restored;
+    restored->restoreWindowState(saved);
+    restored->postLaunch();
+    // The focus the window hands out when it is shown and activated must
+    // not move the current space.
+    QVERIFY(activate(restored));
+    TabsSpaceSplitter *again = restored->tabsSpaceSplitter();
+    // Current tabs load their pages again; their addresses come with them.
+    waitFor([&] { return shape(again) == expected; });
+    QCOMPARE(shape(again), expected);
+
+    const QList<QList<int>> restoredSizes = sizes(again);
+    QCOMPARE(restoredSizes.count(), expectedSizes.count());
+    for (int i = 0; i < restoredSizes.count(); ++i) {
+        QCOMPARE(restoredSizes.at(i).count(), expectedSizes.at(i).count());
+        for (int j = 0; j < restoredSizes.at(i).count(); ++j) {
+            QVERIFY2(qAbs(restoredSizes.at(i).at(j) - expectedSizes.at(i).at(j)) <= 4,
+                qPrintable(QStringLiteral("splitter %1 part %2: %3, saved %4")
+                               .arg(i)
+                               .arg(j)
+                               .arg(restoredSizes.at(i).at(j))
+                               .arg(expectedSizes.at(i).at(j))));
+        }
+    }
 }
 
 void TabsSpaceSplitterTest::placeBeside_data()

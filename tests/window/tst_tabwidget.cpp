@@ -14,6 +14,7 @@
 #include "signalwaiter.h"
 #include "windowtestmain.h"
 
+#include <QDataStream>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void closeOthersSparesPinned();
     void closedTabsMenu();
     void restoredTabKeepsHistoryAndZoom();
+    void stateBlobRoundTrip();
     void blankTabLeavesNoRecord();
     void escapeLeavesPageFullScreen();
     void tabsListMenu();
@@ -347,6 +349,86 @@ void TabWidgetTest::restoredTabKeepsHistoryAndZoom()
     QVERIFY(waitFor([restored] { return restored->history()->count() == 2; }));
     QVERIFY(restored->history()->canGoBack());
     QCOMPARE(restored->zoomLevel(), zoom);
+}
+
+void TabWidgetTest::stateBlobRoundTrip()
+{
+    // Tabs wait for their pages as a restored session's do.
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true);
+    QVector<WebTab::SavedTab> records;
+    for (const char *name : { "pinned", "first", "second", "third" }) {
+        WebTab::SavedTab record;
+        record.url = QUrl(QStringLiteral("about:blank#") + QLatin1String(name));
+        record.title = QLatin1String(name);
+        record.isPinned = records.isEmpty();
+        records.append(record);
+    }
+    const QUrl home(QStringLiteral("https://home.example/"));
+
+    space(1);
+    Kv::TabsSpaceSplitter *grid = m_window->tabsSpaceSplitter();
+    TabWidget *restored = grid->createNewTabsSpace();
+    restored->restoreState(records, 2, home);
+    QCOMPARE(restored->count(), records.count());
+    QCOMPARE(restored->currentIndex(), 2);
+    QCOMPARE(restored->homeUrl(), home);
+    QVERIFY(restored->weTab(0)->isPinned());
+    QCOMPARE(restored->pinnedTabsCount(), 1);
+    // A pinned tab loads its page a moment later, whether shown or not.
+    QVERIFY(waitFor([&] { return restored->weTab(0)->url() == records.at(0).url; }));
+    for (int i = 0; i < records.count(); ++i) {
+        QCOMPARE(restored->weTab(i)->url(), records.at(i).url);
+        QCOMPARE(restored->tabIcon(i), restored->weTab(i)->tabIcon());
+    }
+    // A tab that is not shown loads nothing yet.
+    QVERIFY(!restored->weTab(3)->isRestored());
+    QCOMPARE(restored->tabIcon(records.count()), nullptr);
+    QCOMPARE(restored->tabIcon(-5), nullptr);
+
+    // The blob: home URL, tab count, the tabs' records, current index.
+    struct State
+    {
+        QString home;
+        QVector<WebTab::SavedTab> tabs;
+        qint32 current = -1;
+    };
+    const auto read = [](const QByteArray &blob) {
+        State state;
+        QDataStream stream(blob);
+        stream.setVersion(QDataStream::Qt_5_12);
+        qint32 count = 0;
+        stream >> state.home >> count;
+        state.tabs.resize(qBound(0, int(count), 100));
+        for (WebTab::SavedTab &record : state.tabs)
+            stream >> record;
+        stream >> state.current;
+        return stream.status() == QDataStream::Ok && stream.atEnd() ? state : State();
+    };
+    const State saved = read(restored->saveState());
+    QCOMPARE(saved.home, home.toString());
+    QCOMPARE(saved.tabs.count(), records.count());
+    QCOMPARE(saved.current, qint32(2));
+    for (int i = 0; i < records.count(); ++i) {
+        QCOMPARE(saved.tabs.at(i).url, records.at(i).url);
+        // The pinned and the current tab have loaded their pages; the others
+        // keep the titles they came with.
+        if (i != 0 && i != 2)
+            QCOMPARE(saved.tabs.at(i).title, records.at(i).title);
+        QCOMPARE(saved.tabs.at(i).isPinned, records.at(i).isPinned);
+    }
+
+    // What the blob holds opens the same space again.
+    TabWidget *again = grid->createNewTabsSpace();
+    again->restoreState(saved.tabs, saved.current, QUrl(saved.home));
+    QVERIFY(waitFor([&] { return again->weTab(0)->url() == records.at(0).url; }));
+    const State twice = read(again->saveState());
+    QCOMPARE(twice.home, saved.home);
+    QCOMPARE(twice.current, saved.current);
+    QCOMPARE(twice.tabs.count(), saved.tabs.count());
+    for (int i = 0; i < saved.tabs.count(); ++i) {
+        QCOMPARE(twice.tabs.at(i).url, saved.tabs.at(i).url);
+        QCOMPARE(twice.tabs.at(i).isPinned, saved.tabs.at(i).isPinned);
+    }
 }
 
 void TabWidgetTest::blankTabLeavesNoRecord()
