@@ -17,12 +17,16 @@
 #include "window/tabsspacesplitter.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -305,6 +309,14 @@ void writeDownloadSeeds()
         settings.setValue(QStringLiteral("Download-Settings/size"), QSize(640, 400));
         settings.setValue(QStringLiteral("Language/acceptLanguage"), QByteArray("de,en;q=0.7"));
         settings.setValue(QStringLiteral("Tabs space/ratio"), 0.35);
+        settings.setValue(QStringLiteral("Themes/mainColor"), QColor(60, 60, 60));
+        settings.setValue(QStringLiteral("Themes/accentColor"), QColor(29, 94, 173, 200));
+        settings.setValue(QStringLiteral("AdBlock/lastUpdate"),
+            QDateTime(QDate(2026, 12, 14), QTime(19, 40), Qt::UTC));
+        settings.setValue(QStringLiteral("Web-Settings/position"), QPoint(3, -4));
+        settings.setValue(QStringLiteral("Web-Settings/area"), QRect(1, 2, 3, 4));
+        settings.setValue(QStringLiteral("Web-Settings/map"),
+            QVariantMap { { QStringLiteral("c"), QColor(Qt::red) }, { QStringLiteral("n"), 2 } });
     }
     QFile settingsFile(settingsPath);
     settingsFile.open(QIODevice::ReadOnly);
