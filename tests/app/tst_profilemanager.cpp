@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -409,6 +410,8 @@ void ProfileManagerTest::damagedDatabase_data()
 void ProfileManagerTest::damagedDatabase()
 {
     QFETCH(QByteArray, bytes);
+    // Nothing changes the file under the index build of the last connection.
+    ProfileManager::stopHistoryIndexBuild();
     QVERIFY(writeBytes(profileFile("browsedata.db"), bytes));
     QFile::remove(profileFile("browsedata-damaged.db"));
 
@@ -439,6 +442,7 @@ void ProfileManagerTest::damagedDatabase()
 
 void ProfileManagerTest::missingDatabase()
 {
+    ProfileManager::stopHistoryIndexBuild();
     QVERIFY(QFile::remove(profileFile("browsedata.db")));
 
     QTest::ignoreMessage(
@@ -468,6 +472,7 @@ void ProfileManagerTest::olderDatabaseGetsHistoryIndexes()
     };
 
     // A database as profiles made before these indexes have it.
+    ProfileManager::stopHistoryIndexBuild();
     addHistoryRow(profileFile("browsedata.db"));
     const int rows = historyRows(profileFile("browsedata.db"));
     QSqlDatabase::database().close();
@@ -477,7 +482,8 @@ void ProfileManagerTest::olderDatabaseGetsHistoryIndexes()
         QVERIFY(old.open());
         QSqlQuery query(old);
         for (const QString &name : added)
-            QVERIFY(query.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name));
+            QVERIFY2(query.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name),
+                qPrintable(query.lastError().text()));
         for (const QString &name : added)
             QVERIFY(!indexesOf(old).contains(name));
         old.close();
@@ -493,7 +499,8 @@ void ProfileManagerTest::olderDatabaseGetsHistoryIndexes()
         QVERIFY2(indexes.contains(name), qPrintable(name));
     QCOMPARE(historyRows(profileFile("browsedata.db")), rows);
 
-    QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM history")));
+    QSqlQuery clear(db);
+    QVERIFY2(clear.exec(QStringLiteral("DELETE FROM history")), qPrintable(clear.lastError().text()));
 }
 
 void ProfileManagerTest::createAndListProfiles()
