@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QSpinBox>
 #include <QSlider>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QDir>
 #include <QComboBox>
@@ -538,6 +539,24 @@ QStringList damagedSettingsBoxes()
 
 void PreferencesDialogTest::everyChangedValueSurvivesTheNextStart()
 {
+    // The settings of the other tests come back at the end: what this test
+    // sets (proxy, cache, languages) must not stay in force for the engine.
+    const QString profile = Kv::DataPaths::currentProfilePath();
+    const QString path = profile + QStringLiteral("/settings.ini");
+    Kv::Settings::syncSettings();
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+    const auto restore = qScopeGuard([&] {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(originalBytes);
+        file.close();
+        Kv::Settings::createSettings(path);
+        Application::instance()->loadSettings();
+    });
+
     MessageBoxAnswerer boxes;
     QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
     QVERIFY(dialog);
@@ -587,7 +606,10 @@ void PreferencesDialogTest::everyChangedValueSurvivesTheNextStart()
                 || qobject_cast<QComboBox *>(edit->parentWidget())
                 || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
                 continue;
+            // The proxy takes a host name; other fields take any text.
+            const bool proxy = qobject_cast<Kv::ProxyConfigPage *>(page);
             edit->setText(edit->validator() ? QStringLiteral("8123")
+                    : proxy                 ? QStringLiteral("proxy.test")
                                             : QStringLiteral("http://changed.test/a b;c "));
             ++changed;
         }
@@ -610,8 +632,6 @@ void PreferencesDialogTest::everyChangedValueSurvivesTheNextStart()
     press(dialog, QDialogButtonBox::Ok);
     QVERIFY(waitFor([&] { return !dialog; }));
     Kv::Settings::syncSettings();
-    const QString profile = Kv::DataPaths::currentProfilePath();
-    const QString path = profile + QStringLiteral("/settings.ini");
     const QVariantMap written = storedValues(path);
     QCOMPARE(written.value(QStringLiteral("Themes/mainColor")).userType(), int(QMetaType::QColor));
 
