@@ -165,6 +165,42 @@ void readValueMap(QDataStream &stream, Map &map, int depth, ExtraStoredTypes ext
     }
 }
 
+// A colour: Qt's reader takes any byte for the colour model and builds a
+// colour of a model that does not exist. Only the models before the extended
+// one (invalid, RGB, HSV, CMYK, HSL) read; the extended one keeps its parts
+// as half floats, which may be anything, and the browser never writes it.
+QVariant readColor(QDataStream &stream)
+{
+    qint8 model = 0;
+    quint16 parts[5] = {};
+    stream >> model;
+    for (quint16 &part : parts)
+        stream >> part;
+    if (stream.status() != QDataStream::Ok)
+        return QVariant();
+    constexpr qint8 lastPlainModel = 4; // QColor::Hsl
+    if (model < 0 || model > lastPlainModel) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return QVariant();
+    }
+    QByteArray checked;
+    {
+        QDataStream out(&checked, QIODevice::WriteOnly);
+        out.setVersion(stream.version());
+        out << model;
+        for (quint16 part : parts)
+            out << part;
+    }
+    QDataStream in(checked);
+    in.setVersion(stream.version());
+    QVariant color(QMetaType::QColor, nullptr);
+    if (!QMetaType::load(in, QMetaType::QColor, color.data())) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return QVariant();
+    }
+    return color;
+}
+
 QDataStream &readValue(QDataStream &stream, QVariant &value, int depth, ExtraStoredTypes extraTypes)
 {
     value = QVariant();
@@ -224,6 +260,9 @@ QDataStream &readValue(QDataStream &stream, QVariant &value, int depth, ExtraSto
         read = hash;
         break;
     }
+    case QMetaType::QColor:
+        read = readColor(stream);
+        break;
     default:
         read = QVariant(type, nullptr);
         if (!QMetaType::load(stream, type, read.data()))

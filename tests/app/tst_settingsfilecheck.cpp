@@ -96,6 +96,15 @@ void SettingsFileCheckTest::damagedLines_data()
         << QByteArray("\xef\xbb\xbf[General]\n") << 1;
     QTest::newRow("byte-order mark before a section")
         << QByteArray("\xef\xbb\xbf[General]\nv=\xc2\xa0\n") << QByteArray("\xef\xbb\xbf[General]\nv=\xc2\xa0\n") << 0;
+    // The settings build a colour of any model byte; only the known plain
+    // models read.
+    QTest::newRow("colour of an unknown model")
+        << good + "c=@Variant(\\0\\0\\0\\x43\\x7\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\n"
+        << good << 1;
+    QTest::newRow("colour of the extended model")
+        << good + "c=@Variant(\\0\\0\\0\\x43\\x5\\xff\\xff\\xff\\xff\\0\\0\\0\\0\\0\\0)\n"
+        << good << 1;
+    QTest::newRow("colour cut short") << good + "c=@Variant(\\0\\0\\0\\x43\\x1\\xff)\n" << good << 1;
     // Blanks a quote or an escape made are part of the value: the text does
     // not end with a bracket, so nothing is built.
     QTest::newRow("quoted blanks after a variant")
