@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/sqldatabase.h"
 #include "privacy/aesinterface.h"
+#include "privacy/databaseencryptedpasswordbackend.h"
 #include "privacy/databasepasswordbackend.h"
 #include "preferences/appearancepage.h"
 #include "preferences/downloadpage.h"
@@ -489,6 +490,48 @@ public:
     using Kv::ADB::Subscription::Subscription;
 };
 
+static void writeEncryptedPasswordStoreSeeds()
+{
+    // Logins stored by the encrypted password store itself under a master
+    // password, with its check row, read back as rows.
+    QByteArray bytes;
+    {
+        // The store works on the default connection.
+        QSqlDatabase defaultConnection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        defaultConnection.setDatabaseName(QStringLiteral(":memory:"));
+        defaultConnection.open();
+        Kv::SqlDatabase::instance()->setDatabase(defaultConnection);
+        Kv::DatabaseEncryptedPasswordBackend store;
+        store.tryToChangeMasterPassword(QCryptographicHash::hash("fuzz", QCryptographicHash::Sha256));
+        Kv::PasswordEntry form;
+        form.host = QStringLiteral("login.example");
+        form.username = QStringLiteral("ann");
+        form.password = QStringLiteral("p\u00e4ss");
+        form.data = QByteArray("user=ann&pass=p%C3%A4ss");
+        store.addEntry(form);
+        Kv::PasswordEntry http;
+        http.host = QStringLiteral("intranet.example:8080");
+        http.username = QStringLiteral("bob");
+        http.password = QStringLiteral("secret");
+        store.addEntry(http);
+
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_12);
+        QSqlQuery rows(defaultConnection);
+        rows.exec(QStringLiteral("SELECT server, username_encrypted, password_encrypted, "
+                                 "data_encrypted, last_used FROM autofill_encrypted"));
+        QVector<QVariantList> read;
+        while (rows.next())
+            read.append({ rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4) });
+        stream << qint32(read.size());
+        for (const QVariantList &row : qAsConst(read)) {
+            for (const QVariant &value : row)
+                stream << value;
+        }
+    }
+    writeSeed(QStringLiteral("encryptedpasswordstore"), QStringLiteral("logins"), bytes);
+}
+
 static void writeSubscriptionSeeds()
 {
     // Lists as a subscription writes them after a download: its header lines,
@@ -566,6 +609,7 @@ int main(int argc, char **argv)
     writeHistoryModelSeeds();
     writePasswordStoreSeeds();
     writeSubscriptionSeeds();
+    writeEncryptedPasswordStoreSeeds();
     writePreferencePagesSeeds();
     return 0;
 }
