@@ -2,6 +2,8 @@
 // with the project's own writers, so that the fuzzers start from input the
 // program itself makes and mutate inward from there. Run it again when a
 // writer changes: scripts/fuzz --seeds.
+#include "adblock/customlist.h"
+#include "adblock/rule.h"
 #include "adblock/subscription.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarksjson.h"
@@ -532,6 +534,24 @@ static void writeEncryptedPasswordStoreSeeds()
     writeSeed(QStringLiteral("encryptedpasswordstore"), QStringLiteral("logins"), bytes);
 }
 
+static void writeCustomListSeeds()
+{
+    // The custom list as it writes itself after the user added rules.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("customlist.txt"));
+    {
+        Kv::ADB::CustomList list;
+        list.setFilePath(path);
+        list.loadSubscription({});
+        for (const char *filter : { "||ads.example.com^", "@@||good.example^$document",
+                 "/banner/*.gif$image,third-party", "|https://start.example/path|" })
+            list.addRule(new Kv::ADB::Rule(QString::fromLatin1(filter), &list));
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    writeSeed(QStringLiteral("customlist"), QStringLiteral("rules"), file.readAll());
+}
+
 static void writeSubscriptionSeeds()
 {
     // Lists as a subscription writes them after a download: its header lines,
@@ -609,6 +629,7 @@ int main(int argc, char **argv)
     writeHistoryModelSeeds();
     writePasswordStoreSeeds();
     writeSubscriptionSeeds();
+    writeCustomListSeeds();
     writeEncryptedPasswordStoreSeeds();
     writePreferencePagesSeeds();
     return 0;
