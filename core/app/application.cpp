@@ -21,6 +21,7 @@
 #include "web/downloadmanager.h"
 #include "web/html5permissionsmanager.h"
 #include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include <QDataStream>
@@ -29,11 +30,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
@@ -45,6 +48,26 @@
 #include <QWebEngineScriptCollection>
 
 Q_LOGGING_CATEGORY(lcApp, "kelvra.app")
+
+namespace {
+
+// The settings file of this start was missing, empty or damaged: the
+// user's start-up choice may be gone with it.
+bool s_startChoiceMayBeLost = false;
+
+const QString s_keptSessionName = QStringLiteral("session-not-restored");
+
+int tabCount(const Kv::RestoreData &data)
+{
+    int tabs = 0;
+    for (const Kv::BrowserWindow::SavedWindow &window : data.windows) {
+        for (const Kv::TabsSpaceSplitter::SavedTabsSpace &space : window.tabsSpaces)
+            tabs += space.tabs.size();
+    }
+    return tabs;
+}
+
+} // namespace
 // The time each start-up step takes (QT_LOGGING_RULES="kelvra.startup.debug=true").
 Q_LOGGING_CATEGORY(lcStartup, "kelvra.startup", QtWarningMsg)
 
@@ -353,6 +376,8 @@ void Application::openSettings()
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
+    // The browser writes its settings at every start: an empty file was lost.
+    s_startChoiceMayBeLost = QFileInfo(path).size() == 0;
     checkSettingsFile(path);
     Settings::createSettings(path);
 }
@@ -374,6 +399,7 @@ void Application::checkSettingsFile(const QString &path)
     const SettingsFileCheck check = SettingsFileCheck::check(bytes);
     if (readable && check.isReadable())
         return;
+    s_startChoiceMayBeLost = true;
 
     for (const QString &problem : check.problems)
         qCWarning(lcApp) << "The settings file" << path << "has a line that does not read, at"
@@ -422,28 +448,38 @@ void Application::restoreStartSession(BrowserWindow *firstWindow)
     if (m_privateBrowsing)
         return;
 
+    bool sessionFileAsked = false;
     if (m_startingAfterCrash) {
-        if (m_afterCrashLaunch == 2)
+        if (m_afterCrashLaunch == 2) {
             m_restoreManager = new RestoreManager(false);
+            sessionFileAsked = true;
+        }
     } else if (afterLaunch() == RestoreLastSession) {
         m_restoreManager = new RestoreManager(false);
+        sessionFileAsked = true;
     } else if (afterLaunch() == OpenSavedSession) {
         m_restoreManager = new RestoreManager(true);
     }
-    if (!m_restoreManager)
-        return;
 
-    if (m_restoreManager->isValid()) {
-        RestoreData data = m_restoreManager->restoreData();
-        // The tab strips size the restored tabs only in a shown window.
-        firstWindow->show();
-        m_isRestoring = true;
-        openSession(firstWindow, data);
-        m_restoreManager->clearRestoreData();
-        m_isRestoring = false;
+    QString keptAside;
+    bool sessionFileRestored = false;
+    if (m_restoreManager) {
+        if (m_restoreManager->isValid()) {
+            RestoreData data = m_restoreManager->restoreData();
+            // The tab strips size the restored tabs only in a shown window.
+            firstWindow->show();
+            m_isRestoring = true;
+            openSession(firstWindow, data);
+            m_restoreManager->clearRestoreData();
+            m_isRestoring = false;
+            sessionFileRestored = sessionFileAsked;
+        }
+        keptAside = m_restoreManager->keptAsidePath();
+        destroyRestoreManager();
     }
-    const QString keptAside = m_restoreManager->keptAsidePath();
-    destroyRestoreManager();
+    if (!sessionFileRestored)
+        guardUnrestoredSession();
+    offerKeptSessions();
 
     // Said once: the damaged file is no longer where the next start looks.
     if (!keptAside.isEmpty())
@@ -452,6 +488,156 @@ void Application::restoreStartSession(BrowserWindow *firstWindow)
                "the damaged file was kept as:\n%1")
                 .arg(QDir::toNativeSeparators(keptAside)));
 }
+
+// The session file of the last run stays the last run's until this run has
+// a session at least as large, or a copy of it was kept for the next start:
+// with the start-up choice lost to a damaged settings file, the first
+// automatic save would otherwise replace many tabs with one.
+void Application::guardUnrestoredSession()
+{
+    if (!s_startChoiceMayBeLost)
+        return;
+    RestoreData data;
+    const QString path = DataPaths::currentProfilePath() + QStringLiteral("/session.dat");
+    if (!RestoreManager::createFromFile(path, data) || !data.isValid())
+        return;
+    m_unrestoredSessionTabs = tabCount(data);
+    if (m_unrestoredSessionTabs > 0)
+        qCInfo(lcApp) << "The last session (" << m_unrestoredSessionTabs
+                      << "tabs ) was not restored; it is kept before a smaller one replaces it";
+}
+
+bool Application::keepUnrestoredSession(const RestoreData &replacement)
+{
+    if (m_unrestoredSessionTabs == 0)
+        return true;
+    if (tabCount(replacement) >= m_unrestoredSessionTabs) {
+        m_unrestoredSessionTabs = 0;
+        return true;
+    }
+    const QString profile = DataPaths::currentProfilePath();
+    const QString copy
+        = ensureUniqueFilename(profile + QLatin1Char('/') + s_keptSessionName + QStringLiteral(".dat"));
+    if (!QFile::copy(profile + QStringLiteral("/session.dat"), copy)) {
+        qCWarning(lcApp) << "Cannot keep the last session as" << copy
+                         << "; the session file is not replaced";
+        return false;
+    }
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    qCInfo(lcApp) << "The last session, not restored at this start, was kept as" << copy;
+    m_unrestoredSessionTabs = 0;
+    return true;
+}
+
+// Sessions kept by an earlier run are offered once the first window shows:
+// opened into windows of their own, or thrown away, as the user says.
+void Application::offerKeptSessions()
+{
+    const QDir profile(DataPaths::currentProfilePath());
+    const QStringList names = profile.entryList(
+        { s_keptSessionName + QStringLiteral("*.dat") }, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = profile.filePath(name);
+        RestoreData data;
+        if (!RestoreManager::createFromFile(path, data) || !data.isValid()) {
+            qCWarning(lcApp) << "The kept session" << path << "does not read; it stays for rescue";
+            continue;
+        }
+        auto *box = new QMessageBox(QMessageBox::Question, tr("Kelvra: Session not restored"),
+            tr("A session of %n tab(s) was not restored at an earlier start and was kept as:\n%1\n"
+               "Open it now?",
+                nullptr, tabCount(data))
+                .arg(QDir::toNativeSeparators(path)));
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        QPushButton *open = box->addButton(tr("Open Session"), QMessageBox::AcceptRole);
+        QPushButton *discard = box->addButton(tr("Discard"), QMessageBox::DestructiveRole);
+        box->addButton(tr("Not Now"), QMessageBox::RejectRole);
+        connect(box, &QMessageBox::buttonClicked, this, [this, path, open, discard](QAbstractButton *button) {
+            if (button == open) {
+                RestoreData kept;
+                if (!RestoreManager::createFromFile(path, kept) || !kept.isValid())
+                    return;
+                m_isRestoring = true;
+                openSession(nullptr, kept);
+                m_isRestoring = false;
+                saveSession(false);
+            } else if (button != discard) {
+                return;
+            }
+            if (!QFile::remove(path))
+                qCWarning(lcApp) << "Cannot remove the kept session" << path;
+        });
+        showAboveFirstWindow(box);
+    }
+}
+
+namespace {
+
+// Messages shown before the first window opens wait for it: shown at once,
+// they would open behind it.
+QList<QPointer<QMessageBox>> &waitingMessages()
+{
+    static QList<QPointer<QMessageBox>> messages;
+    return messages;
+}
+
+void showAbove(QMessageBox *box, QWidget *window)
+{
+    // A child window of the browser window: the window manager keeps it above.
+    box->setParent(window, box->windowFlags() | Qt::Dialog);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+// Shows the waiting messages once the window it watches is on screen.
+class WaitingMessagesShower : public QObject
+{
+public:
+    static QString objectNameOfShower() { return QStringLiteral("kelvra-waiting-messages"); }
+
+    explicit WaitingMessagesShower(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(objectNameOfShower());
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->removeEventFilter(this);
+            // After the window's own show has run to its end.
+            QTimer::singleShot(0, m_window, [window = m_window] {
+                const QList<QPointer<QMessageBox>> messages = waitingMessages();
+                waitingMessages().clear();
+                for (const QPointer<QMessageBox> &box : messages) {
+                    if (box)
+                        showAbove(box, window);
+                }
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+void showWaitingMessagesWith(QWidget *window)
+{
+    if (!waitingMessages().isEmpty()
+        && !window->findChild<QObject *>(
+            WaitingMessagesShower::objectNameOfShower(), Qt::FindDirectChildrenOnly))
+        new WaitingMessagesShower(window);
+}
+
+} // namespace
 
 void Application::showDamagedFileMessage(const QString &title, const QString &text)
 {
@@ -463,7 +649,27 @@ void Application::showDamagedFileMessage(const QString &title, const QString &te
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    box->show();
+
+    showAboveFirstWindow(box);
+}
+
+void Application::showAboveFirstWindow(QMessageBox *box)
+{
+    // Without the browser's application object (a tool, a test) there is no
+    // window to wait for.
+    Application *app = instance();
+    if (!app) {
+        box->show();
+        return;
+    }
+    BrowserWindow *window = app->getWindow();
+    if (window && window->isVisible()) {
+        showAbove(box, window);
+        return;
+    }
+    waitingMessages().append(box);
+    if (window)
+        showWaitingMessagesWith(window);
 }
 
 History *Application::history()
@@ -494,6 +700,9 @@ bool Application::saveSession(bool saveForHome)
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_12);
     stream << qint32(1) << data;
+
+    if (!saveForHome && !keepUnrestoredSession(data))
+        return false;
 
     // The old file stays whole until the new one is complete.
     const QString path = DataPaths::currentProfilePath()
@@ -573,6 +782,7 @@ BrowserWindow *Application::addWindow(WindowType type, const QUrl &startUrl)
     auto *window = new BrowserWindow(type, startUrl);
     connect(window, &QObject::destroyed, this, &Application::windowDestroyed);
     m_windows.prepend(window);
+    showWaitingMessagesWith(window);
     return window;
 }
 

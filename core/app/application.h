@@ -21,6 +21,8 @@ class QWebEngineDownloadItem;
 class QWebEngineProfile;
 class PiwikTracker;
 
+class QMessageBox;
+
 namespace Kv {
 
 class AutoFill;
@@ -125,7 +127,15 @@ public:
     void startAfterCrash();
     // Tells the user, without stopping the start, that a damaged profile
     // file was kept aside; logged as well, and only logged without a GUI.
+    // Shown above the first window: one shown before it opens waits for it.
     static void showDamagedFileMessage(const QString &title, const QString &text);
+    // Shows a message box that is not modal above the first window, once
+    // that window is on screen.
+    static void showAboveFirstWindow(QMessageBox *box);
+    // The start-up check of the settings file at the path: a file that does
+    // not read whole is kept aside, its readable lines stay in use, and the
+    // user is told.
+    static void checkSettingsFile(const QString &path);
 
     // The last stage of an address-bar command ("!word arguments"): plugins
     // see it first, then the application's own words.
@@ -220,7 +230,9 @@ private:
     void openSettings();
     void setupWebChannelBootstrap();
     void restoreStartSession(BrowserWindow *firstWindow);
-    void checkSettingsFile(const QString &path);
+    void guardUnrestoredSession();
+    bool keepUnrestoredSession(const RestoreData &replacement);
+    void offerKeptSessions();
 
     void loadWebSettings();
     void loadApplicationSettings();
@@ -232,6 +244,9 @@ private:
     bool m_privateBrowsing = false;
     bool m_startingAfterCrash = false;
     bool m_isRestoring = false;
+    // Tabs of the session file this start did not restore while the user's
+    // start-up choice may have been lost with the settings; 0 once it is safe.
+    int m_unrestoredSessionTabs = 0;
     bool m_isClosing = false;
     bool m_fullyLoadThemes = true;
     bool m_useTopToolBar = false;

@@ -20,7 +20,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 Q_LOGGING_CATEGORY(lcProfiles, "kelvra.profiles")
 
@@ -199,6 +202,8 @@ void ProfileManager::copyDataToProfile() const
 {
     const QString profileDir = DataPaths::currentProfilePath();
     const QString databaseFile = profileDir + QStringLiteral("/browsedata.db");
+    // The file is about to be moved aside.
+    stopHistoryIndexBuild();
 
     if (QFile::exists(databaseFile)) {
         const QString databaseBackup
@@ -240,9 +245,44 @@ void ProfileManager::copyDataToProfile() const
     copyTemplate(s_databaseTemplate, databaseFile);
 }
 
+namespace {
+
+// The one background build of the history text index. It holds its own
+// connection to the database file, so nothing may move or replace that file
+// while it runs.
+struct HistoryIndexBuild
+{
+    QMutex mutex;
+    QWaitCondition finished;
+    bool running = false;
+    QAtomicInt stop;
+};
+
+HistoryIndexBuild &historyIndexBuild()
+{
+    static HistoryIndexBuild build;
+    return build;
+}
+
+} // namespace
+
+void ProfileManager::stopHistoryIndexBuild()
+{
+    HistoryIndexBuild &build = historyIndexBuild();
+    QMutexLocker locker(&build.mutex);
+    build.stop.storeRelaxed(1);
+    while (build.running)
+        build.finished.wait(&build.mutex);
+    build.stop.storeRelaxed(0);
+}
+
 void ProfileManager::connectDatabase()
 {
     const QString databaseFile = DataPaths::currentProfilePath() + QStringLiteral("/browsedata.db");
+
+    // A build for an earlier connection would go on writing to the file (or
+    // to the one kept aside) while this one checks and replaces it.
+    stopHistoryIndexBuild();
 
     if (m_databaseConnected)
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
@@ -310,7 +350,21 @@ void ProfileManager::buildHistoryTextIndex()
     // once, on a worker thread: slices of rows in their own transactions, so
     // the browser's history writes only ever wait for one slice. A build cut
     // short by quitting goes on from where it stopped at the next start.
-    QThreadPool::globalInstance()->start([]() {
+    HistoryIndexBuild &build = historyIndexBuild();
+    {
+        // Running from before the job is queued, so that a stop that comes
+        // before the job starts still waits for it.
+        QMutexLocker locker(&build.mutex);
+        build.running = true;
+    }
+    QThreadPool::globalInstance()->start([&build]() {
+        const auto finish = qScopeGuard([&build] {
+            QMutexLocker locker(&build.mutex);
+            build.running = false;
+            build.finished.wakeAll();
+        });
+        if (build.stop.loadRelaxed())
+            return;
         const QSqlDatabase database = SqlDatabase::instance()->database();
         if (!database.isOpen() || !HistoryTextIndex::create(database))
             return;
@@ -319,7 +373,8 @@ void ProfileManager::buildHistoryTextIndex()
         bool done = false;
         while (!done) {
             const Application *app = Application::instance();
-            if (QCoreApplication::closingDown() || (app && app->isClosing()))
+            if (build.stop.loadRelaxed() || QCoreApplication::closingDown()
+                || (app && app->isClosing()))
                 return;
             if (!HistoryTextIndex::indexSlice(database, HistoryTextIndex::sliceRows, &done)) {
                 qCWarning(lcProfiles) << "Cannot build the history text index; the completion "

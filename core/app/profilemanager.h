@@ -24,7 +24,13 @@ public:
 
     void updateCurrentProfile() const;
     void copyDataToProfile() const;
+    // Opens the profile's database; a history index build of an earlier
+    // connection is stopped first, and a new one started in the background.
     void connectDatabase();
+    // Stops the background history index build, if one runs, and returns once
+    // it no longer touches the database. Whoever moves, replaces or changes
+    // the database file under a running browser calls it first.
+    static void stopHistoryIndexBuild();
 
     void updateProfile(const QString &current, const QString &profile) const;
 

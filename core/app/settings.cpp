@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/savefailure.h"
+#include "app/settingsfilecheck.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -64,6 +65,13 @@ void Settings::setValue(const QString &key, const QVariant &value)
 {
     if (!s_settings) {
         qCWarning(lcSettings) << "Settings written before the settings file was opened:" << key;
+        return;
+    }
+    // A value the start-up check of the file would refuse would cost the
+    // whole line at the next start, with a message about a damaged file.
+    if (!SettingsFileCheck::acceptsValue(value)) {
+        qCWarning(lcSettings) << "Not written to the settings file, as it could not be read back:"
+                              << key << value.typeName();
         return;
     }
     s_settings->setValue(key, value);

@@ -4,77 +4,103 @@
 
 #include <QDataStream>
 #include <QString>
+#include <QTextCodec>
 #include <QVariant>
 
 namespace Kv {
 
 namespace {
 
-// One logical line of the file, found the way the settings object finds it:
-// quotes and a backslash before a line break carry a value on.
+// The settings object's reading of an INI file, step by step: a file that
+// passes must be read by it exactly as it was judged here. Every rule below
+// (which bytes are blanks, where a comment starts, what an escape makes,
+// which blanks are trimmed) is the settings object's own.
+
+bool isBlank(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
+bool isSpecial(char ch)
+{
+    return ch == '\n' || ch == '\r' || ch == '"' || ch == ';' || ch == '=' || ch == '\\';
+}
+
+// One logical line between `position` and `to`: blanks and whole comment
+// lines before it are passed over, quotes and a backslash before a line
+// break carry it on, and a ';' outside quotes ends it (the comment is the
+// next line). `position` ends where the next line is looked for.
 struct Line
 {
-    int start = 0; // first byte of the line
-    int end = 0; // one past its last byte, line break excluded
-    int next = 0; // first byte after its line break
-    int equals = -1; // the first '=' in it outside quotes
-    bool openQuotes = false; // the file ended inside quotes
+    int start = 0;
+    int length = 0;
+    int equals = -1; // the first '=' outside quotes
+    bool openQuotes = false; // the data ended inside quotes
 };
 
-Line nextLine(const QByteArray &data, int from)
+bool readLine(const QByteArray &data, int to, int &position, Line &line)
 {
-    Line line;
-    line.start = from;
     bool inQuotes = false;
-    int i = from;
-    const int size = data.size();
-    if (from < size && data.at(from) == ';') {
-        // A comment line.
-        while (i < size && data.at(i) != '\n' && data.at(i) != '\r')
+    line.equals = -1;
+    int start = position;
+    while (start < to && isBlank(data.at(start)))
+        ++start;
+
+    int i = start;
+    while (i < to) {
+        char ch = data.at(i);
+        if (!isSpecial(ch)) {
             ++i;
-    }
-    while (i < size) {
-        const char ch = data.at(i);
-        if (ch == '\n' || ch == '\r') {
-            if (!inQuotes)
+            continue;
+        }
+        ++i;
+        if (ch == '=') {
+            if (!inQuotes && line.equals == -1)
+                line.equals = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == start + 1) {
+                ++start;
+            } else if (!inQuotes) {
+                --i;
                 break;
-        } else if (ch == '=') {
-            // As the settings object reads a key: an '=' inside quotes is
-            // part of the key, not the start of its value.
-            if (line.equals < 0 && !inQuotes)
-                line.equals = i;
+            }
         } else if (ch == '\\') {
-            ++i;
-            if (i < size) {
-                const char escaped = data.at(i);
-                if (i + 1 < size) {
-                    const char after = data.at(i + 1);
+            if (i < to) {
+                const char escaped = data.at(i++);
+                if (i < to) {
+                    const char after = data.at(i);
                     if ((escaped == '\n' && after == '\r') || (escaped == '\r' && after == '\n'))
                         ++i;
                 }
             }
         } else if (ch == '"') {
             inQuotes = !inQuotes;
-        } else if (ch == ';' && i > from && !inQuotes) {
-            // The rest of the line is a comment.
-            while (i < size && data.at(i) != '\n' && data.at(i) != '\r')
-                ++i;
-            break;
+        } else { // ';'
+            if (i == start + 1) {
+                // A comment line: passed over with the blanks after it.
+                while (i < to && (ch = data.at(i)) != '\n' && ch != '\r')
+                    ++i;
+                while (i < to && isBlank(data.at(i)))
+                    ++i;
+                start = i;
+            } else if (!inQuotes) {
+                --i;
+                break;
+            }
         }
-        ++i;
     }
-    line.end = qMin(i, size);
+    position = i;
+    line.start = start;
+    line.length = i - start;
     line.openQuotes = inQuotes;
-    // One line break, of any of the usual forms.
-    int next = line.end;
-    if (next < size && (data.at(next) == '\r' || data.at(next) == '\n')) {
-        const char first = data.at(next++);
-        if (next < size && (data.at(next) == '\r' || data.at(next) == '\n')
-            && data.at(next) != first)
-            ++next;
-    }
-    line.next = next;
-    return line;
+    return line.length > 0;
+}
+
+void chopTrailingBlanks(QString &text, int limit)
+{
+    int n = text.size() - 1;
+    while (n >= limit && (text.at(n) == QLatin1Char(' ') || text.at(n) == QLatin1Char('\t')))
+        text.truncate(n--);
 }
 
 int hexValue(char ch)
@@ -89,28 +115,52 @@ int hexValue(char ch)
 }
 
 // The texts of a value as the settings object unescapes them: one text, or
-// the items of a comma-separated list. Escapes never grow without end: a
-// long run of digits only shifts the value.
-QStringList unescapedTexts(const QByteArray &data, int from, int to)
+// the items of a comma-separated list. Blanks before a text are skipped and
+// blanks after it trimmed, except those an escape or quotes made. Bytes
+// outside escapes are decoded with `codec`, or taken as Latin-1 without one.
+QStringList unescapedTexts(const QByteArray &data, int from, int to, const QTextCodec *codec)
 {
     static const char escapes[][2] = { { 'a', '\a' }, { 'b', '\b' }, { 'f', '\f' }, { 'n', '\n' },
         { 'r', '\r' }, { 't', '\t' }, { 'v', '\v' }, { '"', '"' }, { '?', '?' }, { '\'', '\'' },
         { '\\', '\\' } };
-    QStringList texts;
+    QStringList items;
     QString text;
+    bool isList = false;
     bool inQuotes = false;
+    bool quoted = false;
+    int chopLimit = 0;
     int i = from;
-    const auto skipSpaces = [&] {
+    const auto skipBlanks = [&] {
         while (i < to && (data.at(i) == ' ' || data.at(i) == '\t'))
             ++i;
+        chopLimit = text.size();
     };
-    skipSpaces();
+    // An escape of digits never grows without end: a long run of digits only
+    // shifts the value, kept to one UTF-16 unit.
+    const auto numericEscape = [&](uint value, int base) {
+        while (i < to) {
+            const int digit = hexValue(data.at(i));
+            if (digit < 0 || digit >= base)
+                break;
+            value = value * uint(base) + uint(digit);
+            ++i;
+        }
+        text += QChar(ushort(value));
+        // The end of the value right after the digits leaves the blanks
+        // before them untrimmed.
+        return i < to;
+    };
+
+    skipBlanks();
+    bool trimAtEnd = true;
     while (i < to) {
         const char ch = data.at(i);
         if (ch == '\\') {
             ++i;
-            if (i >= to)
+            if (i >= to) {
+                trimAtEnd = false;
                 break;
+            }
             const char code = data.at(i++);
             bool known = false;
             for (const auto &escape : escapes) {
@@ -120,37 +170,77 @@ QStringList unescapedTexts(const QByteArray &data, int from, int to)
                     break;
                 }
             }
-            if (known)
+            if (known) {
+                chopLimit = text.size();
                 continue;
-            if (code == 'x' && i < to && hexValue(data.at(i)) >= 0) {
-                uint value = 0;
-                while (i < to && hexValue(data.at(i)) >= 0)
-                    value = (value << 4) + uint(hexValue(data.at(i++)));
-                text += QChar(ushort(value));
+            }
+            if (code == 'x') {
+                if (i >= to) {
+                    trimAtEnd = false;
+                    break;
+                }
+                if (hexValue(data.at(i)) >= 0) {
+                    if (!numericEscape(0, 16)) {
+                        trimAtEnd = false;
+                        break;
+                    }
+                    chopLimit = text.size();
+                    continue;
+                }
             } else if (code >= '0' && code <= '7') {
-                uint value = uint(code - '0');
-                while (i < to && data.at(i) >= '0' && data.at(i) <= '7')
-                    value = (value << 3) + uint(data.at(i++) - '0');
-                text += QChar(ushort(value));
+                if (!numericEscape(uint(code - '0'), 8)) {
+                    trimAtEnd = false;
+                    break;
+                }
+                chopLimit = text.size();
+                continue;
+            } else if (code == '\n' || code == '\r') {
+                // A line continuation: the escaped line break is dropped.
+                if (i < to) {
+                    const char after = data.at(i);
+                    if ((after == '\n' || after == '\r') && after != code)
+                        ++i;
+                }
             }
             // Any other escaped character is dropped.
+            chopLimit = text.size();
         } else if (ch == '"') {
             ++i;
+            quoted = true;
             inQuotes = !inQuotes;
             if (!inQuotes)
-                skipSpaces();
+                skipBlanks();
         } else if (ch == ',' && !inQuotes) {
-            texts.append(text.trimmed());
+            if (!quoted)
+                chopTrailingBlanks(text, chopLimit);
+            isList = true;
+            items.append(text);
             text.clear();
+            quoted = false;
             ++i;
-            skipSpaces();
+            skipBlanks();
         } else {
-            text += QLatin1Char(ch);
-            ++i;
+            int j = i + 1;
+            while (j < to && data.at(j) != '\\' && data.at(j) != '"' && data.at(j) != ',')
+                ++j;
+            if (codec)
+                text += codec->toUnicode(data.constData() + i, j - i);
+            else
+                text += QString::fromLatin1(data.constData() + i, j - i);
+            i = j;
         }
     }
-    texts.append(text);
-    return texts;
+    if (trimAtEnd && !quoted)
+        chopTrailingBlanks(text, chopLimit);
+    if (!isList)
+        return { text };
+    items.append(text);
+    return items;
+}
+
+bool isExtraSettingsType(int type)
+{
+    return type == QMetaType::QColor;
 }
 
 // Why a text of a value cannot be read; empty when it can. Only the binary
@@ -170,57 +260,125 @@ QString valueProblem(const QString &text)
         return QString();
     }
 
+    // As the settings object hands the text to the stream: as Latin-1, with
+    // '?' for what Latin-1 cannot hold, the closing bracket included.
     const QByteArray bytes = text.midRef(offset).toLatin1();
     QDataStream stream(bytes);
     stream.setVersion(version);
     QVariant value;
-    readStoredValue(stream, value);
+    readStoredValue(stream, value, isExtraSettingsType);
     if (stream.status() != QDataStream::Ok)
         return QStringLiteral("a stored value of an unknown type or a damaged one");
     return QString();
 }
 
+// Counts the line breaks before a position, as an editor numbers lines.
+class LineCounter
+{
+public:
+    explicit LineCounter(const QByteArray &data)
+        : m_data(data)
+    {
+    }
+
+    int lineAt(int position)
+    {
+        for (; m_position < position && m_position < m_data.size(); ++m_position) {
+            const char ch = m_data.at(m_position);
+            if (ch == '\n' || (ch == '\r'
+                    && (m_position + 1 >= m_data.size() || m_data.at(m_position + 1) != '\n')))
+                ++m_line;
+        }
+        return m_line;
+    }
+
+private:
+    const QByteArray &m_data;
+    int m_position = 0;
+    int m_line = 1;
+};
+
 } // namespace
+
+bool SettingsFileCheck::acceptsValue(const QVariant &value)
+{
+    return isStorableValue(value, isExtraSettingsType);
+}
 
 SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
 {
     SettingsFileCheck result;
-    int lineNumber = 1;
-    int position = 0;
-    while (position < bytes.size()) {
-        const Line line = nextLine(bytes, position);
-        const QByteArray whole = bytes.mid(line.start, line.next - line.start);
-        const int lineBreaks = whole.count('\n') + whole.count('\r') - whole.count("\r\n");
-        QString problem;
+    const int size = bytes.size();
 
-        if (line.end == line.start) {
-            // An empty line.
-        } else if (line.openQuotes) {
-            problem = QStringLiteral("quotes that are never closed");
-        } else if (bytes.at(line.start) == ';') {
-            // A comment.
-        } else if (bytes.at(line.start) == '[') {
-            const int close = bytes.indexOf(']', line.start);
-            if (close < 0 || close >= line.end)
-                problem = QStringLiteral("a section name that is never closed");
-        } else if (line.equals < 0) {
-            problem = QStringLiteral("neither a section nor a key with a value");
-        } else {
-            const QStringList texts = unescapedTexts(bytes, line.equals + 1, line.end);
-            for (const QString &text : texts) {
-                problem = valueProblem(text);
-                if (!problem.isEmpty())
-                    break;
+    // A UTF-8 byte-order mark makes the settings object decode every value
+    // as UTF-8; otherwise each byte is one Latin-1 character.
+    int position = 0;
+    const QTextCodec *codec = nullptr;
+    if (bytes.startsWith("\xef\xbb\xbf")) {
+        codec = QTextCodec::codecForName("UTF-8");
+        position = 3;
+    }
+
+    // The settings object finds the sections in a first pass and reads each
+    // one's lines in a second pass over its bytes alone, from the line break
+    // after its header to the start of the next header. Every section ends at
+    // the end of a line, so its lines read the same as in the first pass.
+    // The first section starts at the start of the file, mark included; the
+    // mark is no blank, but it only ever joins the first key's name or makes
+    // a line of its own that reads as nothing, so it is passed over here.
+    LineCounter lines(bytes);
+    int kept = 0; // the bytes before this were judged
+    const auto drop = [&](const Line &line, const QString &problem) {
+        result.readableLines += bytes.mid(kept, line.start - kept);
+        int end = line.start + line.length;
+        // The line's own line break goes with it.
+        if (end < size && (bytes.at(end) == '\n' || bytes.at(end) == '\r')) {
+            const char first = bytes.at(end++);
+            if (end < size && (bytes.at(end) == '\n' || bytes.at(end) == '\r')
+                && bytes.at(end) != first)
+                ++end;
+        }
+        kept = end;
+        result.problems.append(
+            QStringLiteral("line %1: %2").arg(lines.lineAt(line.start)).arg(problem));
+    };
+
+    const auto checkSection = [&](int from, int to) {
+        int at = from;
+        Line line;
+        while (readLine(bytes, to, at, line)) {
+            if (line.openQuotes) {
+                drop(line, QStringLiteral("quotes that are never closed"));
+            } else if (line.equals < 0) {
+                drop(line, QStringLiteral("neither a section nor a key with a value"));
+            } else {
+                const QStringList texts
+                    = unescapedTexts(bytes, line.equals + 1, line.start + line.length, codec);
+                for (const QString &text : texts) {
+                    const QString problem = valueProblem(text);
+                    if (!problem.isEmpty()) {
+                        drop(line, problem);
+                        break;
+                    }
+                }
             }
         }
+    };
 
-        if (problem.isEmpty())
-            result.readableLines += whole;
-        else
-            result.problems.append(QStringLiteral("line %1: %2").arg(lineNumber).arg(problem));
-        lineNumber += qMax(1, lineBreaks);
-        position = line.next > position ? line.next : position + 1;
+    int sectionStart = position;
+    Line line;
+    while (readLine(bytes, size, position, line)) {
+        if (bytes.at(line.start) != '[')
+            continue;
+        checkSection(sectionStart, line.start);
+        const int close = bytes.indexOf(']', line.start);
+        if (close < 0 || close >= line.start + line.length)
+            drop(line, QStringLiteral("a section name that is never closed"));
+        sectionStart = position;
     }
+    checkSection(sectionStart, size);
+
+    result.readableLines += bytes.mid(kept);
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+class QVariant;
+
 namespace Kv {
 
 // The start-up check of the settings file (INI form), made on its bytes
@@ -13,12 +15,22 @@ namespace Kv {
 // type and size checked against what the bytes hold, because the settings
 // object itself would build whatever type and size the file names.
 //
+// The check reads the file the way the settings object does, to the byte:
+// lines, comments, quotes, escapes, line continuations, the blanks it trims
+// and the text encoding a byte-order mark selects. What it judges is what
+// the settings object would read, never another reading of the same bytes.
+//
 // A line reads when it is blank, a comment, a whole section header or a
 // "key=value" line whose value is sound. The lines that do not read are
 // left out of `readableLines`, which otherwise keeps the file as it was.
 struct KELVRA_CORE_EXPORT SettingsFileCheck
 {
     static SettingsFileCheck check(const QByteArray &bytes);
+
+    // The values the check lets through in the binary form: those any stored
+    // value may hold (see recordstream.h) and colours. Settings writes no
+    // other value, so that a file the browser wrote always passes the check.
+    static bool acceptsValue(const QVariant &value);
 
     bool isReadable() const { return problems.isEmpty(); }
 

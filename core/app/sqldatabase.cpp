@@ -23,8 +23,9 @@ namespace {
 class ThreadConnection
 {
 public:
-    ThreadConnection(const QString &databaseName, const QString &connectOptions)
+    ThreadConnection(const QString &databaseName, const QString &connectOptions, int generation)
         : m_name(QStringLiteral("kelvra-browsedata-%1").arg(s_counter.fetchAndAddRelaxed(1)))
+        , m_generation(generation)
     {
         m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_database.setDatabaseName(databaseName);
@@ -49,11 +50,13 @@ public:
     }
 
     QSqlDatabase database() const { return m_database; }
+    int generation() const { return m_generation; }
 
 private:
     static QAtomicInteger<quint64> s_counter;
 
     QString m_name;
+    int m_generation = 0;
     QSqlDatabase m_database;
 };
 
@@ -74,6 +77,7 @@ void SqlDatabase::setDatabase(const QSqlDatabase &database)
     QMutexLocker locker(&m_mutex);
     m_databaseName = database.databaseName();
     m_connectOptions = database.connectOptions();
+    ++m_generation;
 }
 
 QSqlDatabase SqlDatabase::database() const
@@ -82,9 +86,13 @@ QSqlDatabase SqlDatabase::database() const
     if (!app || QThread::currentThread() == app->thread())
         return QSqlDatabase::database();
 
-    if (!s_threadConnections()->hasLocalData()) {
-        QMutexLocker locker(&m_mutex);
-        s_threadConnections()->setLocalData(new ThreadConnection(m_databaseName, m_connectOptions));
+    QMutexLocker locker(&m_mutex);
+    const bool current = s_threadConnections()->hasLocalData()
+        && s_threadConnections()->localData()->generation() == m_generation;
+    if (!current) {
+        // The old connection, if any, is closed and removed as it is replaced.
+        s_threadConnections()->setLocalData(
+            new ThreadConnection(m_databaseName, m_connectOptions, m_generation));
     }
     return s_threadConnections()->localData()->database();
 }

@@ -14,7 +14,7 @@ namespace Kv {
 // Gives every thread its own connection to the profile's browsing-data
 // database: the GUI thread uses the default connection, every other thread
 // gets a connection of its own on first use, which is closed and removed when
-// that thread ends. Ask for the connection at each use rather than keeping it.
+// that thread ends or the database is set anew. Ask for the connection at each use rather than keeping it.
 class KELVRA_CORE_EXPORT SqlDatabase : public QObject
 {
     Q_OBJECT
@@ -38,6 +38,9 @@ private:
     mutable QMutex m_mutex;
     QString m_databaseName;
     QString m_connectOptions;
+    // Counts setDatabase calls: a worker thread's connection made before the
+    // last one is to a file that may have been moved aside, and is made anew.
+    int m_generation = 0;
 };
 
 } // namespace Kv

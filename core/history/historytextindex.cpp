@@ -46,6 +46,19 @@ QString deleteRow(const QString &row)
             s_upTo);
 }
 
+// A write transaction from its start: one that reads first and writes later
+// cannot wait for another writer (the database gives up at once rather than
+// deadlock), so a history write made meanwhile would end the build.
+bool beginWrite(QSqlDatabase &db)
+{
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    qCWarning(lcHistoryIndex) << "Cannot begin a history index transaction:"
+                              << begin.lastError().text();
+    return false;
+}
+
 bool exec(QSqlQuery &query, const QString &statement)
 {
     if (query.exec(statement))
@@ -90,10 +103,8 @@ bool HistoryTextIndex::create(const QSqlDatabase &database)
         QStringLiteral("INSERT INTO history_text_state SELECT NULL "
                        "WHERE NOT EXISTS (SELECT 1 FROM history_text_state)"),
     } + triggerStatements();
-    if (!db.transaction()) {
-        qCWarning(lcHistoryIndex) << "Cannot create the history index:" << db.lastError().text();
+    if (!beginWrite(db))
         return false;
-    }
     for (const QString &statement : statements) {
         if (!exec(query, statement)) {
             db.rollback();
@@ -107,7 +118,7 @@ bool HistoryTextIndex::indexSlice(const QSqlDatabase &database, int rows, bool *
 {
     QSqlDatabase db = database;
     *done = false;
-    if (!db.transaction())
+    if (!beginWrite(db))
         return false;
 
     QSqlQuery query(db);
@@ -202,7 +213,8 @@ bool HistoryTextIndex::deleteAllHistory(const QSqlDatabase &database)
     if (!query.exec(QStringLiteral("SELECT 1 FROM history_text_state LIMIT 1")))
         return exec(query, QStringLiteral("DELETE FROM history"));
 
-    if (!db.transaction())
+    query.finish();
+    if (!beginWrite(db))
         return false;
     // Without triggers SQLite empties the table at once instead of row by
     // row; they are back before the transaction ends. An empty history is

@@ -68,10 +68,15 @@ bool isStorableType(int type)
     return isPlainType(type) || isContainerType(type);
 }
 
+bool isAccepted(int type, ExtraStoredTypes extraTypes)
+{
+    return isStorableType(type) || (extraTypes && extraTypes(type));
+}
+
 // Containers inside containers: deeper is never written by the program.
 constexpr int maximumDepth = 8;
 
-QDataStream &readValue(QDataStream &stream, QVariant &value, int depth);
+QDataStream &readValue(QDataStream &stream, QVariant &value, int depth, ExtraStoredTypes extraTypes);
 
 // A counted list whose count the bytes left could not hold.
 bool impossibleCount(const QDataStream &stream, quint32 count, qint64 minimumItemSize)
@@ -99,22 +104,25 @@ void readStringList(QDataStream &stream, QStringList &list)
 
 } // namespace
 
-bool isStorableValue(const QVariant &value)
+bool isStorableValue(const QVariant &value, ExtraStoredTypes extraTypes)
 {
     const int type = value.userType();
-    if (!isStorableType(type))
+    if (!isAccepted(type, extraTypes))
         return false;
+    const auto storable = [extraTypes](const QVariant &item) {
+        return isStorableValue(item, extraTypes);
+    };
     if (type == QMetaType::QVariantList) {
         const QVariantList list = value.toList();
-        return std::all_of(list.cbegin(), list.cend(), isStorableValue);
+        return std::all_of(list.cbegin(), list.cend(), storable);
     }
     if (type == QMetaType::QVariantMap) {
         const QVariantMap map = value.toMap();
-        return std::all_of(map.cbegin(), map.cend(), isStorableValue);
+        return std::all_of(map.cbegin(), map.cend(), storable);
     }
     if (type == QMetaType::QVariantHash) {
         const QVariantHash hash = value.toHash();
-        return std::all_of(hash.cbegin(), hash.cend(), isStorableValue);
+        return std::all_of(hash.cbegin(), hash.cend(), storable);
     }
     return true;
 }
@@ -138,7 +146,8 @@ int typeOfStream(const QDataStream &stream, quint32 type)
     return int(type);
 }
 
-template<typename Map> void readValueMap(QDataStream &stream, Map &map, int depth)
+template<typename Map>
+void readValueMap(QDataStream &stream, Map &map, int depth, ExtraStoredTypes extraTypes)
 {
     quint32 count = 0;
     stream >> count;
@@ -151,12 +160,48 @@ template<typename Map> void readValueMap(QDataStream &stream, Map &map, int dept
         QString key;
         QVariant item;
         stream >> key;
-        readValue(stream, item, depth + 1);
+        readValue(stream, item, depth + 1, extraTypes);
         map.insert(key, item);
     }
 }
 
-QDataStream &readValue(QDataStream &stream, QVariant &value, int depth)
+// A colour: Qt's reader takes any byte for the colour model and builds a
+// colour of a model that does not exist. Only the models before the extended
+// one (invalid, RGB, HSV, CMYK, HSL) read; the extended one keeps its parts
+// as half floats, which may be anything, and the browser never writes it.
+QVariant readColor(QDataStream &stream)
+{
+    qint8 model = 0;
+    quint16 parts[5] = {};
+    stream >> model;
+    for (quint16 &part : parts)
+        stream >> part;
+    if (stream.status() != QDataStream::Ok)
+        return QVariant();
+    constexpr qint8 lastPlainModel = 4; // QColor::Hsl
+    if (model < 0 || model > lastPlainModel) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return QVariant();
+    }
+    QByteArray checked;
+    {
+        QDataStream out(&checked, QIODevice::WriteOnly);
+        out.setVersion(stream.version());
+        out << model;
+        for (quint16 part : parts)
+            out << part;
+    }
+    QDataStream in(checked);
+    in.setVersion(stream.version());
+    QVariant color(QMetaType::QColor, nullptr);
+    if (!QMetaType::load(in, QMetaType::QColor, color.data())) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return QVariant();
+    }
+    return color;
+}
+
+QDataStream &readValue(QDataStream &stream, QVariant &value, int depth, ExtraStoredTypes extraTypes)
 {
     value = QVariant();
     quint32 streamType = 0;
@@ -167,7 +212,7 @@ QDataStream &readValue(QDataStream &stream, QVariant &value, int depth)
     if (stream.status() != QDataStream::Ok)
         return stream;
     const int type = typeOfStream(stream, streamType);
-    if (type < 0 || !isStorableType(type) || (isContainerType(type) && depth >= maximumDepth)) {
+    if (type < 0 || !isAccepted(type, extraTypes) || (isContainerType(type) && depth >= maximumDepth)) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
     }
@@ -197,7 +242,7 @@ QDataStream &readValue(QDataStream &stream, QVariant &value, int depth)
         QVariantList list;
         for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
             QVariant item;
-            readValue(stream, item, depth + 1);
+            readValue(stream, item, depth + 1, extraTypes);
             list.append(item);
         }
         read = list;
@@ -205,16 +250,19 @@ QDataStream &readValue(QDataStream &stream, QVariant &value, int depth)
     }
     case QMetaType::QVariantMap: {
         QVariantMap map;
-        readValueMap(stream, map, depth);
+        readValueMap(stream, map, depth, extraTypes);
         read = map;
         break;
     }
     case QMetaType::QVariantHash: {
         QVariantHash hash;
-        readValueMap(stream, hash, depth);
+        readValueMap(stream, hash, depth, extraTypes);
         read = hash;
         break;
     }
+    case QMetaType::QColor:
+        read = readColor(stream);
+        break;
     default:
         read = QVariant(type, nullptr);
         if (!QMetaType::load(stream, type, read.data()))
@@ -228,9 +276,9 @@ QDataStream &readValue(QDataStream &stream, QVariant &value, int depth)
 
 } // namespace
 
-QDataStream &readStoredValue(QDataStream &stream, QVariant &value)
+QDataStream &readStoredValue(QDataStream &stream, QVariant &value, ExtraStoredTypes extraTypes)
 {
-    return readValue(stream, value, 0);
+    return readValue(stream, value, 0, extraTypes);
 }
 
 QDataStream &readStoredValues(QDataStream &stream, QHash<QString, QVariant> &values)

@@ -53,11 +53,17 @@ inline qint64 bytesLeft(const QDataStream &stream)
 // reader of such a value never lets the file choose another type to build,
 // and never sizes anything by a count the bytes left cannot hold. Streams of
 // a version before Qt 5 (settings files) are read in their own form.
-KELVRA_CORE_EXPORT bool isStorableValue(const QVariant &value);
+//
+// A store that keeps a few more types of fixed size (the settings file keeps
+// colours) names them with `extraTypes`; they are then accepted at any depth.
+using ExtraStoredTypes = bool (*)(int type);
+KELVRA_CORE_EXPORT bool isStorableValue(
+    const QVariant &value, ExtraStoredTypes extraTypes = nullptr);
 // Reads one value in QVariant's stream form (quint32 type, qint8 null flag,
 // the value). A type outside the plain ones, or a size the stream cannot
 // hold, marks the stream corrupt and leaves `value` invalid.
-KELVRA_CORE_EXPORT QDataStream &readStoredValue(QDataStream &stream, QVariant &value);
+KELVRA_CORE_EXPORT QDataStream &readStoredValue(
+    QDataStream &stream, QVariant &value, ExtraStoredTypes extraTypes = nullptr);
 // The QHash<QString, QVariant> stream form (quint32 count, then the pairs
 // from the hash's last element to its first), read with readStoredValue.
 KELVRA_CORE_EXPORT QDataStream &readStoredValues(

@@ -40,7 +40,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 }
 
 const QByteArray s_settings
-    = QByteArray("[Settings]\nafterLaunch=2\n[Web-Settings]\nDoNotTrack=true\n")
+    = QByteArray("installed=true\n[Settings]\nafterLaunch=2\n[Web-Settings]\nDoNotTrack=true\n")
     + QByteArray("x=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 21) + "[Brow";
 
 const QByteArray s_bookmarks = "{\"roots\": {\"other\": {\"children\": [{\"type\": \"url\"";
@@ -111,12 +111,22 @@ void DamagedProfileTest::startsAndKeepsWhatRead()
     QSqlQuery query(Kv::SqlDatabase::instance()->database());
     QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM history")));
 
-    // Told once for each file, without stopping the start.
+    // Told once for each file, without stopping the start, above the window
+    // (a child window of it, shown once it is on screen), never behind it.
+    QVERIFY(waitFor([window] { return window->isVisible(); }));
     QStringList titles;
+    QVERIFY(waitFor([&titles] {
+        titles.clear();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                titles << box->windowTitle();
+        }
+        return titles.size() >= 3;
+    }));
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
-            titles << box->windowTitle();
             QVERIFY(!box->isModal());
+            QCOMPARE(box->parentWidget(), window);
         }
     }
     titles.sort();

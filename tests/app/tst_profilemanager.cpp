@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
@@ -413,6 +414,8 @@ void ProfileManagerTest::damagedDatabase_data()
 void ProfileManagerTest::damagedDatabase()
 {
     QFETCH(QByteArray, bytes);
+    // Nothing changes the file under the index build of the last connection.
+    ProfileManager::stopHistoryIndexBuild();
     QVERIFY(writeBytes(profileFile("browsedata.db"), bytes));
     QFile::remove(profileFile("browsedata-damaged.db"));
 
@@ -615,6 +618,7 @@ void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
 
 void ProfileManagerTest::missingDatabase()
 {
+    ProfileManager::stopHistoryIndexBuild();
     QVERIFY(QFile::remove(profileFile("browsedata.db")));
 
     QTest::ignoreMessage(
@@ -644,6 +648,7 @@ void ProfileManagerTest::olderDatabaseGetsHistoryIndexes()
     };
 
     // A database as profiles made before these indexes have it.
+    ProfileManager::stopHistoryIndexBuild();
     addHistoryRow(profileFile("browsedata.db"));
     const int rows = historyRows(profileFile("browsedata.db"));
     QSqlDatabase::database().close();
@@ -653,7 +658,8 @@ void ProfileManagerTest::olderDatabaseGetsHistoryIndexes()
         QVERIFY(old.open());
         QSqlQuery query(old);
         for (const QString &name : added)
-            QVERIFY(query.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name));
+            QVERIFY2(query.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name),
+                qPrintable(query.lastError().text()));
         for (const QString &name : added)
             QVERIFY(!indexesOf(old).contains(name));
         old.close();
@@ -669,7 +675,8 @@ void ProfileManagerTest::olderDatabaseGetsHistoryIndexes()
         QVERIFY2(indexes.contains(name), qPrintable(name));
     QCOMPARE(historyRows(profileFile("browsedata.db")), rows);
 
-    QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM history")));
+    QSqlQuery clear(db);
+    QVERIFY2(clear.exec(QStringLiteral("DELETE FROM history")), qPrintable(clear.lastError().text()));
 }
 
 void ProfileManagerTest::createAndListProfiles()

@@ -1,8 +1,14 @@
 #include "app/settingsfilecheck.h"
 
+#include "app/settings.h"
+
 #include "testprofile.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QBrush>
+#include <QPen>
+#include <QRect>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
@@ -21,6 +27,9 @@ private Q_SLOTS:
     void damagedLines_data();
     void damagedLines();
     void filesTheSettingsWriteRead();
+    void valuesTheBrowserWritesRoundTrip_data();
+    void valuesTheBrowserWritesRoundTrip();
+    void valuesTheCheckWouldRefuseAreNotWritten();
 };
 
 void SettingsFileCheckTest::damagedLines_data()
@@ -64,6 +73,47 @@ void SettingsFileCheckTest::damagedLines_data()
         << QByteArray("; note \"open\n\r\n[General]\r\nkey = a;comment\r\nq=\"x\ny\"\n")
         << QByteArray("; note \"open\n\r\n[General]\r\nkey = a;comment\r\nq=\"x\ny\"\n") << 0;
     QTest::newRow("empty") << QByteArray() << QByteArray() << 0;
+
+    // The settings read a value without the blanks after it and without a
+    // comment after a ';': a damaged value hidden that way is still found.
+    const QByteArray huge = "@Variant(\\0\\0\\0\\xb\\x60\\0\\0\\0)";
+    QTest::newRow("damaged value before blanks") << good + "v=" + huge + " \t \nlast=1\n"
+                                                 << good + "last=1\n" << 1;
+    QTest::newRow("damaged value before a comment")
+        << good + "v=" + huge + ";note\nlast=1\n" << good + ";note\nlast=1\n" << 1;
+    QTest::newRow("damaged value before blanks and a comment")
+        << good + "v=" + huge + "\t ; note\n" << good + "; note\n" << 1;
+    QTest::newRow("damaged list item before blanks")
+        << good + "v=a, " + huge + "  , b\n" << good << 1;
+    QTest::newRow("damaged value continued on the next line")
+        << good + "v=@Variant(\\0\\0\\0\\xb\\\n\\x60\\0\\0\\0)\n" << good << 1;
+    QTest::newRow("damaged value in raw bytes before blanks")
+        << good + QByteArray("v=@Variant(\0\0\0\x0b\x60\0\0\0) \n", 22) << good << 1;
+    // A byte-order mark makes the settings decode values as UTF-8: two bytes
+    // of UTF-8 then stand for one byte of the stored value.
+    QTest::newRow("damaged value in UTF-8")
+        << QByteArray("\xef\xbb\xbf[General]\nv=@Variant(\\0\\0\\0\\xb\xc2\xa0\\0\\0\\0)\n")
+        << QByteArray("\xef\xbb\xbf[General]\n") << 1;
+    QTest::newRow("byte-order mark before a section")
+        << QByteArray("\xef\xbb\xbf[General]\nv=\xc2\xa0\n") << QByteArray("\xef\xbb\xbf[General]\nv=\xc2\xa0\n") << 0;
+    // The settings build a colour of any model byte; only the known plain
+    // models read.
+    QTest::newRow("colour of an unknown model")
+        << good + "c=@Variant(\\0\\0\\0\\x43\\x7\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\n"
+        << good << 1;
+    QTest::newRow("colour of the extended model")
+        << good + "c=@Variant(\\0\\0\\0\\x43\\x5\\xff\\xff\\xff\\xff\\0\\0\\0\\0\\0\\0)\n"
+        << good << 1;
+    QTest::newRow("colour cut short") << good + "c=@Variant(\\0\\0\\0\\x43\\x1\\xff)\n" << good << 1;
+    // Blanks a quote or an escape made are part of the value: the text does
+    // not end with a bracket, so nothing is built.
+    QTest::newRow("quoted blanks after a variant")
+        << good + "v=\"" + huge + " \"\n" << good + "v=\"" + huge + " \"\n" << 0;
+    QTest::newRow("escaped blank after a variant")
+        << good + "v=" + huge + "\\t\n" << good + "v=" + huge + "\\t\n" << 0;
+    // Indented lines read as the settings read them.
+    const QByteArray indented = "  ; note\n\t[General]\n  key = 1 \n   \n";
+    QTest::newRow("indented comment, section and key") << indented << indented << 0;
 }
 
 void SettingsFileCheckTest::damagedLines()
@@ -108,6 +158,98 @@ void SettingsFileCheckTest::filesTheSettingsWriteRead()
     const SettingsFileCheck check = SettingsFileCheck::check(bytes);
     QVERIFY2(check.isReadable(), qPrintable(check.problems.join(QLatin1Char('\n'))));
     QCOMPARE(check.readableLines, bytes);
+}
+
+// Every type of value the browser writes to its settings, written by the
+// settings object itself: the check accepts the file, and the value reads
+// back as it was written.
+void SettingsFileCheckTest::valuesTheBrowserWritesRoundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("colour") << QVariant(QColor(12, 34, 56));
+    QTest::newRow("colour with alpha") << QVariant(QColor(1, 2, 3, 4));
+    QTest::newRow("invalid colour") << QVariant(QColor());
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\x01\xff) \t;", 7));
+    QTest::newRow("size") << QVariant(QSize(640, 480));
+    QTest::newRow("point") << QVariant(QPoint(-3, 7));
+    QTest::newRow("rectangle") << QVariant(QRect(1, 2, 3, 4));
+    QTest::newRow("size with fractions") << QVariant(QSizeF(1.5, 2.5));
+    QTest::newRow("text list") << QVariant(QStringList { "a", " b ", "c;d", "@e" });
+    QTest::newRow("list of mixed values")
+        << QVariant(QVariantList { 1, QStringLiteral("t"), QColor(Qt::red), QSize(1, 2) });
+    QTest::newRow("map with a colour")
+        << QVariant(QVariantMap { { "c", QColor(Qt::blue) }, { "n", 2 } });
+    QTest::newRow("hash") << QVariant(QVariantHash { { "k", QByteArray("v") } });
+    QTest::newRow("date and time")
+        << QVariant(QDateTime(QDate(2026, 12, 14), QTime(19, 40, 5), Qt::UTC));
+    QTest::newRow("date") << QVariant(QDate(2001, 2, 3));
+    QTest::newRow("address") << QVariant(QUrl(QStringLiteral("https://a.test/x?y=1;z")));
+    QTest::newRow("whole number") << QVariant(-42);
+    QTest::newRow("large number") << QVariant(Q_INT64_C(1) << 40);
+    QTest::newRow("fraction") << QVariant(0.25);
+    QTest::newRow("true") << QVariant(true);
+    QTest::newRow("false") << QVariant(false);
+    QTest::newRow("text with blanks, quotes and escapes")
+        << QVariant(QStringLiteral(" a, \"b\"; c=d \\ \t\n é € "));
+    QTest::newRow("text that looks like a stored value")
+        << QVariant(QStringLiteral("@Variant(\\0\\0\\0\\xb\\x60\\0\\0\\0)"));
+    QTest::newRow("text ending in blanks after a bracket") << QVariant(QStringLiteral("@x)  "));
+    QTest::newRow("empty text") << QVariant(QString());
+}
+
+void SettingsFileCheckTest::valuesTheBrowserWritesRoundTrip()
+{
+    QFETCH(QVariant, value);
+    QVERIFY(SettingsFileCheck::acceptsValue(value));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Themes/value"), value);
+        settings.setValue(QStringLiteral("Themes/list"), QVariantList { value, value });
+        settings.setValue(QStringLiteral("after"), 1);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    const SettingsFileCheck check = SettingsFileCheck::check(bytes);
+    QVERIFY2(check.isReadable(),
+        qPrintable(check.problems.join(QLatin1Char('\n')) + QLatin1Char('\n') + bytes));
+    QCOMPARE(check.readableLines, bytes);
+
+    const QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("Themes/value")), value);
+    QCOMPARE(settings.value(QStringLiteral("Themes/list")).toList(), (QVariantList { value, value }));
+    QCOMPARE(settings.value(QStringLiteral("after")).toInt(), 1);
+}
+
+// The settings never write a value the check would refuse at the next start.
+void SettingsFileCheckTest::valuesTheCheckWouldRefuseAreNotWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    Kv::Settings::createSettings(path);
+    QVERIFY(!SettingsFileCheck::acceptsValue(QBrush(Qt::red)));
+    QVERIFY(!SettingsFileCheck::acceptsValue(QVariantList { 1, QPen() }));
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("kept"), QColor(Qt::green));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Not written.*pen.*QPen")));
+        settings.setValue(QStringLiteral("pen"), QPen());
+    }
+    Kv::Settings::syncSettings();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const SettingsFileCheck check = SettingsFileCheck::check(file.readAll());
+    QVERIFY(check.isReadable());
+    QCOMPARE(Kv::Settings().value(QStringLiteral("kept")), QVariant(QColor(Qt::green)));
+    QVERIFY(!Kv::Settings().contains(QStringLiteral("pen")));
+    Kv::Settings::createSettings(dir.filePath(QStringLiteral("other.ini")));
 }
 
 KV_TEST_CORE_MAIN(SettingsFileCheckTest)

@@ -2,12 +2,23 @@
 // with the project's own writers, so that the fuzzers start from input the
 // program itself makes and mutate inward from there. Run it again when a
 // writer changes: scripts/fuzz --seeds.
+#include "adblock/customlist.h"
+#include "adblock/rule.h"
 #include "adblock/subscription.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarksjson.h"
 #include "bookmarks/htmlexporter.h"
 #include "app/restoredata.h"
+#include "app/settings.h"
+#include "app/sqldatabase.h"
 #include "privacy/aesinterface.h"
+#include "privacy/databaseencryptedpasswordbackend.h"
+#include "privacy/databasepasswordbackend.h"
+#include "preferences/appearancepage.h"
+#include "preferences/downloadpage.h"
+#include "preferences/privacypage.h"
+#include "preferences/proxyconfigpage.h"
+#include "preferences/webconfigpage.h"
 #include "privacy/passwordentry.h"
 #include "themepackage.h"
 #include "web/webtab.h"
@@ -16,16 +27,23 @@
 #include "window/maquettegriditem.h"
 #include "window/tabsspacesplitter.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVector>
 
 #include <memory>
 
@@ -305,6 +323,14 @@ void writeDownloadSeeds()
         settings.setValue(QStringLiteral("Download-Settings/size"), QSize(640, 400));
         settings.setValue(QStringLiteral("Language/acceptLanguage"), QByteArray("de,en;q=0.7"));
         settings.setValue(QStringLiteral("Tabs space/ratio"), 0.35);
+        settings.setValue(QStringLiteral("Themes/mainColor"), QColor(60, 60, 60));
+        settings.setValue(QStringLiteral("Themes/accentColor"), QColor(29, 94, 173, 200));
+        settings.setValue(QStringLiteral("AdBlock/lastUpdate"),
+            QDateTime(QDate(2026, 12, 14), QTime(19, 40), Qt::UTC));
+        settings.setValue(QStringLiteral("Web-Settings/position"), QPoint(3, -4));
+        settings.setValue(QStringLiteral("Web-Settings/area"), QRect(1, 2, 3, 4));
+        settings.setValue(QStringLiteral("Web-Settings/map"),
+            QVariantMap { { QStringLiteral("c"), QColor(Qt::red) }, { QStringLiteral("n"), 2 } });
     }
     QFile settingsFile(settingsPath);
     settingsFile.open(QIODevice::ReadOnly);
@@ -390,10 +416,198 @@ void writeMaquetteGridSeeds()
         Kv::MaquetteGridItem::writeRecord(data));
 }
 
+static void writeHistoryModelSeeds()
+{
+    // Rows as the history store writes them (an address as text, the visit
+    // time in milliseconds, a count), then rows a damaged or hand-edited
+    // table holds: no title, a date as text, before the epoch, far ahead.
+    const auto rows = [](const QVector<QVariantList> &list) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_12);
+        stream << qint32(list.size());
+        for (const QVariantList &row : list)
+            stream << row.value(0) << row.value(1) << row.value(2) << row.value(3);
+        return bytes;
+    };
+    const qint64 now = 1765740000000;
+    writeSeed(QStringLiteral("historymodel"), QStringLiteral("visits"),
+        rows({ { QStringLiteral("Start"), QUrl(QStringLiteral("https://start.example/")).toString(),
+                   now - 1000, 1 },
+            { QStringLiteral("Yesterday"), QStringLiteral("http://a.example/x?y=1"),
+                now - 86400000, 3 },
+            { QStringLiteral("Last year"), QStringLiteral("https://b.example/"),
+                now - 400LL * 86400000, 12 } }));
+    writeSeed(QStringLiteral("historymodel"), QStringLiteral("damaged-rows"),
+        rows({ { QVariant(), QStringLiteral("https://c.example/"), QStringLiteral("yesterday"), 1 },
+            { QStringLiteral("Before the epoch"), QStringLiteral("https://d.example/"), -5, -1 },
+            { QByteArray("\xff\xfe"), 7, now + 100LL * 86400000, QStringLiteral("many") } }));
+}
+
+static void writePasswordStoreSeeds()
+{
+    // Logins stored by the plain password store itself, read back as rows.
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    database.setDatabaseName(QStringLiteral(":memory:"));
+    database.open();
+    QSqlQuery(database).exec(
+        QStringLiteral("CREATE TABLE autofill (data TEXT, id INTEGER PRIMARY KEY, password TEXT, "
+                       "server TEXT, username TEXT, last_used NUMERIC)"));
+    Kv::SqlDatabase::instance()->setDatabase(database);
+    {
+        Kv::DatabasePasswordBackend store;
+        Kv::PasswordEntry form;
+        form.host = QStringLiteral("login.example");
+        form.username = QStringLiteral("ann");
+        form.password = QStringLiteral("p\u00e4ss; w=rd");
+        form.data = QByteArray("user=ann&pass=p%C3%A4ss%3B+w%3Drd&remember=on");
+        store.addEntry(form);
+        Kv::PasswordEntry http;
+        http.host = QStringLiteral("intranet.example:8080");
+        http.username = QStringLiteral("bob");
+        http.password = QStringLiteral("secret");
+        store.addEntry(http);
+    }
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    QSqlQuery rows(database);
+    rows.exec(QStringLiteral("SELECT server, username, password, data, last_used FROM autofill"));
+    QVector<QVariantList> read;
+    while (rows.next())
+        read.append({ rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4) });
+    stream << qint32(read.size());
+    for (const QVariantList &row : qAsConst(read)) {
+        for (const QVariant &value : row)
+            stream << value;
+    }
+    writeSeed(QStringLiteral("passwordstore"), QStringLiteral("logins"), bytes);
+}
+
+// Opens the writer of downloaded lists to the seeds.
+class SeedSubscription : public Kv::ADB::Subscription
+{
+public:
+    using Kv::ADB::Subscription::saveDownloadedData;
+    using Kv::ADB::Subscription::Subscription;
+};
+
+static void writeEncryptedPasswordStoreSeeds()
+{
+    // Logins stored by the encrypted password store itself under a master
+    // password, with its check row, read back as rows.
+    QByteArray bytes;
+    {
+        // The store works on the default connection.
+        QSqlDatabase defaultConnection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        defaultConnection.setDatabaseName(QStringLiteral(":memory:"));
+        defaultConnection.open();
+        Kv::SqlDatabase::instance()->setDatabase(defaultConnection);
+        Kv::DatabaseEncryptedPasswordBackend store;
+        store.tryToChangeMasterPassword(QCryptographicHash::hash("fuzz", QCryptographicHash::Sha256));
+        Kv::PasswordEntry form;
+        form.host = QStringLiteral("login.example");
+        form.username = QStringLiteral("ann");
+        form.password = QStringLiteral("p\u00e4ss");
+        form.data = QByteArray("user=ann&pass=p%C3%A4ss");
+        store.addEntry(form);
+        Kv::PasswordEntry http;
+        http.host = QStringLiteral("intranet.example:8080");
+        http.username = QStringLiteral("bob");
+        http.password = QStringLiteral("secret");
+        store.addEntry(http);
+
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_12);
+        QSqlQuery rows(defaultConnection);
+        rows.exec(QStringLiteral("SELECT server, username_encrypted, password_encrypted, "
+                                 "data_encrypted, last_used FROM autofill_encrypted"));
+        QVector<QVariantList> read;
+        while (rows.next())
+            read.append({ rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4) });
+        stream << qint32(read.size());
+        for (const QVariantList &row : qAsConst(read)) {
+            for (const QVariant &value : row)
+                stream << value;
+        }
+    }
+    writeSeed(QStringLiteral("encryptedpasswordstore"), QStringLiteral("logins"), bytes);
+}
+
+static void writeCustomListSeeds()
+{
+    // The custom list as it writes itself after the user added rules.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("customlist.txt"));
+    {
+        Kv::ADB::CustomList list;
+        list.setFilePath(path);
+        list.loadSubscription({});
+        for (const char *filter : { "||ads.example.com^", "@@||good.example^$document",
+                 "/banner/*.gif$image,third-party", "|https://start.example/path|" })
+            list.addRule(new Kv::ADB::Rule(QString::fromLatin1(filter), &list));
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    writeSeed(QStringLiteral("customlist"), QStringLiteral("rules"), file.readAll());
+}
+
+static void writeSubscriptionSeeds()
+{
+    // Lists as a subscription writes them after a download: its header lines,
+    // then the list as it came.
+    QTemporaryDir folder;
+    const auto written = [&folder](const QString &title, const QUrl &url, const QByteArray &body) {
+        const QString path = folder.filePath(QStringLiteral("list.txt"));
+        SeedSubscription subscription(title);
+        subscription.setUrl(url);
+        subscription.setFilePath(path);
+        subscription.saveDownloadedData(body);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    writeSeed(QStringLiteral("subscription"), QStringLiteral("list"),
+        written(QStringLiteral("Example List"), QUrl(QStringLiteral("https://lists.example/ads.txt")),
+            "[Adblock Plus 2.0]\n! Title: Example\n||ads.example.com^\n##.ad-box\n"
+            "@@||good.example^$document\n"));
+    writeSeed(QStringLiteral("subscription"), QStringLiteral("crlf-and-unicode"),
+        written(QStringLiteral("Liste \u00e9t\u00e9"), QUrl(QStringLiteral("http://[::1]:8080/l.txt")),
+            "[Adblock Plus 1.1]\r\n||t\xc3\xa9st.example^\r\n"));
+}
+
+static void writePreferencePagesSeeds()
+{
+    // settings.ini as the preference pages write it: each page saves what it
+    // shows, over a file the browser wrote before.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.ini"));
+    QFile::copy(s_corpus + QStringLiteral("/settings/profile"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Kv::Settings::createSettings(path);
+    {
+        Kv::AppearancePage appearance;
+        Kv::WebConfigPage web;
+        Kv::ProxyConfigPage proxy;
+        Kv::PrivacyPage privacy;
+        Kv::DownloadPage downloads;
+        appearance.save();
+        web.save();
+        proxy.save();
+        privacy.save();
+        downloads.save();
+    }
+    Kv::Settings::syncSettings();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    writeSeed(QStringLiteral("preferencepages"), QStringLiteral("pages-saved"), file.readAll());
+    Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc != 3) {
         fprintf(stderr, "usage: fuzz_seeds <corpus folder> <core/resources/themes folder>\n");
         return 2;
@@ -412,5 +626,11 @@ int main(int argc, char **argv)
     writeBookmarkSeeds(top);
     writeFloatingButtonSeeds();
     writeMaquetteGridSeeds();
+    writeHistoryModelSeeds();
+    writePasswordStoreSeeds();
+    writeSubscriptionSeeds();
+    writeCustomListSeeds();
+    writeEncryptedPasswordStoreSeeds();
+    writePreferencePagesSeeds();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "plugins/pluginsmanager.h"
 #include "preferences/aboutdialog.h"
+#include "preferences/adblockpage.h"
 #include "preferences/appearancepage.h"
 #include "preferences/currenttabsspacepage.h"
 #include "preferences/downloadpage.h"
@@ -29,6 +30,14 @@
 #include "preferencestestutils.h"
 
 #include <QCheckBox>
+#include <QTimer>
+#include <QSpinBox>
+#include <QSlider>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QDir>
+#include <QComboBox>
+#include <QColorDialog>
 #include <QColor>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -66,6 +75,8 @@ private Q_SLOTS:
     void proxyPasswordStaysInTheOwnerOnlyFile();
     void aboutAndPartnersOpen();
     void helpOpensLinksInNewTabs();
+    // Last: it leaves every page changed.
+    void everyChangedValueSurvivesTheNextStart();
 
 private:
     static TabWidget *tabWidget() { return Application::instance()->getWindow()->tabWidget(); }
@@ -484,6 +495,171 @@ void PreferencesDialogTest::helpOpensLinksInNewTabs()
     QVERIFY(waitFor([&] { return !help; }));
     second->close();
     QVERIFY(waitFor([&] { return !second; }));
+}
+
+namespace {
+
+// Picks a colour in the colour dialog the page opens, as a user would.
+class ColorDialogAnswerer : public QObject
+{
+public:
+    explicit ColorDialogAnswerer(const QColor &color)
+        : m_color(color)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            dialog->setCurrentColor(m_color);
+            dialog->accept();
+            ++answered;
+        });
+        m_timer.start(20);
+    }
+
+    int answered = 0;
+
+private:
+    QColor m_color;
+    QTimer m_timer;
+};
+
+// Every key of the settings file with the value it reads back as.
+QVariantMap storedValues(const QString &path)
+{
+    QSettings file(path, QSettings::IniFormat);
+    QVariantMap values;
+    const QStringList keys = file.allKeys();
+    for (const QString &key : keys)
+        values.insert(key, file.value(key));
+    return values;
+}
+
+QStringList damagedSettingsBoxes()
+{
+    QStringList titles;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->windowTitle().contains(QLatin1String("Damaged")))
+            titles << box->windowTitle();
+    }
+    return titles;
+}
+
+} // namespace
+
+void PreferencesDialogTest::everyChangedValueSurvivesTheNextStart()
+{
+    // The settings of the other tests come back at the end: what this test
+    // sets (proxy, cache, languages) must not stay in force for the engine.
+    const QString profile = Kv::DataPaths::currentProfilePath();
+    const QString path = profile + QStringLiteral("/settings.ini");
+    Kv::Settings::syncSettings();
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+    const auto restore = qScopeGuard([&] {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(originalBytes);
+        file.close();
+        Kv::Settings::createSettings(path);
+        Application::instance()->loadSettings();
+    });
+
+    MessageBoxAnswerer boxes;
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *stack = dialog->findChild<QStackedWidget *>(QStringLiteral("preferences-pages"));
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    QVERIFY(stack && list);
+
+    // Every control of every page is set to a value it did not have, through
+    // the widgets. Left out: the plugin list and the ad blocker, whose
+    // switches load lists from outside.
+    int changed = 0;
+    for (int row = 0; row < stack->count(); ++row) {
+        QWidget *page = stack->widget(row);
+        if (qobject_cast<Kv::PluginsManager *>(page) || qobject_cast<Kv::AdBlockPage *>(page))
+            continue;
+        list->setCurrentRow(row);
+        // Switches first: they enable the fields that depend on them.
+        for (QCheckBox *box : page->findChildren<QCheckBox *>()) {
+            box->click();
+            ++changed;
+        }
+        QSet<QWidget *> groups;
+        for (QRadioButton *radio : page->findChildren<QRadioButton *>()) {
+            if (radio->isChecked() || groups.contains(radio->parentWidget()))
+                continue;
+            radio->click();
+            groups.insert(radio->parentWidget());
+            ++changed;
+        }
+        for (QSpinBox *box : page->findChildren<QSpinBox *>()) {
+            box->setValue(box->value() == box->maximum() ? box->minimum() : box->maximum());
+            ++changed;
+        }
+        for (QSlider *slider : page->findChildren<QSlider *>()) {
+            slider->setValue(
+                slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
+            ++changed;
+        }
+        for (QComboBox *combo : page->findChildren<QComboBox *>()) {
+            if (combo->count() > 1) {
+                combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+                ++changed;
+            }
+        }
+        for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+            if (!edit->isEnabled() || edit->isReadOnly()
+                || qobject_cast<QComboBox *>(edit->parentWidget())
+                || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                continue;
+            // The proxy takes a host name; other fields take any text.
+            const bool proxy = qobject_cast<Kv::ProxyConfigPage *>(page);
+            edit->setText(edit->validator() ? QStringLiteral("8123")
+                    : proxy                 ? QStringLiteral("proxy.test")
+                                            : QStringLiteral("http://changed.test/a b;c "));
+            ++changed;
+        }
+        if (auto *appearance = qobject_cast<Kv::AppearancePage *>(page)) {
+            auto *themes = appearance->findChild<QListWidget *>();
+            themes->setCurrentRow((themes->currentRow() + 1) % themes->count());
+            const QList<QPushButton *> buttons = appearance->findChildren<QPushButton *>();
+            for (QPushButton *button : buttons) {
+                if (!button->property("color").isValid())
+                    continue;
+                ColorDialogAnswerer picker(QColor(17, 34, 51 + changed));
+                QTest::mouseClick(button, Qt::LeftButton);
+                QVERIFY(waitFor([&] { return picker.answered > 0; }));
+                ++changed;
+            }
+        }
+    }
+    QVERIFY(changed > 20);
+
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    Kv::Settings::syncSettings();
+    const QVariantMap written = storedValues(path);
+    QCOMPARE(written.value(QStringLiteral("Themes/mainColor")).userType(), int(QMetaType::QColor));
+
+    // The next start: the start-up check of the file, then a new settings
+    // object on it. Every value is still there, and nothing is said.
+    const QStringList boxesBefore = damagedSettingsBoxes();
+    Application::checkSettingsFile(path);
+    QCoreApplication::processEvents();
+    QCOMPARE(damagedSettingsBoxes(), boxesBefore);
+    QVERIFY(QDir(profile).entryList({ QStringLiteral("settings-corrupt*") }).isEmpty());
+    Kv::Settings::createSettings(path);
+    const QVariantMap read = storedValues(path);
+    QCOMPARE(read.keys(), written.keys());
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        QVERIFY2(Kv::Settings().value(it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY2(read.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
 }
 
 KV_WEB_TEST_MAIN(PreferencesDialogTest)
