@@ -398,6 +398,35 @@
         <translation>Die letzte Sitzung konnte nicht vollständig gelesen werden. Was gelesen werden konnte, wurde wiederhergestellt; die beschädigte Datei wurde aufbewahrt als:
 %1</translation>
     </message>
+    <message>
+        <source>Kelvra: Session not restored</source>
+        <translation>Kelvra: Sitzung nicht wiederhergestellt</translation>
+    </message>
+    <message numerus="yes">
+        <source>A session of %n tab(s) was not restored at an earlier start and was kept as:
+%1
+Open it now?</source>
+        <translation>
+            <numerusform>Eine Sitzung mit %n Tab wurde bei einem früheren Start nicht wiederhergestellt und aufbewahrt als:
+%1
+Jetzt öffnen?</numerusform>
+            <numerusform>Eine Sitzung mit %n Tabs wurde bei einem früheren Start nicht wiederhergestellt und aufbewahrt als:
+%1
+Jetzt öffnen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open Session</source>
+        <translation>Sitzung öffnen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Nicht jetzt</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AskMasterPasswordDialog</name>

@@ -398,6 +398,35 @@
         <translation>La dernière session n&apos;a pas pu être lue entièrement. Ce qui a pu être lu a été restauré ; le fichier endommagé a été gardé sous :
 %1</translation>
     </message>
+    <message>
+        <source>Kelvra: Session not restored</source>
+        <translation>Kelvra : session non restaurée</translation>
+    </message>
+    <message numerus="yes">
+        <source>A session of %n tab(s) was not restored at an earlier start and was kept as:
+%1
+Open it now?</source>
+        <translation>
+            <numerusform>Une session de %n onglet n&apos;a pas été restaurée lors d&apos;un démarrage précédent et a été gardée sous :
+%1
+L&apos;ouvrir maintenant ?</numerusform>
+            <numerusform>Une session de %n onglets n&apos;a pas été restaurée lors d&apos;un démarrage précédent et a été gardée sous :
+%1
+L&apos;ouvrir maintenant ?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open Session</source>
+        <translation>Ouvrir la session</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Pas maintenant</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AskMasterPasswordDialog</name>
