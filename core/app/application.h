@@ -126,6 +126,10 @@ public:
     // Tells the user, without stopping the start, that a damaged profile
     // file was kept aside; logged as well, and only logged without a GUI.
     static void showDamagedFileMessage(const QString &title, const QString &text);
+    // Keeps a settings file that does not read whole aside (as
+    // settings-corrupt.ini in the current profile) and writes its readable
+    // lines back in its place, telling the user either way.
+    static void checkSettingsFile(const QString &path);
 
     // The last stage of an address-bar command ("!word arguments"): plugins
     // see it first, then the application's own words.
@@ -220,7 +224,6 @@ private:
     void openSettings();
     void setupWebChannelBootstrap();
     void restoreStartSession(BrowserWindow *firstWindow);
-    void checkSettingsFile(const QString &path);
 
     void loadWebSettings();
     void loadApplicationSettings();
