@@ -73,12 +73,14 @@ bool fillHistory(int rows)
         auto between = [&random](qint64 from, qint64 to) {
             return to > from ? from + qint64(random.bounded(double(to - from))) : to;
         };
+        // On a Monday the week began today: that tenth goes earlier in the
+        // month, so that "Today" always holds a tenth of the rows.
         if (share == 0)
             date = between(todayStart, now);
-        else if (share == 1)
-            date = between(weekStart, todayStart);
-        else if (share == 2)
-            date = between(monthStart, weekStart);
+        else if (share == 1 && weekStart < todayStart)
+            date = between(weekStart, todayStart - 1);
+        else if (share <= 2)
+            date = between(monthStart, weekStart - 1);
         else
             date = between(now - threeYears, monthStart);
 
@@ -230,8 +232,9 @@ int main(int argc, char **argv)
     report("search, all texts", all);
     report("later fetch slices", slices);
     report("delete Today, turns", removalTurns);
-    std::printf("%-22s %10.2f   (%d rows; goals: longest turn <= 100 ms, "
-                "10000 rows <= 200 ms)\n",
+    const TimesSummary turns(removalTurns);
+    std::printf("%-22s %10.2f ms   goal <= 100 ms\n", "delete, longest turn", turns.max);
+    std::printf("%-22s %10.2f ms   goal <= 200 ms for 10000 rows (%d rows deleted)\n",
         "delete Today, all", double(removalTotal) / 1e6, removedRows);
     return 0;
 }

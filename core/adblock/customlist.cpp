@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -95,13 +94,8 @@ void CustomList::saveSubscription()
                                        << filePath();
         return;
     }
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Kv::SaveFailure::report(filePath(), file.errorString());
-        return;
-    }
-
-    QTextStream stream(&file);
+    QByteArray bytes;
+    QTextStream stream(&bytes, QIODevice::WriteOnly);
     stream.setCodec("UTF-8");
     stream << "Title: " << title() << '\n';
     stream << "Url: " << url().toString() << '\n';
@@ -111,10 +105,7 @@ void CustomList::saveSubscription()
         stream << rule->filter() << '\n';
     stream.flush();
 
-    // Flushed before the commit: the save file holds small writes back and
-    // would take a failure to write them out at the end for success.
-    if (stream.status() != QTextStream::Ok || !file.flush() || !file.commit())
-        Kv::SaveFailure::report(filePath(), file.errorString());
+    Kv::SaveFailure::save(filePath(), bytes);
 }
 
 bool CustomList::canEditRules() const

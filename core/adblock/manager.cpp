@@ -9,6 +9,7 @@
 #include "adblock/urlinterceptor.h"
 #include "app/application.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
 
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestInfo>
@@ -350,16 +350,9 @@ Subscription *Manager::addSubscription(const QString &title, const QString &url)
     const QString path = Application::ensureUniqueFilename(
         folder + QLatin1Char('/') + subscriptionFileName(title), QStringLiteral("(%1)"));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Manager: Cannot write to file " + path;
+    if (!SaveFailure::save(path,
+            QStringLiteral("Title: %1\nUrl: %2\n[Adblock Plus 2.0]").arg(title, url).toUtf8()))
         return nullptr;
-    }
-    file.write(QStringLiteral("Title: %1\nUrl: %2\n[Adblock Plus 2.0]").arg(title, url).toUtf8());
-    if (!file.commit()) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Manager: Cannot write to file " + path;
-        return nullptr;
-    }
 
     auto *subscription = new Subscription(title, this);
     subscription->setUrl(QUrl(url, QUrl::TolerantMode));

@@ -3,6 +3,7 @@
 #include "adblock/manager.h"
 #include "adblock/rule.h"
 #include "app/application.h"
+#include "app/savefailure.h"
 #include "network/networkmanager.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace Kv::ADB {
@@ -263,15 +263,8 @@ void Subscription::subscriptionDownloaded()
 
 bool Subscription::saveDownloadedData(const QByteArray &data)
 {
-    // Written aside and swapped in, so a failed write keeps the old list.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "saveDownloadedData"
-                                       << " Unable to open adblock file for writing: " << m_filePath;
-        return false;
-    }
-
-    file.write(QStringLiteral("Title: %1\nUrl: %2\n").arg(m_title, m_url.toString()).toUtf8());
+    QByteArray bytes;
+    bytes.append(QStringLiteral("Title: %1\nUrl: %2\n").arg(m_title, m_url.toString()).toUtf8());
 
     const Manager *manager = managerOf(this);
     if (manager && manager->useLimitedEasyList() && m_url == easyListUrl()) {
@@ -284,7 +277,7 @@ bool Subscription::saveDownloadedData(const QByteArray &data)
             "!---------------------------------Whitelists----------------------------------!";
         const int start = data.indexOf(part1);
         if (start < 0) {
-            file.write(data);
+            bytes.append(data);
         } else {
             int end = data.indexOf(part2, start);
             if (end < 0) {
@@ -299,20 +292,16 @@ bool Subscription::saveDownloadedData(const QByteArray &data)
                     }
                 }
             }
-            file.write(data.left(start));
+            bytes.append(data.left(start));
             if (end >= 0)
-                file.write(data.mid(end));
+                bytes.append(data.mid(end));
         }
     } else {
-        file.write(data);
+        bytes.append(data);
     }
 
-    if (!file.commit()) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "saveDownloadedData"
-                                       << " Unable to open adblock file for writing: " << m_filePath;
-        return false;
-    }
-    return true;
+    // Written aside and swapped in, so a failed write keeps the old list.
+    return SaveFailure::save(m_filePath, bytes);
 }
 
 } // namespace Kv::ADB

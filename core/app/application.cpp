@@ -38,7 +38,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -411,14 +410,15 @@ void Application::checkSettingsFile(const QString &path)
                          << backup << "; the defaults are used for this run";
         return;
     }
-    QSaveFile kept(path);
-    if (!kept.open(QIODevice::WriteOnly) || kept.write(check.readableLines) < 0 || !kept.commit())
-        qCWarning(lcApp) << "Cannot write the readable settings to" << path;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // When the readable lines cannot be written back, this run starts from
+    // the defaults; the damaged file keeps them for the user.
+    const bool kept = SaveFailure::save(path, check.readableLines);
+    if (kept)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
 
     showDamagedFileMessage(tr("Kelvra: Damaged settings"),
-        readable ? tr("Some lines of the settings file could not be read; the other settings are "
+        readable && kept ? tr("Some lines of the settings file could not be read; the other settings are "
                       "kept. The damaged file was kept as:\n%1")
                        .arg(QDir::toNativeSeparators(backup))
                  : tr("The settings file could not be read; the defaults are used. It was kept "
@@ -707,14 +707,8 @@ bool Application::saveSession(bool saveForHome)
     // The old file stays whole until the new one is complete.
     const QString path = DataPaths::currentProfilePath()
         + (saveForHome ? QStringLiteral("/home-session.dat") : QStringLiteral("/session.dat"));
-    // The save file holds small writes back and would take a failure to
-    // write them out at the end for success: they are flushed first.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
-        || !file.commit()) {
-        SaveFailure::report(path, file.errorString());
+    if (!SaveFailure::save(path, bytes))
         return false;
-    }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }

@@ -132,9 +132,9 @@ public:
     // Shows a message box that is not modal above the first window, once
     // that window is on screen.
     static void showAboveFirstWindow(QMessageBox *box);
-    // The start-up check of the settings file at the path: a file that does
-    // not read whole is kept aside, its readable lines stay in use, and the
-    // user is told.
+    // Keeps a settings file that does not read whole aside (as
+    // settings-corrupt.ini in the current profile) and writes its readable
+    // lines back in its place, telling the user either way.
     static void checkSettingsFile(const QString &path);
 
     // The last stage of an address-bar command ("!word arguments"): plugins

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/databaserescue.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
 #include "history/historytextindex.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -52,11 +52,7 @@ bool copyTemplate(const QString &resource, const QString &target)
 
 void writeVersionFile(const QString &profileDir)
 {
-    QSaveFile file(profileDir + QStringLiteral("/version"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(Application::currentVersion.toUtf8()) < 0
-        || !file.commit())
-        qCWarning(lcProfiles) << "Cannot write the version file of" << profileDir << ":"
-                              << file.errorString();
+    SaveFailure::save(profileDir + QStringLiteral("/version"), Application::currentVersion.toUtf8());
 }
 
 // The trimmed text of the profile's version file; empty when it is missing

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcSaveFailure, "kelvra.savefailure")
@@ -44,6 +45,28 @@ void SaveFailure::report(const QString &file, const QString &reason)
         return;
     }
     self->tell(file, reason);
+}
+
+bool SaveFailure::save(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (saveQuietly(path, bytes, &error))
+        return true;
+    report(path, error);
+    return false;
+}
+
+bool SaveFailure::saveQuietly(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // The save file holds small writes back until the commit, which would
+    // take a failure to write them out at the end for success and swap an
+    // empty file in: they are flushed first.
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.flush() && file.commit();
+    if (!saved && error)
+        *error = file.errorString();
+    return saved;
 }
 
 bool SaveFailure::wasReported(const QString &file) const

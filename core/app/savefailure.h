@@ -25,6 +25,14 @@ public:
     // Any thread may report; the message is shown on the GUI thread.
     static void report(const QString &file, const QString &reason);
 
+    // Replaces the file at path by bytes; the old file stays whole until the
+    // new one is complete. A failure is reported as above and returns false.
+    static bool save(const QString &path, const QByteArray &bytes);
+
+    // As save(), for callers that tell the user themselves: nothing is
+    // reported, and error (when given) receives what the system said.
+    static bool saveQuietly(const QString &path, const QByteArray &bytes, QString *error);
+
     // Whether the user has been told about this file in this run.
     bool wasReported(const QString &file) const;
 

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <functional>
@@ -333,14 +332,8 @@ void Bookmarks::save()
         qCWarning(lcBookmarks) << "Bookmarks: folders nested deeper than" << BookmarksJson::MaxDepth
                                << "levels are saved at that level";
 
-    QSaveFile file(m_filePath);
-    // Flushed before the commit: the save file holds small writes back and
-    // would take a failure to write them out at the end for success.
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()
-        || !file.commit()) {
-        SaveFailure::report(m_filePath, file.errorString());
+    if (!SaveFailure::save(m_filePath, data))
         return;
-    }
     m_known = data;
 }
 

@@ -1,11 +1,11 @@
 #include "bookmarks/htmlexporter.h"
 
+#include "app/savefailure.h"
 #include "bookmarks/bookmarkitem.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace Kv {
@@ -32,13 +32,8 @@ bool HtmlExporter::exportBookmarks(BookmarkItem *root)
 {
     // Written whole and then swapped in: a failed export leaves an existing
     // file as it was.
-    QSaveFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        setError(tr("Cannot open file for writing!"));
-        return false;
-    }
-    file.write(toHtml(root));
-    if (!file.commit()) {
+    // The user chose to export and is told by the export's own message.
+    if (m_path.isEmpty() || !SaveFailure::saveQuietly(m_path, toHtml(root), nullptr)) {
         setError(tr("Cannot open file for writing!"));
         return false;
     }

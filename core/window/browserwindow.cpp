@@ -2,6 +2,7 @@
 
 #include "addressbar/addressbar.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "bookmarks/bookmarksutils.h"
 #include "network/networkmanager.h"
@@ -30,7 +31,6 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolTip>
@@ -722,11 +722,7 @@ void BrowserWindow::saveButtonState()
         state.buttons.append({ button->objectName(), button->toolTip() });
     state.pattern = m_floatingButton->pattern();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(state.toByteArray()) < 0
-        || !file.commit()) {
-        qCWarning(lcBrowserWindow) << "Cannot write" << path << ":" << file.errorString();
-    }
+    SaveFailure::save(path, state.toByteArray());
 }
 
 TabWidget *BrowserWindow::floatingButtonTarget() const

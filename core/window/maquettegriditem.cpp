@@ -2,13 +2,13 @@
 
 #include "app/application.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcMaquetteGrid, "kelvra.window.maquettegrid")
 
@@ -130,18 +130,8 @@ bool MaquetteGridItem::saveMaquetteGrid()
     const QString path = filePath(m_name);
     QDir().mkpath(folder());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcMaquetteGrid) << "Cannot write the window template" << path << "-"
-                                  << file.errorString();
+    if (!SaveFailure::save(path, writeRecord(record)))
         return false;
-    }
-    file.write(writeRecord(record));
-    if (!file.commit()) {
-        qCWarning(lcMaquetteGrid) << "Cannot write the window template" << path << "-"
-                                  << file.errorString();
-        return false;
-    }
 
     m_restoreData = record;
     m_damaged = false;

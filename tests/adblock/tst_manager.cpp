@@ -39,6 +39,8 @@ private Q_SLOTS:
     void limitedEasyList_data();
     void limitedEasyList();
     void customListSavesEachEdit();
+    void listsOnFullDisk_data();
+    void listsOnFullDisk();
     void disabledRulesKeptAtOnce();
     void switchesWhileOffAreKept();
     void customListWithoutHeader_data();
@@ -278,6 +280,50 @@ void ManagerTest::customListSavesEachEdit()
     QCOMPARE(reported.count(), 1);
     QCOMPARE(reported.at(0).at(0).toString(), path);
     QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\nc\n"));
+}
+
+void ManagerTest::listsOnFullDisk_data()
+{
+    QTest::addColumn<bool>("downloaded");
+    QTest::newRow("downloaded list") << true;
+    QTest::newRow("new subscription") << false;
+}
+
+// A list that cannot be written is not taken for saved: the last complete
+// file stays, nothing half-written is left beside it, and the user is told.
+void ManagerTest::listsOnFullDisk()
+{
+    QFETCH(bool, downloaded);
+
+    struct Saving : Subscription
+    {
+        using Subscription::Subscription;
+        using Subscription::saveDownloadedData;
+    };
+
+    Manager manager; // disabled: loads nothing
+    QDir().mkpath(adblockFolder());
+    const QString path = adblockFolder() + QStringLiteral("/full.txt");
+    const QByteArray good = "Title: Full\nUrl: x\n[Adblock Plus 2.0]\nold\n";
+    QVERIFY(writeFile(path, good));
+    Saving list(QStringLiteral("Full"), &manager);
+    list.setFilePath(path);
+    list.setUrl(QUrl(QStringLiteral("https://lists.example.org/full.txt")));
+
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    {
+        DiskFull full;
+        if (downloaded) {
+            QVERIFY(!list.saveDownloadedData("[Adblock Plus 2.0]\nnew\n"));
+        } else {
+            QVERIFY(!manager.addSubscription(
+                QStringLiteral("Added"), QStringLiteral("https://lists.example.org/added.txt")));
+        }
+    }
+    QCOMPARE(reported.count(), 1);
+    QVERIFY(reported.at(0).at(0).toString().startsWith(adblockFolder() + QLatin1Char('/')));
+    QCOMPARE(readFile(path), good);
+    QCOMPARE(QDir(adblockFolder()).entryList(QDir::Files), QStringList { QStringLiteral("full.txt") });
 }
 
 void ManagerTest::disabledRulesKeptAtOnce()

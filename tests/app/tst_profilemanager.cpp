@@ -1,9 +1,11 @@
+#include "diskfull.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
 #include "app/databaserescue.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
+#include "app/savefailure.h"
 #include "app/sqldatabase.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -140,6 +143,7 @@ private Q_SLOTS:
     void isValidProfileName();
     void firstStart();
     void secondStart();
+    void versionFileOnFullDisk();
     void lostProfilesFileKeepsData();
     void versionCheck_data();
     void versionCheck();
@@ -244,6 +248,28 @@ void ProfileManagerTest::secondStart()
     // The version file is written again.
     QVERIFY(QFileInfo(profileFile("version")).lastModified().date().year() > 2020);
     QVERIFY(boxes.titles.isEmpty());
+}
+
+// A version file that cannot be written keeps the last one: an empty file
+// would read as a profile of unknown version at the next start.
+void ProfileManagerTest::versionFileOnFullDisk()
+{
+    QVERIFY(writeBytes(profileFile("version"), "1.17.14"));
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    {
+        DiskFull full;
+        m_manager.updateCurrentProfile();
+    }
+    QCOMPARE(readBytes(profileFile("version")), QByteArray("1.17.14"));
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), profileFile("version"));
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(m_profile).entryList({ QStringLiteral("version*") }, QDir::Files),
+        QStringList { QStringLiteral("version") });
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("saveFailureMessage"))
+            widget->close();
+    }
 }
 
 void ProfileManagerTest::lostProfilesFileKeepsData()

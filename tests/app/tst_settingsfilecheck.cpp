@@ -1,15 +1,19 @@
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "app/savefailure.h"
+#include "app/settings.h"
 #include "app/settingsfilecheck.h"
 
-#include "app/settings.h"
-
+#include "diskfull.h"
 #include "testprofile.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QDateTime>
-#include <QBrush>
 #include <QPen>
 #include <QRect>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void valuesTheBrowserWritesRoundTrip_data();
     void valuesTheBrowserWritesRoundTrip();
     void valuesTheCheckWouldRefuseAreNotWritten();
+    void readableLinesOnFullDisk();
 };
 
 void SettingsFileCheckTest::damagedLines_data()
@@ -250,6 +255,36 @@ void SettingsFileCheckTest::valuesTheCheckWouldRefuseAreNotWritten()
     QCOMPARE(Kv::Settings().value(QStringLiteral("kept")), QVariant(QColor(Qt::green)));
     QVERIFY(!Kv::Settings().contains(QStringLiteral("pen")));
     Kv::Settings::createSettings(dir.filePath(QStringLiteral("other.ini")));
+}
+
+// The readable lines of a damaged file that cannot be written back are not
+// taken for saved: the failure is reported, no empty file takes the place of
+// the settings, and the damaged file keeps every line for the user.
+void SettingsFileCheckTest::readableLinesOnFullDisk()
+{
+    QTemporaryDir profile;
+    QVERIFY(profile.isValid());
+    Kv::DataPaths::setCurrentProfilePath(profile.path());
+    const QString path = profile.filePath(QStringLiteral("settings.ini"));
+    const QByteArray bytes = "[General]\nafterLaunch=2\n"
+        + QByteArray("pen=@Variant(\0\0\0\x4e\x01\x02\x03\x04)\n", 23);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    {
+        DiskFull full;
+        Kv::Application::checkSettingsFile(path);
+    }
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), path);
+    QVERIFY(!QFile::exists(path));
+    QFile kept(profile.filePath(QStringLiteral("settings-corrupt.ini")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
 }
 
 KV_TEST_CORE_MAIN(SettingsFileCheckTest)

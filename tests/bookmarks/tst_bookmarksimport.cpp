@@ -4,8 +4,10 @@
 #include "bookmarks/htmlimporter.h"
 #include "bookmarks/oldkelvraimporter.h"
 
+#include "diskfull.h"
 #include "testprofile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -414,6 +416,20 @@ void BookmarksImportTest::exportReplacesAndReportsFailure()
     exporter.setPath(dir.filePath(QStringLiteral("no/such/folder/bookmarks.html")));
     QVERIFY(!exporter.exportBookmarks(root.get()));
     QCOMPARE(exporter.errorString(), QStringLiteral("Cannot open file for writing!"));
+
+    // A full disk is a failed export, and the last export stays whole.
+    exporter.setPath(path);
+    bool exported = true;
+    {
+        DiskFull full;
+        exported = exporter.exportBookmarks(root.get());
+    }
+    QVERIFY(!exported);
+    QCOMPARE(exporter.errorString(), QStringLiteral("Cannot open file for writing!"));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), Kv::HtmlExporter::toHtml(root.get()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("bookmarks.html") });
 }
 
 void BookmarksImportTest::retryAfterAFailedAttempt()

@@ -1,5 +1,6 @@
 #include "addressbar/addressbar.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
@@ -10,6 +11,7 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
+#include "diskfull.h"
 #include "signalwaiter.h"
 #include "windowtestmain.h"
 
@@ -191,6 +193,7 @@ private Q_SLOTS:
     void clickLeavesKeyboardInSpace();
     void unreadableFileKept_data();
     void unreadableFileKept();
+    void changeOnFullDiskKeepsFile();
     void closingWindowsInEveryPattern_data();
     void closingWindowsInEveryPattern();
     void dockedButtonsStayInSpace_data();
@@ -555,6 +558,31 @@ void FloatingButtonTest::unreadableFileKept()
     } else {
         QCOMPARE(storedState().pattern, int(RootFloatingButton::LeftToolbar));
         QCOMPARE(storedState().buttons.count(), 8);
+    }
+}
+
+// A change that cannot be written keeps the last file whole and is reported.
+void FloatingButtonTest::changeOnFullDiskKeepsFile()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    RootFloatingButton *root = window->floatingButton();
+    choosePattern(root, QStringLiteral("Left Toolbar"));
+    const QByteArray good = readStateFile();
+    QCOMPARE(storedState().pattern, int(RootFloatingButton::LeftToolbar));
+
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    {
+        DiskFull full;
+        choosePattern(root, QStringLiteral("Top Toolbar"));
+    }
+    QCOMPARE(root->pattern(), RootFloatingButton::TopToolbar);
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), stateFile());
+    QCOMPARE(readStateFile(), good);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("saveFailureMessage"))
+            widget->close();
     }
 }
 

@@ -1,8 +1,10 @@
 #include "app/datapaths.h"
 #include "app/restoredata.h"
+#include "app/savefailure.h"
 #include "window/maquettegrid.h"
 #include "window/maquettegriditem.h"
 
+#include "diskfull.h"
 #include "windowtestmain.h"
 
 #include <QDataStream>
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void loadNames_data();
     void loadNames();
     void roundTripKeepsSpacesAndTabs();
+    void saveOnFullDiskKeepsLastTemplate();
     void damagedFileIsListedAndKept_data();
     void damagedFileIsListedAndKept();
     void truncatedBytesNeverRead();
@@ -158,6 +161,34 @@ void MaquetteGridTest::roundTripKeepsSpacesAndTabs()
             QCOMPARE(read[i].tabs[t].zoomLevel, expected[i].tabs[t].zoomLevel);
             QCOMPARE(read[i].tabs[t].sessionData, expected[i].tabs[t].sessionData);
         }
+    }
+}
+
+void MaquetteGridTest::saveOnFullDiskKeepsLastTemplate()
+{
+    MaquetteGridItem item(QStringLiteral("full"), true);
+    item.clear();
+    item.addTabsSpace(space(0, 0, "http://home.one/", { "https://a.test/" }));
+    QVERIFY(item.saveMaquetteGrid());
+    const QString path = folder() + QStringLiteral("full.dat");
+    const QByteArray good = readAll(path);
+    QVERIFY(!good.isEmpty());
+
+    item.addTabsSpace(space(1, 0, "http://home.two/", { "https://b.test/" }));
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    bool saved = true;
+    {
+        DiskFull full;
+        saved = item.saveMaquetteGrid();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), path);
+    QCOMPARE(readAll(path), good);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList { QStringLiteral("full.dat") });
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("saveFailureMessage"))
+            widget->close();
     }
 }
 
