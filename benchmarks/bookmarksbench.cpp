@@ -159,7 +159,7 @@ int main(int argc, char **argv)
         }
 
         load.start();
-        Kv::Bookmarks store(path, false);
+        Kv::Bookmarks store(path, Kv::Bookmarks::Mode::ReadOnly);
         load.stop();
 
         // The Bookmarks menu's tree part, as it is rebuilt when the menu opens.

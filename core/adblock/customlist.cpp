@@ -3,10 +3,12 @@
 #include "adblock/manager.h"
 #include "adblock/rule.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 
 namespace Kv::ADB {
@@ -25,17 +27,77 @@ CustomList::CustomList(QObject *parent)
 
 void CustomList::loadSubscription(const QStringList &disabledRules)
 {
-    if (!QFile::exists(filePath()))
+    if (!QFile::exists(filePath())) {
         saveSubscription();
-    Subscription::loadSubscription(disabledRules);
+        Subscription::loadSubscription(disabledRules);
+        return;
+    }
+
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Saving the (empty) list would replace rules that are only out of
+        // reach for now.
+        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "loadSubscription"
+                                       << " Unable to open adblock file for reading " << filePath()
+                                       << "; it is not written in this run";
+        m_unreadable = true;
+        return;
+    }
+    m_unreadable = false;
+    const QByteArray data = file.readAll();
+    if (hasHeader(data)) {
+        Subscription::loadSubscription(disabledRules);
+        return;
+    }
+
+    // The user's own rules, written by hand without the three header lines
+    // (or with only some of them): every line is kept as a rule, and the
+    // header is written back with them at the next save.
+    int position = 0;
+    const auto skipLine = [&data, &position](const char *prefix) {
+        if (!data.mid(position).startsWith(prefix))
+            return;
+        const int end = data.indexOf('\n', position);
+        position = end < 0 ? data.size() : end + 1;
+    };
+    skipLine("Title:");
+    skipLine("Url:");
+    skipLine("[Adblock");
+    qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "loadSubscription"
+                                   << " the list has no header lines; each of its lines is read as a rule "
+                                   << filePath();
+    const QSet<QString> disabled(disabledRules.cbegin(), disabledRules.cend());
+    const QVector<std::shared_ptr<Rule>> previous = m_rules;
+    m_rules = createRules(data, position, this, disabled);
+    for (const std::shared_ptr<Rule> &rule : previous)
+        rule->setSubscription(nullptr);
+}
+
+bool CustomList::hasHeader(const QByteArray &data)
+{
+    // As the subscription reads it: the third line is the list's own header,
+    // and a first or second line longer than its limit shifts the lines.
+    int start = 0;
+    for (int line = 0; line < 2; ++line) {
+        const int end = data.indexOf('\n', start);
+        if (end < 0 || end - start > 1024)
+            return false;
+        start = end + 1;
+    }
+    return data.mid(start, 8) == "[Adblock";
 }
 
 void CustomList::saveSubscription()
 {
+    if (m_unreadable) {
+        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "saveSubscription"
+                                       << " The list could not be read at load; left as it is "
+                                       << filePath();
+        return;
+    }
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "saveSubscription"
-                                       << " Unable to open adblock file for writing " << filePath();
+        Kv::SaveFailure::report(filePath(), file.errorString());
         return;
     }
 
@@ -49,10 +111,10 @@ void CustomList::saveSubscription()
         stream << rule->filter() << '\n';
     stream.flush();
 
-    if (!file.commit()) {
-        qCWarning(lcAdBlock).noquote() << "ADB::Subscription: " << "saveSubscription"
-                                       << " Unable to open adblock file for writing " << filePath();
-    }
+    // Flushed before the commit: the save file holds small writes back and
+    // would take a failure to write them out at the end for success.
+    if (stream.status() != QTextStream::Ok || !file.flush() || !file.commit())
+        Kv::SaveFailure::report(filePath(), file.errorString());
 }
 
 bool CustomList::canEditRules() const

@@ -24,6 +24,13 @@ public:
 
     bool containsFilter(const QString &filter) const;
     bool removeFilter(const QString &filter);
+
+    // Whether data begins with the three header lines of a list file.
+    static bool hasHeader(const QByteArray &data);
+
+private:
+    // The file was there but could not be read: it is never written over.
+    bool m_unreadable = false;
 };
 
 } // namespace Kv::ADB

@@ -264,9 +264,8 @@ void Manager::removeDisabledRule(const QString &filter)
 void Manager::writeDisabledRules()
 {
     // Switched-off rules are kept at once, not only at quit, so a crash keeps
-    // them too. Before a load the settings still hold the older list.
-    if (!m_loaded)
-        return;
+    // them too; also while the blocker is off, since the lists stay on the
+    // preference page and the next load reads the list back from here.
     Settings settings;
     settings.setValue(s_group + QStringLiteral("/disabledRules"), m_disabledRules);
 }

@@ -1,5 +1,7 @@
 #include "addressbar/ellipselabel.h"
 
+#include "utils/plaintext.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,14 +15,17 @@
 
 namespace Kv {
 
+// Eliding works on characters, so the text is always shown as plain text.
 EllipseLabel::EllipseLabel(QWidget *parent)
     : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
 }
 
 EllipseLabel::EllipseLabel(const QString &text)
     : QLabel()
 {
+    setTextFormat(Qt::PlainText);
     setText(text);
 }
 
@@ -32,7 +37,8 @@ void EllipseLabel::setText(const QString &text)
 
 void EllipseLabel::elide()
 {
-    QLabel::setText(fontMetrics().elidedText(m_originalText, Qt::ElideMiddle, width()));
+    QLabel::setText(
+        fontMetrics().elidedText(PlainText::bounded(m_originalText), Qt::ElideMiddle, width()));
 }
 
 bool EllipseLabel::wholeTextSelected() const

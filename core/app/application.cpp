@@ -6,6 +6,8 @@
 #include "app/profilemanager.h"
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
+#include "app/savefailure.h"
+#include "app/saveleftovers.h"
 #include "app/settings.h"
 #include "app/settingsfilecheck.h"
 #include "bookmarks/bookmarks.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +53,9 @@ namespace Kv {
 const QString Application::currentVersion = QStringLiteral("1.17.14");
 
 namespace {
+
+// How long a start waits for the running instance to take each request.
+constexpr int HandOverTimeout = 10000;
 
 // Runs in the main world of every page and frame before any page script: it
 // opens the web channel and publishes the browser's page object as
@@ -162,8 +168,18 @@ Application::Application(int &argc, char **argv)
     if (isSecondary() && !noRemote && !m_privateBrowsing) {
         qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
         m_isClosing = true;
-        for (const QString &message : qAsConst(messages))
-            sendMessage(message.toUtf8(), 1000);
+        // A busy instance may take a while to take the connection; the wait
+        // is bounded so that a start never hangs on an instance that is gone.
+        for (const QString &message : qAsConst(messages)) {
+            if (!sendMessage(message.toUtf8(), HandOverTimeout)) {
+                qCCritical(lcApp).noquote()
+                    << "The running instance could not be reached; this request and any after it"
+                       " were not opened:"
+                    << message;
+                m_exitCode = 1;
+                return;
+            }
+        }
         return;
     }
 
@@ -184,6 +200,10 @@ Application::Application(int &argc, char **argv)
     }
     ProfileManager profileManager;
     profileManager.initCurrentProfile(profileName);
+    // Saves a killed run cut short leave their temporary files behind; this
+    // process alone writes the profile now.
+    if (!m_privateBrowsing)
+        SaveLeftovers::removeFromProfile(DataPaths::currentProfilePath());
     step("profile");
 
     openSettings();
@@ -478,9 +498,12 @@ bool Application::saveSession(bool saveForHome)
     // The old file stays whole until the new one is complete.
     const QString path = DataPaths::currentProfilePath()
         + (saveForHome ? QStringLiteral("/home-session.dat") : QStringLiteral("/session.dat"));
+    // The save file holds small writes back and would take a failure to
+    // write them out at the end for success: they are flushed first.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcApp) << "Cannot write the session file" << path << "-" << file.errorString();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || !file.commit()) {
+        SaveFailure::report(path, file.errorString());
         return false;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

@@ -15,6 +15,7 @@
 
 class QImage;
 class QLockFile;
+class QTemporaryDir;
 class QRect;
 class QWebEngineDownloadItem;
 class QWebEngineProfile;
@@ -261,6 +262,9 @@ private:
     QFont m_normalFont;
 
     std::unique_ptr<QLockFile> m_profileLock;
+    // Where the engine's default profile keeps its files in a private
+    // process: never the user's profile folder.
+    std::unique_ptr<QTemporaryDir> m_privateStorage;
 };
 
 } // namespace Kv

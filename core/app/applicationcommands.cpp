@@ -143,8 +143,9 @@ void Application::startPrivateBrowsing(const QUrl &startUrl)
 
     const QString program = QCoreApplication::applicationFilePath();
     if (!QProcess::startDetached(program, arguments)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Failed"),
-            QStringLiteral("Cannot start new browser process for private browsing! ") + program,
+        QMessageBox box(QMessageBox::Warning, QApplication::translate("QApplication", "Failed"),
+            QApplication::translate("QApplication",
+                "Cannot start new browser process for private browsing! ") + program,
             QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();

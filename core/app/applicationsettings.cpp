@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTranslator>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -140,6 +141,28 @@ void Application::loadWebSettings()
         QStringLiteral("Kelvra/%1").arg(currentVersion));
     defaultProfile->setHttpUserAgent(userAgent);
 
+    if (m_privateBrowsing) {
+        // A private process runs beside the normal one on the same profile:
+        // the engine's default profile must never open, lock or write the
+        // web storage, cookies or cache in the profile folder. Nothing of
+        // it is meant to be used here; should anything reach it all the
+        // same, it keeps what it writes in a folder of its own that goes
+        // with the process.
+        if (!m_privateStorage)
+            m_privateStorage = std::make_unique<QTemporaryDir>();
+        const QString path = m_privateStorage->isValid() ? m_privateStorage->path() : QString();
+        defaultProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        defaultProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        if (!path.isEmpty()) {
+            defaultProfile->setCachePath(path + QStringLiteral("/cache"));
+            defaultProfile->setPersistentStoragePath(path + QStringLiteral("/storage"));
+        }
+        settings.endGroup();
+        web->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+        history()->setSaving(false);
+        return;
+    }
+
     defaultProfile->setHttpCacheType(
         settings.value(QStringLiteral("allowLocalCache"), true).toBool()
             ? QWebEngineProfile::DiskHttpCache
@@ -158,11 +181,6 @@ void Application::loadWebSettings()
     defaultProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     defaultProfile->setPersistentStoragePath(DataPaths::currentProfilePath());
     settings.endGroup();
-
-    if (m_privateBrowsing) {
-        web->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-        history()->setSaving(false);
-    }
 }
 
 void Application::loadApplicationSettings()

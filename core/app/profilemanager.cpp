@@ -1,6 +1,7 @@
 #include "app/profilemanager.h"
 
 #include "app/application.h"
+#include "app/databaserescue.h"
 #include "app/datapaths.h"
 #include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
@@ -271,10 +272,24 @@ void ProfileManager::connectDatabase()
             DataPaths::currentProfilePath() + QStringLiteral("/browsedata-damaged.db"));
         if (!aside.isEmpty() && copyTemplate(s_databaseTemplate, databaseFile)) {
             failure = databaseFailure(database);
+            // Whatever still reads goes into the new database before anything
+            // else writes to it.
+            const DatabaseRescue::Counts carried = failure.isEmpty()
+                ? DatabaseRescue::carryOver(aside, database)
+                : DatabaseRescue::Counts();
+            const QString summary = DatabaseRescue::describe(carried);
+            qCInfo(lcProfiles).noquote() << "Carried over from the damaged database:"
+                                         << (summary.isEmpty() ? QStringLiteral("nothing") : summary);
             Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged browsing data"),
-                QObject::tr("The browsing-data database (history, site icons, logins) could not "
-                            "be read. It was kept as:\n%1\nand a new, empty one is used.")
-                    .arg(QDir::toNativeSeparators(aside)));
+                summary.isEmpty()
+                    ? QObject::tr("The browsing-data database (history, site icons, logins) could "
+                                  "not be read. It was kept as:\n%1\nNothing in it could be read; "
+                                  "a new, empty one is used.")
+                          .arg(QDir::toNativeSeparators(aside))
+                    : QObject::tr("The browsing-data database (history, site icons, logins) could "
+                                  "not be read. It was kept as:\n%1\nWhat could still be read was "
+                                  "carried over to a new one: %2.")
+                          .arg(QDir::toNativeSeparators(aside), summary));
         }
     }
     if (failure.isEmpty() && !(app && app->privateBrowsing()))

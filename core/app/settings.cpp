@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+#include "app/savefailure.h"
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -38,8 +41,14 @@ void Settings::createSettings(const QString &fileName)
 
 void Settings::syncSettings()
 {
-    if (s_settings)
-        s_settings->sync();
+    if (!s_settings)
+        return;
+    s_settings->sync();
+    // The settings object keeps the last complete file when a write fails.
+    if (s_settings->status() == QSettings::AccessError) {
+        SaveFailure::report(s_settings->fileName(),
+            QCoreApplication::translate("Kv::Settings", "The file or its folder cannot be written."));
+    }
 }
 
 QVariant Settings::value(const QString &key, const QVariant &defaultValue) const
@@ -85,8 +94,7 @@ void Settings::endGroup()
 
 void Settings::sync()
 {
-    if (s_settings)
-        s_settings->sync();
+    syncSettings();
 }
 
 } // namespace Kv

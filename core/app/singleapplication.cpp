@@ -13,6 +13,7 @@
 #include <QSharedMemory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -22,7 +23,9 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSingleApp, "kelvra.singleapplication")
@@ -32,8 +35,14 @@ namespace {
 static_assert(sizeof(SingleApplicationPrivate::InstanceBlock) == 40,
     "the instance block is shared with other processes");
 
-// The header is checked in this time, whatever the caller's time-out.
-constexpr int HeaderTimeout = 100;
+// The header must be complete this long after the connection was taken.
+// Senders write it as soon as they are connected, which may be long before
+// the primary takes the connection; the time only covers a sender that is
+// slow to run at all on a busy machine. The wait blocks nothing.
+constexpr int HeaderTimeout = 3000;
+// Connections the system holds for the primary until it takes them: a burst
+// of starts, each handing over, must all find a place.
+constexpr int ListenBacklog = 1024;
 
 const int s_terminationSignals[] = { SIGTERM, SIGINT, SIGHUP };
 const int s_crashSignals[]
@@ -192,8 +201,15 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     m_server->setSocketOptions(m_options.testFlag(SingleApplication::PerUserInstance)
             ? QLocalServer::UserAccessOption
             : QLocalServer::WorldAccessOption);
-    if (!m_server->listen(m_blockServerName))
+    m_server->setMaxPendingConnections(ListenBacklog);
+    if (!m_server->listen(m_blockServerName)) {
         qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString();
+    } else if (::listen(int(m_server->socketDescriptor()), ListenBacklog) != 0) {
+        // The server's own queue is short; a longer one is set on the same
+        // socket, which the system allows while it listens.
+        qCWarning(lcSingleApp) << "Cannot lengthen the queue of the instance server:"
+                               << qt_error_string(errno);
+    }
     connect(m_server, &QLocalServer::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
 
@@ -229,12 +245,10 @@ bool SingleApplicationPrivate::connectToPrimary(int timeout, char type)
     if (m_socket->state() == QLocalSocket::ConnectedState)
         return true; // the header went out when this connection was made
 
-    if (m_socket->state() == QLocalSocket::UnconnectedState
-        || m_socket->state() == QLocalSocket::ClosingState)
-        m_socket->connectToServer(m_blockServerName);
+    const QDeadlineTimer deadline(timeout);
     if (m_socket->state() == QLocalSocket::ConnectingState)
-        m_socket->waitForConnected(timeout);
-    if (m_socket->state() != QLocalSocket::ConnectedState)
+        m_socket->abort();
+    if (!connectSocket(deadline))
         return false;
 
     if (m_options.testFlag(SingleApplication::PerUserInstance) && !peerIsSameUser(m_socket)) {
@@ -245,10 +259,57 @@ bool SingleApplicationPrivate::connectToPrimary(int timeout, char type)
 
     m_socket->write(connectionHeader(m_blockServerName, type, m_instanceNumber));
     m_socket->flush();
-    const QDeadlineTimer deadline(timeout);
     while (m_socket->bytesToWrite() > 0
         && m_socket->waitForBytesWritten(int(deadline.remainingTime()))) { }
     return m_socket->bytesToWrite() == 0;
+}
+
+bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
+{
+    // The socket's own connect gives up at once when the primary's queue is
+    // full and can then only be retried in a busy loop. A blocking connect
+    // waits in the system for a place, bounded by the send time-out.
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + m_blockServerName);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        qCWarning(lcSingleApp) << "The instance server's path is too long:" << path;
+        return false;
+    }
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        qCWarning(lcSingleApp) << "Cannot make a socket:" << qt_error_string(errno);
+        return false;
+    }
+    int result = -1;
+    int error = 0;
+    do {
+        const qint64 left = qMax<qint64>(1, deadline.remainingTime());
+        timeval wait = {};
+        wait.tv_sec = time_t(left / 1000);
+        wait.tv_usec = suseconds_t((left % 1000) * 1000);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+        error = result == 0 ? 0 : errno;
+    } while (result != 0 && error == EINTR && !deadline.hasExpired());
+    if (result != 0) {
+        qCWarning(lcSingleApp) << "Cannot connect to the running instance:"
+                               << (error == EAGAIN || error == EINTR
+                                          ? QStringLiteral("it took no connection in time")
+                                          : qt_error_string(error));
+        ::close(fd);
+        return false;
+    }
+    // Back to the non-blocking use the socket class expects.
+    timeval none = {};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof(none));
+    if (!m_socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 void SingleApplicationPrivate::disconnectFromPrimary(int timeout)
@@ -352,6 +413,9 @@ void SingleApplicationPrivate::readSignalPipe()
 
 void SingleApplicationPrivate::slotConnectionEstablished()
 {
+    // Every waiting connection is taken at once and its header read as it
+    // comes: a burst of starts must not wait in the queue behind one slow
+    // sender.
     while (m_server && m_server->hasPendingConnections())
         acceptConnection(m_server->nextPendingConnection());
 }
@@ -361,83 +425,123 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
     if (!socket)
         return;
 
-    QElapsedTimer timer;
-    timer.start();
-    const auto waitForBytes = [&](qint64 count) {
-        while (socket->bytesAvailable() < count) {
-            const int left = HeaderTimeout - int(timer.elapsed());
-            if (left <= 0 || !socket->waitForReadyRead(left))
-                break;
-        }
-        return socket->bytesAvailable() >= count;
-    };
-    const auto reject = [socket] {
-        socket->close();
-        delete socket;
-    };
-
     if (m_options.testFlag(SingleApplication::PerUserInstance) && !peerIsSameUser(socket)) {
-        reject();
+        socket->abort();
+        socket->deleteLater();
         return;
     }
 
+    m_connections.append({ socket, 0, QByteArray(), false });
+    connect(socket, &QLocalSocket::readyRead, this,
+        [this, socket] { slotDataAvailable(socket, 0); });
+    connect(socket, &QLocalSocket::disconnected, this,
+        [this, socket] { slotClientConnectionClosed(socket, 0); });
+    connect(socket, &QLocalSocket::aboutToClose, this,
+        [this, socket] { slotClientConnectionClosed(socket, 0); });
+    // A connection that never says who it is goes; the timer dies with the
+    // socket once it has.
+    QTimer::singleShot(HeaderTimeout, socket, [this, socket] {
+        const int index = connectionIndex(socket);
+        if (index >= 0 && !m_connections.at(index).headerRead)
+            rejectConnection(index);
+    });
+
+    slotDataAvailable(socket, 0);
+    if (socket->state() == QLocalSocket::UnconnectedState)
+        slotClientConnectionClosed(socket, 0);
+}
+
+int SingleApplicationPrivate::connectionIndex(QLocalSocket *socket) const
+{
+    for (int i = 0; i < m_connections.size(); ++i) {
+        if (m_connections.at(i).socket == socket)
+            return i;
+    }
+    return -1;
+}
+
+void SingleApplicationPrivate::rejectConnection(int index)
+{
+    QLocalSocket *socket = m_connections.takeAt(index).socket;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    // Later messages of other senders may have waited for this one.
+    deliverClosedConnections();
+}
+
+SingleApplicationPrivate::HeaderState SingleApplicationPrivate::readHeader(int index)
+{
+    Connection &connection = m_connections[index];
     const QByteArray name = m_blockServerName.toLatin1();
     const int fixedSize = name.size() + 1 + int(sizeof(quint32));
-    if (!waitForBytes(fixedSize)) {
-        reject();
-        return;
-    }
-    const QByteArray fixed = socket->read(fixedSize);
-    const char type = fixed.at(name.size());
-    if (!fixed.startsWith(name) || (type != 'N' && type != 'R' && type != 'S')) {
-        reject();
-        return;
-    }
-    quint32 instanceId = 0;
-    memcpy(&instanceId, fixed.constData() + name.size() + 1, sizeof(instanceId));
-    const QByteArray expected = checksumText(checksum(fixed));
-    if (!waitForBytes(expected.size()) || socket->read(expected.size()) != expected) {
-        reject();
-        return;
-    }
+    const QByteArray &bytes = connection.bytes;
+    if (!name.startsWith(bytes.left(name.size())))
+        return HeaderWrong;
+    if (bytes.size() < fixedSize)
+        return HeaderIncomplete;
+    const char type = bytes.at(name.size());
+    if (type != 'N' && type != 'R' && type != 'S')
+        return HeaderWrong;
+    const QByteArray expected = checksumText(checksum(bytes.left(fixedSize)));
+    if (bytes.size() < fixedSize + expected.size())
+        return HeaderIncomplete;
+    if (bytes.mid(fixedSize, expected.size()) != expected)
+        return HeaderWrong;
 
-    m_connections.append({ socket, instanceId, socket->readAll() });
-    connect(socket, &QLocalSocket::readyRead, this,
-        [this, socket, instanceId] { slotDataAvailable(socket, instanceId); });
-    connect(socket, &QLocalSocket::disconnected, this,
-        [this, socket, instanceId] { slotClientConnectionClosed(socket, instanceId); });
-    connect(socket, &QLocalSocket::aboutToClose, this,
-        [this, socket, instanceId] { slotClientConnectionClosed(socket, instanceId); });
+    memcpy(&connection.instanceId, bytes.constData() + name.size() + 1, sizeof(quint32));
+    connection.bytes.remove(0, fixedSize + expected.size());
+    connection.headerRead = true;
+    connection.type = type;
+    return HeaderRead;
+}
 
+bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
+{
+    const int index = connectionIndex(socket);
+    if (index < 0)
+        return false;
+    m_connections[index].bytes += socket->readAll();
+    if (m_connections.at(index).headerRead)
+        return true;
+
+    switch (readHeader(index)) {
+    case HeaderIncomplete:
+        return true;
+    case HeaderWrong:
+        rejectConnection(index);
+        return false;
+    case HeaderRead:
+        break;
+    }
+    const char type = m_connections.at(index).type;
     if (type == 'N' || (type == 'S' && m_options.testFlag(SingleApplication::NotifySecondaryStart)))
         emit m_q->instanceStarted();
-
-    // Waiting for the header may already have seen the sender hang up.
-    if (socket->state() == QLocalSocket::UnconnectedState)
-        slotClientConnectionClosed(socket, instanceId);
+    // A receiver may have spun the event loop: the connection may be gone.
+    return connectionIndex(socket) >= 0;
 }
 
 void SingleApplicationPrivate::slotDataAvailable(QLocalSocket *socket, quint32)
 {
-    for (Connection &connection : m_connections) {
-        if (connection.socket == socket) {
-            connection.bytes += socket->readAll();
-            return;
-        }
-    }
+    takeBytes(socket);
 }
 
 void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *socket, quint32)
 {
-    for (Connection &connection : m_connections) {
-        if (connection.socket == socket) {
-            connection.bytes += socket->readAll();
-            connection.socket = nullptr;
-            socket->deleteLater();
-            deliverClosedConnections();
-            return;
-        }
+    if (!takeBytes(socket))
+        return;
+    const int index = connectionIndex(socket);
+    if (index < 0)
+        return;
+    // Whatever was cut short when the sender hung up is no message.
+    if (!m_connections.at(index).headerRead) {
+        rejectConnection(index);
+        return;
     }
+    m_connections[index].socket = nullptr;
+    socket->disconnect(this);
+    socket->deleteLater();
+    deliverClosedConnections();
 }
 
 void SingleApplicationPrivate::deliverClosedConnections()
@@ -452,11 +556,15 @@ void SingleApplicationPrivate::deliverClosedConnections()
         for (int i = 0; i < m_connections.size() && next < 0; ++i) {
             if (m_connections.at(i).socket)
                 continue;
-            // A sender's messages leave in the order its connections came in.
+            // A sender's messages leave in the order its connections came
+            // in; a connection whose sender is not known yet may be one of
+            // them.
             bool earlierOpen = false;
             for (int j = 0; j < i && !earlierOpen; ++j) {
-                earlierOpen = m_connections.at(j).socket
-                    && m_connections.at(j).instanceId == m_connections.at(i).instanceId;
+                const Connection &earlier = m_connections.at(j);
+                earlierOpen = earlier.socket
+                    && (!earlier.headerRead
+                        || earlier.instanceId == m_connections.at(i).instanceId);
             }
             if (!earlierOpen)
                 next = i;

@@ -4,6 +4,7 @@
 #include "kelvracore_export.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,7 +22,8 @@ class QSocketNotifier;
 // sender's instance number, checksum text), then the message bytes. Every
 // message travels on a connection of its own; the primary hands the bytes of
 // a connection on as one message when it closes, in the order the
-// connections of each sender were accepted.
+// connections of each sender were accepted. The primary never blocks on a
+// connection: headers and messages are read as they arrive.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -96,10 +98,21 @@ private:
     {
         QLocalSocket *socket; // null once closed
         quint32 instanceId;
-        QByteArray bytes;
+        QByteArray bytes; // the header's until it is read, then the message's
+        bool headerRead;
+        char type = 0;
     };
+    enum HeaderState { HeaderIncomplete, HeaderWrong, HeaderRead };
 
     void acceptConnection(QLocalSocket *socket);
+    int connectionIndex(QLocalSocket *socket) const;
+    void rejectConnection(int index);
+    HeaderState readHeader(int index);
+    // Reads what the socket has; false when the connection is gone.
+    bool takeBytes(QLocalSocket *socket);
+    // Connects the way a blocked queue needs: waits for a place in the
+    // primary's queue until the deadline instead of giving up at once.
+    bool connectSocket(const QDeadlineTimer &deadline);
     void disconnectFromPrimary(int timeout);
     void deliverClosedConnections();
     void readSignalPipe();

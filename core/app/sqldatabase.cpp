@@ -1,5 +1,7 @@
 #include "app/sqldatabase.h"
 
+#include "app/savefailure.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -85,6 +87,23 @@ QSqlDatabase SqlDatabase::database() const
         s_threadConnections()->setLocalData(new ThreadConnection(m_databaseName, m_connectOptions));
     }
     return s_threadConnections()->localData()->database();
+}
+
+void SqlDatabase::reportWriteError(const QSqlError &error)
+{
+    // The primary result codes of the database library for a write the
+    // file system refused: read-only, input/output error, disk full, cannot
+    // open the journal.
+    enum { ReadOnly = 8, InputOutput = 10, Full = 13, CannotOpen = 14 };
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (!ok || (code != ReadOnly && code != InputOutput && code != Full && code != CannotOpen))
+        return;
+    SqlDatabase *self = instance();
+    QMutexLocker locker(&self->m_mutex);
+    const QString file = self->m_databaseName;
+    locker.unlock();
+    SaveFailure::report(file, error.databaseText());
 }
 
 } // namespace Kv

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QSqlDatabase;
+class QSqlError;
 
 namespace Kv {
 
@@ -25,6 +26,11 @@ public:
     void setDatabase(const QSqlDatabase &database);
     // The calling thread's connection.
     QSqlDatabase database() const;
+
+    // Tells the user when a statement failed because the file could not be
+    // written (full disk, read-only file or folder, input/output error);
+    // other errors are the caller's to log.
+    static void reportWriteError(const QSqlError &error);
 
 private:
     SqlDatabase() = default;

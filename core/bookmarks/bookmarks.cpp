@@ -3,14 +3,18 @@
 #include "app/application.h"
 #include "app/autosaver.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarksjson.h"
 #include "bookmarks/bookmarksmodel.h"
 
 #include <QHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -19,12 +23,15 @@
 namespace {
 Q_LOGGING_CATEGORY(lcBookmarks, "kelvra.bookmarks")
 
-// Tells whether the file still holds what this store last read or wrote. It
-// runs over the whole file at load, so it has to be cheap: a checksum and
-// the size, not a cryptographic hash.
-QPair<qint64, uint> fingerprint(const QByteArray &data)
+// bookmarks.json.old, then bookmarks.json.old.1, .old.2 and so on: the first
+// name that is not taken.
+QString freeBackupPath(const QString &filePath)
 {
-    return qMakePair(qint64(data.size()), qHash(data, 0x6b76));
+    const QString first = filePath + QStringLiteral(".old");
+    QString path = first;
+    for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = first + QLatin1Char('.') + QString::number(n);
+    return path;
 }
 
 void collect(Kv::BookmarkItem *item, QList<Kv::BookmarkItem *> &list, int limit,
@@ -45,15 +52,18 @@ namespace Kv {
 Bookmarks::Bookmarks(QObject *parent)
     : QObject(parent)
     , m_filePath(DataPaths::currentProfilePath() + QStringLiteral("/bookmarks.json"))
-    , m_writable(!(Application::instance() && Application::instance()->privateBrowsing()))
+    , m_mode(Application::instance() && Application::instance()->privateBrowsing() ? Mode::Private
+                                                                                    : Mode::Normal)
+    , m_writable(true)
 {
     init();
 }
 
-Bookmarks::Bookmarks(const QString &filePath, bool writable, QObject *parent)
+Bookmarks::Bookmarks(const QString &filePath, Mode mode, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
-    , m_writable(writable)
+    , m_mode(mode)
+    , m_writable(mode != Mode::ReadOnly)
 {
     init();
 }
@@ -99,13 +109,12 @@ void Bookmarks::init()
 
 void Bookmarks::loadBookmarks()
 {
-    const QString backupPath = m_filePath + QStringLiteral(".old");
     const bool exists = QFile::exists(m_filePath);
     const QByteArray data = exists ? Application::readAllFileByteContents(m_filePath) : QByteArray();
 
     // Also for a missing or damaged file: whatever differs at the next save
     // was written by someone else meanwhile.
-    m_knownHash = fingerprint(data);
+    m_known = data;
     QString error;
     if (exists && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error))
         return;
@@ -113,25 +122,47 @@ void Bookmarks::loadBookmarks()
     if (exists) {
         qCWarning(lcBookmarks) << "Bookmarks::init() Error parsing bookmarks! Using default bookmarks!"
                                << error;
-        if (!m_writable) {
+        // Every damaged file gets a copy of its own: an earlier copy may be
+        // the only one left of older bookmarks.
+        const QString backupPath = freeBackupPath(m_filePath);
+        if (m_mode == Mode::Private) {
+            // Rescuing the file is the normal process's work; meanwhile it
+            // is not written over from here.
+            qCWarning(lcBookmarks) << "Bookmarks::init() The file is left as it is:" << m_filePath;
+            m_writable = false;
+            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+                tr("The bookmarks file could not be read; the default bookmarks are shown and "
+                   "changes to them in private windows are not saved. The file is left as it "
+                   "is:\n%1")
+                    .arg(QDir::toNativeSeparators(m_filePath)));
+        } else if (!m_writable) {
             // A read-only store leaves every file of the profile alone.
             qCWarning(lcBookmarks) << "Bookmarks::init() The file is left as it is:" << m_filePath;
-        } else if (QFile::remove(backupPath), QFile::copy(m_filePath, backupPath)) {
+        } else if (QFile::copy(m_filePath, backupPath)) {
             qCWarning(lcBookmarks) << "Bookmarks::init() Your bookmarks have been backed up in"
                                    << backupPath;
             m_damagedBackup = backupPath;
+            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+                tr("The bookmarks file could not be read; the default bookmarks are shown. The "
+                   "damaged file was kept as:\n%1")
+                    .arg(QDir::toNativeSeparators(backupPath)));
         } else {
             // Without a copy aside, writing the defaults over the file would
             // throw away whatever is left of the user's bookmarks.
             qCWarning(lcBookmarks) << "Bookmarks::init() Cannot back up" << m_filePath
                                    << "- it is left untouched and changes are not saved";
             m_writable = false;
+            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+                tr("The bookmarks file could not be read, nor copied aside; the default bookmarks "
+                   "are shown and changes to them are not saved. The file is left as it is:\n%1")
+                    .arg(QDir::toNativeSeparators(m_filePath)));
         }
     }
 
     BookmarksJson::read(Application::readAllFileByteContents(QStringLiteral(":data/bookmarks.json")),
                         m_folderToolbar, m_folderMenu, m_folderUnsorted);
-    if (m_writable)
+    // A private process writes only what its user changed.
+    if (m_writable && m_mode == Mode::Normal)
         m_autoSaver->changeOccurred();
 }
 
@@ -250,7 +281,7 @@ void Bookmarks::save()
     if (!m_writable)
         return;
 
-    {
+    if (m_mode == Mode::Normal) {
         Settings settings;
         settings.beginGroup(QStringLiteral("Bookmarks"));
         const bool changed
@@ -267,79 +298,263 @@ void Bookmarks::save()
             Settings::syncSettings();
     }
 
+    // Reading, merging and writing are one step for all processes of the
+    // profile, or a save in between would be lost.
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(3000)) {
+        qCWarning(lcBookmarks) << "Bookmarks: another process keeps" << m_filePath
+                               << "locked; saving again later";
+        m_autoSaver->changeOccurred();
+        return;
+    }
+
     // Another browser process of this profile may have saved in between.
     if (QFile::exists(m_filePath)) {
         const QByteArray onDisk = Application::readAllFileByteContents(m_filePath);
-        if (fingerprint(onDisk) != m_knownHash)
+        if (onDisk != m_known)
             mergeOutsideChanges(onDisk);
     }
 
-    const QByteArray data = BookmarksJson::write(m_folderToolbar, m_folderMenu, m_folderUnsorted);
+    bool flattened = false;
+    const QByteArray data
+        = BookmarksJson::write(m_folderToolbar, m_folderMenu, m_folderUnsorted, &flattened);
     if (data.isEmpty()) {
         qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error serializing bookmarks";
         return;
     }
+    if (flattened)
+        qCWarning(lcBookmarks) << "Bookmarks: folders nested deeper than" << BookmarksJson::MaxDepth
+                               << "levels are saved at that level";
 
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error opening bookmarks file for writing!";
+    // Flushed before the commit: the save file holds small writes back and
+    // would take a failure to write them out at the end for success.
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()
+        || !file.commit()) {
+        SaveFailure::report(m_filePath, file.errorString());
         return;
     }
-    file.write(data);
-    if (!file.commit()) {
-        qCWarning(lcBookmarks) << "Bookmarks::saveBookmarks() Error writing" << m_filePath
-                               << file.errorString();
-        return;
-    }
-    m_knownHash = fingerprint(data);
+    m_known = data;
 }
+
+namespace {
+
+// A node's key among its siblings: links by address, folders by title, with
+// the number of earlier siblings of the same key. Separators take no part.
+QString nodeKey(const BookmarkItem *item)
+{
+    if (item->isUrl())
+        return QLatin1Char('u') + item->urlString();
+    if (item->isFolder())
+        return QLatin1Char('f') + item->title();
+    return QString();
+}
+
+QHash<QString, BookmarkItem *> childrenByKey(const BookmarkItem *folder)
+{
+    QHash<QString, BookmarkItem *> map;
+    QHash<QString, int> seen;
+    if (!folder)
+        return map;
+    for (BookmarkItem *child : folder->children()) {
+        const QString key = nodeKey(child);
+        if (key.isEmpty())
+            continue;
+        map.insert(key + QLatin1Char('\n') + QString::number(seen[key]++), child);
+    }
+    return map;
+}
+
+// What a folder holds, to know it again under another title.
+QStringList contentKeys(const BookmarkItem *folder)
+{
+    QStringList keys = childrenByKey(folder).keys();
+    keys.sort();
+    return keys;
+}
+
+// Whether now is the folder that was before, under another title: it holds
+// at least half of what that held (both empty counts too). Both processes
+// may have added to it since.
+bool sameFolder(const BookmarkItem *before, const BookmarkItem *now)
+{
+    if (!before->isFolder() || !now->isFolder())
+        return false;
+    const QStringList was = contentKeys(before);
+    const QStringList is = contentKeys(now);
+    if (was.isEmpty())
+        return is.isEmpty();
+    int shared = 0;
+    for (const QString &key : was)
+        shared += is.contains(key) ? 1 : 0;
+    return shared * 2 >= was.size();
+}
+
+// A node with everything below it, as the file holds it, leaving out what
+// changes without the user editing (visits, folders opened).
+QString content(const BookmarkItem *item)
+{
+    QString text = nodeKey(item) + QLatin1Char('\t') + item->description() + QLatin1Char('\t')
+        + (item->isUrl() ? item->title() + QLatin1Char('\t') + item->keyword() : QString());
+    for (const BookmarkItem *child : item->children())
+        text += QLatin1Char('[') + content(child) + QLatin1Char(']');
+    return text;
+}
+
+} // namespace
 
 void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
 {
     BookmarkItem toolbar(BookmarkItem::Folder), menu(BookmarkItem::Folder),
         unsorted(BookmarkItem::Folder);
-    if (!BookmarksJson::read(onDisk, &toolbar, &menu, &unsorted))
+    if (!BookmarksJson::read(onDisk, &toolbar, &menu, &unsorted)) {
+        // Not written by a browser process: kept for the user, and replaced.
+        const QString backupPath = freeBackupPath(m_filePath);
+        if (QFile::copy(m_filePath, backupPath))
+            qCWarning(lcBookmarks) << "Bookmarks: the file changed on disk and cannot be read; kept as"
+                                   << backupPath;
         return;
+    }
+    // The file as this store last knew it; anything unreadable there is an
+    // empty tree, so that all of the other process's bookmarks count as new.
+    BookmarkItem baseToolbar(BookmarkItem::Folder), baseMenu(BookmarkItem::Folder),
+        baseUnsorted(BookmarkItem::Folder);
+    if (!BookmarksJson::read(m_known, &baseToolbar, &baseMenu, &baseUnsorted)) {
+        qDeleteAll(baseToolbar.children());
+        qDeleteAll(baseMenu.children());
+        qDeleteAll(baseUnsorted.children());
+    }
+
     qCInfo(lcBookmarks) << "Bookmarks: merging the changes another process saved in" << m_filePath;
     BookmarkItem *lastFolder = m_lastFolder;
     m_merging = true;
-    mergeFolder(m_folderToolbar, &toolbar);
-    mergeFolder(m_folderMenu, &menu);
-    mergeFolder(m_folderUnsorted, &unsorted);
+    mergeFolder(m_folderToolbar, &baseToolbar, &toolbar);
+    mergeFolder(m_folderMenu, &baseMenu, &menu);
+    mergeFolder(m_folderUnsorted, &baseUnsorted, &unsorted);
     m_merging = false;
-    m_lastFolder = lastFolder;
+    if (isInTree(lastFolder))
+        m_lastFolder = lastFolder;
 }
 
-void Bookmarks::mergeFolder(BookmarkItem *ours, BookmarkItem *theirs)
+void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs)
 {
-    // Links are matched by address, folders by title, within the same
-    // folder. What only the other process has is added at the end; what it
-    // removed stays, since nothing tells a removal from an addition here.
-    const QList<BookmarkItem *> children = theirs->children();
-    for (BookmarkItem *child : children) {
-        if (child->isFolder()) {
-            BookmarkItem *match = nullptr;
-            for (BookmarkItem *candidate : ours->children()) {
-                if (candidate->isFolder() && candidate->title() == child->title()) {
-                    match = candidate;
-                    break;
+    // Three versions of one folder: this process's (ours), the file as this
+    // process last knew it (base) and the file now (theirs). What the other
+    // process changed against base is done here too, unless this process
+    // changed the same node since: its own removals, renames and edits stay.
+    const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base);
+    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs);
+    QHash<QString, BookmarkItem *> ourMap = childrenByKey(ours);
+
+    QStringList removedByThem, addedByThem;
+    for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
+        if (!theirMap.contains(it.key()))
+            removedByThem.append(it.key());
+    }
+    for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it) {
+        if (!baseMap.contains(it.key()))
+            addedByThem.append(it.key());
+    }
+    removedByThem.sort();
+    addedByThem.sort();
+
+    // A folder they renamed: gone under its old title, new under another,
+    // holding the same.
+    for (const QString &oldKey : QStringList(removedByThem)) {
+        const BookmarkItem *before = baseMap.value(oldKey);
+        if (!before->isFolder())
+            continue;
+        for (const QString &newKey : QStringList(addedByThem)) {
+            BookmarkItem *after = theirMap.value(newKey);
+            if (!sameFolder(before, after))
+                continue;
+            removedByThem.removeOne(oldKey);
+            addedByThem.removeOne(newKey);
+            if (BookmarkItem *mine = ourMap.value(oldKey)) {
+                if (mine->title() == before->title()) {
+                    mine->setTitle(after->title());
+                    changeBookmark(mine);
                 }
+                mergeFolder(mine, before, after);
             }
-            if (match) {
-                mergeFolder(match, child);
-            } else {
-                theirs->removeChild(child);
-                insertBookmark(ours, -1, child);
-            }
-        } else if (child->isUrl()) {
-            bool known = false;
-            for (BookmarkItem *candidate : ours->children())
-                known = known || (candidate->isUrl() && candidate->url() == child->url());
-            if (!known) {
-                theirs->removeChild(child);
-                insertBookmark(ours, -1, child);
+            break;
+        }
+    }
+
+    // Removed there: removed here too, unless this process changed it since.
+    for (const QString &key : qAsConst(removedByThem)) {
+        BookmarkItem *mine = ourMap.value(key);
+        if (mine && content(mine) == content(baseMap.value(key)))
+            removeBookmark(mine);
+    }
+
+    // Kept there: their edits and whatever changed inside.
+    for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
+        BookmarkItem *theirsNow = theirMap.value(it.key());
+        if (!theirsNow)
+            continue;
+        const BookmarkItem *before = it.value();
+        BookmarkItem *mine = ourMap.value(it.key());
+        if (!mine && before->isFolder()) {
+            // Renamed here: the folder of ours that holds what it held.
+            for (auto o = ourMap.cbegin(); o != ourMap.cend() && !mine; ++o) {
+                if (!baseMap.contains(o.key()) && sameFolder(before, o.value()))
+                    mine = o.value();
             }
         }
+        if (!mine)
+            continue; // removed here
+        if (mine->isUrl()) {
+            bool edited = false;
+            if (theirsNow->title() != before->title() && mine->title() == before->title()) {
+                mine->setTitle(theirsNow->title());
+                edited = true;
+            }
+            if (theirsNow->description() != before->description()
+                && mine->description() == before->description()) {
+                mine->setDescription(theirsNow->description());
+                edited = true;
+            }
+            if (theirsNow->keyword() != before->keyword() && mine->keyword() == before->keyword()) {
+                mine->setKeyword(theirsNow->keyword());
+                edited = true;
+            }
+            if (theirsNow->visitCount() > before->visitCount())
+                mine->setVisitCount(mine->visitCount() + theirsNow->visitCount() - before->visitCount());
+            if (edited)
+                changeBookmark(mine);
+        } else if (mine->isFolder()) {
+            if (theirsNow->description() != before->description()
+                && mine->description() == before->description()) {
+                mine->setDescription(theirsNow->description());
+                changeBookmark(mine);
+            }
+            mergeFolder(mine, before, theirsNow);
+        }
+    }
+
+    // New there: added here after the node that precedes it there.
+    ourMap = childrenByKey(ours);
+    for (const QString &key : qAsConst(addedByThem)) {
+        BookmarkItem *node = theirMap.value(key);
+        if (BookmarkItem *mine = ourMap.value(key)) {
+            // Made in both processes.
+            if (mine->isFolder())
+                mergeFolder(mine, nullptr, node);
+            continue;
+        }
+        int row = 0;
+        const int index = theirs->children().indexOf(node);
+        for (int i = index - 1; i >= 0; --i) {
+            const QString previous = theirMap.key(theirs->children().at(i));
+            if (BookmarkItem *anchor = ourMap.value(previous)) {
+                row = ours->children().indexOf(anchor) + 1;
+                break;
+            }
+        }
+        theirs->removeChild(node);
+        insertBookmark(ours, row, node);
     }
 }
 
@@ -347,7 +562,8 @@ void Bookmarks::setShowOnlyIconsInToolbar(bool state)
 {
     m_showOnlyIconsInToolbar = state;
     emit showOnlyIconsInToolbarChanged(state);
-    if (m_writable)
+    // A private process writes only what its user changed.
+    if (m_writable && m_mode == Mode::Normal)
         m_autoSaver->changeOccurred();
 }
 
@@ -355,7 +571,8 @@ void Bookmarks::setShowOnlyTextInToolbar(bool state)
 {
     m_showOnlyTextInToolbar = state;
     emit showOnlyTextInToolbarChanged(state);
-    if (m_writable)
+    // A private process writes only what its user changed.
+    if (m_writable && m_mode == Mode::Normal)
         m_autoSaver->changeOccurred();
 }
 

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -29,22 +28,30 @@ class BookmarksModel;
 // hold its address until they rebuild. The store keeps such nodes alive
 // until it is destroyed.
 //
-// A private-browsing process shares the profile's file but never writes it:
-// its edits last for that process only, and the normal process's file is
-// never overwritten by an older copy of the tree. When another process wrote
-// the file since this store read it, the links and folders found there are
-// merged in before saving, so that neither process loses what it added.
+// Every browser process of a profile, private ones included, keeps its
+// bookmarks in the one file: a bookmark stays whichever window made it. Each
+// store remembers the file as it last read or wrote it; when another process
+// saved since, its changes against that copy (additions, removals, renames,
+// edits) are taken into this tree before the file is written again, and this
+// process's own removals and renames stay as they are. A lock file keeps two
+// processes from saving at the same moment.
 class KELVRA_CORE_EXPORT Bookmarks : public QObject
 {
     Q_OBJECT
 
 public:
-    // The store of the current profile's bookmarks.json; read-only on disk in
-    // a private-browsing process.
+    enum class Mode {
+        Normal,
+        // A private-browsing process: the bookmarks go to the file, but no
+        // settings and no visit counts.
+        Private,
+        // Never writes a file.
+        ReadOnly,
+    };
+
+    // The store of the current profile's bookmarks.json.
     explicit Bookmarks(QObject *parent = nullptr);
-    // The store over the given file. A store that is not writable never
-    // changes the file or the settings.
-    Bookmarks(const QString &filePath, bool writable, QObject *parent = nullptr);
+    Bookmarks(const QString &filePath, Mode mode, QObject *parent = nullptr);
     ~Bookmarks() override;
 
     BookmarkItem *rootItem() const { return m_root; }
@@ -105,14 +112,15 @@ private:
     void loadBookmarks();
     void treeChanged();
     void mergeOutsideChanges(const QByteArray &onDisk);
-    void mergeFolder(BookmarkItem *ours, BookmarkItem *theirs);
+    void mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs);
 
     QString m_filePath;
+    Mode m_mode = Mode::Normal;
     bool m_writable = true;
     QString m_damagedBackup;
     // The file's bytes as this store last read or wrote them: anything else
     // on disk at the next save was written by another process.
-    QPair<qint64, uint> m_knownHash;
+    QByteArray m_known;
     bool m_merging = false;
 
     BookmarkItem *m_root = nullptr;

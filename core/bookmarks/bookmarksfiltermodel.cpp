@@ -13,6 +13,8 @@ BookmarksFilterModel::BookmarksFilterModel(QAbstractItemModel *parent)
 {
     setSourceModel(parent);
     setFilterCaseSensitivity(Qt::CaseInsensitive);
+    // A folder shows when any row below it is accepted.
+    setRecursiveFilteringEnabled(true);
 
     m_filterTimer->setSingleShot(true);
     m_filterTimer->setInterval(300);
@@ -29,17 +31,18 @@ void BookmarksFilterModel::startFiltering()
 {
     m_activePattern = m_pattern;
     QSortFilterProxyModel::setFilterFixedString(m_pattern);
+    emit filterApplied(m_activePattern);
 }
 
 bool BookmarksFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    if (index.data(BookmarksModel::TypeRole).toInt() == BookmarkItem::Folder)
-        return true;
-
     const QString &pattern = m_activePattern;
     if (pattern.isEmpty())
         return true;
+    // A folder is kept for its matches only (see the recursive filtering).
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    if (index.data(BookmarksModel::TypeRole).toInt() == BookmarkItem::Folder)
+        return false;
     const Qt::CaseSensitivity cs = filterCaseSensitivity();
     return index.data(BookmarksModel::TitleRole).toString().contains(pattern, cs)
         || index.data(BookmarksModel::UrlStringRole).toString().contains(pattern, cs)

@@ -9,8 +9,9 @@ class QTimer;
 namespace Kv {
 
 // Filters the bookmark tree by a search text, 300 ms after the last change of
-// the text so that typing stays smooth on large trees. Folders always stay,
-// so the path to every match remains visible.
+// the text so that typing stays smooth on large trees. While a text is set, a
+// folder stays only when something inside it matches, so the path to every
+// match remains visible and nothing else does.
 class KELVRA_CORE_EXPORT BookmarksFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
 
 public Q_SLOTS:
     void setFilterFixedString(const QString &pattern);
+
+Q_SIGNALS:
+    // The rows now follow this text (empty: every row shows).
+    void filterApplied(const QString &pattern);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

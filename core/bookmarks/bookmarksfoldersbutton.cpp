@@ -4,6 +4,7 @@
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarksfoldersmenu.h"
+#include "utils/plaintext.h"
 
 namespace Kv {
 
@@ -27,7 +28,7 @@ void BookmarksFoldersButton::setSelectedFolder(BookmarkItem *folder)
     if (!folder)
         return;
     m_selectedFolder = folder;
-    setText(folder->title());
+    setText(PlainText::menuText(folder->title()));
     setIcon(folder->icon());
     if (sender())
         emit selectedFolderChanged(folder);

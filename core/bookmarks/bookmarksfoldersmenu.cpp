@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
+#include "utils/plaintext.h"
 
 namespace Kv {
 
@@ -13,21 +14,21 @@ BookmarksFoldersMenu::BookmarksFoldersMenu(QWidget *parent)
     Bookmarks *bookmarks = Application::instance()->bookmarks();
     for (BookmarkItem *folder :
          { bookmarks->toolbarFolder(), bookmarks->menuFolder(), bookmarks->unsortedFolder() }) {
-        QMenu *menu = addMenu(folder->icon(), folder->title());
+        QMenu *menu = addMenu(folder->icon(), PlainText::menuText(folder->title()));
         createMenu(menu, folder);
     }
 }
 
 void BookmarksFoldersMenu::createMenu(QMenu *menu, BookmarkItem *folder)
 {
-    QAction *choose = menu->addAction(tr("Choose %1").arg(folder->title()));
+    QAction *choose = menu->addAction(tr("Choose %1").arg(PlainText::menuText(folder->title())));
     choose->setData(QVariant::fromValue<void *>(folder));
     connect(choose, &QAction::triggered, this, &BookmarksFoldersMenu::folderChoosed);
     menu->addSeparator();
 
     for (BookmarkItem *child : folder->children()) {
         if (child->isFolder())
-            createMenu(menu->addMenu(child->icon(), child->title()), child);
+            createMenu(menu->addMenu(child->icon(), PlainText::menuText(child->title())), child);
     }
 }
 

@@ -53,34 +53,53 @@ void readChildren(const QJsonArray &array, BookmarkItem *parent)
     }
 }
 
-QJsonArray writeChildren(const BookmarkItem *parent)
-{
-    QJsonArray array;
-    for (const BookmarkItem *child : parent->children()) {
-        QJsonObject object;
-        object.insert(s_type, BookmarkItem::typeToString(child->type()));
-        if (child->isUrl()) {
-            object.insert(s_url, child->urlString());
-            object.insert(s_name, child->title());
-            object.insert(s_description, child->description());
-            object.insert(s_keyword, child->keyword());
-            object.insert(s_visitCount, child->visitCount());
-        } else if (child->isFolder()) {
-            object.insert(s_name, child->title());
-            object.insert(s_description, child->description());
-            object.insert(s_expanded, child->isExpanded());
-        }
-        if (!child->children().isEmpty())
-            object.insert(s_children, writeChildren(child));
-        array.append(object);
-    }
-    return array;
-}
-
-QJsonObject writeRoot(const BookmarkItem *folder)
+QJsonObject writeNode(const BookmarkItem *child)
 {
     QJsonObject object;
-    object.insert(s_children, writeChildren(folder));
+    object.insert(s_type, BookmarkItem::typeToString(child->type()));
+    if (child->isUrl()) {
+        object.insert(s_url, child->urlString());
+        object.insert(s_name, child->title());
+        object.insert(s_description, child->description());
+        object.insert(s_keyword, child->keyword());
+        object.insert(s_visitCount, child->visitCount());
+    } else if (child->isFolder()) {
+        object.insert(s_name, child->title());
+        object.insert(s_description, child->description());
+        object.insert(s_expanded, child->isExpanded());
+    }
+    return object;
+}
+
+// The children of parent, which lies depth - 1 levels below a fixed folder.
+// From MaxDepth on, a node's descendants follow it at its own level: the
+// reader refuses a document nested much deeper, and then every bookmark of
+// the file would be lost.
+void writeChildren(const BookmarkItem *parent, int depth, QJsonArray &array, bool *flattened)
+{
+    for (const BookmarkItem *child : parent->children()) {
+        QJsonObject object = writeNode(child);
+        if (child->children().isEmpty()) {
+            array.append(object);
+        } else if (depth < MaxDepth) {
+            QJsonArray children;
+            writeChildren(child, depth + 1, children, flattened);
+            object.insert(s_children, children);
+            array.append(object);
+        } else {
+            *flattened = true;
+            array.append(object);
+            writeChildren(child, depth, array, flattened);
+        }
+    }
+}
+
+QJsonObject writeRoot(const BookmarkItem *folder, bool *flattened)
+{
+    QJsonArray children;
+    writeChildren(folder, 1, children, flattened);
+    QJsonObject object;
+    object.insert(s_children, children);
     object.insert(s_description, folder->description());
     object.insert(s_expanded, folder->isExpanded());
     object.insert(s_name, folder->title());
@@ -120,12 +139,16 @@ bool read(const QByteArray &data, BookmarkItem *toolbar, BookmarkItem *menu, Boo
     return true;
 }
 
-QByteArray write(const BookmarkItem *toolbar, const BookmarkItem *menu, const BookmarkItem *unsorted)
+QByteArray write(const BookmarkItem *toolbar, const BookmarkItem *menu, const BookmarkItem *unsorted,
+                 bool *flattened)
 {
+    bool flat = false;
     QJsonObject roots;
-    roots.insert(QStringLiteral("bookmarks_bar"), writeRoot(toolbar));
-    roots.insert(QStringLiteral("bookmarks_menu"), writeRoot(menu));
-    roots.insert(QStringLiteral("other"), writeRoot(unsorted));
+    roots.insert(QStringLiteral("bookmarks_bar"), writeRoot(toolbar, &flat));
+    roots.insert(QStringLiteral("bookmarks_menu"), writeRoot(menu, &flat));
+    roots.insert(QStringLiteral("other"), writeRoot(unsorted, &flat));
+    if (flattened)
+        *flattened = flat;
 
     QJsonObject top;
     top.insert(QStringLiteral("roots"), roots);

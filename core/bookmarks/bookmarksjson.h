@@ -25,9 +25,15 @@ namespace BookmarksJson {
 KELVRA_CORE_EXPORT bool read(const QByteArray &data, BookmarkItem *toolbar, BookmarkItem *menu,
                              BookmarkItem *unsorted, QString *error = nullptr);
 
-// The file's bytes for the three folders.
+// Folders nest at most this deep below a fixed folder in the file, well
+// inside what the JSON reader accepts (about 510 levels).
+constexpr int MaxDepth = 256;
+
+// The file's bytes for the three folders. Nodes below MaxDepth levels are
+// written at that level, after the folder that holds them; flattened tells
+// whether that happened.
 KELVRA_CORE_EXPORT QByteArray write(const BookmarkItem *toolbar, const BookmarkItem *menu,
-                                    const BookmarkItem *unsorted);
+                                    const BookmarkItem *unsorted, bool *flattened = nullptr);
 
 } // namespace BookmarksJson
 } // namespace Kv

@@ -2,6 +2,7 @@
 
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
+#include "utils/plaintext.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -23,8 +24,8 @@ QAction *addUrl(QMenu *menu, BookmarkItem *bookmark, const ConnectUrl &connectUr
 {
     auto *action = new QAction(menu);
     // A title may hold "&"; it is shown, not taken for a mnemonic.
-    QString title = QFontMetrics(action->font()).elidedText(bookmark->title(), Qt::ElideRight,
-                                                            maxTitleWidth);
+    QString title = QFontMetrics(action->font()).elidedText(
+        PlainText::bounded(bookmark->title()), Qt::ElideRight, maxTitleWidth);
     action->setText(title.replace(QLatin1Char('&'), QLatin1String("&&")));
     action->setData(QVariant::fromValue<void *>(bookmark));
     action->setIconVisibleInMenu(true);
@@ -37,8 +38,8 @@ QMenu *addFolder(QMenu *menu, BookmarkItem *folder, const ConnectUrl &connectUrl
                  const ConnectMenu &connectMenu)
 {
     auto *submenu = new QMenu(menu);
-    QString title = QFontMetrics(submenu->font()).elidedText(folder->title(), Qt::ElideRight,
-                                                             maxTitleWidth);
+    QString title = QFontMetrics(submenu->font()).elidedText(
+        PlainText::bounded(folder->title()), Qt::ElideRight, maxTitleWidth);
     submenu->setTitle(title.replace(QLatin1Char('&'), QLatin1String("&&")));
     submenu->setIcon(folder->icon());
     // Filled when first shown: building every level of a large tree at once

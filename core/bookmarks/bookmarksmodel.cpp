@@ -2,6 +2,7 @@
 
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
+#include "utils/plaintext.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -130,8 +131,13 @@ QVariant BookmarksModel::data(const QModelIndex &index, int role) const
         return node->isExpanded();
     case Qt::ToolTipRole:
         if (index.column() == 0 && node->isUrl())
-            return QStringLiteral("%1\n%2").arg(node->title(), node->urlString());
-        Q_FALLTHROUGH();
+            return PlainText::toolTip(
+                QStringLiteral("%1\n%2").arg(node->title(), node->urlString()));
+        if (index.column() == 0)
+            return PlainText::toolTip(node->title());
+        if (index.column() == 1)
+            return PlainText::toolTip(QString::fromUtf8(node->url().toEncoded(QUrl::FullyEncoded)));
+        return QVariant();
     case Qt::DisplayRole:
         if (index.column() == 0)
             return node->title();

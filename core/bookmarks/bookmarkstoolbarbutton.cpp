@@ -4,6 +4,7 @@
 #include "bookmarks/bookmarksmenuitems.h"
 #include "bookmarks/bookmarksmodel.h"
 #include "bookmarks/bookmarksutils.h"
+#include "utils/plaintext.h"
 #include "window/browserwindow.h"
 
 #include <QMenu>
@@ -30,7 +31,7 @@ BookmarksToolbarButton::BookmarksToolbarButton(BookmarkItem *bookmark, QWidget *
     setProperty("folder", bookmark->isFolder());
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    setToolTip(createTooltip());
+    setToolTip(PlainText::toolTip(createTooltip()));
     setFlat(true);
     refresh();
 
@@ -74,7 +75,7 @@ void BookmarksToolbarButton::refresh()
     setText(QString());
     if (!m_showOnlyIcon) {
         // "&" in a title is shown, not taken for a mnemonic.
-        setText(m_bookmark->title().replace(QLatin1Char('&'), QLatin1String("&&")));
+        setText(PlainText::menuText(m_bookmark->title()));
     }
     if (!m_showOnlyText)
         setIcon(m_bookmark->icon());

@@ -38,6 +38,8 @@ BookmarksTreeView::BookmarksTreeView(QWidget *parent)
 
     connect(this, &QTreeView::expanded, this, &BookmarksTreeView::indexExpanded);
     connect(this, &QTreeView::collapsed, this, &BookmarksTreeView::indexCollapsed);
+    connect(m_filter, &BookmarksFilterModel::filterApplied, this,
+        &BookmarksTreeView::filterApplied);
 
     restoreExpandedState(QModelIndex());
 }
@@ -105,18 +107,39 @@ void BookmarksTreeView::restoreExpandedState(const QModelIndex &parent)
 
 void BookmarksTreeView::indexExpanded(const QModelIndex &parent)
 {
+    if (m_searching)
+        return;
     if (BookmarkItem *item = itemAt(parent))
         item->setExpanded(true);
 }
 
 void BookmarksTreeView::indexCollapsed(const QModelIndex &parent)
 {
+    if (m_searching)
+        return;
     if (BookmarkItem *item = itemAt(parent))
         item->setExpanded(false);
 }
 
+void BookmarksTreeView::filterApplied(const QString &pattern)
+{
+    // Matches inside closed folders must show; the folders open only for the
+    // search and close again as they were when it is cleared.
+    m_searching = !pattern.isEmpty();
+    if (m_searching)
+        expandAll();
+    else
+        restoreExpandedState(QModelIndex());
+}
+
 void BookmarksTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    if (m_searching) {
+        QTreeView::rowsInserted(parent, start, end);
+        for (int row = start; row <= end; ++row)
+            expandRecursively(m_filter->index(row, 0, parent));
+        return;
+    }
     restoreExpandedState(parent);
     QTreeView::rowsInserted(parent, start, end);
 }

@@ -13,7 +13,9 @@ class BookmarksModel;
 
 // The tree of the bookmarks organiser over the whole store, through a search
 // filter. Folders keep their expanded state in the nodes themselves, so it
-// comes back with the next organiser and survives searches. Clicks, double
+// comes back with the next organiser and survives searches: while a search
+// is on, every folder that shows is open, and the nodes are left alone.
+// Clicks, double
 // clicks and Return become three kinds of activation; what they do is up to
 // the owner.
 class KELVRA_CORE_EXPORT BookmarksTreeView : public QTreeView
@@ -55,6 +57,7 @@ protected:
 private Q_SLOTS:
     void indexExpanded(const QModelIndex &parent);
     void indexCollapsed(const QModelIndex &parent);
+    void filterApplied(const QString &pattern);
 
 private:
     void restoreExpandedState(const QModelIndex &parent);
@@ -64,6 +67,7 @@ private:
     Bookmarks *m_bookmarks = nullptr;
     BookmarksModel *m_model = nullptr;
     BookmarksFilterModel *m_filter = nullptr;
+    bool m_searching = false;
 };
 
 } // namespace Kv

@@ -5,6 +5,7 @@
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarksfoldersbutton.h"
 #include "utils/iconprovider.h"
+#include "utils/plaintext.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
@@ -67,6 +68,14 @@ void addUrlBookmark(BookmarkItem *folder, const QString &title, const QUrl &url)
 }
 
 // A folder in tabs; a link in the current tab or a new one, counting the visit.
+// Visits in a private window leave no trace in the bookmarks file.
+void countVisit(BookmarkItem *item)
+{
+    const Application *app = Application::instance();
+    if (!app || !app->privateBrowsing())
+        item->updateVisitCount();
+}
+
 void openInWindow(BrowserWindow *window, BookmarkItem *item, bool newTab)
 {
     if (!window || !item)
@@ -74,7 +83,7 @@ void openInWindow(BrowserWindow *window, BookmarkItem *item, bool newTab)
     if (item->isFolder()) {
         BookmarksUtils::openFolderInTabs(window, item);
     } else if (item->isUrl()) {
-        item->updateVisitCount();
+        countVisit(item);
         if (newTab)
             window->loadUrlInNewTab(item->url());
         else
@@ -192,7 +201,7 @@ void BookmarksUtils::openBookmarkInNewWindow(BookmarkItem *item)
 {
     if (!item || !item->isUrl())
         return;
-    item->updateVisitCount();
+    countVisit(item);
     Application::instance()->createWindow(Application::NewWindow, item->url());
 }
 
@@ -229,8 +238,10 @@ void BookmarksUtils::openFolderInTabs(BrowserWindow *window, BookmarkItem *folde
     if (folderNeedsConfirmation(folder)) {
         const auto answer = QMessageBox::warning(
             window, Bookmarks::tr("Confirmation"),
-            Bookmarks::tr("Are you sure you want to open all bookmarks from '%1' folder in tabs?")
-                .arg(folder->title()),
+            PlainText::toRichText(
+                Bookmarks::tr("Are you sure you want to open all bookmarks from '%1' folder in "
+                              "tabs?")
+                    .arg(folder->title())),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer != QMessageBox::Yes || !alive)
             return;

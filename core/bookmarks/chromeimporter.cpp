@@ -66,7 +66,7 @@ QString ChromeImporter::standardPath() const
 QString ChromeImporter::getPath(QWidget *parent)
 {
     m_path = QFileDialog::getOpenFileName(parent, tr("Choose file..."), standardPath(),
-        QStringLiteral("Bookmarks (Bookmarks)"));
+        tr("Bookmarks (Bookmarks)"));
     return m_path;
 }
 
@@ -82,7 +82,7 @@ BookmarkItem *ChromeImporter::parse(const QByteArray &bytes, QString *error)
 
     const QJsonObject roots = document.object().value(QLatin1String("roots")).toObject();
     auto *folder = new BookmarkItem(BookmarkItem::Folder);
-    folder->setTitle(QStringLiteral("Chrome Import"));
+    folder->setTitle(tr("Chrome Import"));
     for (const char *key : { "bookmark_bar", "other", "synced" }) {
         const QJsonObject root = roots.value(QLatin1String(key)).toObject();
         auto *rootFolder = new BookmarkItem(BookmarkItem::Folder, folder);

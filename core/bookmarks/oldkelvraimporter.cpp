@@ -25,7 +25,7 @@ public:
     BookmarkItem *read(QString *error)
     {
         auto *folder = new BookmarkItem(BookmarkItem::Folder);
-        folder->setTitle(QStringLiteral("Kelvra Open Beta Import"));
+        folder->setTitle(tr("Kelvra Open Beta Import"));
 
         if (!m_reader.readNextStartElement()) {
             // No element at all: an empty or non-XML file holds no bookmarks.
@@ -130,7 +130,7 @@ QString OldKelvraImporter::standardPath() const
 QString OldKelvraImporter::getPath(QWidget *parent)
 {
     m_path = QFileDialog::getOpenFileName(parent, tr("Choose file..."), standardPath(),
-        QStringLiteral("Bookmarks (bookmarks.xbel)"));
+        tr("Bookmarks (bookmarks.xbel)"));
     return m_path;
 }
 

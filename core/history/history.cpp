@@ -39,6 +39,7 @@ bool exec(QSqlQuery &query)
         return true;
     qCWarning(lcHistory).noquote()
         << "A history statement failed:" << query.lastQuery() << "-" << query.lastError().text();
+    SqlDatabase::reportWriteError(query.lastError());
     return false;
 }
 
@@ -48,6 +49,7 @@ bool exec(QSqlQuery &query, const QString &statement)
         return true;
     qCWarning(lcHistory).noquote()
         << "A history statement failed:" << statement << "-" << query.lastError().text();
+    SqlDatabase::reportWriteError(query.lastError());
     return false;
 }
 
@@ -216,8 +218,10 @@ bool History::deleteHistoryEntry(const QList<int> &ids)
     query.finish();
 
     if (!ok || !db.commit()) {
-        if (ok)
+        if (ok) {
             qCWarning(lcHistory) << "Cannot delete history rows:" << db.lastError().text();
+            SqlDatabase::reportWriteError(db.lastError());
+        }
         db.rollback();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "app/sqldatabase.h"
 #include "history/history.h"
 #include "utils/iconprovider.h"
+#include "utils/plaintext.h"
 #include "web/loadrequest.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
@@ -107,7 +108,8 @@ void HistoryMenu::aboutToShow()
     while (query.next()) {
         const QUrl url(query.value(1).toString());
         QAction *action = addAction(IconProvider::iconForUrl(url, false),
-            shortTitle(query.value(0).toString()), this, &HistoryMenu::historyEntryActivated);
+            PlainText::menuText(shortTitle(query.value(0).toString())), this,
+            &HistoryMenu::historyEntryActivated);
         action->setData(url);
     }
 }
@@ -126,7 +128,8 @@ void HistoryMenu::aboutToShowMostVisited()
         for (const History::HistoryEntry &entry : entries) {
             QAction *action
                 = m_menuMostVisited->addAction(IconProvider::iconForUrl(entry.url, false),
-                    shortTitle(entry.title), this, &HistoryMenu::historyEntryActivated);
+                    PlainText::menuText(shortTitle(entry.title)), this,
+                    &HistoryMenu::historyEntryActivated);
             action->setData(entry.url);
         }
     }
@@ -144,7 +147,8 @@ void HistoryMenu::aboutToShowClosedTabs()
     int number = 0;
     const auto closedTabs = tabWidget->closedTabsManager()->allClosedTabs();
     for (const ClosedTabsManager::Tab &closed : closedTabs) {
-        QAction *action = m_menuClosedTabs->addAction(closed.icon, shortTitle(closed.title));
+        QAction *action = m_menuClosedTabs->addAction(
+            closed.icon, PlainText::menuText(shortTitle(closed.title)));
         action->setData(number++);
         connect(action, &QAction::triggered, tabWidget,
             [tabWidget, action] { tabWidget->restoreClosedTab(action); });

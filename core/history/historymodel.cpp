@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/sqldatabase.h"
 #include "history/historyitem.h"
+#include "utils/plaintext.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -83,7 +84,15 @@ void HistoryModel::init()
     }
     if (!query.next() || query.value(0).isNull())
         return;
-    const qint64 minimum = query.value(0).toLongLong();
+    // A damaged row may hold a float too large for a 64-bit date; converted,
+    // it would wrap far into the past. Such a date lies after now, like any
+    // date too large to convert: no bucket reaches it.
+    const QVariant smallest = query.value(0);
+    bool isNumber = false;
+    const double asDouble = smallest.toDouble(&isNumber);
+    if (!isNumber || !(asDouble < 9.2e18))
+        return;
+    const qint64 minimum = smallest.toLongLong();
     query.finish();
 
     const qint64 current = now();
@@ -125,6 +134,9 @@ void HistoryModel::init()
             if (start == current)
                 m_todayItem = bucket;
         }
+        // Every step goes back in time, whatever the calendar makes of t.
+        if (end > t)
+            break;
         t = end - 1;
     }
 }
@@ -222,8 +234,8 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
         return item->icon().isNull() ? appIcon("webpage") : item->icon();
     case Qt::ToolTipRole:
         if (column == 0)
-            return QStringLiteral("%1\n%2").arg(entry.title, entry.urlString);
-        return data(index, Qt::DisplayRole);
+            return PlainText::toolTip(QStringLiteral("%1\n%2").arg(entry.title, entry.urlString));
+        return PlainText::toolTip(data(index, Qt::DisplayRole).toString());
     case IdRole:
         return entry.id;
     case TitleRole:

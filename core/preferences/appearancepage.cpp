@@ -284,7 +284,7 @@ void AppearancePage::backgroundLocationClicked()
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     QPointer<AppearancePage> self(this);
     const QString file = QFileDialog::getOpenFileName(
-        this, tr("Choose background"), folder, QStringLiteral("Images (*.png *.jpg *.jpeg)"));
+        this, tr("Choose background"), folder, tr("Images (*.png *.jpg *.jpeg)"));
     if (self && !file.isEmpty())
         m_backgroundPath->setText(file);
 }
@@ -310,7 +310,7 @@ void AppearancePage::addTheme()
 
     QPointer<AppearancePage> self(this);
     const QString file = QFileDialog::getOpenFileName(
-        this, tr("Open a theme"), QString(), QStringLiteral("Themes (*.kvthm)"));
+        this, tr("Open a theme"), QString(), tr("Themes (*.kvthm)"));
     if (!self || file.isEmpty())
         return;
     installTheme(file, compiler);
@@ -343,7 +343,7 @@ bool AppearancePage::installTheme(const QString &packageFile, const QString &com
     // theme, so a bad package leaves the user's theme as it was. The
     // compiler reports success or failure in its own box.
     const bool installed = ThemePackageInstaller::install(
-        tool, packageFile, themes, QStringLiteral("Theme successfully decompiled"));
+        tool, packageFile, themes, tr("Theme successfully decompiled"));
     if (!self)
         return installed;
     loadSettings();

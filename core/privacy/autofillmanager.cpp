@@ -16,10 +16,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
@@ -27,9 +29,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Kv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAutoFillManager, "kelvra.autofill")
 
 const int s_entryRole = Qt::UserRole + 10;
 const QString s_mask = QStringLiteral("********");
@@ -274,7 +280,14 @@ void AutoFillManager::removePassword()
     QTreeWidgetItem *item = m_treePass->currentItem();
     if (!item || !m_passwordManager)
         return;
-    m_passwordManager->removeEntry(entryOf(item));
+    const PasswordEntry entry = entryOf(item);
+    m_passwordManager->removeEntry(entry);
+    // The store may refuse (a read-only database in private browsing, a
+    // master password not given): the row goes only with the login.
+    if (isStored(entry)) {
+        qCWarning(lcAutoFillManager) << "The login of" << entry.host << "could not be removed";
+        return;
+    }
     delete item;
 }
 
@@ -286,21 +299,62 @@ void AutoFillManager::removeAllPasswords()
     if (answer != QMessageBox::Yes || !m_passwordManager)
         return;
     m_passwordManager->removeAllEntries();
+    if (!m_passwordManager->getAllEntries().isEmpty()) {
+        qCWarning(lcAutoFillManager) << "The logins could not be removed";
+        loadPasswords();
+        return;
+    }
     m_treePass->clear();
 }
 
+bool AutoFillManager::isStored(const PasswordEntry &entry) const
+{
+    const QVector<PasswordEntry> entries = m_passwordManager->getAllEntries();
+    return std::any_of(entries.cbegin(), entries.cend(), [&entry](const PasswordEntry &stored) {
+        return stored.id == entry.id && stored.host == entry.host;
+    });
+}
+
 QByteArray AutoFillManager::replacePassword(const QByteArray &data, const QString &oldPassword,
-                                            const QString &newPassword)
+                                            const QString &newPassword, const QString &username)
 {
     QList<QByteArray> fields = data.split('&');
-    for (QByteArray &field : fields) {
+    QVector<int> matches;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QByteArray &field = fields.at(i);
         const int equals = field.indexOf('=');
         if (equals < 0)
             continue;
         // The capture script encodes a space as %20, never as "+".
         const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(field.mid(equals + 1)));
         if (value == oldPassword)
-            field = field.left(equals + 1) + QUrl::toPercentEncoding(newPassword, s_uriComponentSafe);
+            matches.append(i);
+    }
+
+    // The data does not say which field held the password. A user name equal
+    // to it came from one of the matching fields: the one the capture script
+    // would take for the user name (by its name, else the first of them).
+    if (!username.isEmpty() && username == oldPassword && matches.size() > 1) {
+        int userField = -1;
+        for (const char *part : { "user", "name" }) {
+            for (int i : qAsConst(matches)) {
+                const QByteArray name = QByteArray::fromPercentEncoding(
+                    fields.at(i).left(fields.at(i).indexOf('=')));
+                if (name.contains(part)) {
+                    userField = i;
+                    break;
+                }
+            }
+            if (userField >= 0)
+                break;
+        }
+        matches.removeOne(userField >= 0 ? userField : matches.first());
+    }
+
+    for (int i : qAsConst(matches)) {
+        QByteArray &field = fields[i];
+        field = field.left(field.indexOf('=') + 1)
+            + QUrl::toPercentEncoding(newPassword, s_uriComponentSafe);
     }
     return fields.join('&');
 }
@@ -324,7 +378,7 @@ void AutoFillManager::editPassword()
         return;
 
     if (!entry.data.isEmpty())
-        entry.data = replacePassword(entry.data, entry.password, text);
+        entry.data = replacePassword(entry.data, entry.password, text, entry.username);
     entry.password = text;
 
     if (!m_passwordManager->updateEntry(entry))
@@ -411,14 +465,20 @@ void AutoFillManager::removeException()
     QSqlQuery query(SqlDatabase::instance()->database());
     query.prepare(QStringLiteral("DELETE FROM autofill_exceptions WHERE id=?"));
     query.addBindValue(item->data(0, s_entryRole).toString());
-    query.exec();
+    if (!query.exec()) {
+        qCWarning(lcAutoFillManager) << "The exception could not be removed:" << query.lastError().text();
+        return;
+    }
     delete item;
 }
 
 void AutoFillManager::removeAllExceptions()
 {
     QSqlQuery query(SqlDatabase::instance()->database());
-    query.exec(QStringLiteral("DELETE FROM autofill_exceptions"));
+    if (!query.exec(QStringLiteral("DELETE FROM autofill_exceptions"))) {
+        qCWarning(lcAutoFillManager) << "The exceptions could not be removed:" << query.lastError().text();
+        return;
+    }
     m_treeExcept->clear();
 }
 

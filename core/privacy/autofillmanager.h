@@ -16,6 +16,7 @@ class QTreeWidget;
 namespace Kv {
 
 class PasswordManager;
+struct PasswordEntry;
 
 // Shows and manages the stored logins and the sites excepted from saving:
 // names the active password backend and switches it or opens its own
@@ -42,9 +43,11 @@ public:
     // Form data with every field whose decoded value is the old password
     // given the new one instead, encoded as the page's capture script
     // encodes it. Other fields, and fields that merely begin with the old
-    // password, stay as they are.
+    // password, stay as they are. When the user name is the old password
+    // too, the field it was taken from keeps it.
     static QByteArray replacePassword(const QByteArray &data, const QString &oldPassword,
-                                      const QString &newPassword);
+                                      const QString &newPassword,
+                                      const QString &username = QString());
 
     // How long a copied password may stay on the clipboard, in ms.
     static int clipboardTimeout() { return s_clipboardTimeout; }
@@ -71,6 +74,8 @@ private Q_SLOTS:
 private:
     void setupUI();
     bool confirmShowingPasswords();
+    // Whether the store still holds the login.
+    bool isStored(const PasswordEntry &entry) const;
 
     static int s_clipboardTimeout;
 

@@ -2,7 +2,9 @@
 
 #include "app/application.h"
 #include "privacy/autofill.h"
+#include "utils/plaintext.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -11,6 +13,9 @@
 namespace Kv {
 
 namespace {
+
+// The bar's height while it holds a single row.
+constexpr int rowHeight = 64;
 
 AutoFill *autoFill()
 {
@@ -31,49 +36,51 @@ AutoFillNotification::AutoFillNotification(
     // The theme paints the bar by its name.
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
-    setFixedHeight(64);
+    setFixedHeight(rowHeight);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setSpacing(3);
+    m_layout = new QGridLayout(this);
+    m_layout->setHorizontalSpacing(3);
 
-    auto *iconLabel = new QLabel(this);
-    iconLabel->setPixmap(QIcon(QStringLiteral(":/icons/other/login.png")).pixmap(32, 32));
+    m_iconLabel = new QLabel(this);
+    m_iconLabel->setPixmap(QIcon(QStringLiteral(":/icons/other/login.png")).pixmap(32, 32));
 
-    auto *textLabel = new QLabel(this);
+    // The question wraps, so that a narrow tab still shows it whole and the
+    // buttons beside or below it keep their full width.
+    m_textLabel = new QLabel(this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(textLabel->sizePolicy().hasHeightForWidth());
-    textLabel->setSizePolicy(policy);
-    textLabel->setTextFormat(Qt::RichText);
+    policy.setHeightForWidth(true);
+    m_textLabel->setSizePolicy(policy);
+    m_textLabel->setTextFormat(Qt::RichText);
+    m_textLabel->setWordWrap(true);
+    // The bar is never wider than its buttons ask: the question takes the
+    // width left, and wraps.
+    m_textLabel->setMinimumWidth(1);
 
     auto *updateButton = new QPushButton(tr("Update"), this);
     auto *rememberButton = new QPushButton(tr("Remember"), this);
     auto *neverButton = new QPushButton(tr("Never For This Site"), this);
     auto *notNowButton = new QPushButton(tr("Not Now"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(updateButton);
-    buttons->addWidget(rememberButton);
-    buttons->addWidget(neverButton);
-    buttons->addWidget(notNowButton);
-
-    layout->addWidget(iconLabel);
-    layout->addWidget(textLabel);
-    layout->addLayout(buttons);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addWidget(updateButton);
+    m_buttons->addWidget(rememberButton);
+    m_buttons->addWidget(neverButton);
+    m_buttons->addWidget(notNowButton);
 
     // The user name and the host come from the page: they are shown as
     // text, never read as markup.
     QString hostPart;
     if (!m_frameUrl.host().isEmpty())
-        hostPart = tr("on %1").arg(m_frameUrl.host(QUrl::FullyDecoded).toHtmlEscaped());
+        hostPart = tr("on %1").arg(PlainText::escaped(m_frameUrl.host(QUrl::FullyDecoded)));
     QString userPart;
     if (!m_formData.username.isEmpty())
-        userPart = tr("for <b>%1</b>").arg(m_formData.username.toHtmlEscaped());
+        userPart = tr("for <b>%1</b>").arg(PlainText::escaped(m_formData.username));
 
     if (!m_updateData.password.isEmpty() && !m_updateData.host.isEmpty()) {
-        textLabel->setText(tr("Do you want Kelvra to update saved password %1?").arg(userPart));
+        m_textLabel->setText(tr("Do you want Kelvra to update saved password %1?").arg(userPart));
         rememberButton->hide();
         neverButton->hide();
     } else {
-        textLabel->setText(
+        m_textLabel->setText(
             tr("Do you want Kelvra to remember the password %1 %2?").arg(userPart, hostPart));
         updateButton->hide();
     }
@@ -82,9 +89,52 @@ AutoFillNotification::AutoFillNotification(
     connect(rememberButton, &QPushButton::clicked, this, &AutoFillNotification::remember);
     connect(neverButton, &QPushButton::clicked, this, &AutoFillNotification::never);
     connect(notNowButton, &QPushButton::clicked, this, &QWidget::hide);
+
+    arrange(QWIDGETSIZE_MAX);
 }
 
 AutoFillNotification::~AutoFillNotification() = default;
+
+void AutoFillNotification::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width());
+}
+
+void AutoFillNotification::arrange(int width)
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int spacing = m_layout->horizontalSpacing();
+    const int textWidth = width - margins.left() - margins.right() - 2 * spacing
+        - m_iconLabel->sizeHint().width() - m_buttons->sizeHint().width();
+    const int textHeight = rowHeight - margins.top() - margins.bottom();
+    const int rows
+        = textWidth > 0 && m_textLabel->heightForWidth(textWidth) <= textHeight ? 1 : 2;
+
+    if (rows != m_rows) {
+        m_rows = rows;
+        m_layout->removeWidget(m_iconLabel);
+        m_layout->removeWidget(m_textLabel);
+        m_layout->removeItem(m_buttons);
+        // Taken out, the row of buttons has no parent layout until it is
+        // put back.
+        m_buttons->setParent(nullptr);
+        if (rows == 1) {
+            m_layout->addWidget(m_iconLabel, 0, 0);
+            m_layout->addWidget(m_textLabel, 0, 1);
+            m_layout->addLayout(m_buttons, 0, 2);
+        } else {
+            m_layout->addWidget(m_iconLabel, 0, 0);
+            m_layout->addWidget(m_textLabel, 0, 1, 1, 2);
+            m_layout->addLayout(m_buttons, 1, 0, 1, 3, Qt::AlignRight);
+        }
+        m_layout->setColumnStretch(1, 1);
+    }
+    const int height
+        = rows == 1 ? rowHeight : qMax(rowHeight, m_layout->totalHeightForWidth(width));
+    if (height != this->height())
+        setFixedHeight(height);
+}
 
 void AutoFillNotification::update()
 {

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "privacy/cookiejar.h"
+#include "utils/plaintext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -50,7 +51,7 @@ void addServer(QWidget *parent, const QString &server, QListWidget *list, const 
         return;
 
     if (listContains(other, server)) {
-        QMessageBox::information(parent, title, message.arg(server));
+        QMessageBox::information(parent, title, PlainText::toRichText(message.arg(server)));
         return;
     }
     if (!listContains(list, server))
@@ -157,6 +158,9 @@ void CookieManager::setupUI()
     m_cookieTree->setSortingEnabled(true);
     m_cookieTree->header()->setDefaultSectionSize(220);
     m_cookieTree->setHeaderLabels({ tr("Server"), tr("Cookie name") });
+    // The tree starts with one column, made before the default size was
+    // set: the server column takes that size too.
+    m_cookieTree->header()->resizeSection(0, m_cookieTree->header()->defaultSectionSize());
     storedGrid->addWidget(m_cookieTree, 2, 0, 1, 2);
 
     auto *details = new QFrame(stored);
@@ -220,7 +224,7 @@ void CookieManager::setupUI()
     filterGrid->addLayout(whiteButtons, 2, 1);
 
     filterGrid->addWidget(new QLabel(tr("<b>Cookie blacklist</b>"), filtering), 3, 0);
-    auto *blackText = new QLabel(QStringLiteral("Cookies from these servers will NEVER be accepted"), filtering);
+    auto *blackText = new QLabel(tr("Cookies from these servers will NEVER be accepted"), filtering);
     blackText->setWordWrap(true);
     filterGrid->addWidget(blackText, 4, 0, 1, 2);
     m_blackList = new QListWidget(filtering);
@@ -336,7 +340,7 @@ void CookieManager::showCookieDetails(const QNetworkCookie *cookie)
     m_name->setText(QString::fromUtf8(cookie->name()));
     m_value->setText(QString::fromUtf8(cookie->value()));
     m_server->setText(cookie->domain());
-    m_path->setText(cookie->path());
+    PlainText::setLabelText(m_path, cookie->path());
     m_secure->setText(cookie->isSecure() ? tr("Secure only") : tr("All connections"));
     m_expiration->setText(cookie->isSessionCookie()
                               ? tr("Session cookie")

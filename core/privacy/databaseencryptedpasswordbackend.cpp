@@ -194,6 +194,7 @@ QVariant DatabaseEncryptedPasswordBackend::storeEntry(const PasswordEntry &entry
     query.addBindValue(encrypted.password);
     if (!query.exec()) {
         qCWarning(lcEncryptedPasswords) << "Cannot store a login:" << query.lastError().text();
+        SqlDatabase::reportWriteError(query.lastError());
         return QVariant();
     }
     return query.lastInsertId();

@@ -96,6 +96,7 @@ QVariant DatabasePasswordBackend::storeEntry(const PasswordEntry &entry)
     query.addBindValue(entry.password);
     if (!query.exec()) {
         qCWarning(lcPlainPasswords) << "Cannot store a login:" << query.lastError().text();
+        SqlDatabase::reportWriteError(query.lastError());
         return QVariant();
     }
     return query.lastInsertId();

@@ -30,6 +30,7 @@ bool SqlTransaction::commit()
         return true;
     qCWarning(lcLoginTransaction) << "Cannot commit the change of the logins:"
                                   << m_database.lastError().text();
+    SqlDatabase::reportWriteError(m_database.lastError());
     m_database.rollback();
     return false;
 }

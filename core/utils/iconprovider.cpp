@@ -189,8 +189,10 @@ void IconProvider::save()
         entry.image.save(&buffer, "PNG");
         write.addBindValue(png, QSql::In | QSql::Binary);
         write.addBindValue(key);
-        if (!write.exec())
+        if (!write.exec()) {
             qCWarning(lcIconProvider) << "Cannot store a site icon:" << write.lastError().text();
+            SqlDatabase::reportWriteError(write.lastError());
+        }
     }
 
     // saveIcon runs on this thread too, so nothing came in since the copy.

@@ -1,5 +1,7 @@
 #include "web/certificateinformation.h"
 
+#include "utils/plaintext.h"
+
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
@@ -256,7 +258,7 @@ QString CertificateInformation::clearCertificateSpecialSymbols(const QString &te
         for (const auto &[pattern, replacement] : replacements())
             result.replace(pattern, replacement, Qt::CaseSensitive);
     }
-    return result.toHtmlEscaped();
+    return PlainText::escaped(result);
 }
 
 QString CertificateInformation::clearCertificateSpecialSymbols(const QStringList &texts)

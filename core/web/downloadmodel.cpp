@@ -1,6 +1,7 @@
 #include "web/downloadmodel.h"
 
 #include "app/autosaver.h"
+#include "utils/plaintext.h"
 #include "web/downloadmanager.h"
 #include "web/downloadwidget.h"
 
@@ -24,7 +25,7 @@ QVariant DownloadModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole) {
         const DownloadWidget *row = m_manager->m_rows.at(index.row());
         if (!row->downloadedSuccessfully())
-            return row->infoText();
+            return PlainText::toolTip(row->infoText());
     }
     return QVariant();
 }

@@ -274,11 +274,11 @@ void DownloadWidget::finished()
 
     switch (m_download->state()) {
     case QWebEngineDownloadItem::DownloadInterrupted:
-        m_infoLabel->setText(QStringLiteral("Download interrupted"));
+        m_infoLabel->setText(tr("Download interrupted"));
         m_openButton->setEnabled(false);
         return;
     case QWebEngineDownloadItem::DownloadCancelled:
-        m_infoLabel->setText(QStringLiteral("Download cancelled"));
+        m_infoLabel->setText(tr("Download cancelled"));
         m_openButton->setEnabled(false);
         return;
     case QWebEngineDownloadItem::DownloadCompleted:

@@ -1,6 +1,7 @@
 #include "web/html5permissionsnotification.h"
 
 #include "app/application.h"
+#include "utils/plaintext.h"
 #include "web/html5permissionsmanager.h"
 
 #include <QCheckBox>
@@ -28,8 +29,9 @@ HTML5PermissionsNotification::HTML5PermissionsNotification(
     // The host is the page's own text: it is escaped before it goes into the
     // rich-text question.
     const QString host = origin.host(QUrl::FullyDecoded);
-    const QString site
-        = host.isEmpty() ? tr("This site") : QStringLiteral("<b>%1</b>").arg(host.toHtmlEscaped());
+    const QString site = host.isEmpty()
+        ? tr("This site")
+        : QStringLiteral("<b>%1</b>").arg(PlainText::escaped(host));
 
     QString question;
     switch (feature) {

@@ -13,7 +13,7 @@
 namespace Kv {
 
 SiteIcon::SiteIcon(TabWidget *tabWidget, QWidget *addressBar)
-    : QToolButton(addressBar)
+    : ToolButton(addressBar)
     , m_tabWidget(tabWidget)
     , m_addressBar(addressBar)
 {
@@ -63,12 +63,12 @@ void SiteIcon::mouseReleaseEvent(QMouseEvent *event)
     // back up in between.
     if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && showPopup()) {
         setUpdatesEnabled(false);
-        QToolButton::mouseReleaseEvent(event);
+        ToolButton::mouseReleaseEvent(event);
         setDown(true);
         setUpdatesEnabled(true);
         return;
     }
-    QToolButton::mouseReleaseEvent(event);
+    ToolButton::mouseReleaseEvent(event);
 }
 
 void SiteIcon::contextMenuEvent(QContextMenuEvent *event)

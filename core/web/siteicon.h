@@ -2,8 +2,9 @@
 
 #include "kelvracore_export.h"
 
+#include "window/toolbutton.h"
+
 #include <QPointer>
-#include <QToolButton>
 
 namespace Kv {
 
@@ -14,7 +15,7 @@ class WebView;
 // tab's page came over a secured connection, and a left click opens a popup
 // under the address bar that says so and offers the full site information.
 // The address bar owns it, hands it its view and decides which icon shows.
-class KELVRA_CORE_EXPORT SiteIcon : public QToolButton
+class KELVRA_CORE_EXPORT SiteIcon : public ToolButton
 {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "addressbar/ellipselabel.h"
 #include "app/application.h"
 #include "network/networkmanager.h"
+#include "utils/plaintext.h"
 #include "web/webpage.h"
 #include "web/webview.h"
 
@@ -68,7 +69,7 @@ SiteInfo::SiteInfo(WebView *view)
 
     // The page chooses its title: it is escaped before it goes into the
     // rich-text heading.
-    const QString heading = QStringLiteral("<b>%1</b>:").arg(view->title().toHtmlEscaped());
+    const QString heading = QStringLiteral("<b>%1</b>:").arg(PlainText::escaped(view->title()));
     m_heading->setText(heading);
     m_mediaHeading->setText(heading);
 

@@ -1,10 +1,10 @@
 #include "web/siteinfowidget.h"
 
-#include "web/siteinfo.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/tabwidget.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -47,13 +47,11 @@ QString SiteInfoWidget::securityText() const
 
 void SiteInfoWidget::showSiteInfo()
 {
-    // The site information window of the current tab, as the main menu's
-    // entry opens it.
-    WebTab *tab = m_tabWidget ? m_tabWidget->webTab(-1) : nullptr;
-    if (!tab || !SiteInfo::canShowSiteInfo(tab->webView()->url()))
-        return;
-    auto *info = new SiteInfo(tab->webView());
-    info->show();
+    // Through the tab space's menu entry, so the window opens as the menu
+    // opens it, for the tab space's current tab.
+    QAction *action = m_tabWidget ? m_tabWidget->action(QStringLiteral("ShowSiteInfo")) : nullptr;
+    if (action)
+        action->trigger();
 }
 
 } // namespace Kv

@@ -256,8 +256,6 @@ void TabbedWebView::enterEvent(QEvent *event)
 {
     event->accept();
     m_mouseInside = true;
-    if (m_tabWidget)
-        emit m_tabWidget->focusIn(m_tabWidget);
 }
 
 void TabbedWebView::leaveEvent(QEvent *event)

@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace Kv {
@@ -33,7 +35,21 @@ void WebInspector::setView(QWebEngineView *view, bool inspectElement)
     m_view = view;
     if (!view)
         return;
-    m_inspectorView->page()->setInspectedPage(view->page());
+    // The view's own page would be made on the engine's default profile,
+    // which keeps its storage in the user's profile folder: a private
+    // window's inspector must not open (and lock) those files, so the
+    // inspector always lives on the profile of the page it inspects.
+    QWebEngineProfile *profile = view->page()->profile();
+    if (!m_inspectorPage || m_inspectorPage->profile() != profile) {
+        auto *page = new QWebEnginePage(profile, m_inspectorView);
+        // The developer tools keep their own settings in local storage,
+        // which a private profile holds in memory only.
+        page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+        m_inspectorView->setPage(page);
+        delete m_inspectorPage;
+        m_inspectorPage = page;
+    }
+    m_inspectorPage->setInspectedPage(view->page());
     if (inspectElement)
         view->triggerPageAction(QWebEnginePage::InspectElement, false);
 }

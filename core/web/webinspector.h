@@ -2,10 +2,12 @@
 
 #include "kelvracore_export.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
 class QVBoxLayout;
+class QWebEnginePage;
 class QWebEngineView;
 
 namespace Kv {
@@ -32,6 +34,7 @@ private:
     QPushButton *m_closeButton = nullptr;
     QWebEngineView *m_inspectorView = nullptr;
     QWebEngineView *m_view = nullptr;
+    QPointer<QWebEnginePage> m_inspectorPage;
 };
 
 } // namespace Kv

@@ -9,6 +9,7 @@
 #include "privacy/autofill.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/externaljsobject.h"
+#include "web/externalprotocolhandler.h"
 #include "web/html5permissionsmanager.h"
 #include "web/pagescripts.h"
 #include "web/tabbedwebview.h"
@@ -18,7 +19,6 @@
 #include "window/tabwidget.h"
 
 #include <QAuthenticator>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -217,6 +217,11 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
             return false;
     }
 
+    // On a click the engine hands an address it cannot show to the desktop;
+    // it then goes to this page's external-protocol decision instead.
+    if (!ExternalProtocolHandler::isShownByEngine(url.scheme()))
+        ExternalProtocolHandler::instance()->expect(this, url);
+
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
@@ -353,7 +358,7 @@ void WebPage::handleUnknowProtocol(const QUrl &url)
 
 void WebPage::desktopServiceOpen(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    ExternalProtocolHandler::openWithDesktop(url);
 }
 
 QVariant WebPage::executeJavaScript(const QString &scriptSource, quint32 worldId, int timeout)

@@ -389,8 +389,10 @@ void WebTab::titleWasChanged(const QString &title)
 {
     if (!m_tabWidget || title.isEmpty())
         return;
+    // Only the current space's page names the window.
     if (m_isCurrentTab) {
-        if (BrowserWindow *window = browserWindow())
+        BrowserWindow *window = browserWindow();
+        if (window && window->tabWidget() == m_tabWidget)
             window->setWindowTitle(tr("%1 - Kelvra").arg(title));
     }
     setTabText(title);

@@ -22,6 +22,7 @@
 #include "window/titlebar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDataStream>
 #include <QFileInfo>
 #include <QIODevice>
@@ -198,6 +199,10 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
     loadSettings();
 
+    // The current tab space is the one the user works in: it follows the
+    // keyboard focus, and nothing else (not the pointer passing over).
+    connect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
+
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);
 }
 
@@ -206,6 +211,9 @@ BrowserWindow::~BrowserWindow()
     // A window closed while it waits for its first page must not be shown by
     // the page's last signals while its children go.
     delete m_pageRequestWatch;
+    // The floating button goes before the window's other children, and its
+    // action buttons with it: each of them is deleted once, by the root.
+    delete m_floatingButton.data();
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitMainWindowDeleted(this);
 }
@@ -219,7 +227,18 @@ void BrowserWindow::loadSettings()
 {
     Settings settings;
     m_homePage = settings.value(QStringLiteral("Web-Settings/homePage"), startPageUrl()).toUrl();
-    m_blurRadius = settings.value(QStringLiteral("Settings/backdropBlur"), 100).toInt();
+    const double blurRadius = settings.value(QStringLiteral("Settings/backdropBlur"), 100).toInt();
+    if (blurRadius != m_blurRadius) {
+        m_blurRadius = blurRadius;
+        // The shot stays as it is; only its blurred copy follows the new
+        // value, now rather than at the next resize.
+        if (m_background) {
+            m_processedBackground = std::make_unique<QImage>(
+                applyBlur(m_background.get(), m_blurRadius, true, false, 0));
+            for (QWidget *widget : findChildren<QWidget *>())
+                widget->update();
+        }
+    }
 
     if (m_tabsSpaceSplitter->count() > 0) {
         const bool hadFloatingButton = m_floatingButton;
@@ -569,8 +588,7 @@ void BrowserWindow::updateNavigationControls()
 {
     Application *app = Application::instance();
     if (app && app->useTopToolBar()) {
-        delete m_floatingButton;
-        m_floatingButton = nullptr;
+        delete m_floatingButton.data();
     } else if (!m_floatingButton) {
         setupFloatingButton();
     }
@@ -578,7 +596,8 @@ void BrowserWindow::updateNavigationControls()
 
 void BrowserWindow::setupFloatingButton()
 {
-    m_floatingButton = new RootFloatingButton(this, this, RootFloatingButton::RightToolbar);
+    auto *root = new RootFloatingButton(this, this, RootFloatingButton::RightToolbar);
+    m_floatingButton = root;
 
     FloatingButtonState state = FloatingButtonState::defaults();
     const QString profile = DataPaths::currentProfilePath();
@@ -591,12 +610,11 @@ void BrowserWindow::setupFloatingButton()
                                        << file.errorString() << "- using the default buttons";
     }
     for (const FloatingButtonState::Button &button : qAsConst(state.buttons))
-        m_floatingButton->addButton(button.name, button.toolTip);
-    m_floatingButton->setPattern(RootFloatingButton::Pattern(state.pattern));
+        root->addButton(button.name, button.toolTip);
+    root->setPattern(RootFloatingButton::Pattern(state.pattern));
 
-    connect(m_floatingButton, &RootFloatingButton::statusChanged, this,
-        &BrowserWindow::saveButtonState);
-    connect(m_floatingButton, &RootFloatingButton::patternChanged, this,
+    connect(root, &RootFloatingButton::statusChanged, this, &BrowserWindow::saveButtonState);
+    connect(root, &RootFloatingButton::patternChanged, this,
         &BrowserWindow::floatingButtonPatternChange);
 
     const struct
@@ -615,15 +633,15 @@ void BrowserWindow::setupFloatingButton()
         { "fbutton-new-tab", &BrowserWindow::newTab, "new-tab" },
     };
     for (const auto &target : targets) {
-        if (FloatingButton *button = m_floatingButton->button(QLatin1String(target.name))) {
+        if (FloatingButton *button = root->button(QLatin1String(target.name))) {
             connect(button, &FloatingButton::isClicked, this, target.target);
             button->setIcon(
                 Application::getAppIcon(QLatin1String(target.icon), QStringLiteral("other")));
             button->setIconSize(QSize(24, 24));
         }
     }
-    m_floatingButton->setIcon(Application::getAppIcon(QStringLiteral("ic_kelvra"), QStringLiteral("other")));
-    m_floatingButton->setIconSize(QSize(32, 32));
+    root->setIcon(Application::getAppIcon(QStringLiteral("ic_kelvra"), QStringLiteral("other")));
+    root->setIconSize(QSize(32, 32));
 }
 
 void BrowserWindow::saveButtonState()
@@ -762,6 +780,34 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
     }
 }
 
+void BrowserWindow::followFocus(QWidget *old, QWidget *now)
+{
+    if (!now || now->window() != this)
+        return;
+    const bool returning = (!old || old->window() != this) && now == m_lastFocus;
+    m_lastFocus = now;
+    // Focus coming back to where it was when the window lost it (a dialog or
+    // another window closed) leaves the current space where it is.
+    if (returning)
+        return;
+    if (TabWidget *space = tabsSpaceHolding(now))
+        emit space->focusIn(space);
+}
+
+TabWidget *BrowserWindow::tabsSpaceHolding(QWidget *widget) const
+{
+    // A space's cell holds its tab strip and the space itself, which holds
+    // the pages, address bars and tool bar.
+    for (QWidget *w = widget; w && w != m_tabsSpaceSplitter; w = w->parentWidget()) {
+        for (int i = 0; i < m_tabsSpaceSplitter->count(); ++i) {
+            TabWidget *space = m_tabsSpaceSplitter->tabWidget(i);
+            if (w == space || w == space->parentWidget())
+                return space;
+        }
+    }
+    return nullptr;
+}
+
 void BrowserWindow::tabWidgetIndexChanged(TabWidget *tbWidget)
 {
     TabWidget *current = tabWidget();
@@ -821,7 +867,10 @@ void BrowserWindow::currentTabChanged(WebTab *tab)
 {
     if (!tab || !tab->webView())
         return;
-    setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
+    // The title names the current space's page; another space's page gets
+    // it when its space becomes current.
+    if (tab->tabWidget() == tabWidget())
+        setWindowTitle(tr("%1 - Kelvra").arg(tab->title()));
     tab->webView()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -838,10 +887,24 @@ void BrowserWindow::enterHtmlFullScreen() { }
 
 void BrowserWindow::toggleFullScreen()
 {
-    if (isFullScreen())
-        showNormal();
-    else
+    if (!isFullScreen())
         showFullScreen();
+    else if (m_stateBeforeFullScreen & Qt::WindowMaximized)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void BrowserWindow::changeEvent(QEvent *event)
+{
+    // Full screen drops the maximized state; it is remembered however the
+    // window got there, so that leaving brings it back.
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if (isFullScreen() && !(old & Qt::WindowFullScreen))
+            m_stateBeforeFullScreen = old & ~Qt::WindowMinimized;
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void BrowserWindow::mouseMoveEvent(QMouseEvent *event)

@@ -88,7 +88,7 @@ public:
 
     // The floating button; null in tool-bar mode and before the window's
     // first tab space exists.
-    RootFloatingButton *floatingButton() const { return m_floatingButton; }
+    RootFloatingButton *floatingButton() const { return m_floatingButton.data(); }
     // The tab space the floating button acts on: the one under it, or the
     // current one when it lies over none. Looked up at every click, so it
     // follows tab spaces that come and go.
@@ -136,6 +136,7 @@ private Q_SLOTS:
     void showHistory();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -144,6 +145,8 @@ protected:
 
 private:
     void makeCurrent(TabWidget *tabWidget);
+    void followFocus(QWidget *old, QWidget *now);
+    TabWidget *tabsSpaceHolding(QWidget *widget) const;
     void updateNavigationControls();
     void finishLaunchWhenRequested(WebTab *tab);
     void finishLaunch();
@@ -177,8 +180,12 @@ private:
     bool m_launchFinished = false;
     QElapsedTimer m_launchTimer;
     QPointer<PageRequestWatch> m_pageRequestWatch;
-    RootFloatingButton *m_floatingButton = nullptr;
+    QPointer<RootFloatingButton> m_floatingButton;
+    // What leaving full screen goes back to.
+    Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
     QTimer *m_placeFloatingButtonTimer;
+    // The last widget of this window that held the keyboard focus.
+    QPointer<QWidget> m_lastFocus;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(

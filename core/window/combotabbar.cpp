@@ -1,5 +1,6 @@
 #include "window/combotabbar.h"
 
+#include "utils/plaintext.h"
 #include "window/tabbar.h"
 #include "window/tabbarscrollwidget.h"
 #include "window/tabclosebutton.h"
@@ -770,7 +771,7 @@ bool ComboTabBar::event(QEvent *event)
         if (!isDragInProgress() && !isScrollInProgress()) {
             const int index = tabAt(mapFromGlobal(QCursor::pos()));
             if (index >= 0)
-                QToolTip::showText(QCursor::pos(), tabToolTip(index));
+                QToolTip::showText(QCursor::pos(), PlainText::toolTip(tabToolTip(index)));
         }
         break;
     default:

@@ -18,6 +18,9 @@ FloatingButton::FloatingButton(RootFloatingButton *root, const QString &name, co
     setFixedSize(48, 48);
     setIconSize(QSize(48, 48));
     setFlat(true);
+    // A click acts on a tab space and leaves the keyboard where it was, so
+    // typing and the space's keys go on working.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(4.0);
@@ -62,6 +65,15 @@ void FloatingButton::moveButton(const QPoint &target, int duration, bool hide)
     });
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FloatingButton::place(const QPoint &target)
+{
+    if (m_animation)
+        m_animation->stop();
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    move(target);
+    show();
 }
 
 void FloatingButton::mousePressEvent(QMouseEvent *event)

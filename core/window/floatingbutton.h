@@ -30,6 +30,8 @@ public:
     // moves, so a click never hits a button in flight.
     void moveButton(const QPoint &target, int duration, bool hide);
     bool isMoving() const { return !m_animation.isNull(); }
+    // Puts the button at target at once, ending a move under way.
+    void place(const QPoint &target);
 
 Q_SIGNALS:
     void isClicked();

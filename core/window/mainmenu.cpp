@@ -145,7 +145,7 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     createAction(QStringLiteral("Quit"), this, appIcon("exit", "other"), tr("Quit"),
         QStringLiteral("Ctrl+Q"));
 
-    // Kept for callers that look them up; placed in no menu.
+    // In no menu: the tab space holds them for their keys alone.
     auto *back = new QAction(appIcon("arrow-left", "other"), tr("Back"), this);
     back->setShortcuts(QKeySequence::keyBindings(QKeySequence::Back));
     back->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -191,8 +191,11 @@ MainMenu::MainMenu(TabWidget *tabWidget, QWidget *parent)
     // The application-wide menu's keys would be bound twice in the tab space
     // that also holds its own menu, and a key bound twice fires neither; its
     // actions work from the menu bar only.
-    if (parent)
+    if (parent) {
         addActionsToTabWidget();
+        if (m_tabWidget)
+            m_tabWidget->addActions({ back, forward, home });
+    }
 
     bindBookmarksMenu();
     for (QAction *action : m_bookmarksMenu->actions()) {
@@ -279,7 +282,7 @@ void MainMenu::initMenuBar(QMenuBar *bar)
         edit->addAction(m_actions.value(QStringLiteral("SelectAll")));
         edit->addAction(m_actions.value(QStringLiteral("Find")));
 
-        auto *help = new QMenu(QStringLiteral("&Help"));
+        auto *help = new QMenu(tr("&Help"));
         help->addAction(m_actions.value(QStringLiteral("ShowAboutKelvra")));
         help->addAction(m_actions.value(QStringLiteral("ShowHelpUs")));
         help->addAction(m_actions.value(QStringLiteral("OpenDiscord")));

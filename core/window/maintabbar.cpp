@@ -481,12 +481,6 @@ void MainTabBar::wheelEvent(QWheelEvent *event)
     ComboTabBar::wheelEvent(event);
 }
 
-void MainTabBar::enterEvent(QEvent *event)
-{
-    event->accept();
-    emit m_tabWidget->focusIn(m_tabWidget);
-}
-
 void MainTabBar::contextMenuEvent(QContextMenuEvent *event)
 {
     if (isDragInProgress())

@@ -80,7 +80,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void enterEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -56,7 +56,7 @@ MaquetteGridManager::MaquetteGridManager(BrowserWindow *window, MaquetteGrid *st
     , m_store(store ? store : Application::instance()->maquetteGrid())
 {
     setObjectName(QStringLiteral("maquettegrid-manager"));
-    setWindowTitle(QStringLiteral("Maquette Grid Manager"));
+    setWindowTitle(tr("Maquette Grid Manager"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1082, 764);
 
@@ -308,7 +308,7 @@ MaquetteGridTabsList *MaquetteGridManager::createNewTabsList()
         Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")),
         MaquetteGridTabsList::entryText(QStringLiteral("New Tab"), QStringLiteral("https://")),
         list);
-    entry->setData(MaquetteGridTabsList::TitleRole, QStringLiteral("New Tab"));
+    entry->setData(MaquetteGridTabsList::TitleRole, tr("New Tab"));
     entry->setData(MaquetteGridTabsList::UrlRole, QUrl(QStringLiteral("https://")));
     return list;
 }

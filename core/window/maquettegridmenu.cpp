@@ -1,6 +1,7 @@
 #include "window/maquettegridmenu.h"
 
 #include "app/application.h"
+#include "utils/plaintext.h"
 #include "window/maquettegrid.h"
 #include "window/maquettegriditem.h"
 #include "window/maquettegridmanager.h"
@@ -50,8 +51,8 @@ void MaquetteGridMenu::refresh()
     MaquetteGrid *grid = store();
     const QList<MaquetteGridItem *> items = grid ? grid->maquetteGrids() : QList<MaquetteGridItem *>();
     for (MaquetteGridItem *item : items) {
-        QAction *entry = addAction(icon,
-            item->isDamaged() ? tr("%1 (damaged)").arg(item->name()) : item->name());
+        const QString name = PlainText::menuText(item->name());
+        QAction *entry = addAction(icon, item->isDamaged() ? tr("%1 (damaged)").arg(name) : name);
         entry->setData(QVariant::fromValue<void *>(item));
         if (item->isDamaged()) {
             entry->setToolTip(

@@ -2,12 +2,16 @@
 
 #include "window/browserwindow.h"
 #include "window/floatingbutton.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
 #include "window/tabwidget.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -16,6 +20,7 @@ namespace Kv {
 
 RootFloatingButton::RootFloatingButton(BrowserWindow *window, QWidget *parent, Pattern pattern)
     : QPushButton(parent)
+    , m_followTimer(new QTimer(this))
     , m_pattern(pattern)
     , m_window(window)
 {
@@ -26,6 +31,8 @@ RootFloatingButton::RootFloatingButton(BrowserWindow *window, QWidget *parent, P
     setToolTip(tr("Floating button"));
     setCursor(Qt::SizeAllCursor);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Like its buttons, it never takes the keyboard from the page.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(4.0);
@@ -33,12 +40,19 @@ RootFloatingButton::RootFloatingButton(BrowserWindow *window, QWidget *parent, P
     setGraphicsEffect(shadow);
 
     connect(this, &QWidget::customContextMenuRequested, this, &RootFloatingButton::showMenu);
+
+    // A splitter drag moves the space many times in a row: it is followed
+    // once the events of the moment are through.
+    m_followTimer->setSingleShot(true);
+    m_followTimer->setInterval(0);
+    connect(m_followTimer, &QTimer::timeout, this, &RootFloatingButton::followSpace);
     show();
 }
 
 RootFloatingButton::~RootFloatingButton()
 {
-    qDeleteAll(m_buttons);
+    for (const QPointer<FloatingButton> &button : qAsConst(m_buttons))
+        delete button.data();
 }
 
 void RootFloatingButton::addButton(const QString &name, const QString &toolTip)
@@ -61,15 +75,29 @@ FloatingButton *RootFloatingButton::button(const QString &name) const
 
 QList<FloatingButton *> RootFloatingButton::buttons() const
 {
-    QList<FloatingButton *> list = m_buttons.values();
+    QList<FloatingButton *> list;
+    for (const QPointer<FloatingButton> &button : m_buttons) {
+        if (button)
+            list.append(button.data());
+    }
     std::sort(list.begin(), list.end(),
         [](FloatingButton *a, FloatingButton *b) { return a->index() < b->index(); });
     return list;
 }
 
-QPoint RootFloatingButton::spaceBase(TabWidget *tabWidget) const
+QRect RootFloatingButton::dockArea(TabWidget *tabWidget) const
 {
-    return tabWidget->mapTo(parentWidget(), tabWidget->pos());
+    const QWidget *area = parentWidget();
+    QRect rect(area->mapFromGlobal(tabWidget->mapToGlobal(QPoint(0, 0))), tabWidget->size());
+    // The current tab's address bar stays in sight: the buttons dock to the
+    // page below it.
+    WebTab *tab = tabWidget->webTab(-1);
+    if (QWidget *view = tab ? tab->webView() : nullptr; view && view->isVisible()) {
+        const int top = area->mapFromGlobal(view->mapToGlobal(QPoint(0, 0))).y();
+        if (top > rect.top() && top < rect.bottom())
+            rect.setTop(top);
+    }
+    return rect;
 }
 
 QPoint RootFloatingButton::clampToWindow(QPoint point) const
@@ -80,25 +108,118 @@ QPoint RootFloatingButton::clampToWindow(QPoint point) const
     return point;
 }
 
+RootFloatingButton::Placement RootFloatingButton::docked(TabWidget *tabWidget) const
+{
+    const QRect area = dockArea(tabWidget);
+    const int w = width();
+    const int h = height();
+
+    // The root sits one button's size in from the right and bottom edges,
+    // and always inside the area.
+    QPoint root = area.topLeft();
+    if (m_pattern == RightToolbar)
+        root.rx() += area.width() - 2 * w;
+    else if (m_pattern == BottomToolbar)
+        root.ry() += area.height() - 2 * h;
+    root.setX(qBound(area.left(), root.x(), qMax(area.left(), area.right() + 1 - w)));
+    root.setY(qBound(area.top(), root.y(), qMax(area.top(), area.bottom() + 1 - h)));
+    root = clampToWindow(root);
+
+    // The buttons line up beside the root; a line that would run past the
+    // space's edge goes on in a next line (further in from the edge the
+    // root sits at), so that every button can be reached.
+    QPoint step;
+    QPoint wrap;
+    int room = 0;
+    switch (m_pattern) {
+    case TopToolbar:
+    case BottomToolbar:
+        step = QPoint(w, 0);
+        wrap = QPoint(0, m_pattern == TopToolbar ? h : -h);
+        room = (area.right() + 1 - (root.x() + w)) / w;
+        break;
+    case RightToolbar:
+    case LeftToolbar:
+        step = QPoint(0, h);
+        wrap = QPoint(m_pattern == LeftToolbar ? w : -w, 0);
+        room = (area.bottom() + 1 - (root.y() + h)) / h;
+        break;
+    default:
+        break;
+    }
+    const int perLine = qMax(1, room);
+
+    Placement placement;
+    placement.root = root;
+    const int count = buttons().count();
+    for (int i = 0; i < count; ++i) {
+        if (step.isNull())
+            placement.buttons.append(QPoint(0, 0));
+        else
+            placement.buttons.append(root + step * (i % perLine + 1) + wrap * (i / perLine));
+    }
+    return placement;
+}
+
+void RootFloatingButton::watchSpace(TabWidget *tabWidget)
+{
+    for (const QPointer<QWidget> &widget : qAsConst(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+    m_space = tabWidget;
+    for (QWidget *widget = tabWidget; widget && widget != parentWidget();
+         widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_watched.append(widget);
+    }
+}
+
+bool RootFloatingButton::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+        if (m_pattern != Floating && m_expanded)
+            m_followTimer->start();
+        break;
+    default:
+        break;
+    }
+    return QPushButton::eventFilter(watched, event);
+}
+
+void RootFloatingButton::followSpace()
+{
+    if (!m_space || m_pattern == Floating || !m_expanded)
+        return;
+    // A space taken out of the grid is left to the window, which docks the
+    // button on the space that is current then.
+    if (!m_space->isVisibleTo(parentWidget()) || !parentWidget()->isAncestorOf(m_space))
+        return;
+
+    watchSpace(m_space);
+    const Placement placement = docked(m_space);
+    move(placement.root);
+    const QList<FloatingButton *> list = buttons();
+    for (int i = 0; i < list.count(); ++i)
+        list.at(i)->place(placement.buttons.at(i));
+}
+
 void RootFloatingButton::tabWidgetChanged(TabWidget *tabWidget)
 {
     if (!tabWidget)
         return;
 
     closeButton();
-
-    QPoint target = clampToWindow(spaceBase(tabWidget));
     raise();
     if (m_pattern == Floating) {
-        move(target);
+        move(clampToWindow(dockArea(tabWidget).topLeft()));
         return;
     }
-    if (m_pattern == RightToolbar)
-        target.rx() += tabWidget->width() - 2 * width();
-    else if (m_pattern == BottomToolbar)
-        target.ry() += tabWidget->height() - 2 * height();
-    move(target);
-
+    move(docked(tabWidget).root);
     expandInToolbar(tabWidget);
 }
 
@@ -130,32 +251,14 @@ void RootFloatingButton::expandInToolbar(TabWidget *tabWidget)
     if (m_expanded || !tabWidget)
         return;
     m_expanded = true;
+    watchSpace(tabWidget);
 
-    const QPoint base = spaceBase(tabWidget);
-    const int w = width();
-    const int h = height();
+    const Placement placement = docked(tabWidget);
     const QList<FloatingButton *> list = buttons();
-    for (int d = 1; d <= list.count(); ++d) {
-        QPoint target;
-        switch (m_pattern) {
-        case TopToolbar:
-            target = QPoint(base.x() + w * d, base.y());
-            break;
-        case BottomToolbar:
-            target = QPoint(base.x() + w * d, base.y() + tabWidget->height() - 2 * h);
-            break;
-        case RightToolbar:
-            target = QPoint(base.x() + tabWidget->width() - 2 * w, base.y() + h * d);
-            break;
-        case LeftToolbar:
-            target = QPoint(base.x(), base.y() + h * d);
-            break;
-        default:
-            break;
-        }
-        FloatingButton *button = list.at(d - 1);
+    for (int i = 0; i < list.count(); ++i) {
+        FloatingButton *button = list.at(i);
         button->move(pos());
-        button->moveButton(target, 200, false);
+        button->moveButton(placement.buttons.at(i), 200, false);
     }
 }
 
@@ -163,7 +266,8 @@ void RootFloatingButton::closeButton()
 {
     if (!m_expanded)
         return;
-    for (FloatingButton *button : qAsConst(m_buttons))
+    const QList<FloatingButton *> list = buttons();
+    for (FloatingButton *button : list)
         button->moveButton(pos(), 100, true);
     m_expanded = false;
 }
@@ -171,7 +275,7 @@ void RootFloatingButton::closeButton()
 void RootFloatingButton::showMenu(const QPoint &pos)
 {
     QMenu menu(m_window);
-    QMenu *patterns = menu.addMenu(QStringLiteral("Patterns"));
+    QMenu *patterns = menu.addMenu(tr("Patterns"));
 
     auto add = [this, patterns](const QString &text, Pattern pattern) {
         QAction *action = patterns->addAction(text, this, &RootFloatingButton::changePattern);

@@ -3,7 +3,11 @@
 #include "kelvracore_export.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QPushButton>
+#include <QVector>
+
+class QTimer;
 
 namespace Kv {
 
@@ -15,7 +19,10 @@ class TabWidget;
 // button that floats over the window, or docks to an edge of the current tab
 // space, with the action buttons (back, forward, home, ...) fanned out
 // around it on a click or lined up beside it. The action buttons are
-// children of the window, not of the root; the root deletes them.
+// children of the window, not of the root, so that they can lie anywhere
+// over it. The root deletes them when it goes on its own (tool-bar mode
+// switched on); when the window goes, its child list may reach them first
+// (raise() reorders it), so the root holds them through guarded pointers.
 class KELVRA_CORE_EXPORT RootFloatingButton : public QPushButton
 {
     Q_OBJECT
@@ -45,6 +52,8 @@ public:
     bool isExpanded() const { return m_expanded; }
 
     // Places the root on a tab space and, docked, lines the buttons up.
+    // Docked, it then follows that space when the grid changes its size or
+    // place.
     void tabWidgetChanged(TabWidget *tabWidget);
     void expandAround(const QPoint &center);
     void expandInToolbar(TabWidget *tabWidget);
@@ -58,6 +67,7 @@ Q_SIGNALS:
     void statusChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -66,10 +76,27 @@ private Q_SLOTS:
     void changePattern();
 
 private:
-    QPoint spaceBase(TabWidget *tabWidget) const;
-    QPoint clampToWindow(QPoint point) const;
+    struct Placement
+    {
+        QPoint root;
+        QVector<QPoint> buttons;
+    };
 
-    QHash<QString, FloatingButton *> m_buttons;
+    // The part of a space the buttons dock to, in the window's coordinates.
+    QRect dockArea(TabWidget *tabWidget) const;
+    // Where the root and, in order, the action buttons go in a docked
+    // pattern.
+    Placement docked(TabWidget *tabWidget) const;
+    QPoint clampToWindow(QPoint point) const;
+    void watchSpace(TabWidget *tabWidget);
+    void followSpace();
+
+    QHash<QString, QPointer<FloatingButton>> m_buttons;
+    // The space docked to, and it with its ancestors up to the window,
+    // whose moves and resizes move the space.
+    QPointer<TabWidget> m_space;
+    QVector<QPointer<QWidget>> m_watched;
+    QTimer *m_followTimer;
     Pattern m_pattern;
     QPoint m_pressPosition;
     BrowserWindow *m_window;

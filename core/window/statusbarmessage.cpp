@@ -1,5 +1,6 @@
 #include "window/statusbarmessage.h"
 
+#include "utils/plaintext.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -30,7 +31,7 @@ void StatusBarMessage::showMessage(const QString &message)
     if (window->statusBar()->isVisible()) {
         // U+202A keeps a left-to-right address in order in a right-to-left layout.
         const QString text = message.isRightToLeft() ? message : QChar(0x202a) + message;
-        window->statusBar()->showMessage(text);
+        window->statusBar()->showMessage(PlainText::bounded(text));
         return;
     }
 
@@ -39,7 +40,7 @@ void StatusBarMessage::showMessage(const QString &message)
         return;
 
     TabbedWebView *view = tab->webView();
-    m_statusBarText->setText(message);
+    PlainText::setLabelText(m_statusBarText, message);
     m_statusBarText->setMaximumWidth(view->width());
     m_statusBarText->resize(m_statusBarText->sizeHint());
 

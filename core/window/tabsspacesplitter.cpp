@@ -54,7 +54,7 @@ TabsSpaceSplitter::SavedTabsSpace::SavedTabsSpace(TabsSpaceSplitter *splitter, T
         WebTab::SavedTab record(tab);
         if (tabWidget->application(tab)) {
             // A dialog shown as a tab comes back as the window's home page.
-            record.title = QStringLiteral("Home Page");
+            record.title = TabsSpaceSplitter::tr("Home Page");
             record.url = splitter->m_window->homePageUrl();
         }
 

@@ -31,7 +31,10 @@ TabStackedWidget::TabStackedWidget(QWidget *parent)
     m_sideBarSplitter->setObjectName(QStringLiteral("sidebar-splitter"));
     m_sideBarSplitter->addWidget(m_stack);
     m_sideBarSplitter->setCollapsible(0, false);
-    m_mainLayout->addWidget(m_sideBarSplitter);
+    // The pages take every pixel the rows above them leave: a navigation row
+    // laid out before its address bar arrived would otherwise take a share
+    // of the height (up to its maximum) and stretch the bar into a band.
+    m_mainLayout->addWidget(m_sideBarSplitter, 1);
 
     connect(m_stack, &QStackedWidget::widgetRemoved, this, &TabStackedWidget::tabWasRemoved);
 }

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
+#include "utils/plaintext.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -891,7 +892,8 @@ void TabWidget::aboutToShowClosedTabsMenu()
     int k = 0;
     const auto closedTabs = m_closedTabsManager->allClosedTabs();
     for (const ClosedTabsManager::Tab &closed : closedTabs) {
-        QAction *act = m_menuClosedTabs->addAction(closed.icon, shortTitle(closed.title));
+        QAction *act = m_menuClosedTabs->addAction(
+            closed.icon, PlainText::menuText(shortTitle(closed.title)));
         act->setData(k++);
         connect(act, &QAction::triggered, this, [this, act] { restoreClosedTab(act); });
     }
@@ -922,9 +924,7 @@ void TabWidget::aboutToShowTabsMenu()
             font.setBold(true);
             act->setFont(font);
         }
-        QString title = shortTitle(tab->title());
-        title.replace(QLatin1Char('&'), QLatin1String("&&"));
-        act->setText(title);
+        act->setText(PlainText::menuText(shortTitle(tab->title())));
         act->setData(QVariant::fromValue<QWidget *>(tab));
         // The entry must not keep pointing at a tab that is gone.
         connect(tab, &QObject::destroyed, act, [act] {

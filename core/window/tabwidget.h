@@ -107,6 +107,8 @@ Q_SIGNALS:
     void tabInserted(int index);
     void tabRemoved(int index);
     void tabMoved(int from, int to);
+    // Something inside this space took the keyboard focus: it becomes the
+    // window's current space.
     void focusIn(Kv::TabWidget *tabWidget);
 
 public Q_SLOTS:

@@ -4,8 +4,10 @@
 #include "adblock/rule.h"
 #include "adblock/subscription.h"
 #include "app/datapaths.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 
+#include "diskfull.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +40,9 @@ private Q_SLOTS:
     void limitedEasyList();
     void customListSavesEachEdit();
     void disabledRulesKeptAtOnce();
+    void switchesWhileOffAreKept();
+    void customListWithoutHeader_data();
+    void customListWithoutHeader();
     void loadKeepsEachListOnce();
     void fileNames_data();
     void fileNames();
@@ -260,6 +266,18 @@ void ManagerTest::customListSavesEachEdit()
     QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\nc\n"));
     QVERIFY(!manager.removeSubscription(custom));
     QVERIFY(QFile::exists(path));
+
+    // An edit that cannot be written keeps the last complete list, and the
+    // user is told once.
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    {
+        DiskFull full;
+        QCOMPARE(custom->addRule(new Rule(QStringLiteral("d"), custom)), 1);
+        QCOMPARE(custom->addRule(new Rule(QStringLiteral("e"), custom)), 2);
+    }
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), path);
+    QCOMPARE(readFile(path), QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\nc\n"));
 }
 
 void ManagerTest::disabledRulesKeptAtOnce()
@@ -281,6 +299,80 @@ void ManagerTest::disabledRulesKeptAtOnce()
     Subscription *list = manager.subscriptionByName(QStringLiteral("L"));
     QVERIFY(!list->rule(0)->isEnabled());
     QVERIFY(!list->rule(1)->isEnabled());
+}
+
+void ManagerTest::switchesWhileOffAreKept()
+{
+    enableInSettings();
+    const auto disabledInSettings = [] {
+        return Kv::Settings().value(QStringLiteral("AdBlock-Settings/disabledRules")).toStringList();
+    };
+    {
+        Manager manager;
+        Subscription *list = manager.subscriptionByName(QStringLiteral("Local"));
+        QVERIFY(list);
+        // The rules stay on the preference page while the blocker is off,
+        // and their switches still count.
+        manager.setEnabled(false);
+        list->disableRule(0);
+        QCOMPARE(disabledInSettings(), QStringList { "local-rule" });
+        manager.setEnabled(true);
+        QCOMPARE(manager.disabledRules(), QStringList { "local-rule" });
+        QVERIFY(!list->rule(0)->isEnabled());
+
+        manager.setEnabled(false);
+        list->enableRule(0);
+        manager.setEnabled(true);
+        list->disableRule(0);
+        manager.setEnabled(false);
+        list->enableRule(0);
+        manager.save();
+        QVERIFY(disabledInSettings().isEmpty());
+        list->disableRule(0);
+        manager.save();
+    }
+    QCOMPARE(disabledInSettings(), QStringList { "local-rule" });
+    Manager manager;
+    manager.setEnabled(true);
+    QVERIFY(!manager.subscriptionByName(QStringLiteral("Local"))->rule(0)->isEnabled());
+}
+
+void ManagerTest::customListWithoutHeader_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("rules");
+    QTest::newRow("rules only") << QByteArray("||ads.example^\n##.banner\n") << QStringList { "||ads.example^", "##.banner" };
+    QTest::newRow("no line feed at the end") << QByteArray("one\ntwo") << QStringList { "one", "two" };
+    QTest::newRow("title and address only")
+        << QByteArray("Title: Custom Rules\nUrl: \nrule\n") << QStringList { "rule" };
+    QTest::newRow("list header only") << QByteArray("[Adblock Plus 2.0]\n!note\nrule\n")
+                                      << QStringList { "!note", "rule" };
+    QTest::newRow("one long line") << QByteArray(3000, 'x') << QStringList { QString(3000, 'x') };
+}
+
+void ManagerTest::customListWithoutHeader()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, rules);
+    enableInSettings();
+    const QString path = adblockFolder() + QStringLiteral("/customlist.txt");
+    QVERIFY(writeFile(path, content));
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no header lines"));
+        Manager manager;
+        QStringList loaded;
+        for (const Rule *rule : manager.customList()->allRulles())
+            loaded << rule->filter();
+        QCOMPARE(loaded, rules);
+        // They block as the user wrote them.
+        QVERIFY(manager.matcher()->index());
+        manager.save();
+    }
+    // Written back with its header: nothing of the user's is lost.
+    QCOMPARE(readFile(path),
+             QByteArray("Title: Custom Rules\nUrl: \n[Adblock Plus 2.0]\n") + rules.join('\n').toUtf8() + '\n');
+    Manager again;
+    QCOMPARE(again.customList()->ruleCount(), rules.size());
 }
 
 void ManagerTest::loadKeepsEachListOnce()

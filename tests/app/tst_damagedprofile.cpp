@@ -17,8 +17,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-// The browser started on a profile whose settings, session and database
-// files are damaged: it starts, keeps every damaged file aside, says so once
+// The browser started on a profile whose settings, session, bookmarks and
+// database files are damaged: it starts, keeps every damaged file aside, says so once
 // for each, and keeps everything that still read.
 namespace {
 
@@ -42,6 +42,9 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 const QByteArray s_settings
     = QByteArray("[Settings]\nafterLaunch=2\n[Web-Settings]\nDoNotTrack=true\n")
     + QByteArray("x=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 21) + "[Brow";
+
+const QByteArray s_bookmarks = "{\"roots\": {\"other\": {\"children\": [{\"type\": \"url\"";
+const QByteArray s_keptBookmarks = "kept from an earlier start";
 
 Kv::WebTab::SavedTab savedTab(const QString &url)
 {
@@ -102,6 +105,9 @@ void DamagedProfileTest::startsAndKeepsWhatRead()
     QCOMPARE(readBytes(profileDir() + QStringLiteral("/settings-corrupt.ini")), s_settings);
     QCOMPARE(readBytes(profileDir() + QStringLiteral("/session-damaged.dat")), sessionBytes());
     QVERIFY(QFile::exists(profileDir() + QStringLiteral("/browsedata-damaged.db")));
+    // A copy kept from an earlier damage stays; this one gets the next name.
+    QCOMPARE(readBytes(profileDir() + QStringLiteral("/bookmarks.json.old")), s_keptBookmarks);
+    QCOMPARE(readBytes(profileDir() + QStringLiteral("/bookmarks.json.old.1")), s_bookmarks);
     QSqlQuery query(Kv::SqlDatabase::instance()->database());
     QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM history")));
 
@@ -115,7 +121,8 @@ void DamagedProfileTest::startsAndKeepsWhatRead()
     }
     titles.sort();
     QCOMPARE(titles,
-        (QStringList { "Kelvra: Damaged browsing data", "Kelvra: Damaged session",
+        (QStringList { "Kelvra: Damaged bookmarks", "Kelvra: Damaged browsing data",
+            "Kelvra: Damaged session",
             "Kelvra: Damaged settings" }));
 }
 
@@ -130,7 +137,9 @@ int main(int argc, char **argv)
             profileDir() + QStringLiteral("/version"), Kv::Application::currentVersion.toUtf8())
         || !writeBytes(profileDir() + QStringLiteral("/settings.ini"), s_settings)
         || !writeBytes(profileDir() + QStringLiteral("/session.dat"), sessionBytes())
-        || !writeBytes(profileDir() + QStringLiteral("/browsedata.db"), QByteArray()))
+        || !writeBytes(profileDir() + QStringLiteral("/browsedata.db"), QByteArray())
+        || !writeBytes(profileDir() + QStringLiteral("/bookmarks.json"), s_bookmarks)
+        || !writeBytes(profileDir() + QStringLiteral("/bookmarks.json.old"), s_keptBookmarks))
         return 1;
 
     int appArgc = 1;

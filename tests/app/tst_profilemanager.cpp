@@ -1,6 +1,7 @@
 #include "signalwaiter.h"
 #include "testprofile.h"
 
+#include "app/databaserescue.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
 #include "app/sqldatabase.h"
@@ -145,6 +146,8 @@ private Q_SLOTS:
     void resetWithoutDatabase();
     void damagedDatabase_data();
     void damagedDatabase();
+    void damagedDatabaseKeepsWhatReads_data();
+    void damagedDatabaseKeepsWhatReads();
     void missingDatabase();
     void olderDatabaseGetsHistoryIndexes();
     void createAndListProfiles();
@@ -431,6 +434,164 @@ void ProfileManagerTest::damagedDatabase()
             ++boxes;
             QVERIFY(box->text().contains(profileFile("browsedata-damaged.db")));
             QVERIFY(!box->isModal());
+            box->close();
+        }
+    }
+    QCOMPARE(boxes, 1);
+}
+
+void ProfileManagerTest::damagedDatabaseKeepsWhatReads_data()
+{
+    QTest::addColumn<bool>("cutShort");
+    QTest::newRow("cut short") << true;
+    QTest::newRow("one page overwritten") << false;
+}
+
+// Ids of the rows of a table that read one by one from a damaged file.
+static QSet<qint64> readableIds(const QString &databaseFile, const QString &table, qint64 upTo)
+{
+    QSet<qint64> ids;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("oracle"));
+        db.setDatabaseName(databaseFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA writable_schema = ON"));
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE rowid = ?").arg(table));
+            for (qint64 id = 1; id <= upTo; ++id) {
+                query.addBindValue(id);
+                if (query.exec() && query.next())
+                    ids.insert(id);
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("oracle"));
+    return ids;
+}
+
+void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
+{
+    QFETCH(bool, cutShort);
+    const QString file = profileFile("browsedata.db");
+    QFile::remove(file);
+    QFile::remove(profileFile("browsedata-damaged.db"));
+    QVERIFY(QFile::copy(QStringLiteral(":/data/browsedata.db"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
+    // Three logins, then enough history for many pages; one of the history
+    // pages in the middle is lost.
+    const int historyCount = 300;
+    qint64 lostPage = 0;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (int i = 1; i <= 3; ++i) {
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO autofill (server, username, password, "
+                                              "data, last_used) VALUES ('site%1.test', 'user%1', "
+                                              "'secret%1', '', 0)")
+                                   .arg(i)));
+        }
+        db.transaction();
+        query.prepare(QStringLiteral(
+            "INSERT INTO history (id, title, count, date, url) VALUES (?, ?, 1, ?, ?)"));
+        for (int i = 1; i <= historyCount; ++i) {
+            query.addBindValue(i);
+            query.addBindValue(QString(QStringLiteral("Page %1 ").arg(i) + QString(150, QLatin1Char('t'))));
+            query.addBindValue(i);
+            query.addBindValue(QStringLiteral("http://site.test/%1").arg(i));
+            QVERIFY(query.exec());
+        }
+        QVERIFY(db.commit());
+        QVERIFY(query.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'history' "
+                                          "AND pagetype = 'leaf' ORDER BY pageno")));
+        QList<qint64> leaves;
+        while (query.next())
+            leaves << query.value(0).toLongLong();
+        QVERIFY(leaves.size() > 10);
+        lostPage = leaves.at(leaves.size() / 2);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 1024;
+    if (cutShort) {
+        QVERIFY(damaged.resize((lostPage - 1) * pageSize));
+    } else {
+        QVERIFY(damaged.seek((lostPage - 1) * pageSize));
+        damaged.write(QByteArray(int(pageSize), '\xee'));
+    }
+    damaged.close();
+
+    const QSet<qint64> readable = readableIds(file, QStringLiteral("history"), historyCount);
+    QVERIFY(!readable.isEmpty());
+    QVERIFY(readable.size() < historyCount);
+    QCOMPARE(readableIds(file, QStringLiteral("autofill"), 3).size(), 3);
+
+    if (!cutShort) {
+        // A page lost inside the file shows only when it is read, not at
+        // start: the rescue on its own.
+        const QString fresh = profileFile("fresh.db");
+        QFile::remove(fresh);
+        QVERIFY(QFile::copy(QStringLiteral(":/data/browsedata.db"), fresh));
+        QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fresh"));
+            db.setDatabaseName(fresh);
+            QVERIFY(db.open());
+            const Kv::DatabaseRescue::Counts counts = Kv::DatabaseRescue::carryOver(file, db);
+            QCOMPARE(counts.value(0), qMakePair(QStringLiteral("autofill"), 3));
+            QCOMPARE(counts.value(1), qMakePair(QStringLiteral("history"), readable.size()));
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT id FROM history")));
+            QSet<qint64> carried;
+            while (query.next())
+                carried.insert(query.value(0).toLongLong());
+            QCOMPARE(carried, readable);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+        return;
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("browsedata.db.* cannot be read"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be read. It was kept as"));
+    m_manager.connectDatabase();
+
+    // Every row that still read is in the database in use, and nothing else.
+    QSqlQuery query(Kv::SqlDatabase::instance()->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT id FROM history")));
+    QSet<qint64> carried;
+    while (query.next())
+        carried.insert(query.value(0).toLongLong());
+    QCOMPARE(carried, readable);
+    QVERIFY(query.exec(QStringLiteral("SELECT username, password FROM autofill ORDER BY id")));
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("user%1").arg(i));
+        QCOMPARE(query.value(1).toString(), QStringLiteral("secret%1").arg(i));
+    }
+    // The carried history is found by the address-bar's text index too.
+    QVERIFY(query.exec(QStringLiteral(
+        "SELECT COUNT(*) FROM history_text WHERE history_text MATCH '\"site.test\"'")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), readable.size());
+
+    // The message says what was carried over.
+    int boxes = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+            ++boxes;
+            QVERIFY2(box->text().contains(QStringLiteral("3 saved logins, %1 history entries")
+                                              .arg(readable.size())),
+                qPrintable(box->text()));
             box->close();
         }
     }

@@ -2,6 +2,7 @@
 #include "app/datapaths.h"
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "history/history.h"
 #include "web/webtab.h"
@@ -9,6 +10,7 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
+#include "diskfull.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
 
@@ -34,6 +36,7 @@ class SessionsTest : public QObject
 
 private Q_SLOTS:
     void crashRestoreOpensEveryWindow();
+    void leftoversOfKilledSavesAreGone();
     void savedSessionHoldsEveryWindow();
     void homeSessionIsSeparate();
     void failedWriteIsReported();
@@ -168,17 +171,56 @@ void SessionsTest::homeSessionIsSeparate()
     QCOMPARE(file.readAll(), before);
 }
 
+void SessionsTest::leftoversOfKilledSavesAreGone()
+{
+    // Left by the run that crashed, in the middle of two saves.
+    QVERIFY(!QFile::exists(profile() + QStringLiteral("/session.dat.KqWeRt")));
+    QVERIFY(!QFile::exists(profile() + QStringLiteral("/bookmarks.json.aBcDeF")));
+    QVERIFY(QFile::exists(profile() + QStringLiteral("/bookmarks.json.backup")));
+}
+
 void SessionsTest::failedWriteIsReported()
 {
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+
     // A folder in the file's place: the write fails and says so.
     const QString home = profile() + QStringLiteral("/home-session.dat");
     QVERIFY(QFile::remove(home));
     QVERIFY(QDir().mkdir(home));
-    QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("Cannot write the session file")));
     QVERIFY(!app()->saveSession(true));
     QVERIFY(QFileInfo(home).isDir());
     QVERIFY(QDir().rmdir(home));
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), home);
+
+    // A full disk: the last complete session stays, and the user is told
+    // once however often the saves fail.
+    const QString session = profile() + QStringLiteral("/session.dat");
+    QVERIFY(app()->saveSession(false));
+    QFile file(session);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    {
+        DiskFull full;
+        QVERIFY(!app()->saveSession(false));
+        QVERIFY(!app()->saveSession(false));
+    }
+    QCOMPARE(reported.count(), 2);
+    QCOMPARE(reported.at(1).at(0).toString(), session);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), good);
+    file.close();
+    QCOMPARE(QDir(profile()).entryList({ QStringLiteral("session.dat*") }, QDir::Files),
+        QStringList { QStringLiteral("session.dat") });
+    int boxes = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("saveFailureMessage") && widget->isVisible()) {
+            ++boxes;
+            widget->close();
+        }
+    }
+    QCOMPARE(boxes, 2);
 }
 
 void SessionsTest::emptyOrRefusedRecordsOpenNothing()
@@ -325,6 +367,11 @@ int main(int argc, char **argv)
     {
         QFile session(profileDir + QStringLiteral("/session.dat"));
         if (!session.open(QIODevice::WriteOnly) || session.write(lastSession()) <= 0)
+            return 1;
+    }
+    for (const char *name : { "session.dat.KqWeRt", "bookmarks.json.aBcDeF", "bookmarks.json.backup" }) {
+        QFile file(profileDir + QLatin1Char('/') + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(1024, 'x')) <= 0)
             return 1;
     }
 

@@ -1,9 +1,12 @@
+#include "diskfull.h"
 #include "testprofile.h"
 
+#include "app/savefailure.h"
 #include "app/settings.h"
 
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +25,8 @@ private Q_SLOTS:
     void unclosedGroupIsClosed();
     void unclosedGroupInsideOuterGroup();
     void removeGroup();
+    // Last: the settings object keeps the error it met.
+    void failedSyncKeepsTheFileAndIsReported();
 
 private:
     QTemporaryDir m_dir;
@@ -127,6 +132,34 @@ void SettingsTest::removeGroup()
     settings.remove(QStringLiteral("Themes"));
     QVERIFY(!settings.contains(QStringLiteral("Themes/a")));
     QVERIFY(!settings.contains(QStringLiteral("Themes/b")));
+}
+
+void SettingsTest::failedSyncKeepsTheFileAndIsReported()
+{
+    Settings().setValue(QStringLiteral("topLevel"), QStringLiteral("kept"));
+    Settings::syncSettings();
+    QFile file(m_fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    Settings().setValue(QStringLiteral("topLevel"), QStringLiteral("changed"));
+    {
+        DiskFull full;
+        Settings::syncSettings();
+        Settings().sync();
+    }
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), m_fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), good);
+    file.close();
+
+    // The change was not dropped: it goes out with the next sync.
+    Settings::syncSettings();
+    QCOMPARE(QSettings(m_fileName, QSettings::IniFormat).value(QStringLiteral("topLevel")).toString(),
+        QStringLiteral("changed"));
 }
 
 KV_TEST_CORE_MAIN(SettingsTest)

@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <signal.h>
 
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void secondaryStart_data();
     void secondaryStart();
     void messagesArriveInOrder();
+    void burstOfHandOvers();
+    void deadPrimaryIsReported();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
@@ -289,6 +293,63 @@ void SingleApplicationTest::messagesArriveInOrder()
     }
 }
 
+void SingleApplicationTest::burstOfHandOvers()
+{
+    // Many starts hand over at the same moment while the primary is busy
+    // with each message, as opening a tab keeps it, for much longer than a
+    // sender waits: all of them must get through, none may give up.
+    const int senders = 100;
+    QSet<QByteArray> received;
+    QObject context;
+    connect(app(), &SingleApplication::receivedMessage, &context,
+        [&received](quint32, const QByteArray &message) {
+            received.insert(message);
+            QThread::msleep(50);
+        });
+
+    std::vector<Child> children;
+    for (int i = 0; i < senders; ++i) {
+        children.push_back(startChild(QStringLiteral("send"), QStringLiteral("gate"),
+            { QStringLiteral("URL:example.test/%1").arg(i) }));
+    }
+    // Every child is up and waits at the gate; then all send at once.
+    for (Child &child : children) {
+        const QString role = readLine(child.get());
+        QVERIFY2(role.startsWith(QLatin1String("secondary ")), qPrintable(role));
+    }
+    for (Child &child : children)
+        child->write("go\n");
+    for (Child &child : children) {
+        QCOMPARE(readLine(child.get()), QStringLiteral("sent 1"));
+        QVERIFY(waitForEnd(child.get()));
+        QCOMPARE(child->exitCode(), 0);
+    }
+    QVERIFY(waitFor([&received] { return received.size() >= senders; }, 30000));
+    for (int i = 0; i < senders; ++i)
+        QVERIFY(received.contains(QStringLiteral("URL:example.test/%1").arg(i).toUtf8()));
+}
+
+void SingleApplicationTest::deadPrimaryIsReported()
+{
+    // A primary killed outright leaves its flag set in a block that a
+    // secondary still holds: a later start finds nobody listening and must
+    // say that its message did not go.
+    QTemporaryDir tempDir;
+    QVERIFY(tempDir.isValid());
+    auto primary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto holder = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(holder.get()), QStringLiteral("secondary 1"));
+    primary->kill();
+    QVERIFY(waitForEnd(primary.get()));
+
+    auto sender = startChild(
+        QStringLiteral("send"), QStringLiteral("-"), { QStringLiteral("URL:x") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 2"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 0"));
+    QVERIFY(waitForEnd(sender.get()));
+}
+
 void SingleApplicationTest::neitherPrimaryNorSecondary()
 {
     const quint32 before = readBlock().secondaryCount;
@@ -429,9 +490,9 @@ void SingleApplicationTest::rawConnection()
     socket.flush();
 
     if (!accepted) {
-        // The primary hangs up on it.
+        // The primary hangs up on it, at the latest when the header's time is up.
         QVERIFY(
-            waitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+            waitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; }, 10000));
         QTest::qWait(50);
         QCOMPARE(started.count(), 0);
         QCOMPARE(received.count(), 0);
@@ -512,7 +573,8 @@ void SingleApplicationTest::signalHandling()
 //   mode "send": report the role, send each message, end.
 //   mode "wait": report the role and run until a signal ends the process.
 //   mode "alone": no secondaries allowed.
-//   flags (comma-separated, "-" for none): notify, quit, reinstall.
+//   flags (comma-separated, "-" for none): notify, quit, reinstall, gate
+//   (wait for a line on the standard input before sending).
 static int childMain(int argc, char **argv)
 {
     const QByteArray mode = argv[2];
@@ -537,6 +599,11 @@ static int childMain(int argc, char **argv)
 
     if (mode == "wait")
         return child.exec();
+    if (flags.contains("gate")) {
+        char line[16];
+        if (!std::fgets(line, sizeof(line), stdin))
+            return 2;
+    }
     for (int i = 4; i < argc; ++i) {
         std::printf("sent %d\n", child.sendMessage(QByteArray(argv[i]), 1000) ? 1 : 0);
         std::fflush(stdout);

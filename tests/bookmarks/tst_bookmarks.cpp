@@ -1,11 +1,15 @@
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarksjson.h"
 
+#include "diskfull.h"
 #include "testprofile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +19,40 @@
 
 using Kv::BookmarkItem;
 using Kv::Bookmarks;
+
+namespace {
+
+BookmarkItem *link(const QString &address)
+{
+    auto *item = new BookmarkItem(BookmarkItem::Url);
+    item->setUrl(QUrl(address));
+    item->setTitle(address);
+    return item;
+}
+
+BookmarkItem *folder(const QString &title)
+{
+    auto *item = new BookmarkItem(BookmarkItem::Folder);
+    item->setTitle(title);
+    return item;
+}
+
+// "title{child,child}" for folders, the host for links, depth first, each
+// level in sorted order (where a merge puts a node is not compared).
+QString shape(const BookmarkItem *item)
+{
+    QStringList parts;
+    for (const BookmarkItem *child : item->children()) {
+        if (child->isFolder())
+            parts << child->title() + QLatin1Char('{') + shape(child) + QLatin1Char('}');
+        else if (child->isUrl())
+            parts << child->url().host();
+    }
+    parts.sort();
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
 
 // The bookmark store over a bookmarks.json in a temporary folder.
 class BookmarksTest : public QObject
@@ -39,6 +77,11 @@ private Q_SLOTS:
     void searches();
     void displayFlagsAlwaysEmit();
     void twoWritersLoseNothing();
+    void failedSaveKeepsTheFileAndIsReported();
+    void removalsAndRenamesStay_data();
+    void removalsAndRenamesStay();
+    void privateProcessKeepsBookmarks();
+    void deepTreeReadsBack();
 
 private:
     QString filePath() const { return m_dir->filePath(QStringLiteral("bookmarks.json")); }
@@ -76,7 +119,7 @@ QByteArray BookmarksTest::readFile(const QString &path) const
 void BookmarksTest::missingFileLoadsDefaultsAndWritesThem()
 {
     {
-        Bookmarks store(filePath(), true);
+        Bookmarks store(filePath(), Bookmarks::Mode::Normal);
         QCOMPARE(store.toolbarFolder()->children().count(), 5);
         QVERIFY(store.toolbarFolder()->children().at(2)->isSeparator());
         QCOMPARE(store.menuFolder()->children().count(), 4);
@@ -89,7 +132,7 @@ void BookmarksTest::missingFileLoadsDefaultsAndWritesThem()
     // The pending save ran when the store went.
     QVERIFY(QFile::exists(filePath()));
     QVERIFY(!QFile::exists(filePath() + QStringLiteral(".old")));
-    Bookmarks again(filePath(), true);
+    Bookmarks again(filePath(), Bookmarks::Mode::Normal);
     QCOMPARE(again.toolbarFolder()->children().count(), 5);
 }
 
@@ -105,16 +148,39 @@ void BookmarksTest::damagedFileIsKeptAside_data()
 void BookmarksTest::damagedFileIsKeptAside()
 {
     QFETCH(QByteArray, content);
-    writeFile(content);
-    {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error parsing bookmarks"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("have been backed up in"));
-        Bookmarks store(filePath(), true);
-        QCOMPARE(store.damagedFileBackup(), filePath() + QStringLiteral(".old"));
-        QCOMPARE(store.toolbarFolder()->children().count(), 5);
+    // Copies kept from earlier damage stay as they are; each new one gets
+    // the next free name.
+    const QString old = filePath() + QStringLiteral(".old");
+    const QStringList backups { old, old + QStringLiteral(".1"), old + QStringLiteral(".2") };
+    for (int round = 0; round < backups.size(); ++round) {
+        const QByteArray damaged = content + QByteArray(round, ' ');
+        writeFile(damaged);
+        {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error parsing bookmarks"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("have been backed up in"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bookmarks file could not be read"));
+            Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+            QCOMPARE(store.damagedFileBackup(), backups.at(round));
+            QCOMPARE(store.toolbarFolder()->children().count(), 5);
+
+            // The user is told where the file went, as for the other files
+            // of the profile, without being stopped.
+            QMessageBox *box = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *candidate = qobject_cast<QMessageBox *>(widget);
+                    candidate && candidate->isVisible()
+                    && candidate->windowTitle() == QLatin1String("Kelvra: Damaged bookmarks"))
+                    box = candidate;
+            }
+            QVERIFY(box);
+            QVERIFY(!box->isModal());
+            QVERIFY(box->text().contains(QDir::toNativeSeparators(backups.at(round))));
+            box->close();
+        }
+        for (int kept = 0; kept <= round; ++kept)
+            QCOMPARE(readFile(backups.at(kept)), content + QByteArray(kept, ' '));
+        QVERIFY(QJsonDocument::fromJson(readFile(filePath())).isObject());
     }
-    QCOMPARE(readFile(filePath() + QStringLiteral(".old")), content);
-    QVERIFY(QJsonDocument::fromJson(readFile(filePath())).isObject());
 }
 
 void BookmarksTest::readOnlyStoreNeverWrites_data()
@@ -139,8 +205,7 @@ void BookmarksTest::readOnlyStoreNeverWrites()
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error parsing bookmarks"));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left as it is"));
         }
-        // A private-browsing process: edits stay in memory.
-        Bookmarks store(filePath(), false);
+        Bookmarks store(filePath(), Bookmarks::Mode::ReadOnly);
         store.addBookmark(store.unsortedFolder(), new BookmarkItem(BookmarkItem::Url));
         store.setShowOnlyIconsInToolbar(true);
         store.save();
@@ -179,7 +244,7 @@ void BookmarksTest::readingSkipsUnknownKinds()
 void BookmarksTest::roundTripKeepsTheTree()
 {
     {
-        Bookmarks store(filePath(), true);
+        Bookmarks store(filePath(), Bookmarks::Mode::Normal);
         auto *folder = new BookmarkItem(BookmarkItem::Folder);
         folder->setTitle(QStringLiteral("Folder"));
         folder->setExpanded(true);
@@ -201,7 +266,7 @@ void BookmarksTest::roundTripKeepsTheTree()
     const QJsonObject emptyFolder = folderObject[QStringLiteral("children")][1].toObject();
     QVERIFY(!emptyFolder.contains(QStringLiteral("children")));
 
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     BookmarkItem *folder = store.unsortedFolder()->children().value(0);
     QVERIFY(folder && folder->isFolder() && folder->isExpanded());
     QCOMPARE(folder->children().count(), 2);
@@ -218,7 +283,7 @@ void BookmarksTest::roundTripKeepsTheTree()
 void BookmarksTest::rootEntriesAlwaysHaveChildren()
 {
     writeFile(R"({"roots": {"bookmarks_bar": {"name": "Old name", "description": "Old"}}})");
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QCOMPARE(store.toolbarFolder()->title(), QStringLiteral("Bookmarks Toolbar"));
     QCOMPARE(store.toolbarFolder()->description(),
              QStringLiteral("Bookmarks located in Bookmarks Toolbar"));
@@ -235,7 +300,7 @@ void BookmarksTest::rootEntriesAlwaysHaveChildren()
 
 void BookmarksTest::fixedFoldersCannotBeRemoved()
 {
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QSignalSpy removed(&store, &Bookmarks::bookmarkRemoved);
     for (BookmarkItem *item : { store.rootItem(), store.toolbarFolder(), store.menuFolder(),
                                 store.unsortedFolder() }) {
@@ -254,7 +319,7 @@ void BookmarksTest::fixedFoldersCannotBeRemoved()
 
 void BookmarksTest::lastUsedFolderFollowsRemovals()
 {
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QCOMPARE(store.lastUsedFolder(), store.unsortedFolder());
     auto *outer = new BookmarkItem(BookmarkItem::Folder);
     store.addBookmark(store.menuFolder(), outer);
@@ -271,7 +336,7 @@ void BookmarksTest::lastUsedFolderFollowsRemovals()
 void BookmarksTest::insertIntoRemovedFolderGoesToUnsorted()
 {
     {
-        Bookmarks store(filePath(), true);
+        Bookmarks store(filePath(), Bookmarks::Mode::Normal);
         auto *folder = new BookmarkItem(BookmarkItem::Folder);
         store.addBookmark(store.menuFolder(), folder);
         QVERIFY(store.removeBookmark(folder));
@@ -282,7 +347,7 @@ void BookmarksTest::insertIntoRemovedFolderGoesToUnsorted()
         store.addBookmark(folder, url);
         QCOMPARE(url->parent(), store.unsortedFolder());
     }
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QVERIFY(store.isBookmarked(QUrl(QStringLiteral("http://kept.test/"))));
 }
 
@@ -294,7 +359,7 @@ void BookmarksTest::searches()
         "other": {"children": [{"type": "url", "url": "http://three.test/", "description": "xAbCx"},
             {"type": "url", "url": "http://four.test/", "keyword": "abc"},
             {"type": "url", "url": "http://one.test/", "keyword": "abcd"}]}}})");
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
 
     const QList<BookmarkItem *> two = store.searchBookmarks(QStringLiteral("abc"), 2, Qt::CaseInsensitive);
     QCOMPARE(two.count(), 2);
@@ -323,7 +388,7 @@ void BookmarksTest::searches()
 void BookmarksTest::displayFlagsAlwaysEmit()
 {
     {
-        Bookmarks store(filePath(), true);
+        Bookmarks store(filePath(), Bookmarks::Mode::Normal);
         QSignalSpy icons(&store, &Bookmarks::showOnlyIconsInToolbarChanged);
         store.setShowOnlyIconsInToolbar(false);
         store.setShowOnlyTextInToolbar(true);
@@ -332,23 +397,17 @@ void BookmarksTest::displayFlagsAlwaysEmit()
     }
     Kv::Settings settings;
     QCOMPARE(settings.value(QStringLiteral("Bookmarks/showOnlyTextInToolbar")).toBool(), true);
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QVERIFY(store.showOnlyTextInToolbar());
 }
 
 void BookmarksTest::twoWritersLoseNothing()
 {
-    auto link = [](const QString &address) {
-        auto *item = new BookmarkItem(BookmarkItem::Url);
-        item->setUrl(QUrl(address));
-        item->setTitle(address);
-        return item;
-    };
     writeFile(R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})");
     {
         // Two browser processes of one profile, both started from this file.
-        Bookmarks first(filePath(), true);
-        Bookmarks second(filePath(), true);
+        Bookmarks first(filePath(), Bookmarks::Mode::Normal);
+        Bookmarks second(filePath(), Bookmarks::Mode::Normal);
         BookmarkItem *firstShared = first.unsortedFolder()->children().first();
         first.addBookmark(firstShared, link(QStringLiteral("http://first.test/")));
         first.addBookmark(first.toolbarFolder(), link(QStringLiteral("http://bar.test/")));
@@ -367,13 +426,178 @@ void BookmarksTest::twoWritersLoseNothing()
         // Saving again with nothing new from outside changes nothing.
         first.save();
     }
-    Bookmarks store(filePath(), true);
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     for (const QString &address : QStringList { "http://first.test/", "http://second.test/",
                                     "http://bar.test/", "http://inside.test/" })
         QVERIFY2(store.isBookmarked(QUrl(address)), qPrintable(address));
     QCOMPARE(store.unsortedFolder()->children().count(), 1);
     QCOMPARE(store.unsortedFolder()->children().first()->children().count(), 2);
     QCOMPARE(store.menuFolder()->children().count(), 1);
+}
+
+void BookmarksTest::failedSaveKeepsTheFileAndIsReported()
+{
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+    store.save();
+    const QByteArray good = readFile(filePath());
+    QVERIFY(!good.isEmpty());
+
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    auto *item = new BookmarkItem(BookmarkItem::Url);
+    item->setUrl(QUrl(QStringLiteral("http://lost.test/")));
+    store.addBookmark(store.unsortedFolder(), item);
+    {
+        DiskFull full;
+        store.save();
+        store.save();
+    }
+    // Told once; the last complete file and nothing else is there.
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), filePath());
+    QCOMPARE(readFile(filePath()), good);
+    QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("bookmarks.json*") }, QDir::Files),
+        QStringList { QStringLiteral("bookmarks.json") });
+
+    // Once there is room again the change is saved.
+    store.save();
+    QVERIFY(readFile(filePath()).contains("lost.test"));
+}
+
+void BookmarksTest::removalsAndRenamesStay_data()
+{
+    QTest::addColumn<bool>("editorSavesFirst");
+    QTest::newRow("the editing process saves first") << true;
+    QTest::newRow("the other process saves first") << false;
+}
+
+void BookmarksTest::removalsAndRenamesStay()
+{
+    QFETCH(bool, editorSavesFirst);
+    writeFile(R"({"roots": {"other": {"children": [
+        {"type": "folder", "name": "Work", "children": [{"type": "url", "url": "http://kept.test/"}]},
+        {"type": "url", "url": "http://gone.test/"},
+        {"type": "url", "url": "http://stays.test/"}]}}})");
+    {
+        // Two processes of one profile (one started with --no-remote).
+        Bookmarks editor(filePath(), Bookmarks::Mode::Normal);
+        Bookmarks other(filePath(), Bookmarks::Mode::Normal);
+        BookmarkItem *work = editor.unsortedFolder()->children().at(0);
+        work->setTitle(QStringLiteral("Job"));
+        editor.changeBookmark(work);
+        QVERIFY(editor.removeBookmark(editor.unsortedFolder()->children().at(1)));
+        editor.addBookmark(work, link(QStringLiteral("http://mine.test/")));
+        // The other one adds inside the folder under its old title.
+        other.addBookmark(other.unsortedFolder()->children().at(0), link(QStringLiteral("http://theirs.test/")));
+        other.addBookmark(other.unsortedFolder(), link(QStringLiteral("http://new.test/")));
+        if (editorSavesFirst) {
+            editor.save();
+            other.save();
+            QCOMPARE(shape(other.unsortedFolder()),
+                     QStringLiteral("Job{kept.test,mine.test,theirs.test},new.test,stays.test"));
+        } else {
+            other.save();
+            editor.save();
+            QCOMPARE(shape(editor.unsortedFolder()),
+                     QStringLiteral("Job{kept.test,mine.test,theirs.test},new.test,stays.test"));
+        }
+        // Saving again with nothing new changes nothing.
+        editor.save();
+        other.save();
+    }
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+    QCOMPARE(shape(store.unsortedFolder()),
+             QStringLiteral("Job{kept.test,mine.test,theirs.test},new.test,stays.test"));
+
+    // A removal there, of something not touched here, is made here too.
+    {
+        Bookmarks first(filePath(), Bookmarks::Mode::Normal);
+        Bookmarks second(filePath(), Bookmarks::Mode::Normal);
+        QVERIFY(first.removeBookmark(first.unsortedFolder()->children().at(1)));
+        first.save();
+        second.addBookmark(second.toolbarFolder(), link(QStringLiteral("http://bar.test/")));
+        second.save();
+        QCOMPARE(shape(second.unsortedFolder()),
+                 QStringLiteral("Job{kept.test,mine.test,theirs.test},new.test"));
+    }
+    Bookmarks after(filePath(), Bookmarks::Mode::Normal);
+    QCOMPARE(shape(after.unsortedFolder()), QStringLiteral("Job{kept.test,mine.test,theirs.test},new.test"));
+    QCOMPARE(shape(after.toolbarFolder()), QStringLiteral("bar.test"));
+}
+
+void BookmarksTest::privateProcessKeepsBookmarks()
+{
+    writeFile(R"({"roots": {"other": {"children": [
+        {"type": "url", "url": "http://known.test/", "visit_count": 3}]}}})");
+    {
+        Bookmarks normal(filePath(), Bookmarks::Mode::Normal);
+        {
+            Bookmarks privateStore(filePath(), Bookmarks::Mode::Private);
+            privateStore.addBookmark(privateStore.menuFolder(), link(QStringLiteral("http://private.test/")));
+            // An import lands in the unsorted folder.
+            BookmarkItem *imported = folder(QStringLiteral("Imported"));
+            imported->addChild(link(QStringLiteral("http://imported.test/")), -1);
+            privateStore.addBookmark(privateStore.unsortedFolder(), imported);
+            privateStore.setShowOnlyIconsInToolbar(true);
+            // Closing the private window saves what is pending.
+        }
+        QCOMPARE(shape(Bookmarks(filePath(), Bookmarks::Mode::ReadOnly).menuFolder()),
+                 QStringLiteral("private.test"));
+        // It writes no settings.
+        QVERIFY(!Kv::Settings().contains(QStringLiteral("Bookmarks/showOnlyIconsInToolbar")));
+        // The normal process saves later and keeps them.
+        normal.addBookmark(normal.toolbarFolder(), link(QStringLiteral("http://normal.test/")));
+        normal.save();
+        QCOMPARE(shape(normal.unsortedFolder()), QStringLiteral("Imported{imported.test},known.test"));
+    }
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+    QCOMPARE(shape(store.menuFolder()), QStringLiteral("private.test"));
+    QCOMPARE(shape(store.unsortedFolder()), QStringLiteral("Imported{imported.test},known.test"));
+    QCOMPARE(shape(store.toolbarFolder()), QStringLiteral("normal.test"));
+    QCOMPARE(store.unsortedFolder()->children().at(0)->visitCount(), 3);
+
+    // A private process never writes over a file it cannot read.
+    writeFile("{");
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error parsing bookmarks"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left as it is"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bookmarks file could not be read"));
+        Bookmarks privateStore(filePath(), Bookmarks::Mode::Private);
+        privateStore.addBookmark(privateStore.menuFolder(), link(QStringLiteral("http://private.test/")));
+        privateStore.save();
+    }
+    QCOMPARE(readFile(filePath()), QByteArray("{"));
+    QVERIFY(!QFile::exists(filePath() + QStringLiteral(".old")));
+}
+
+void BookmarksTest::deepTreeReadsBack()
+{
+    const int depth = Kv::BookmarksJson::MaxDepth + 300;
+    {
+        Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+        BookmarkItem *parent = store.unsortedFolder();
+        for (int level = 1; level <= depth; ++level) {
+            BookmarkItem *child = folder(QString::number(level));
+            child->addChild(link(QStringLiteral("http://level%1.test/").arg(level)), -1);
+            store.addBookmark(parent, child);
+            parent = child;
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested deeper than"));
+        store.save();
+    }
+    // The file reads at the next start: nothing is set aside, every link is there.
+    Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+    QVERIFY(store.damagedFileBackup().isEmpty());
+    for (int level = 1; level <= depth; ++level)
+        QVERIFY2(store.isBookmarked(QUrl(QStringLiteral("http://level%1.test/").arg(level))),
+                 qPrintable(QString::number(level)));
+    int levels = 0;
+    for (const BookmarkItem *item = store.unsortedFolder(); item; ++levels) {
+        const BookmarkItem *next = nullptr;
+        for (const BookmarkItem *child : item->children())
+            next = child->isFolder() ? child : next;
+        item = next;
+    }
+    QCOMPARE(levels - 1, Kv::BookmarksJson::MaxDepth);
 }
 
 KV_TEST_MAIN(BookmarksTest)

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void deleteSelection();
     void activations();
     void expandedStateLivesInTheNodes();
+    void searchOpensFoldersOfMatches();
     void importWizard();
     void importWizardRetriesAfterAFailure();
 
@@ -305,6 +306,48 @@ void BookmarksManagerTest::expandedStateLivesInTheNodes()
     const QModelIndex again = second.treeView()->filterModel()->mapFromSource(
         store()->model()->index(folder));
     QVERIFY(second.treeView()->isExpanded(again));
+}
+
+void BookmarksManagerTest::searchOpensFoldersOfMatches()
+{
+    BookmarkItem *closed = add(store()->unsortedFolder(), BookmarkItem::Folder, "Closed");
+    BookmarkItem *inner = add(closed, BookmarkItem::Folder, "Inner");
+    BookmarkItem *match = add(inner, BookmarkItem::Url, "needle-page");
+    add(closed, BookmarkItem::Url, "hay-page");
+    BookmarkItem *other = add(store()->unsortedFolder(), BookmarkItem::Folder, "Other");
+    add(other, BookmarkItem::Url, "more-hay");
+    closed->setExpanded(false);
+    inner->setExpanded(false);
+    delete m_manager.data();
+    init();
+
+    Kv::BookmarksTreeView *view = m_manager->treeView();
+    auto shown = [view, this](BookmarkItem *item) {
+        return view->filterModel()->mapFromSource(store()->model()->index(item));
+    };
+    auto *search = m_manager->findChild<QLineEdit *>(QStringLiteral("bookmarks-manager-search"));
+    QVERIFY(search);
+    QVERIFY(!view->isExpanded(shown(closed)));
+
+    // The match shows with the folders above it open; folders without a
+    // match go.
+    QTest::keyClicks(search, QStringLiteral("needle"));
+    QTRY_VERIFY(!shown(other).isValid());
+    QVERIFY(shown(match).isValid());
+    QVERIFY(view->isExpanded(shown(closed)));
+    QVERIFY(view->isExpanded(shown(inner)));
+    QVERIFY(!view->visualRect(shown(match)).isEmpty());
+    QCOMPARE(view->filterModel()->rowCount(shown(closed)), 1);
+    // Opened for the search only: the nodes keep what the user chose.
+    QVERIFY(!closed->isExpanded());
+    QVERIFY(!inner->isExpanded());
+
+    // Cleared, the tree is back as it was.
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTRY_VERIFY(shown(other).isValid());
+    QVERIFY(!view->isExpanded(shown(closed)));
+    QCOMPARE(view->filterModel()->rowCount(shown(closed)), 2);
 }
 
 void BookmarksManagerTest::importWizard()

@@ -3,6 +3,7 @@
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarksfiltermodel.h"
 #include "bookmarks/bookmarksmodel.h"
+#include "utils/plaintext.h"
 
 #include "testprofile.h"
 
@@ -61,7 +62,7 @@ void BookmarksModelTest::init()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{\"roots\": {}}");
     file.close();
-    m_store = std::make_unique<Bookmarks>(file.fileName(), true);
+    m_store = std::make_unique<Bookmarks>(file.fileName(), Bookmarks::Mode::Normal);
     m_tester = std::make_unique<QAbstractItemModelTester>(
         m_store->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
@@ -117,8 +118,11 @@ void BookmarksModelTest::indexesAndRoles()
     QCOMPARE(model->parent(index), model->index(folder, 0));
     QCOMPARE(model->rowCount(model->index(a, 1)), 0);
 
-    QCOMPARE(index.data(Qt::ToolTipRole).toString(), QStringLiteral("A\nhttp://a.test/"));
-    QCOMPARE(model->index(folder, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("F"));
+    // Tool tips show titles as text: made into rich text that reads the same.
+    QCOMPARE(index.data(Qt::ToolTipRole).toString(),
+        Kv::PlainText::toolTip(QStringLiteral("A\nhttp://a.test/")));
+    QCOMPARE(model->index(folder, 0).data(Qt::ToolTipRole).toString(),
+        Kv::PlainText::toolTip(QStringLiteral("F")));
     QCOMPARE(model->index(a, 1).data().toByteArray(), QByteArray("http://a.test/"));
     QCOMPARE(index.data(257).toInt(), int(BookmarkItem::Url));
     QCOMPARE(index.data(258).toUrl(), QUrl(QStringLiteral("http://a.test/")));
@@ -316,20 +320,26 @@ void BookmarksModelTest::filter()
     add(BookmarkItem::Url, QStringLiteral("Newsroom"), QString(), QString());
     add(BookmarkItem::Separator, QStringLiteral("sep"), QString(), QString());
     add(BookmarkItem::Url, QStringLiteral("Other"), QString(), QStringLiteral("a description"));
-    // An empty folder stays whatever the pattern.
+    // A folder with no match inside hides, and so does the folder holding it.
     m_store->addBookmark(m_store->unsortedFolder(), new BookmarkItem(BookmarkItem::Folder));
 
     auto *filter = new Kv::BookmarksFilterModel(m_store->model());
     filter->setFilterFixedString(pattern);
-    auto shown = [filter] {
-        const QModelIndex bar = filter->index(0, 0);
+    auto shown = [this, filter] {
+        const QModelIndex bar
+            = filter->mapFromSource(m_store->model()->index(m_store->toolbarFolder()));
         QStringList titles;
+        if (!bar.isValid())
+            return QString();
         for (int row = 0; row < filter->rowCount(bar); ++row)
             titles << filter->index(row, 0, bar).data(BookmarksModel::TitleRole).toString();
         return titles.join(QLatin1Char('|'));
     };
     QTRY_COMPARE(shown(), expected);
-    QCOMPARE(filter->rowCount(filter->index(2, 0)), 1);
+    QCOMPARE(filter->mapFromSource(m_store->model()->index(m_store->toolbarFolder())).isValid(),
+        !expected.isEmpty());
+    QCOMPARE(filter->mapFromSource(m_store->model()->index(m_store->unsortedFolder())).isValid(),
+        pattern.isEmpty());
 }
 
 void BookmarksModelTest::filterWaitsForTyping()

@@ -9,6 +9,7 @@
 #include "bookmarks/bookmarkstoolbar.h"
 #include "bookmarks/bookmarkstoolbarbutton.h"
 #include "bookmarks/bookmarksutils.h"
+#include "utils/plaintext.h"
 #include "web/loadrequest.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -422,7 +423,8 @@ void BookmarksUiTest::barDisplayModes()
     button.setShowOnlyText(true);
     QCOMPARE(button.sizeHint().width(), 10);
     QVERIFY(button.icon().isNull());
-    QCOMPARE(button.toolTip(), link->title() + QLatin1Char('\n') + link->urlString());
+    QCOMPARE(button.toolTip(),
+        Kv::PlainText::toolTip(link->title() + QLatin1Char('\n') + link->urlString()));
     delete link;
 
     // Choosing one mode in a context menu turns the other one off everywhere.

@@ -1,7 +1,9 @@
+#include "app/savefailure.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
 #include "history/history.h"
 
+#include "diskfull.h"
 #include "freshdatabase.h"
 #include "testprofile.h"
 
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void switchingOffTakesEffectAtOnce();
     void deleteList();
     void failedStatementsAreFailures();
+    void failedWriteIsReported();
     void timeRange();
     void mostVisited();
     void clearRemovesIcons();
@@ -244,6 +247,21 @@ void HistoryTest::failedStatementsAreFailures()
         QtWarningMsg, QRegularExpression(QStringLiteral("history statement failed")));
     QVERIFY(!history.clearHistory());
     QCOMPARE(reset.count(), 0);
+}
+
+void HistoryTest::failedWriteIsReported()
+{
+    Kv::History history;
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("http://a.test/")), QStringLiteral("a")));
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+    {
+        DiskFull full;
+        QVERIFY(!history.addHistoryEntry(QUrl(QStringLiteral("http://b.test/")), QStringLiteral("b")));
+        QVERIFY(!history.addHistoryEntry(QUrl(QStringLiteral("http://c.test/")), QStringLiteral("c")));
+    }
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), QSqlDatabase::database().databaseName());
+    QCOMPARE(rowCount(QStringLiteral("history")), 1);
 }
 
 void HistoryTest::timeRange()

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void buckets();
     void deletingInWeekThatBeganLastMonth();
     void emptyTableThenFirstVisit();
+    void dateTooLargeForAnInteger_data();
+    void dateTooLargeForAnInteger();
     void revisitMovesRowToToday();
     void liveRowsAreNotReadTwice();
     void batchesReadEveryRowOnce();
@@ -189,6 +191,35 @@ void HistoryModelTest::emptyTableThenFirstVisit()
     QCOMPARE(model.index(0, 0, today).data().toString(), QStringLiteral("Empty page"));
     QCOMPARE(model.index(0, 1, today).data().toString(), QStringLiteral("https://example.com/"));
     QCOMPARE(model.index(0, 3, today).data().toLongLong(), 1);
+}
+
+void HistoryModelTest::dateTooLargeForAnInteger_data()
+{
+    QTest::addColumn<double>("date");
+    QTest::newRow("2^63") << 9223372036854775808.0;
+    QTest::newRow("1e300") << 1e300;
+    QTest::newRow("infinity") << qInf();
+}
+
+void HistoryModelTest::dateTooLargeForAnInteger()
+{
+    // A damaged database holds floats in the date column, larger than any
+    // date. The model must still open, with nothing to show for them.
+    QFETCH(double, date);
+    QSqlQuery query;
+    query.prepare(
+        QStringLiteral("INSERT INTO history (count, date, url, title) VALUES (1, ?, ?, 't')"));
+    query.addBindValue(date);
+    query.addBindValue(QStringLiteral("https://example.com/float"));
+    QVERIFY(query.exec());
+
+    History history;
+    HistoryModel model(&history);
+    QCOMPARE(model.rowCount(), 0);
+
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://example.com/")), QString()));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Today"));
 }
 
 void HistoryModelTest::revisitMovesRowToToday()

@@ -15,11 +15,15 @@ class BrowserProcesses
 public:
     ~BrowserProcesses() { stopAll(); }
 
+    // `extraEnvironment` holds variables set over the profile's.
     QProcess *start(const TestProfile &profile, const QStringList &arguments,
-        QProcess::ProcessChannelMode mode = QProcess::SeparateChannels)
+        QProcess::ProcessChannelMode mode = QProcess::SeparateChannels,
+        const QList<QPair<QString, QString>> &extraEnvironment = {})
     {
         auto *process = new QProcess;
         QProcessEnvironment env = profile.environment();
+        for (const auto &variable : extraEnvironment)
+            env.insert(variable.first, variable.second);
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
         // How far the start got and which instance it took itself for, shown
         // when the test fails.

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void severalMessagesArriveInOrder();
+    void undeliveredHandOverFails();
     void sigtermQuitsInOrder();
     void profileInUseIsRefused();
     void corruptFilesFallBack();
@@ -159,6 +160,27 @@ void LauncherTest::severalMessagesArriveInOrder()
     QVERIFY(m_server->waitForRequest("/b", 30000));
     QVERIFY(m_server->waitForRequest("/c", 30000));
     QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::undeliveredHandOverFails()
+{
+    // A primary killed outright leaves the shared block marked as running
+    // while a private window holds it: a later start finds nobody to take
+    // its request and must say so instead of ending as if it had been opened.
+    QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
+    QVERIFY(m_server->waitForRequest("/primary", 60000));
+    QProcess *holder = startBrowser({QStringLiteral("--private-browsing"), m_server->url(QStringLiteral("/private")).toString()});
+    QVERIFY(m_server->waitForRequest("/private", 60000));
+    QVERIFY(signalChild(primary, SIGKILL));
+    QVERIFY(BrowserProcesses::waitForExit(primary));
+
+    QProcess *second = startBrowser({m_server->url(QStringLiteral("/lost")).toString()});
+    QVERIFY(BrowserProcesses::waitForExit(second, 30000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 1);
+    const QByteArray errors = second->readAllStandardError();
+    QVERIFY2(errors.contains("could not be reached") && errors.contains("/lost"), errors.constData());
+    QCOMPARE(holder->state(), QProcess::Running);
 }
 
 void LauncherTest::sigtermQuitsInOrder()

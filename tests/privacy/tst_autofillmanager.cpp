@@ -75,6 +75,7 @@ private Q_SLOTS:
     void showPasswordsAsksFirst();
     void removeAllAsksFirst();
     void exceptions();
+    void refusedRemovalsKeepRows();
     void replacePassword_data();
     void replacePassword();
     void masterPasswordFromThePage();
@@ -105,6 +106,7 @@ void AutoFillManagerTest::init()
 
 void AutoFillManagerTest::cleanup()
 {
+    runQuery(QStringLiteral("PRAGMA query_only=0"));
     delete m_page;
     m_page = nullptr;
 }
@@ -252,33 +254,71 @@ void AutoFillManagerTest::exceptions()
     QCOMPARE(rowCount(QStringLiteral("autofill_exceptions")), 0);
 }
 
+// A database that refuses writes (read-only, as in private browsing): the
+// rows stay listed, since the logins and exceptions stay stored.
+void AutoFillManagerTest::refusedRemovalsKeepRows()
+{
+    runQuery(QStringLiteral("PRAGMA query_only=1"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be removed"));
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    button(m_page, QStringLiteral("Remove"))->click();
+    QCOMPARE(tree()->topLevelItemCount(), 2);
+
+    ModalDriver driver;
+    driver.expect("QMessageBox", ModalDriver::press(QMessageBox::Yes));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be removed"));
+    button(m_page, QStringLiteral("Remove all"))->click();
+    finish(driver);
+    QCOMPARE(rows(tree()), (QStringList { "a.example alice ********", "h.example http ********" }));
+
+    QTreeWidget *list = m_page->manager()->exceptionTree();
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be removed"));
+    button(m_page, QStringLiteral("Remove"), QStringLiteral("autofill-remove-exception"))->click();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be removed"));
+    button(m_page, QStringLiteral("Remove All"))->click();
+    QCOMPARE(rows(list), (QStringList { "never.example", "no.example" }));
+
+    runQuery(QStringLiteral("PRAGMA query_only=0"));
+    QCOMPARE(rowCount(QStringLiteral("autofill")), 2);
+    QCOMPARE(rowCount(QStringLiteral("autofill_exceptions")), 2);
+}
+
 void AutoFillManagerTest::replacePassword_data()
 {
     QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("oldPassword");
     QTest::addColumn<QString>("newPassword");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("one field") << QByteArray("u=me&p=old") << "old" << "new" << QByteArray("u=me&p=new");
-    QTest::newRow("prefix of another value") << QByteArray("p=ab&q=abc") << "ab" << "x" << QByteArray("p=x&q=abc");
-    QTest::newRow("same value twice") << QByteArray("p=ab&c=ab") << "ab" << "x" << QByteArray("p=x&c=x");
-    QTest::newRow("space as pages encode it") << QByteArray("p=a%20b") << "a b" << "c d" << QByteArray("p=c%20d");
-    QTest::newRow("characters left as they are") << QByteArray("p=~!*'()") << "~!*'()" << "(x)~!"
+    QTest::newRow("one field") << QByteArray("u=me&p=old") << "me" << "old" << "new" << QByteArray("u=me&p=new");
+    QTest::newRow("prefix of another value") << QByteArray("p=ab&q=abc") << "" << "ab" << "x" << QByteArray("p=x&q=abc");
+    QTest::newRow("same value twice") << QByteArray("p=ab&c=ab") << "me" << "ab" << "x" << QByteArray("p=x&c=x");
+    QTest::newRow("space as pages encode it") << QByteArray("p=a%20b") << "" << "a b" << "c d" << QByteArray("p=c%20d");
+    QTest::newRow("characters left as they are") << QByteArray("p=~!*'()") << "" << "~!*'()" << "(x)~!"
                                                   << QByteArray("p=(x)~!");
-    QTest::newRow("plus stays a plus") << QByteArray("p=a+b") << "a+b" << "a+b&c=d" << QByteArray("p=a%2Bb%26c%3Dd");
-    QTest::newRow("user name equal to the password") << QByteArray("u=same&p=same") << "same" << "new"
-                                                     << QByteArray("u=new&p=new");
-    QTest::newRow("no match") << QByteArray("u=me&p=other") << "old" << "new" << QByteArray("u=me&p=other");
-    QTest::newRow("field without value") << QByteArray("flag&p=old") << "old" << "n" << QByteArray("flag&p=n");
+    QTest::newRow("plus stays a plus") << QByteArray("p=a+b") << "" << "a+b" << "a+b&c=d" << QByteArray("p=a%2Bb%26c%3Dd");
+    // The user name is the password: the field it came from keeps it.
+    QTest::newRow("user name equal to the password") << QByteArray("u=same&p=same") << "same" << "same" << "new"
+                                                     << QByteArray("u=same&p=new");
+    QTest::newRow("user field found by its name") << QByteArray("pw=same&login_user=same") << "same" << "same"
+                                                  << "new" << QByteArray("pw=new&login_user=same");
+    QTest::newRow("user field and a repeated password")
+        << QByteArray("name=same&p=same&p2=same") << "same" << "same" << "new"
+        << QByteArray("name=same&p=new&p2=new");
+    QTest::newRow("no match") << QByteArray("u=me&p=other") << "me" << "old" << "new" << QByteArray("u=me&p=other");
+    QTest::newRow("field without value") << QByteArray("flag&p=old") << "" << "old" << "n" << QByteArray("flag&p=n");
 }
 
 void AutoFillManagerTest::replacePassword()
 {
     QFETCH(QByteArray, data);
+    QFETCH(QString, username);
     QFETCH(QString, oldPassword);
     QFETCH(QString, newPassword);
     QFETCH(QByteArray, expected);
-    QCOMPARE(Kv::AutoFillManager::replacePassword(data, oldPassword, newPassword), expected);
+    QCOMPARE(Kv::AutoFillManager::replacePassword(data, oldPassword, newPassword, username), expected);
 }
 
 // Switching to the encrypted store from the page sets the master password,

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void keyIconFillsTheChosenLogin();
     void masterPasswordKeepsEveryLogin();
     void siteLoginDialogUsesStoredLogins();
+    void barFitsNarrowTab_data();
+    void barFitsNarrowTab();
 
 private:
     QUrl url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const
@@ -565,6 +567,70 @@ void AutoFillPageTest::siteLoginDialogUsesStoredLogins()
     ask({ "gina", "g2" }, &shown);
     QCOMPARE(autoFill()->getFormData(site).size(), 1);
     QCOMPARE(autoFill()->getFormData(site).first().password, QStringLiteral("g2"));
+}
+
+void AutoFillPageTest::barFitsNarrowTab_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<int>("width");
+
+    // A tab space beside another in a window of ordinary size, and one of
+    // three.
+    QTest::newRow("remember, whole window") << false << 1100;
+    QTest::newRow("remember, half") << false << 560;
+    QTest::newRow("remember, third") << false << 400;
+    QTest::newRow("update, third") << true << 400;
+}
+
+// Every button of the bar shows whole, and so does the question, in a tab
+// half or a third as wide as a window; as wide as a window, the bar is one
+// row of its usual height.
+void AutoFillPageTest::barFitsNarrowTab()
+{
+    QFETCH(bool, update);
+    QFETCH(int, width);
+
+    m_tab->resize(width, 500);
+    Kv::PageFormData form;
+    form.username = QStringLiteral("someone.with.a.long.name");
+    form.password = QStringLiteral("secret");
+    PasswordEntry entry;
+    if (update) {
+        entry.host = QStringLiteral("127.0.0.1");
+        entry.username = form.username;
+        entry.password = QStringLiteral("older");
+    }
+    auto *bar = new Kv::AutoFillNotification(url("/login"), form, entry);
+    view()->addNotification(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QCoreApplication::processEvents();
+
+    // What shows lies inside the tab.
+    const QRect shown = m_tab->rect();
+    QStringList cut;
+    for (QPushButton *b : bar->findChildren<QPushButton *>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect inTab(b->mapTo(m_tab, QPoint(0, 0)), b->size());
+        if (!shown.contains(inTab) || b->width() < b->minimumSizeHint().width())
+            cut << b->text();
+    }
+    QLabel *question = nullptr;
+    for (QLabel *label : bar->findChildren<QLabel *>()) {
+        if (label->text().startsWith(QLatin1String("Do you want")))
+            question = label;
+    }
+    QVERIFY(question);
+    const QRect inTab(question->mapTo(m_tab, QPoint(0, 0)), question->size());
+    const QRect inBar(question->mapTo(bar, QPoint(0, 0)), question->size());
+    const int needed = question->wordWrap() ? question->heightForWidth(question->width())
+                                            : question->minimumSizeHint().height();
+    if (!shown.contains(inTab) || !bar->rect().contains(inBar) || needed > question->height()
+        || (!question->wordWrap() && question->width() < question->minimumSizeHint().width()))
+        cut << QStringLiteral("the question");
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    if (width > 1000)
+        QCOMPARE(bar->height(), 64);
 }
 
 KV_WEB_TEST_MAIN(AutoFillPageTest)

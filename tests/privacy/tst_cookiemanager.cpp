@@ -6,6 +6,7 @@
 #include "addressbar/ellipselabel.h"
 #include "app/settings.h"
 #include "privacy/cookiemanager.h"
+#include "utils/plaintext.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/mainmenu.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void filter();
     void listConflicts();
     void oneWindowAtATime();
+    void serverColumnReadsWhole();
 
 private:
     QUrl url(const QString &host, const QString &path) const
@@ -302,8 +304,10 @@ void CookieManagerTest::listConflicts()
     driver.expect("QMessageBox", ModalDriver::press(QMessageBox::Ok));
     m_manager->addBlackList(QStringLiteral("EXAMPLE.com"));
     QVERIFY(waitFor([&] { return driver.done(); }));
-    QCOMPARE(driver.log, QStringList { "box:Already whitelisted!:The server \"EXAMPLE.com\" is already in "
-                                       "whitelist, please remove it first." });
+    // The server name is shown as text.
+    QCOMPARE(driver.log, QStringList { "box:Already whitelisted!:" + Kv::PlainText::toRichText(
+                                           "The server \"EXAMPLE.com\" is already in "
+                                           "whitelist, please remove it first.") });
     QCOMPARE(m_manager->blackList()->count(), 0);
 
     // Already listed in another case: nothing added, nothing asked.
@@ -343,6 +347,22 @@ void CookieManagerTest::oneWindowAtATime()
     QVERIFY(waitFor([this] { return m_manager.isNull(); }));
     m_manager = Kv::CookieManager::showManager();
     QVERIFY(m_manager);
+}
+
+// The servers in the tree show whole, a cookie row under its open domain
+// row included.
+void CookieManagerTest::serverColumnReadsWhole()
+{
+    m_manager = Kv::CookieManager::showManager();
+    QTreeWidget *tree = m_manager->cookieTree();
+    QVERIFY(loadAndWait(
+        m_tab->webView(), url(QStringLiteral("127.0.0.1"), QStringLiteral("/set"))));
+    QVERIFY(waitFor([&] { return treeRows(tree) == QStringList { "127.0.0.1: theme, visit" }; }));
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager));
+    tree->expandAll();
+    // Public on the base class: the width the rows in sight need.
+    QVERIFY(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0) <= tree->columnWidth(0));
+    QCOMPARE(tree->columnWidth(0), 220);
 }
 
 KV_WEB_TEST_MAIN(CookieManagerTest)

@@ -560,6 +560,22 @@ void ContrastTest::windows()
         }));
         for (Kv::FloatingButton *button : buttons)
             checkWindow(QStringLiteral("floating-button"), button);
+        // Under the pointer a button still shows its icon, over the page
+        // behind it. Docked, every button lies over the tab space, in reach.
+        floating->closeButton();
+        floating->tabWidgetChanged(tabWidget);
+        QVERIFY(floating->isExpanded());
+        for (Kv::FloatingButton *button : buttons) {
+            QVERIFY(waitFor([button] { return !button->isMoving(); }));
+            QTest::mouseMove(button, button->rect().center());
+            if (!waitFor([button] { return button->underMouse(); })) {
+                m_failures << QStringLiteral("floating-button: no hover on ")
+                        + button->objectName();
+                continue;
+            }
+            checkWindow(QStringLiteral("hovered floating-button"), button);
+        }
+        QTest::mouseMove(m_window, QPoint(5, m_window->height() - 5));
         floating->closeButton();
     }
 

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void themes();
     void fallbackIcons();
     void translations();
+    void translationsAreComplete_data();
+    void translationsAreComplete();
 };
 
 static QStringList s_messages;
@@ -165,6 +167,80 @@ void ResourcesTest::translations()
     QTranslator translator;
     QVERIFY(translator.load("fr_FR.qm", ":data/locale"));
     QCOMPARE(translator.translate("Kv::TabWidget", "New Tab"), QStringLiteral("Nouvel onglet"));
+}
+
+// Every text the program marks for translation is translated in every shipped
+// language: lupdate runs over the sources into a copy of each translation
+// file, which must come out with no new, unfinished or empty message, and
+// each translation keeps its source's place markers and menu accelerator.
+void ResourcesTest::translationsAreComplete_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir folder(QStringLiteral(KELVRA_SOURCE_DIR "/core/resources/translations"));
+    const QStringList files = folder.entryList({ QStringLiteral("*.ts") });
+    QVERIFY(!files.isEmpty());
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << folder.filePath(file);
+}
+
+void ResourcesTest::translationsAreComplete()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QFileInfo(file).fileName());
+    QVERIFY(QFile::copy(file, copy));
+
+    QProcess lupdate;
+    lupdate.setProcessChannelMode(QProcess::MergedChannels);
+    lupdate.start(QStringLiteral(KELVRA_LUPDATE),
+                  { QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+                    QStringLiteral("none"), QStringLiteral(KELVRA_SOURCE_DIR "/core"),
+                    QStringLiteral("-ts"), copy });
+    QVERIFY(lupdate.waitForFinished(120000));
+    QCOMPARE(lupdate.exitCode(), 0);
+
+    QFile result(copy);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&result);
+    QString context;
+    QString source;
+    QStringList faults;
+    static const QRegularExpression marker(QStringLiteral("%\\d"));
+    static const QRegularExpression entity(QStringLiteral("&\\w+;"));
+    const auto markers = [](const QString &text) {
+        QStringList found;
+        auto it = marker.globalMatch(text);
+        while (it.hasNext())
+            found << it.next().captured();
+        found.sort();
+        return found;
+    };
+    const auto hasAccelerator = [](QString text) {
+        return text.remove(entity).contains(QLatin1Char('&'));
+    };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const bool unfinished
+                = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            const QString translation = xml.readElementText();
+            const QString where = context + QLatin1String(": ") + source;
+            if (unfinished || translation.isEmpty())
+                faults << QStringLiteral("not translated: ") + where;
+            else if (markers(source) != markers(translation))
+                faults << QStringLiteral("place markers differ: ") + where;
+            else if (hasAccelerator(source) != hasAccelerator(translation))
+                faults << QStringLiteral("accelerator differs: ") + where;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 KV_TEST_MAIN(ResourcesTest)

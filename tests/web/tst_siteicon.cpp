@@ -5,15 +5,18 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/tabwidget.h"
+#include "window/toolbutton.h"
 
 #include "httpserver.h"
 #include "webtestapp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using Kv::SiteIcon;
 using Kv::SiteInfoWidget;
@@ -90,6 +93,8 @@ void SiteIconTest::cleanup()
 void SiteIconTest::noViewNoPopup()
 {
     SiteIcon icon(m_tabs, m_addressBar);
+    // The browser's own tool button, with its click signals.
+    QVERIFY(qobject_cast<Kv::ToolButton *>(&icon));
     QCOMPARE(icon.objectName(), QStringLiteral("addressbar-siteicon"));
     QCOMPARE(icon.toolTip(), QStringLiteral("Show information about this page"));
     QVERIFY(!icon.showPopup());
@@ -120,8 +125,11 @@ void SiteIconTest::popupForWebPage()
     QWidget *holder = icon->parentWidget();
     QCOMPARE(popup->pos(), holder->mapToGlobal(QPoint(0, holder->height())));
 
-    // "More..." opens the site information window of the current tab.
+    // "More..." goes through the tab space's menu entry, which opens the
+    // site information window of the current tab.
+    QSignalSpy menuEntry(m_tabs->action(QStringLiteral("ShowSiteInfo")), &QAction::triggered);
     popup->moreButton()->click();
+    QCOMPARE(menuEntry.count(), 1);
     QList<Kv::SiteInfo *> windows = topLevels<Kv::SiteInfo>();
     QCOMPARE(windows.count(), 1);
     QTRY_COMPARE(windows.constFirst()->titleText(), QStringLiteral("<b>Plain</b>:"));

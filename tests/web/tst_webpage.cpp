@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void popupWindowRequestOpensAWindow();
     void localFileReloadsWhenItChanges();
     void outsideProtocols();
+    void unknownSchemesGoThroughTheQuestion();
     void subscriptionLinks();
     void logInsGoToTheLoginDialog();
     void executeJavaScriptWaitsAtMostItsTime();
@@ -73,6 +76,15 @@ private:
         return Kv::Application::instance()->getWindow()->tabWidget();
     }
 
+    // What the stand-in for the desktop's opener was given, one address a line.
+    QStringList desktopOpened() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("opened.txt")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     HttpServer m_server;
     Kv::WebTab *m_tab = nullptr;
     QList<QUrl> m_opened;
@@ -83,6 +95,16 @@ void WebPageTest::initTestCase()
 {
     QVERIFY(m_server.listen());
     QVERIFY(m_dir.isValid());
+    // The desktop's opener is a stand-in that notes what it was given.
+    const QString bin = m_dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile opener(bin + QStringLiteral("/xdg-open"));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
+        + QFile::encodeName(m_dir.filePath(QStringLiteral("opened.txt"))) + "'\n");
+    opener.close();
+    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
     m_server.setRoute("/titled", "<html><head><title>Titled</title></head><body>t</body></html>");
     // The popup tests open windows from script without a click, which the
     // user has to allow.
@@ -397,14 +419,89 @@ void WebPageTest::outsideProtocols()
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
+// Addresses the engine cannot show reach the desktop only through the
+// page's question and its lists, and only after a click.
+void WebPageTest::unknownSchemesGoThroughTheQuestion()
+{
+    Kv::WebView *view = m_tab->webView();
+    Kv::Settings().remove(QStringLiteral("Web-Settings/BlockedProtocols"));
+    Kv::Settings().remove(QStringLiteral("Web-Settings/AutomaticallyOpenProtocols"));
+    QFile::remove(m_dir.filePath(QStringLiteral("opened.txt")));
+    // Two links side by side: the one under test and a probe whose question
+    // shows that the clicks before it have been dealt with.
+    m_server.setRoute("/outside",
+        "<html><body style='margin:0'>"
+        "<a href='kvtestproto://clicked/secret' style='position:absolute;left:0;top:0;"
+        "width:300px;height:300px'>outside</a>"
+        "<a href='kvprobe://probe' style='position:absolute;left:400px;top:0;"
+        "width:300px;height:300px'>probe</a></body></html>");
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/outside"))));
+    QVERIFY(waitFor([view] { return view->inputWidget() != view; }));
+    auto click = [view](int x) {
+        return [view, x] {
+            QWidget *input = view->inputWidget();
+            QTest::mouseMove(input, QPoint(x, 100));
+            QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(x, 100));
+        };
+    };
+    // Clicks the probe and says no to its question; false when the question
+    // that came was not the probe's.
+    auto probe = [&] {
+        QString text;
+        const bool asked = answerNextBox(
+            [&](QMessageBox *box) {
+                text = box->text();
+                box->button(QMessageBox::No)->click();
+            },
+            click(500));
+        return asked && text.contains(QStringLiteral("<b>kvprobe</b>"));
+    };
+
+    // A click asks; "No" with the box ticked blocks the protocol.
+    QString text;
+    QVERIFY(answerNextBox(
+        [&](QMessageBox *box) {
+            text = box->text();
+            box->checkBox()->setChecked(true);
+            box->button(QMessageBox::No)->click();
+        },
+        click(100)));
+    QVERIFY(text.contains(QStringLiteral("kvtestproto://clicked/secret")));
+    QCOMPARE(Kv::Settings().value(QStringLiteral("Web-Settings/BlockedProtocols")).toStringList(),
+        QStringList { QStringLiteral("kvtestproto") });
+
+    // Blocked: the next click asks nothing, the probe's question comes next.
+    click(100)();
+    QVERIFY(probe());
+    QVERIFY(desktopOpened().isEmpty());
+
+    // Allowed once: the address goes to the desktop.
+    Kv::Settings().remove(QStringLiteral("Web-Settings/BlockedProtocols"));
+    QVERIFY(answerNextBox([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); },
+        click(100)));
+    QVERIFY(waitFor([this] { return !desktopOpened().isEmpty(); }));
+    QCOMPARE(desktopOpened(), QStringList { QStringLiteral("kvtestproto://clicked/secret") });
+
+    // A script without a click opens nothing and asks nothing, whatever the
+    // lists say.
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/AutomaticallyOpenProtocols"),
+        QStringList { QStringLiteral("kvtestproto") });
+    QVariant done = view->page()->executeJavaScript(
+        QStringLiteral("location.href = 'kvtestproto://scripted/secret'; 1"), 0, 5000);
+    QCOMPARE(done, QVariant(1));
+    QVERIFY(probe());
+    QCOMPARE(desktopOpened(), QStringList { QStringLiteral("kvtestproto://clicked/secret") });
+    Kv::Settings().remove(QStringLiteral("Web-Settings/AutomaticallyOpenProtocols"));
+}
+
 void WebPageTest::subscriptionLinks()
 {
     Kv::WebView *view = m_tab->webView();
-    // Links of schemes the engine does not know are followed here without a
-    // question; the desktop handler of "abp" shows where the engine sends them.
+    // The engine hands on links of schemes it does not know even from
+    // scripts here; the stand-in opener shows what reaches the desktop.
     view->page()->settings()->setUnknownUrlSchemePolicy(
         QWebEngineSettings::AllowAllUnknownUrlSchemes);
-    QDesktopServices::setUrlHandler(QStringLiteral("abp"), this, "openedByDesktop");
+    QFile::remove(m_dir.filePath(QStringLiteral("opened.txt")));
     const QString list = QString::fromUtf8(
         QUrl::toPercentEncoding(m_server.url(QStringLiteral("/list.txt")).toString()));
     const QString titled = QStringLiteral("abp:subscribe?location=%1&title=Test%20List").arg(list);
@@ -436,7 +533,7 @@ void WebPageTest::subscriptionLinks()
         click));
     QCOMPARE(boxTitle, QStringLiteral("AdBlock Subscription"));
     QTest::qWait(300);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(desktopOpened().isEmpty());
     QVERIFY(!m_server.hasRequest("/list.txt"));
 
     // A script cannot raise the question, nor hand the link on.
@@ -444,15 +541,23 @@ void WebPageTest::subscriptionLinks()
         [&] { view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(titled)); },
         1000));
     QTest::qWait(300);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(desktopOpened().isEmpty());
 
-    // Without a title the ad blocker says nothing and the engine decides.
+    // Without a title the ad blocker says nothing; the link is one of a
+    // scheme the engine cannot show, which the user is asked about.
     QVERIFY(showLink(untitled));
-    QVERIFY(!answerNextBox(
-        [](QMessageBox *box) { box->button(QMessageBox::No)->click(); }, click, 1000));
-    QVERIFY(waitFor([this] { return !m_opened.isEmpty(); }));
-    QCOMPARE(m_opened.first().scheme(), QStringLiteral("abp"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("abp"));
+    QString boxText;
+    QVERIFY(answerNextBox(
+        [&](QMessageBox *box) {
+            boxTitle = box->windowTitle();
+            boxText = box->text();
+            box->button(QMessageBox::Yes)->click();
+        },
+        click));
+    QCOMPARE(boxTitle, QStringLiteral("Request of an external protocol"));
+    QVERIFY(boxText.contains(QStringLiteral("<b>abp</b>")));
+    QVERIFY(waitFor([this] { return !desktopOpened().isEmpty(); }));
+    QVERIFY(desktopOpened().constFirst().startsWith(QStringLiteral("abp:subscribe?location=")));
 }
 
 void WebPageTest::logInsGoToTheLoginDialog()

@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -11,6 +12,7 @@
 #include <QDataStream>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 using Kv::Application;
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void blurSmoothsStep();
     void recordRoundTrip();
     void fullScreenStoresNoState();
+    void leavingFullScreenRestoresState_data();
+    void leavingFullScreenRestoresState();
     void postLaunchTabs_data();
     void postLaunchTabs();
     void tabSpaceAskedForEarly();
@@ -181,6 +185,47 @@ void BrowserWindowTest::fullScreenStoresNoState()
     QVERIFY(!saved.windowGeometry.isEmpty());
 }
 
+void BrowserWindowTest::leavingFullScreenRestoresState_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("maximized") << true;
+    QTest::newRow("normal") << false;
+}
+
+// F11 twice brings the window back as it was before.
+void BrowserWindowTest::leavingFullScreenRestoresState()
+{
+    QFETCH(bool, maximized);
+
+    BrowserWindow *w = window();
+    w->postLaunch();
+    w->resize(900, 600);
+    if (maximized)
+        w->showMaximized();
+    else
+        w->showNormal();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const Qt::WindowStates before = w->windowState();
+    const QSize size = w->size();
+
+    auto pressF11 = [w] {
+        // The key belongs to the tab space that holds the focus.
+        w->tabWidget()->weTab()->addressBar()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    };
+    pressF11();
+    QVERIFY(w->isFullScreen());
+    QVERIFY(!w->isMaximized());
+    pressF11();
+    QVERIFY(!w->isFullScreen());
+    QCOMPARE(w->isMaximized(), maximized);
+    QCOMPARE(w->windowState(), before);
+    if (!maximized)
+        QTRY_COMPARE(w->size(), size);
+}
+
 void BrowserWindowTest::postLaunchTabs_data()
 {
     QTest::addColumn<QUrl>("startUrl");
@@ -279,6 +324,39 @@ void BrowserWindowTest::wallpaper()
         return w->background()
             && w->background()->pixelColor(w->width() / 2, w->height() / 2).red() > 150;
     }));
+
+    // A new blur applies with the settings (OK or Apply), not at the next
+    // resize: a pixel near a sharp edge takes colour from across it.
+    image = QImage(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixelColor(x, y, Qt::white);
+    }
+    {
+        // Swapped in whole, so the window never reads half a file.
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&file, "PNG"));
+        QVERIFY(file.commit());
+    }
+    const QPoint nearEdge(w->width() / 2 - 30, w->height() / 2);
+    QVERIFY(waitFor([w, nearEdge] {
+        return w->background() && w->background()->pixelColor(nearEdge).lightness() < 20
+            && w->processedBackground()->pixelColor(nearEdge.x() + 60, nearEdge.y()).lightness() > 230;
+    }));
+    const QSize size = w->size();
+    const int before = w->processedBackground()->pixelColor(nearEdge).lightness();
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/backdropBlur"), 120);
+    }
+    w->loadSettings();
+    QCOMPARE(w->size(), size);
+    QVERIFY2(w->processedBackground()->pixelColor(nearEdge).lightness() > before + 10,
+        qPrintable(QStringLiteral("%1 after %2")
+                       .arg(w->processedBackground()->pixelColor(nearEdge).lightness())
+                       .arg(before)));
 
     // Clearing the setting takes the wallpaper away at once.
     {

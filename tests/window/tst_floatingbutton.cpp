@@ -1,4 +1,6 @@
+#include "addressbar/addressbar.h"
 #include "app/datapaths.h"
+#include "addressbar/addressbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -11,9 +13,11 @@
 #include "signalwaiter.h"
 #include "windowtestmain.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtMath>
@@ -70,10 +74,18 @@ bool settled(RootFloatingButton *root)
     return true;
 }
 
-// Where the window puts a tab space's docked floating button.
+// Where a docked floating button goes on a tab space: the space below the
+// current tab's address bar, in the window's coordinates.
+QRect dockArea(BrowserWindow *window, TabWidget *tabWidget)
+{
+    QRect area(tabWidget->mapTo(window, QPoint(0, 0)), tabWidget->size());
+    area.setTop(tabWidget->webTab(-1)->webView()->mapTo(window, QPoint(0, 0)).y());
+    return area;
+}
+
 QPoint base(BrowserWindow *window, TabWidget *tabWidget)
 {
-    return tabWidget->mapTo(window, tabWidget->pos());
+    return dockArea(window, tabWidget).topLeft();
 }
 
 void dragTo(QWidget *widget, const QPoint &from, const QPoint &to)
@@ -114,6 +126,47 @@ void choosePattern(RootFloatingButton *root, const QString &text)
     root->showMenu(QPoint(5, 5));
 }
 
+// The first of the root and its action buttons that lies outside its space
+// or over the current tab's address bar; empty when none does.
+QString misplacedButton(BrowserWindow *window, TabWidget *space)
+{
+    const QRect spaceRect(space->mapTo(window, QPoint(0, 0)), space->size());
+    QWidget *addressBar = space->webTab(-1)->addressBar();
+    const QRect addressRect(addressBar->mapTo(window, QPoint(0, 0)), addressBar->size());
+    RootFloatingButton *root = window->floatingButton();
+    QList<QWidget *> widgets { root };
+    for (FloatingButton *button : root->buttons())
+        widgets.append(button);
+    QList<QPoint> places;
+    for (QWidget *widget : qAsConst(widgets)) {
+        const QRect rect = widget->geometry();
+        if (!widget->isVisible() || !spaceRect.contains(rect) || rect.intersects(addressRect)
+            || places.contains(rect.topLeft())) {
+            return QStringLiteral("%1 at %2,%3 in space %4,%5 %6x%7, address bar at y %8-%9")
+                .arg(widget->objectName())
+                .arg(rect.x())
+                .arg(rect.y())
+                .arg(spaceRect.x())
+                .arg(spaceRect.y())
+                .arg(spaceRect.width())
+                .arg(spaceRect.height())
+                .arg(addressRect.top())
+                .arg(addressRect.bottom());
+        }
+        places.append(rect.topLeft());
+    }
+    return QString();
+}
+
+TabWidget *addSpace(BrowserWindow *window, Kv::TabsSpaceSplitter::TabsSpacePosition position,
+    TabWidget *reference)
+{
+    TabWidget *space = window->tabsSpaceSplitter()->createNewTabsSpace(position, reference);
+    space->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+        Kv::Application::SelectTab);
+    return space;
+}
+
 } // namespace
 
 // The floating button of a window: its layouts, what its buttons act on,
@@ -134,8 +187,15 @@ private Q_SLOTS:
     void droppingSwapsButtons();
     void actsOnSpaceUnderIt();
     void removedSpaceMovesTarget();
+    void clickLeavesKeyboardInSpace_data();
+    void clickLeavesKeyboardInSpace();
     void unreadableFileKept_data();
     void unreadableFileKept();
+    void closingWindowsInEveryPattern_data();
+    void closingWindowsInEveryPattern();
+    void dockedButtonsStayInSpace_data();
+    void dockedButtonsStayInSpace();
+    void dockedButtonFollowsGrid();
 
 private:
     BrowserWindow *newWindow();
@@ -250,8 +310,8 @@ void FloatingButtonTest::patternsFromMenu()
 
     TabWidget *space = window->tabWidget();
     const QPoint origin = base(window, space);
-    const int w = space->width();
-    const int h = space->height();
+    const int w = dockArea(window, space).width();
+    const int h = dockArea(window, space).height();
     QCOMPARE(root->pos(),
         origin + QPoint(rootOffset.x() * (w - 96), rootOffset.y() * (h - 96)));
     const QPoint expected = origin
@@ -416,6 +476,44 @@ void FloatingButtonTest::removedSpaceMovesTarget()
     QTRY_COMPARE(first->count(), tabs + 1);
 }
 
+void FloatingButtonTest::clickLeavesKeyboardInSpace_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("root") << QString();
+    QTest::newRow("forward") << QStringLiteral("fbutton-next");
+}
+
+void FloatingButtonTest::clickLeavesKeyboardInSpace()
+{
+    QFETCH(QString, button);
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *space = window->tabWidget();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    auto *bar = qobject_cast<QLineEdit *>(space->webTab(-1)->addressBar());
+    QVERIFY(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->rect().center());
+    QVERIFY(bar->hasFocus());
+    bar->clear();
+    QTest::keyClicks(bar, QStringLiteral("ab"));
+
+    RootFloatingButton *root = window->floatingButton();
+    QWidget *clicked = button.isEmpty() ? static_cast<QWidget *>(root) : root->button(button);
+    QVERIFY(clicked && clicked->isVisible());
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, clicked->rect().center());
+
+    // Typing goes on where it was, and the space's keys work.
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, bar);
+    QTest::keyClicks(focus, QStringLiteral("cd"));
+    QCOMPARE(bar->text(), QStringLiteral("abcd"));
+    const int tabs = space->count();
+    QTest::keyClick(focus, Qt::Key_T, Qt::ControlModifier);
+    QTRY_COMPARE(space->count(), tabs + 1);
+}
+
 void FloatingButtonTest::unreadableFileKept_data()
 {
     QTest::addColumn<QByteArray>("data");
@@ -458,6 +556,160 @@ void FloatingButtonTest::unreadableFileKept()
         QCOMPARE(storedState().pattern, int(RootFloatingButton::LeftToolbar));
         QCOMPARE(storedState().buttons.count(), 8);
     }
+}
+
+void FloatingButtonTest::closingWindowsInEveryPattern_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<RootFloatingButton::Pattern>("pattern");
+
+    QTest::newRow("floating") << "Floating" << RootFloatingButton::Floating;
+    QTest::newRow("top") << "Top Toolbar" << RootFloatingButton::TopToolbar;
+    QTest::newRow("bottom") << "Bottom Toolbar" << RootFloatingButton::BottomToolbar;
+    QTest::newRow("right") << "Right Toolbar" << RootFloatingButton::RightToolbar;
+    QTest::newRow("left") << "Left Toolbar" << RootFloatingButton::LeftToolbar;
+}
+
+// A window goes with its floating button and every action button, each
+// deleted once, whatever order placing the root left among the window's
+// children.
+void FloatingButtonTest::closingWindowsInEveryPattern()
+{
+    QFETCH(QString, entry);
+    QFETCH(RootFloatingButton::Pattern, pattern);
+
+    BrowserWindow *first = newWindow();
+    QVERIFY(first);
+    choosePattern(first->floatingButton(), entry);
+    QCOMPARE(storedState().pattern, int(pattern));
+
+    // Windows opened now start in that pattern, on a grid of several spaces.
+    auto openWithSpaces = [this] {
+        BrowserWindow *window = newWindow();
+        if (!window)
+            return window;
+        TabWidget *left = window->tabWidget();
+        Kv::TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+        TabWidget *right = grid->createNewTabsSpace();
+        right->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+            Kv::Application::SelectTab);
+        TabWidget *below = grid->createNewTabsSpace(Kv::TabsSpaceSplitter::Bottom, right);
+        below->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+            Kv::Application::SelectTab);
+        window->tabWidgetIndexChanged(right);
+        window->tabWidgetIndexChanged(left);
+        window->floatingButton()->tabWidgetChanged(right);
+        return window;
+    };
+    BrowserWindow *second = openWithSpaces();
+    QVERIFY(second);
+    BrowserWindow *third = openWithSpaces();
+    QVERIFY(third);
+    for (BrowserWindow *window : { second, third }) {
+        QCOMPARE(window->floatingButton()->pattern(), pattern);
+        QCOMPARE(window->tabsSpaceSplitter()->count(), 3);
+    }
+    // Fanned out in one window, collapsed in the other.
+    if (pattern == RootFloatingButton::Floating)
+        QTest::mouseClick(third->floatingButton(), Qt::LeftButton);
+    QTRY_VERIFY(settled(second->floatingButton()) && settled(third->floatingButton()));
+
+    auto closeAndWait = [](BrowserWindow *window) {
+        QPointer<BrowserWindow> watched(window);
+        QPointer<RootFloatingButton> root(window->floatingButton());
+        QList<QPointer<FloatingButton>> buttons;
+        for (FloatingButton *button : root->buttons())
+            buttons.append(button);
+        QVERIFY(window->close());
+        QTRY_VERIFY(!watched);
+        QVERIFY(!root);
+        for (const QPointer<FloatingButton> &button : qAsConst(buttons))
+            QVERIFY(!button);
+    };
+    // A second window goes through its own close, then the first, then the
+    // one left over.
+    closeAndWait(second);
+    QVERIFY(!QTest::currentTestFailed());
+    closeAndWait(first);
+    QVERIFY(!QTest::currentTestFailed());
+    closeAndWait(third);
+}
+
+void FloatingButtonTest::dockedButtonsStayInSpace_data()
+{
+    QTest::addColumn<QString>("entry");
+
+    QTest::newRow("top") << "Top Toolbar";
+    QTest::newRow("bottom") << "Bottom Toolbar";
+    QTest::newRow("left") << "Left Toolbar";
+    QTest::newRow("right") << "Right Toolbar";
+}
+
+// Docked on a space too short and too narrow for a single line of nine
+// buttons, every button stays inside the space, clear of its address bar.
+void FloatingButtonTest::dockedButtonsStayInSpace()
+{
+    QFETCH(QString, entry);
+
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *space = window->tabWidget();
+    QCOMPARE(misplacedButton(window, space), QString());
+
+    TabWidget *right = addSpace(window, Kv::TabsSpaceSplitter::Right, space);
+    addSpace(window, Kv::TabsSpaceSplitter::Right, right);
+    TabWidget *below = addSpace(window, Kv::TabsSpaceSplitter::Bottom, space);
+    addSpace(window, Kv::TabsSpaceSplitter::Bottom, below);
+    window->tabsSpaceSplitter()->autoResize();
+    window->tabWidgetIndexChanged(space);
+    QTRY_VERIFY(space->height() < 9 * 48 && space->width() < 9 * 48);
+
+    RootFloatingButton *root = window->floatingButton();
+    choosePattern(root, entry);
+    root->tabWidgetChanged(space);
+    QTRY_VERIFY(settled(root));
+    QCOMPARE(misplacedButton(window, space), QString());
+}
+
+// A docked button goes along with its space when a splitter is dragged or
+// the space is split.
+void FloatingButtonTest::dockedButtonFollowsGrid()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *space = window->tabWidget();
+    addSpace(window, Kv::TabsSpaceSplitter::Right, space);
+    window->tabsSpaceSplitter()->autoResize();
+    window->tabWidgetIndexChanged(space);
+    RootFloatingButton *root = window->floatingButton();
+    QCOMPARE(root->pattern(), RootFloatingButton::RightToolbar);
+    QTRY_VERIFY(space->width() < window->width() / 2);
+    root->tabWidgetChanged(space);
+    QTRY_VERIFY(settled(root));
+    QCOMPARE(misplacedButton(window, space), QString());
+    const QPoint before = root->pos();
+
+    // The handle between the two columns, dragged 200 px to the left.
+    QSplitter *columns = nullptr;
+    for (QSplitter *splitter : window->tabsSpaceSplitter()->findChildren<QSplitter *>()) {
+        if (splitter->orientation() == Qt::Horizontal && splitter->count() == 2
+            && splitter->isAncestorOf(space))
+            columns = splitter;
+    }
+    QVERIFY(columns);
+    QSplitterHandle *handle = columns->handle(1);
+    const int width = space->width();
+    const QPoint grip = handle->rect().center();
+    dragTo(handle, grip, handle->mapTo(window, grip) - QPoint(200, 0));
+    QTRY_VERIFY(space->width() < width - 100);
+    QTRY_COMPARE(root->pos(), QPoint(base(window, space).x() + space->width() - 96, before.y()));
+    QTRY_VERIFY(settled(root));
+    QCOMPARE(misplacedButton(window, space), QString());
+
+    // Split, the space is too short for one column of buttons.
+    addSpace(window, Kv::TabsSpaceSplitter::Bottom, space);
+    QTRY_VERIFY(space->height() < 9 * 48);
+    QTRY_COMPARE(misplacedButton(window, space), QString());
 }
 
 KV_WINDOW_TEST_MAIN(FloatingButtonTest)

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void menuBar();
     void actionsActOnTheirTabSpace();
     void keysStayInTheirTabSpace();
+    void backForwardKeys_data();
+    void backForwardKeys();
     void escapeClosesFindBarFirst();
     void menuBarFollowsActiveWindow();
     void goneTabSpaceMakesMenuInert();
@@ -247,6 +249,51 @@ void MainMenuTest::keysStayInTheirTabSpace()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
     QVERIFY(waitFor([&] { return window->isFullScreen() != wasFullScreen; }));
     window->showNormal();
+}
+
+void MainMenuTest::backForwardKeys_data()
+{
+    QTest::addColumn<bool>("fromAddressBar");
+    QTest::newRow("page") << false;
+    QTest::newRow("address bar") << true;
+}
+
+void MainMenuTest::backForwardKeys()
+{
+    QFETCH(bool, fromAddressBar);
+    BrowserWindow *window = newWindow();
+    m_windows.append(window);
+    TabWidget *first = window->tabWidget();
+    TabWidget *second
+        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, first);
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(activate(window));
+
+    const QUrl one(QStringLiteral("data:text/html,one"));
+    const QUrl two(QStringLiteral("data:text/html,two"));
+    for (TabWidget *space : { first, second }) {
+        Kv::TabbedWebView *view = space->webTab()->webView();
+        for (const QUrl &url : { one, two }) {
+            QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+            view->load(url);
+            QVERIFY(waitForSignalCount(loaded, 1, 20000));
+        }
+    }
+
+    auto focusSecond = [&] {
+        if (fromAddressBar)
+            second->webTab()->addressBar()->setFocus();
+        else
+            second->webTab()->webView()->setFocus();
+        return waitFor([&] { return second->isAncestorOf(QApplication::focusWidget()); });
+    };
+    QVERIFY(focusSecond());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(second->webTab()->webView()->url(), one, 10000);
+    QVERIFY(focusSecond());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(second->webTab()->webView()->url(), two, 10000);
+    QCOMPARE(first->webTab()->webView()->url(), two);
 }
 
 void MainMenuTest::escapeClosesFindBarFirst()

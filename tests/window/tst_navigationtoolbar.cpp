@@ -4,6 +4,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/navigationtoolbar.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 #include "window/toolbutton.h"
 
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void bookmarksHistoryGroup();
     void leavingToolBarMode();
     void addressBarsFollowTheCurrentTab();
+    void rowKeepsItsHeight();
 
 private:
     static void setToolBarMode(bool on, bool hideGroup = false)
@@ -47,6 +49,32 @@ private:
     ToolButton *button(const char *name) const
     {
         return m_tabWidget->navigationToolBar()->findChild<ToolButton *>(QLatin1String(name));
+    }
+
+    // The row is as tall as its tallest control, in every space of the
+    // window: the address bar is never stretched into a band.
+    static QString tooTallRow(BrowserWindow *window)
+    {
+        for (int i = 0; i < window->tabsSpaceSplitter()->count(); ++i) {
+            TabWidget *space = window->tabWidget(i);
+            NavigationToolBar *bar = space->navigationToolBar();
+            if (!bar || !bar->isVisible())
+                return QStringLiteral("space %1 has no row").arg(i);
+            QWidget *addressBar = space->addressBarStack()->currentWidget();
+            const QMargins margins = bar->layout()->contentsMargins();
+            int tallest = addressBar ? addressBar->sizeHint().height() : 0;
+            for (ToolButton *button : bar->findChildren<ToolButton *>())
+                tallest = qMax(tallest, button->sizeHint().height());
+            tallest += margins.top() + margins.bottom();
+            if (bar->height() > tallest || (addressBar && addressBar->height() > tallest)) {
+                return QStringLiteral("space %1: row %2 px, address bar %3 px, tallest %4 px")
+                    .arg(i)
+                    .arg(bar->height())
+                    .arg(addressBar ? addressBar->height() : 0)
+                    .arg(tallest);
+            }
+        }
+        return QString();
     }
 
     Kv::TabbedWebView *view() const { return m_tabWidget->webTab()->webView(); }
@@ -196,6 +224,37 @@ void NavigationToolBarTest::addressBarsFollowTheCurrentTab()
 
     setToolBarMode(true);
     QCOMPARE(first->addressBar()->parentWidget(), m_tabWidget->addressBarStack());
+}
+
+void NavigationToolBarTest::rowKeepsItsHeight()
+{
+    QVERIFY(Application::instance()->useTopToolBar());
+    // A window opened in tool-bar mode builds its rows with its spaces.
+    QPointer<BrowserWindow> window = Application::instance()->createWindow(Application::NewWindow);
+    window->postLaunch();
+    window->resize(1200, 720);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(tooTallRow(window), QString());
+
+    TabWidget *second = window->tabsSpaceSplitter()->createNewTabsSpace(
+        Kv::TabsSpaceSplitter::Bottom, window->tabWidget());
+    second->addView(Kv::LoadRequest(QUrl()), Application::SelectTab | Application::KeepEmptyUrl);
+    QTRY_VERIFY(second->isVisible());
+    QTRY_COMPARE(tooTallRow(window), QString());
+
+    window->toggleFullScreen();
+    QTRY_VERIFY(window->isFullScreen());
+    QTRY_COMPARE(tooTallRow(window), QString());
+    window->toggleFullScreen();
+    QTRY_VERIFY(!window->isFullScreen());
+    QTRY_COMPARE(tooTallRow(window), QString());
+
+    second->openHistoryDialog();
+    QTRY_COMPARE(tooTallRow(window), QString());
+
+    window->close();
+    QTRY_VERIFY(!window);
 }
 
 KV_WEB_TEST_MAIN(NavigationToolBarTest)

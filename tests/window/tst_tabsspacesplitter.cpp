@@ -11,6 +11,7 @@
 #include "windowtestmain.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -44,7 +45,10 @@ private Q_SLOTS:
     void controlF11BringsTheGridBack();
     void newSpaceGetsAFairShare_data();
     void newSpaceGetsAFairShare();
+    void clickedSpaceBecomesCurrent_data();
     void clickedSpaceBecomesCurrent();
+    void onlyFocusMovesCurrentSpace();
+    void titleNamesCurrentSpace();
     void titleLeavesAClosedSpace();
     void widenedStripDropsItsOverflow();
 
@@ -434,8 +438,18 @@ void TabsSpaceSplitterTest::newSpaceGetsAFairShare()
         qPrintable(QStringLiteral("%1 of %2 pixels").arg(size).arg(room)));
 }
 
+void TabsSpaceSplitterTest::clickedSpaceBecomesCurrent_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("address bar") << QStringLiteral("addressbar");
+    QTest::newRow("site icon") << QStringLiteral("addressbar-siteicon");
+    QTest::newRow("tab strip") << QStringLiteral("maintabbar");
+    QTest::newRow("page") << QStringLiteral("page");
+}
+
 void TabsSpaceSplitterTest::clickedSpaceBecomesCurrent()
 {
+    QFETCH(QString, target);
     BrowserWindow *w = window();
     TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
     TabWidget *first = grid->tabWidget(0);
@@ -446,15 +460,86 @@ void TabsSpaceSplitterTest::clickedSpaceBecomesCurrent()
     QVERIFY(waitFor([&] { return first->weTab()->title() == QLatin1String("First space"); }));
     QVERIFY(waitFor([&] { return second->weTab()->title() == QLatin1String("Second space"); }));
 
+    auto clickTarget = [&target](TabWidget *space) -> QWidget * {
+        if (target == QLatin1String("page"))
+            return space->weTab()->webView()->focusProxy();
+        if (target == QLatin1String("maintabbar"))
+            return space->tabBar();
+        if (target == QLatin1String("addressbar"))
+            return space->weTab()->addressBar();
+        return space->weTab()->addressBar()->findChild<QWidget *>(target);
+    };
     for (TabWidget *space : { first, second, first }) {
-        QWidget *bar = space->weTab()->addressBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->rect().center());
-        QVERIFY(waitFor([bar] { return bar->hasFocus(); }));
-        QCOMPARE(w->tabWidget(), space);
+        QWidget *widget = clickTarget(space);
+        QVERIFY(widget);
+        QVERIFY(waitFor([widget] { return widget->isVisible(); }));
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+        QVERIFY(waitFor([&] { return w->tabWidget() == space; }));
         QCOMPARE(bordered(grid), 1);
         QVERIFY(!space->parentWidget()->styleSheet().isEmpty());
         QCOMPARE(w->windowTitle(), space->weTab()->title() + QStringLiteral(" - Kelvra"));
     }
+}
+
+void TabsSpaceSplitterTest::onlyFocusMovesCurrentSpace()
+{
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(activate(w));
+    QWidget *bar = first->weTab()->addressBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->rect().center());
+    QVERIFY(waitFor([&] { return w->tabWidget() == first; }));
+
+    // The pointer passing over the other space's strip and page.
+    for (QWidget *over : { static_cast<QWidget *>(second->tabBar()),
+             static_cast<QWidget *>(second->weTab()->webView()) }) {
+        QTest::mouseMove(w, over->mapTo(w, over->rect().center()));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(w->tabWidget(), first);
+    }
+
+    // A dialog over the window, closed with the pointer over the other space.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, QStringLiteral("Box"),
+        QStringLiteral("Text"), QMessageBox::Ok, w);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QAbstractButton *ok = box->button(QMessageBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+    QVERIFY(waitFor([&] { return box.isNull(); }));
+    // What the window manager does when the box goes.
+    QVERIFY(activate(w));
+    QTest::mouseMove(w, second->mapTo(w, second->rect().center()));
+    QCoreApplication::processEvents();
+    QCOMPARE(w->tabWidget(), first);
+    QCOMPARE(bordered(grid), 1);
+    QVERIFY(!first->parentWidget()->styleSheet().isEmpty());
+    QVERIFY(bar->hasFocus());
+}
+
+void TabsSpaceSplitterTest::titleNamesCurrentSpace()
+{
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    first->addView(QUrl(QStringLiteral("data:text/html,<title>Current</title>")));
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(waitFor([&] { return first->weTab()->title() == QLatin1String("Current"); }));
+    w->tabWidgetIndexChanged(second);
+    w->tabWidgetIndexChanged(first);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Current - Kelvra"));
+
+    // A page of the other space loads and changes its current tab.
+    second->weTab()->webView()->load(QUrl(QStringLiteral("data:text/html,<title>Other</title>")));
+    QVERIFY(waitFor([&] { return second->weTab()->title() == QLatin1String("Other"); }));
+    second->addView(QUrl(QStringLiteral("data:text/html,<title>Opened</title>")));
+    QVERIFY(waitFor([&] { return second->weTab()->title() == QLatin1String("Opened"); }));
+    QCOMPARE(w->tabWidget(), first);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Current - Kelvra"));
 }
 
 void TabsSpaceSplitterTest::titleLeavesAClosedSpace()
