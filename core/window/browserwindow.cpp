@@ -5,7 +5,6 @@
 #include "app/settings.h"
 #include "bookmarks/bookmarksutils.h"
 #include "network/networkmanager.h"
-#include "network/pagerequestwatch.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/piwiktracker.h"
@@ -49,21 +48,6 @@ constexpr qint64 minimumRecordSize = 4;
 
 // The resize that triggers a background shot has to settle first.
 constexpr int shotDelay = 150;
-
-// A window waiting for its first page's request is shown after this long at
-// the latest, whatever became of the request. The request normally passes
-// within tens of milliseconds; only a start whose page never leaves (its
-// navigation refused) waits this long.
-constexpr int longestFirstPaintWait = 1000;
-
-// Once the interceptor chain has seen a request, the engine passes it on in a
-// task of its own on the GUI thread; a zero timeout would run before it.
-constexpr int afterRequestDelay = 1;
-
-bool isNetworkAddress(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
 
 // A style-sheet string literal holding text.
 QString styleSheetString(QString text)
@@ -208,9 +192,6 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
 BrowserWindow::~BrowserWindow()
 {
-    // A window closed while it waits for its first page must not be shown by
-    // the page's last signals while its children go.
-    delete m_pageRequestWatch;
     // The floating button goes before the window's other children, and its
     // action buttons with it: each of them is deleted once, by the root.
     delete m_floatingButton.data();
@@ -460,11 +441,10 @@ void BrowserWindow::postLaunch()
         addTab = true;
     }
 
-    // The first page is asked for before the window is shown: showing and
-    // painting the window takes the GUI thread, which is also the web
-    // engine's, for tens of milliseconds, and the engine needs that thread
-    // to send the request on.
-    QUrl openedUrl;
+    // The first page is asked for before the window is shown, and the window
+    // shows right after: its first paint (the toolkit's and the GL driver's
+    // set-up included) then runs while the engine sends the request and
+    // starts the page's renderer, instead of after them.
     if (m_startTab) {
         TabWidget *tabWidget = m_tabsSpaceSplitter->createNewTabsSpace();
         tabWidget->addView(m_startTab.data(), Application::SelectTab | Application::AppendAtEnd);
@@ -480,7 +460,6 @@ void BrowserWindow::postLaunch()
         tabWidget->addView(LoadRequest(startUrl),
             Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
             false);
-        openedUrl = startUrl;
         // A window that opens on a blank page is there to type an address.
         WebTab *tab = tabWidget->weTab();
         if (tab && tab->addressBar()->text().isEmpty())
@@ -491,53 +470,18 @@ void BrowserWindow::postLaunch()
     if (current && current->tabBar()->normalTabsCount() < 1) {
         current->addView(LoadRequest(m_homePage), Application::SelectTab | Application::AppendAtEnd,
             false, false);
-        openedUrl = m_homePage;
     }
     qCDebug(lcStartup, "window: first tab asked for its page after %lld ms",
         m_launchTimer.elapsed());
 
-    // A window nobody has shown yet (the first one of a start) waits with
-    // its first paint until its page is on the way to the network.
-    WebTab *tab = current ? current->weTab() : nullptr;
-    if (!isVisible() && tab && isNetworkAddress(openedUrl))
-        finishLaunchWhenRequested(tab);
-    else
-        finishLaunch();
-}
-
-void BrowserWindow::finishLaunchWhenRequested(WebTab *tab)
-{
-    Application *app = Application::instance();
-    if (!app || !app->networkManager()) {
-        finishLaunch();
-        return;
-    }
-
-    m_pageRequestWatch = new PageRequestWatch(app->networkManager(), this);
-    connect(m_pageRequestWatch, &PageRequestWatch::pageRequested, this, [this] {
-        qCDebug(lcStartup, "window: the page's request went out after %lld ms",
-            m_launchTimer.elapsed());
-        QTimer::singleShot(afterRequestDelay, this, &BrowserWindow::finishLaunch);
-    });
-    // A load refused or failed before it reached the network, or one that
-    // never starts, must not keep the window hidden.
-    connect(tab->webView(), &QWebEngineView::loadFinished, m_pageRequestWatch,
-        [this] { finishLaunch(); });
-    QTimer::singleShot(longestFirstPaintWait, m_pageRequestWatch, [this] { finishLaunch(); });
-}
-
-void BrowserWindow::finishLaunch()
-{
-    if (m_launchFinished)
-        return;
-    m_launchFinished = true;
-    if (m_pageRequestWatch)
-        m_pageRequestWatch->deleteLater();
+    // Settings and controls go in before the show: a style sheet set on a
+    // shown tab space polishes all of it again.
+    m_tabsSpaceSplitter->loadSettings();
+    updateNavigationControls();
 
     show();
     qCDebug(lcStartup, "window: shown after %lld ms", m_launchTimer.elapsed());
 
-    TabWidget *current = tabWidget();
     m_restoreClosedTabAction = new QAction(tr("Restore Closed Tab"), this);
     m_restoreClosedTabAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     addAction(m_restoreClosedTabAction);
@@ -547,11 +491,10 @@ void BrowserWindow::finishLaunch()
         current->tabBar()->ensureVisible(-1, -1);
     }
 
-    m_tabsSpaceSplitter->loadSettings();
-
-    updateNavigationControls();
+    // Put in place, not slid out: each step of a slide repaints the whole
+    // window, and those paints would hold up the page's first frames.
     if (m_floatingButton)
-        m_floatingButton->tabWidgetChanged(tabWidget());
+        m_floatingButton->tabWidgetChanged(tabWidget(), false);
 
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitMainWindowCreated(this);

@@ -22,7 +22,6 @@ class QTimer;
 namespace Kv {
 
 class DelayedFileWatcher;
-class PageRequestWatch;
 class TabWidget;
 class TitleBar;
 class WebPage;
@@ -148,8 +147,6 @@ private:
     void followFocus(QWidget *old, QWidget *now);
     TabWidget *tabsSpaceHolding(QWidget *widget) const;
     void updateNavigationControls();
-    void finishLaunchWhenRequested(WebTab *tab);
-    void finishLaunch();
     void runFirstStart();
     void setupFloatingButton();
     void saveButtonState();
@@ -177,9 +174,7 @@ private:
     std::unique_ptr<QImage> m_processedBackground;
     bool m_reshoot = false;
     bool m_postLaunched = false;
-    bool m_launchFinished = false;
     QElapsedTimer m_launchTimer;
-    QPointer<PageRequestWatch> m_pageRequestWatch;
     QPointer<RootFloatingButton> m_floatingButton;
     // What leaving full screen goes back to.
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
