@@ -24,12 +24,15 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QFileInfo>
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
 
@@ -304,11 +307,38 @@ void BrowserWindow::shotBackground()
     QPixmap pixmap(size());
     pixmap.fill(Qt::transparent);
     render(&pixmap, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground);
+    blurShot(pixmap.toImage());
+}
 
-    auto shot = std::make_unique<QImage>(pixmap.toImage());
-    auto blurred = std::make_unique<QImage>(applyBlur(shot.get(), m_blurRadius, true, false, 0));
-    m_background = std::move(shot);
-    m_processedBackground = std::move(blurred);
+void BrowserWindow::blurShot(const QImage &shot)
+{
+    // Blurring the whole window takes tens of milliseconds, and the GUI
+    // thread is also the engine's: right after a show or a resize it is
+    // drawing the pages. The blur runs on the thread pool; the shot and its
+    // blurred copy are swapped in together when it is done, and only the
+    // newest shot is kept.
+    const quint64 generation = ++m_shotGeneration;
+    const double radius = m_blurRadius;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shot, radius, generation] {
+        watcher->deleteLater();
+        if (generation != m_shotGeneration)
+            return;
+        // The blur setting changed while this one ran.
+        if (radius != m_blurRadius) {
+            blurShot(shot);
+            return;
+        }
+        m_background = std::make_unique<QImage>(shot);
+        m_processedBackground = std::make_unique<QImage>(watcher->result());
+    });
+    QFutureInterface<QImage> promise;
+    promise.reportStarted();
+    watcher->setFuture(promise.future());
+    QThreadPool::globalInstance()->start([promise, shot, radius]() mutable {
+        promise.reportResult(applyBlur(&shot, radius, true, false, 0));
+        promise.reportFinished();
+    });
 }
 
 QImage BrowserWindow::applyBlur(

@@ -154,6 +154,7 @@ private:
     void checkWallpaper();
     void applyWallpaper();
     void shotBackground();
+    void blurShot(const QImage &shot);
     void updateBookmarksBarEntries(bool shown);
 
     QAction *m_restoreClosedTabAction = nullptr;
@@ -173,6 +174,8 @@ private:
     std::unique_ptr<QImage> m_background;
     std::unique_ptr<QImage> m_processedBackground;
     bool m_reshoot = false;
+    // Counts the shots taken, so that only the newest one's blur is kept.
+    quint64 m_shotGeneration = 0;
     bool m_postLaunched = false;
     QElapsedTimer m_launchTimer;
     QPointer<RootFloatingButton> m_floatingButton;
