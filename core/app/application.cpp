@@ -280,8 +280,8 @@ Application::Application(int &argc, char **argv)
     }
 
     step("crash flag");
-    // Not shown here: the window shows itself once its first page is on its
-    // way (see BrowserWindow::postLaunch).
+    // Not shown here: the window shows itself once it has asked for its
+    // first page (see BrowserWindow::postLaunch).
     BrowserWindow *firstWindow = addWindow(FirstWindow, startUrl);
     step("first window");
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);

@@ -6,7 +6,6 @@
 #include "app/settings.h"
 #include "bookmarks/bookmarksutils.h"
 #include "network/networkmanager.h"
-#include "network/pagerequestwatch.h"
 #include "plugins/pluginproxy.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/piwiktracker.h"
@@ -27,11 +26,14 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QFileInfo>
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
 
@@ -53,21 +55,6 @@ constexpr qint64 minimumRecordSize = 4;
 
 // The resize that triggers a background shot has to settle first.
 constexpr int shotDelay = 150;
-
-// A window waiting for its first page's request is shown after this long at
-// the latest, whatever became of the request. The request normally passes
-// within tens of milliseconds; only a start whose page never leaves (its
-// navigation refused) waits this long.
-constexpr int longestFirstPaintWait = 1000;
-
-// Once the interceptor chain has seen a request, the engine passes it on in a
-// task of its own on the GUI thread; a zero timeout would run before it.
-constexpr int afterRequestDelay = 1;
-
-bool isNetworkAddress(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
 
 // A style-sheet string literal holding text.
 QString styleSheetString(QString text)
@@ -223,9 +210,6 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
 BrowserWindow::~BrowserWindow()
 {
-    // A window closed while it waits for its first page must not be shown by
-    // the page's last signals while its children go.
-    delete m_pageRequestWatch;
     // The floating button goes before the window's other children, and its
     // action buttons with it: each of them is deleted once, by the root.
     delete m_floatingButton.data();
@@ -338,11 +322,38 @@ void BrowserWindow::shotBackground()
     QPixmap pixmap(size());
     pixmap.fill(Qt::transparent);
     render(&pixmap, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground);
+    blurShot(pixmap.toImage());
+}
 
-    auto shot = std::make_unique<QImage>(pixmap.toImage());
-    auto blurred = std::make_unique<QImage>(applyBlur(shot.get(), m_blurRadius, true, false, 0));
-    m_background = std::move(shot);
-    m_processedBackground = std::move(blurred);
+void BrowserWindow::blurShot(const QImage &shot)
+{
+    // Blurring the whole window takes tens of milliseconds, and the GUI
+    // thread is also the engine's: right after a show or a resize it is
+    // drawing the pages. The blur runs on the thread pool; the shot and its
+    // blurred copy are swapped in together when it is done, and only the
+    // newest shot is kept.
+    const quint64 generation = ++m_shotGeneration;
+    const double radius = m_blurRadius;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shot, radius, generation] {
+        watcher->deleteLater();
+        if (generation != m_shotGeneration)
+            return;
+        // The blur setting changed while this one ran.
+        if (radius != m_blurRadius) {
+            blurShot(shot);
+            return;
+        }
+        m_background = std::make_unique<QImage>(shot);
+        m_processedBackground = std::make_unique<QImage>(watcher->result());
+    });
+    QFutureInterface<QImage> promise;
+    promise.reportStarted();
+    watcher->setFuture(promise.future());
+    QThreadPool::globalInstance()->start([promise, shot, radius]() mutable {
+        promise.reportResult(applyBlur(&shot, radius, true, false, 0));
+        promise.reportFinished();
+    });
 }
 
 QImage BrowserWindow::applyBlur(
@@ -504,11 +515,10 @@ void BrowserWindow::postLaunch()
         addTab = true;
     }
 
-    // The first page is asked for before the window is shown: showing and
-    // painting the window takes the GUI thread, which is also the web
-    // engine's, for tens of milliseconds, and the engine needs that thread
-    // to send the request on.
-    QUrl openedUrl;
+    // The first page is asked for before the window is shown, and the window
+    // shows right after: its first paint (the toolkit's and the GL driver's
+    // set-up included) then runs while the engine sends the request and
+    // starts the page's renderer, instead of after them.
     if (m_startTab) {
         TabWidget *tabWidget = m_tabsSpaceSplitter->createNewTabsSpace();
         tabWidget->addView(m_startTab.data(), Application::SelectTab | Application::AppendAtEnd);
@@ -524,7 +534,6 @@ void BrowserWindow::postLaunch()
         tabWidget->addView(LoadRequest(startUrl),
             Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
             false);
-        openedUrl = startUrl;
         // A window that opens on a blank page is there to type an address.
         WebTab *tab = tabWidget->weTab();
         if (tab && tab->addressBar()->text().isEmpty())
@@ -535,53 +544,18 @@ void BrowserWindow::postLaunch()
     if (current && current->tabBar()->normalTabsCount() < 1) {
         current->addView(LoadRequest(m_homePage), Application::SelectTab | Application::AppendAtEnd,
             false, false);
-        openedUrl = m_homePage;
     }
     qCDebug(lcStartup, "window: first tab asked for its page after %lld ms",
         m_launchTimer.elapsed());
 
-    // A window nobody has shown yet (the first one of a start) waits with
-    // its first paint until its page is on the way to the network.
-    WebTab *tab = current ? current->weTab() : nullptr;
-    if (!isVisible() && tab && isNetworkAddress(openedUrl))
-        finishLaunchWhenRequested(tab);
-    else
-        finishLaunch();
-}
-
-void BrowserWindow::finishLaunchWhenRequested(WebTab *tab)
-{
-    Application *app = Application::instance();
-    if (!app || !app->networkManager()) {
-        finishLaunch();
-        return;
-    }
-
-    m_pageRequestWatch = new PageRequestWatch(app->networkManager(), this);
-    connect(m_pageRequestWatch, &PageRequestWatch::pageRequested, this, [this] {
-        qCDebug(lcStartup, "window: the page's request went out after %lld ms",
-            m_launchTimer.elapsed());
-        QTimer::singleShot(afterRequestDelay, this, &BrowserWindow::finishLaunch);
-    });
-    // A load refused or failed before it reached the network, or one that
-    // never starts, must not keep the window hidden.
-    connect(tab->webView(), &QWebEngineView::loadFinished, m_pageRequestWatch,
-        [this] { finishLaunch(); });
-    QTimer::singleShot(longestFirstPaintWait, m_pageRequestWatch, [this] { finishLaunch(); });
-}
-
-void BrowserWindow::finishLaunch()
-{
-    if (m_launchFinished)
-        return;
-    m_launchFinished = true;
-    if (m_pageRequestWatch)
-        m_pageRequestWatch->deleteLater();
+    // Settings and controls go in before the show: a style sheet set on a
+    // shown tab space polishes all of it again.
+    m_tabsSpaceSplitter->loadSettings();
+    updateNavigationControls();
 
     show();
     qCDebug(lcStartup, "window: shown after %lld ms", m_launchTimer.elapsed());
 
-    TabWidget *current = tabWidget();
     m_restoreClosedTabAction = new QAction(tr("Restore Closed Tab"), this);
     m_restoreClosedTabAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     addAction(m_restoreClosedTabAction);
@@ -591,15 +565,15 @@ void BrowserWindow::finishLaunch()
         current->tabBar()->ensureVisible(-1, -1);
     }
 
-    m_tabsSpaceSplitter->loadSettings();
-
-    updateNavigationControls();
     if (m_equalSizesOnShow) {
         m_equalSizesOnShow = false;
         m_tabsSpaceSplitter->autoResize();
     }
+
+    // Put in place, not slid out: each step of a slide repaints the whole
+    // window, and those paints would hold up the page's first frames.
     if (m_floatingButton)
-        m_floatingButton->tabWidgetChanged(tabWidget());
+        m_floatingButton->tabWidgetChanged(tabWidget(), false);
 
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitMainWindowCreated(this);

@@ -22,7 +22,6 @@ class QTimer;
 namespace Kv {
 
 class DelayedFileWatcher;
-class PageRequestWatch;
 class TabWidget;
 class TitleBar;
 class WebPage;
@@ -148,8 +147,6 @@ private:
     void followFocus(QWidget *old, QWidget *now);
     TabWidget *tabsSpaceHolding(QWidget *widget) const;
     void updateNavigationControls();
-    void finishLaunchWhenRequested(WebTab *tab);
-    void finishLaunch();
     void runFirstStart();
     void setupFloatingButton();
     void saveButtonState();
@@ -157,6 +154,7 @@ private:
     void checkWallpaper();
     void applyWallpaper();
     void shotBackground();
+    void blurShot(const QImage &shot);
     void updateBookmarksBarEntries(bool shown);
 
     QAction *m_restoreClosedTabAction = nullptr;
@@ -176,13 +174,13 @@ private:
     std::unique_ptr<QImage> m_background;
     std::unique_ptr<QImage> m_processedBackground;
     bool m_reshoot = false;
+    // Counts the shots taken, so that only the newest one's blur is kept.
+    quint64 m_shotGeneration = 0;
     bool m_postLaunched = false;
-    bool m_launchFinished = false;
     // The grid was restored while the window was hidden: equal shares again
     // once it is shown.
     bool m_equalSizesOnShow = false;
     QElapsedTimer m_launchTimer;
-    QPointer<PageRequestWatch> m_pageRequestWatch;
     QPointer<RootFloatingButton> m_floatingButton;
     // What leaving full screen goes back to.
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;

@@ -221,19 +221,19 @@ void RootFloatingButton::followSpace()
         list.at(i)->place(placement.buttons.at(i));
 }
 
-void RootFloatingButton::tabWidgetChanged(TabWidget *tabWidget)
+void RootFloatingButton::tabWidgetChanged(TabWidget *tabWidget, bool animated)
 {
     if (!tabWidget)
         return;
 
-    closeButton();
+    closeButton(animated);
     raise();
     if (m_pattern == Floating) {
         move(clampToWindow(dockArea(tabWidget).topLeft()));
         return;
     }
     move(docked(tabWidget).root);
-    expandInToolbar(tabWidget);
+    expandInToolbar(tabWidget, animated);
 }
 
 void RootFloatingButton::expandAround(const QPoint &center)
@@ -259,7 +259,7 @@ void RootFloatingButton::expandAround(const QPoint &center)
     }
 }
 
-void RootFloatingButton::expandInToolbar(TabWidget *tabWidget)
+void RootFloatingButton::expandInToolbar(TabWidget *tabWidget, bool animated)
 {
     if (m_expanded || !tabWidget)
         return;
@@ -270,18 +270,28 @@ void RootFloatingButton::expandInToolbar(TabWidget *tabWidget)
     const QList<FloatingButton *> list = buttons();
     for (int i = 0; i < list.count(); ++i) {
         FloatingButton *button = list.at(i);
+        if (!animated) {
+            button->place(placement.buttons.at(i));
+            continue;
+        }
         button->move(pos());
         button->moveButton(placement.buttons.at(i), 200, false);
     }
 }
 
-void RootFloatingButton::closeButton()
+void RootFloatingButton::closeButton(bool animated)
 {
     if (!m_expanded)
         return;
     const QList<FloatingButton *> list = buttons();
-    for (FloatingButton *button : list)
-        button->moveButton(pos(), 100, true);
+    for (FloatingButton *button : list) {
+        if (animated) {
+            button->moveButton(pos(), 100, true);
+        } else {
+            button->place(pos());
+            button->hide();
+        }
+    }
     m_expanded = false;
 }
 

@@ -53,11 +53,12 @@ public:
 
     // Places the root on a tab space and, docked, lines the buttons up.
     // Docked, it then follows that space when the grid changes its size or
-    // place.
-    void tabWidgetChanged(TabWidget *tabWidget);
+    // place. Not animated, the buttons are put in their places at once (a
+    // window coming up has nothing to show the move from).
+    void tabWidgetChanged(TabWidget *tabWidget, bool animated = true);
     void expandAround(const QPoint &center);
-    void expandInToolbar(TabWidget *tabWidget);
-    void closeButton();
+    void expandInToolbar(TabWidget *tabWidget, bool animated = true);
+    void closeButton(bool animated = true);
 
 public Q_SLOTS:
     void showMenu(const QPoint &pos);

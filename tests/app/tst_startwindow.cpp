@@ -1,6 +1,4 @@
 #include "app/application.h"
-#include "network/baseurlinterceptor.h"
-#include "network/networkmanager.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -12,48 +10,30 @@
 #include "testapplication.h"
 
 #include <QPointer>
-#include <QWebEngineUrlRequestInfo>
 #include <QtTest>
 
 #include <algorithm>
 
-// Notes, for each top-level request that passes the request chain, whether
-// the watched window was shown at that moment.
-class RequestOrder : public Kv::BaseUrlInterceptor
-{
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo &request) override
-    {
-        if (request.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-            shownAtRequest.insert(request.requestUrl().path(), window && window->isVisible());
-    }
-
-    QPointer<Kv::BrowserWindow> window;
-    QHash<QString, bool> shownAtRequest;
-};
-
 // A window nobody has shown yet (the first one of a start) asks for its page
-// before it shows itself: the page's request leaves before the window is
-// painted, and the window comes up all the same when the page fails.
+// and shows itself right away, its floating buttons already in their
+// places, and comes up all the same when the page fails.
 class StartWindowTest : public QObject
 {
     Q_OBJECT
 
 public:
-    StartWindowTest(HttpServer *server, RequestOrder *order)
+    explicit StartWindowTest(HttpServer *server)
         : m_server(server)
-        , m_order(order)
     {
     }
 
 private Q_SLOTS:
     void initTestCase();
-    void startPageIsAskedForBeforeTheWindowShows();
+    void windowShowsOnceItsPageIsAskedFor();
     void windowShowsWhenItsPageFails();
 
 private:
     HttpServer *m_server;
-    RequestOrder *m_order;
 };
 
 void StartWindowTest::initTestCase()
@@ -75,25 +55,31 @@ void StartWindowTest::initTestCase()
     }));
 }
 
-void StartWindowTest::startPageIsAskedForBeforeTheWindowShows()
+void StartWindowTest::windowShowsOnceItsPageIsAskedFor()
 {
     m_server->setRoute("/start", QByteArrayLiteral("<title>start</title><p>start</p>"));
     QPointer<Kv::BrowserWindow> window
         = new Kv::BrowserWindow(Kv::Application::NewWindow, m_server->url(QStringLiteral("/start")));
-    m_order->window = window;
     window->postLaunch();
+
+    // Shown at once with its tab and its controls: the first paint need not
+    // wait for the network.
+    QVERIFY(window->isVisible());
     QCOMPARE(window->tabWidget()->count(), 1);
-    QVERIFY(!window->isVisible());
+    // The buttons stand where they dock, with no slide to repaint the
+    // window while the page comes.
+    const Kv::RootFloatingButton *root = window->floatingButton();
+    QVERIFY(root);
+    QVERIFY(root->isExpanded());
+    const QList<Kv::FloatingButton *> buttons = root->buttons();
+    QVERIFY(!buttons.isEmpty());
+    for (const Kv::FloatingButton *button : buttons) {
+        QVERIFY2(!button->isMoving(), qPrintable(button->objectName()));
+        QVERIFY2(!button->isHidden(), qPrintable(button->objectName()));
+    }
 
     QVERIFY(m_server->waitForRequest("/start", 30000));
-    QVERIFY(m_order->shownAtRequest.contains(QStringLiteral("/start")));
-    QCOMPARE(m_order->shownAtRequest.value(QStringLiteral("/start")), false);
-
-    // Then it comes up with its tab and its controls.
-    QVERIFY(waitFor([window] { return window && window->isVisible(); }));
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->tabWidget()->count(), 1);
-    QVERIFY(window->floatingButton());
     QVERIFY(waitFor([window] {
         return window->tabWidget()->weTab()->url().path() == QLatin1String("/start");
     }));
@@ -107,8 +93,9 @@ void StartWindowTest::windowShowsWhenItsPageFails()
     QPointer<Kv::BrowserWindow> window = new Kv::BrowserWindow(
         Kv::Application::NewWindow, QUrl(QStringLiteral("http://127.0.0.1:1/refused")));
     window->postLaunch();
-    QVERIFY(!window->isVisible());
-    QVERIFY(waitFor([window] { return window && window->isVisible(); }));
+    QVERIFY(window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->tabWidget()->count(), 1);
     delete window.data();
 }
 
@@ -123,14 +110,9 @@ int main(int argc, char **argv)
     HttpServer server;
     if (!server.listen())
         return 1;
-    RequestOrder order;
-    app.app()->networkManager()->installUrlInterceptor(&order);
-
-    StartWindowTest test(&server, &order);
+    StartWindowTest test(&server);
     QTEST_SET_MAIN_SOURCE_PATH
-    const int result = QTest::qExec(&test, argc, argv);
-    app.app()->networkManager()->removeUrlInterceptor(&order);
-    return result;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_startwindow.moc"
