@@ -364,6 +364,8 @@ void TabbedWebView::dropEvent(QDropEvent *event)
         // A drop that brought no tab leaves no empty space behind.
         if (created->count() == 0)
             window->tabsSpaceSplitter()->removeTabsSpace(created);
+        else
+            emit created->focusIn(created); // the border goes where the keyboard now acts
     }
     removeHighlight();
 }

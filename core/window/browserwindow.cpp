@@ -778,6 +778,7 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
         disconnect(m_restoreClosedTabConnection);
 
     m_tabsSpaceSplitter->currentTabWidgetChanged(tabWidget);
+    m_shownCurrent = tabWidget;
     emit tabWidgetChanged(tabWidget);
     // The title names the current space's page, never one of a space that
     // is no longer current or gone.
@@ -829,7 +830,7 @@ TabWidget *BrowserWindow::tabsSpaceHolding(QWidget *widget) const
 void BrowserWindow::tabWidgetIndexChanged(TabWidget *tbWidget)
 {
     TabWidget *current = tabWidget();
-    if (!current || current->count() < 1 || current == tbWidget)
+    if (!current || current->count() < 1 || (current == tbWidget && m_shownCurrent == tbWidget))
         return;
     makeCurrent(tbWidget);
 }

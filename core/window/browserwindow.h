@@ -187,6 +187,10 @@ private:
     QTimer *m_placeFloatingButtonTimer;
     // The last widget of this window that held the keyboard focus.
     QPointer<QWidget> m_lastFocus;
+    // The space the window last made current (border, title, menus). The
+    // grid makes a space it builds current on its own, so a click on that
+    // space must still be announced.
+    QPointer<TabWidget> m_shownCurrent;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(

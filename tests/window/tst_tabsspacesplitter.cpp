@@ -53,6 +53,7 @@ private Q_SLOTS:
     void newSpaceGetsAFairShare();
     void clickedSpaceBecomesCurrent_data();
     void clickedSpaceBecomesCurrent();
+    void droppedSpaceTakesTheBorderWhenClicked();
     void onlyFocusMovesCurrentSpace();
     void titleNamesCurrentSpace();
     void titleLeavesAClosedSpace();
@@ -651,6 +652,32 @@ void TabsSpaceSplitterTest::clickedSpaceBecomesCurrent()
         QCOMPARE(bordered(grid), 1);
         QVERIFY(!space->parentWidget()->styleSheet().isEmpty());
         QCOMPARE(w->windowTitle(), space->weTab()->title() + QStringLiteral(" - Kelvra"));
+    }
+}
+
+void TabsSpaceSplitterTest::droppedSpaceTakesTheBorderWhenClicked()
+{
+    BrowserWindow *w = window();
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    first->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(activate(w));
+    QWidget *bar = first->weTab()->addressBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->rect().center());
+    QVERIFY(waitFor([&] { return w->tabWidget() == first; }));
+
+    // A tab dropped on the bottom of the page opens a space below, which
+    // takes the keyboard; clicking it shows the border there, and clicking
+    // back moves it back.
+    TabWidget *created = dropTab(grid, TabsSpaceSplitter::Bottom, first, first);
+    QCOMPARE(created->count(), 1);
+    for (TabWidget *space : { created, first, created }) {
+        QWidget *target = space->weTab()->addressBar();
+        QVERIFY(waitFor([target] { return target->isVisible(); }));
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        QVERIFY(waitFor([&] { return w->tabWidget() == space; }));
+        QCOMPARE(bordered(grid), 1);
+        QVERIFY(!space->parentWidget()->styleSheet().isEmpty());
     }
 }
 
