@@ -348,8 +348,11 @@ void WebPageTest::localFileReloadsWhenItChanges()
     QVERIFY(loadAndWait(view, QUrl::fromLocalFile(path)));
     QCOMPARE(view->title(), QStringLiteral("one"));
 
+    // The reload ends before anything else loads: its title can come first.
+    QSignalSpy reloaded(view, &QWebEngineView::loadFinished);
     write("two");
     QVERIFY(waitFor([view] { return view->title() == QLatin1String("two"); }));
+    QVERIFY(waitForSignalCount(reloaded, 1));
 
     // A folder shown afterwards ends the watching.
     QVERIFY(loadAndWait(view, QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/'))));
