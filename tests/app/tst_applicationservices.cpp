@@ -15,6 +15,8 @@
 #include <QWebEngineScriptCollection>
 #include <QtTest>
 
+#include <functional>
+
 // The application's services for the browser and plugins: icons, the user
 // style sheet and the side-bar registry.
 class ApplicationServicesTest : public QObject
@@ -44,59 +46,48 @@ private:
         file.write(content);
         return path;
     }
-    QString styleOfNewPage()
+    // Loads the path in a new tab and returns what the script gives once
+    // `ready` accepts it (or the last answer after the wait).
+    QString evaluateInNewPage(const QString &path, const QString &script, quint32 world,
+        const std::function<bool(const QString &)> &ready)
     {
         Kv::WebTab tab;
         QSignalSpy finished(tab.webView(), &QWebEngineView::loadFinished);
-        tab.webView()->load(m_server.url(QStringLiteral("/styled")));
+        tab.webView()->load(m_server.url(path));
         if (!waitForSignalCount(finished, 1, 20000))
             return QStringLiteral("(not loaded)");
         QString text;
         waitFor(
             [&] {
-                text = tab.webView()
-                           ->page()
-                           ->executeJavaScript(
-                               QStringLiteral(
-                                   "Array.prototype.map.call(document.getElementsByTagName("
-                                   "'style'), function(s) { return s.textContent; }).join('|')"),
-                               QWebEngineScript::ApplicationWorld, 5000)
-                           .toString();
-                return !text.isEmpty();
+                text = tab.webView()->page()->executeJavaScript(script, world, 5000).toString();
+                return ready(text);
             },
-            2000);
+            5000);
         return text;
     }
-
+    QString styleOfNewPage()
+    {
+        return evaluateInNewPage(QStringLiteral("/styled"),
+            QStringLiteral("Array.prototype.map.call(document.getElementsByTagName('style'), "
+                           "function(s) { return s.textContent; }).join('|')"),
+            QWebEngineScript::ApplicationWorld, [](const QString &text) { return !text.isEmpty(); });
+    }
     // The colour of a paragraph, the content before a quote and the colour
     // of a paragraph inside a frame, as the page draws them.
     QString computedStyles()
     {
-        Kv::WebTab tab;
-        QSignalSpy finished(tab.webView(), &QWebEngineView::loadFinished);
-        tab.webView()->load(m_server.url(QStringLiteral("/framed")));
-        if (!waitForSignalCount(finished, 1, 20000))
-            return QStringLiteral("(not loaded)");
-        QString text;
-        waitFor(
-            [&] {
-                text = tab.webView()
-                           ->page()
-                           ->executeJavaScript(
-                               QStringLiteral(
-                                   "(function() {"
-                                   "  var frame = document.querySelector('iframe').contentDocument;"
-                                   "  if (!frame || !frame.querySelector('p')) return '';"
-                                   "  return [getComputedStyle(document.querySelector('p')).color,"
-                                   "    getComputedStyle(document.querySelector('q'), '::before').content,"
-                                   "    getComputedStyle(frame.querySelector('p')).color].join('|');"
-                                   "})()"),
-                               QWebEngineScript::MainWorld, 5000)
-                           .toString();
-                return text.startsWith(QLatin1String("rgb(")) && !text.endsWith(QLatin1String("rgb(0, 0, 0)"));
-            },
-            5000);
-        return text;
+        return evaluateInNewPage(QStringLiteral("/framed"),
+            QStringLiteral("(function() {"
+                           "  var frame = document.querySelector('iframe').contentDocument;"
+                           "  if (!frame || !frame.querySelector('p')) return '';"
+                           "  return [getComputedStyle(document.querySelector('p')).color,"
+                           "    getComputedStyle(document.querySelector('q'), '::before').content,"
+                           "    getComputedStyle(frame.querySelector('p')).color].join('|');"
+                           "})()"),
+            QWebEngineScript::MainWorld, [](const QString &text) {
+                return text.startsWith(QLatin1String("rgb("))
+                    && !text.endsWith(QLatin1String("rgb(0, 0, 0)"));
+            });
     }
 
     HttpServer m_server;
