@@ -1,5 +1,6 @@
 #include "adblock/subscription.h"
 
+#include "adblock/listheader.h"
 #include "adblock/manager.h"
 #include "adblock/rule.h"
 #include "app/application.h"
@@ -271,7 +272,7 @@ bool Subscription::saveDownloadedData(const QByteArray &data)
         return false;
     }
 
-    file.write(QStringLiteral("Title: %1\nUrl: %2\n").arg(m_title, m_url.toString()).toUtf8());
+    file.write(ListHeader::lines(m_title, m_url.toString()));
 
     const Manager *manager = managerOf(this);
     if (manager && manager->useLimitedEasyList() && m_url == easyListUrl()) {
