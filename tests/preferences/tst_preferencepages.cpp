@@ -293,9 +293,12 @@ void PreferencePagesTest::appearanceLightness()
         selectTheme(&page, QStringLiteral("kelvra-flat"));
         page.save();
     }
+    // Checked as the next start reads them.
+    readSettingsAsAtNextStart();
     QCOMPARE(
         stored(QStringLiteral("Themes/currentTheme")).toString(), QStringLiteral("kelvra-flat"));
     QCOMPARE(stored(QStringLiteral("Themes/lightness")).toString(), lightness);
+    QCOMPARE(stored(QStringLiteral("Themes/mainColor")).value<QColor>(), QColor(grey, grey, grey));
 
     Settings().remove(QStringLiteral("Themes/mainColor"));
     store(QStringLiteral("Themes/currentTheme"),
