@@ -1,6 +1,7 @@
 #include "adblock/manager.h"
 
 #include "adblock/customlist.h"
+#include "adblock/listheader.h"
 #include "adblock/matcher.h"
 #include "adblock/request.h"
 #include "adblock/rule.h"
@@ -154,22 +155,14 @@ void Manager::load()
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const auto headerLine = [&file] {
-            QString line = QString::fromUtf8(file.readLine(1024 * 4)).left(1024);
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            return line;
-        };
-        const QString title = headerLine().remove(QLatin1String("Title: "));
-        const QString address = headerLine().remove(QLatin1String("Url: "));
-        const QUrl url(address, QUrl::TolerantMode);
-        if (title.isEmpty() || !url.isValid() || address.isEmpty()) {
+        ListHeader header;
+        if (!ListHeader::read(file, &header)) {
             qCWarning(lcAdBlock).noquote()
                 << "ADB::Manager: Invalid subscription file " + info.absoluteFilePath();
             continue;
         }
-        auto *subscription = new Subscription(title, this);
-        subscription->setUrl(url);
+        auto *subscription = new Subscription(header.title, this);
+        subscription->setUrl(header.url);
         subscription->setFilePath(info.absoluteFilePath());
         insertSubscription(subscription);
         added.append(subscription);
@@ -350,8 +343,7 @@ Subscription *Manager::addSubscription(const QString &title, const QString &url)
     const QString path = Application::ensureUniqueFilename(
         folder + QLatin1Char('/') + subscriptionFileName(title), QStringLiteral("(%1)"));
 
-    if (!SaveFailure::save(path,
-            QStringLiteral("Title: %1\nUrl: %2\n[Adblock Plus 2.0]").arg(title, url).toUtf8()))
+    if (!SaveFailure::save(path, ListHeader::lines(title, url) + "[Adblock Plus 2.0]"))
         return nullptr;
 
     auto *subscription = new Subscription(title, this);

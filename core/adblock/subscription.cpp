@@ -1,5 +1,6 @@
 #include "adblock/subscription.h"
 
+#include "adblock/listheader.h"
 #include "adblock/manager.h"
 #include "adblock/rule.h"
 #include "app/application.h"
@@ -263,8 +264,7 @@ void Subscription::subscriptionDownloaded()
 
 bool Subscription::saveDownloadedData(const QByteArray &data)
 {
-    QByteArray bytes;
-    bytes.append(QStringLiteral("Title: %1\nUrl: %2\n").arg(m_title, m_url.toString()).toUtf8());
+    QByteArray bytes = ListHeader::lines(m_title, m_url.toString());
 
     const Manager *manager = managerOf(this);
     if (manager && manager->useLimitedEasyList() && m_url == easyListUrl()) {

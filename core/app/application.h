@@ -92,6 +92,9 @@ public:
     bool isStartingAfterCrash() const { return m_startingAfterCrash; }
     int afterCrashLaunch() const { return m_afterCrashLaunch; }
     bool fullyLoadThemes() const { return m_fullyLoadThemes; }
+    // True while built-in themes are still being copied into the profile
+    // after the start; builtInThemesInstalled() follows when they are in.
+    bool builtInThemesPending() const { return m_themeCopiesRunning > 0; }
     bool useTopToolBar() const { return m_useTopToolBar; }
     bool hideBookmarksHistoryByDefault() const { return m_hideBookmarksHistoryByDefault; }
     bool floatingButtonFollowMouse() const { return m_floatingButtonFollowMouse; }
@@ -165,6 +168,7 @@ public:
     // Themes: installing the built-in ones and applying one.
     void loadThemesSettings();
     void loadThemeFromResources(const QString &name, bool apply);
+    void installThemesLater(const QStringList &names);
     void loadTheme(const QString &name, const QString &lightness);
     // Copies the folder tree source into target, every file readable and
     // writable by its owner only; false at the first entry that fails.
@@ -203,6 +207,7 @@ public:
 
 Q_SIGNALS:
     void activeWindowChanged(Kv::BrowserWindow *window);
+    void builtInThemesInstalled();
 
 public Q_SLOTS:
     void addNewTab(const QUrl &url = QUrl());
@@ -249,6 +254,7 @@ private:
     int m_unrestoredSessionTabs = 0;
     bool m_isClosing = false;
     bool m_fullyLoadThemes = true;
+    int m_themeCopiesRunning = 0;
     bool m_useTopToolBar = false;
     bool m_hideBookmarksHistoryByDefault = false;
     bool m_floatingButtonFollowMouse = true;

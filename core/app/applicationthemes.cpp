@@ -65,20 +65,6 @@ bool isInstalled(const QString &name)
     return QFile::exists(themesFolder() + QLatin1Char('/') + name + QStringLiteral("/main.kss"));
 }
 
-// The window needs only the theme it shows before the first page; the other
-// built-in themes are copied on a worker thread meanwhile. A start cut short
-// before they are all in leaves some missing, which the next start finds and
-// copies again.
-void installThemesLater(const QStringList &names)
-{
-    if (names.isEmpty())
-        return;
-    QThreadPool::globalInstance()->start([folder = themesFolder(), names]() {
-        for (const QString &name : names)
-            installTheme(folder, name);
-    });
-}
-
 } // namespace
 
 void Application::loadThemesSettings()
@@ -138,6 +124,27 @@ void Application::loadThemesSettings()
             .toString(),
         settings.value(QStringLiteral("Themes/lightness"), QStringLiteral("dark")).toString());
     installThemesLater(later);
+}
+
+// The window needs only the theme it shows before the first page; the other
+// built-in themes are copied on a worker thread meanwhile. A start cut short
+// before they are all in leaves some missing, which the next start finds and
+// copies again. Lists of the installed themes (the Appearance page) are told
+// when the copies are in.
+void Application::installThemesLater(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    ++m_themeCopiesRunning;
+    QThreadPool::globalInstance()->start([this, folder = themesFolder(), names]() {
+        for (const QString &name : names)
+            installTheme(folder, name);
+        // The application waits for the pool before it goes away.
+        QMetaObject::invokeMethod(this, [this] {
+            if (--m_themeCopiesRunning == 0)
+                emit builtInThemesInstalled();
+        }, Qt::QueuedConnection);
+    });
 }
 
 void Application::loadThemeFromResources(const QString &name, bool apply)

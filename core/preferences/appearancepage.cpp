@@ -48,6 +48,12 @@ AppearancePage::AppearancePage(QWidget *parent, PreferencesDialog *dialog)
     for (QPushButton *button : { m_mainColor, m_secondColor, m_accentColor, m_textColor })
         connect(button, &QPushButton::clicked, this, &AppearancePage::getColor);
     connect(m_realToolBar, &QCheckBox::toggled, this, &AppearancePage::useRealToolBarChanged);
+    // Right after the start some built-in themes may still be on their way
+    // into the profile.
+    if (Application *app = Application::instance()) {
+        connect(app, &Application::builtInThemesInstalled, this,
+            &AppearancePage::refreshThemesList);
+    }
 
     currentChanged();
 }
@@ -507,6 +513,22 @@ AppearancePage::Theme AppearancePage::parseTheme(const QString &path, const QStr
     theme.isValid = true;
     m_themeHash.insert(name, theme);
     return theme;
+}
+
+void AppearancePage::refreshThemesList()
+{
+    // The theme the user picked stays picked.
+    const QListWidgetItem *item = m_themesList->currentItem();
+    const QString picked = item ? item->data(Qt::UserRole).toString() : QString();
+    {
+        const QSignalBlocker blocker(m_themesList);
+        loadThemesList();
+        for (int row = 0; !picked.isEmpty() && row < m_themesList->count(); ++row) {
+            if (m_themesList->item(row)->data(Qt::UserRole).toString() == picked)
+                m_themesList->setCurrentRow(row);
+        }
+    }
+    currentChanged();
 }
 
 void AppearancePage::loadThemesList()

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void addTheme();
     void getColor();
     void useRealToolBarChanged(bool enabled);
+    void refreshThemesList();
 
 private:
     void setupUI();

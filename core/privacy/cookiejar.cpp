@@ -12,57 +12,16 @@
 
 namespace Kv {
 
-// What the store's filter needs of the policy. The filter runs on the
-// engine's IO thread, so it only ever sees a complete copy that is never
-// changed afterwards.
-struct CookieJar::Policy
-{
-    bool allowCookies = true;
-    bool filterThirdPartyCookies = false;
-    QStringList whitelist;
-    QStringList blacklist;
-};
-
 // Shared between the jar and the filter it installs, so that a filter call
-// still running while the jar goes away reads valid memory.
+// still running while the jar goes away reads valid memory. The filter runs
+// on the engine's IO thread, so it only ever sees a complete copy of the
+// policy that is never changed afterwards.
 struct CookieJar::FilterState
 {
-    std::shared_ptr<const Policy> policy;
+    std::shared_ptr<const CookiePolicy> policy;
 };
 
 namespace {
-
-// Server names are not case-sensitive; the engine reports them in lower case
-// while the lists hold what the user typed.
-bool domainMatches(QString pattern, QString host)
-{
-    if (pattern.startsWith(QLatin1Char('.')))
-        pattern.remove(0, 1);
-    if (host.startsWith(QLatin1Char('.')))
-        host.remove(0, 1);
-
-    if (pattern.compare(host, Qt::CaseInsensitive) == 0)
-        return true;
-    if (!host.endsWith(pattern, Qt::CaseInsensitive))
-        return false;
-    return host.at(host.size() - pattern.size() - 1) == QLatin1Char('.');
-}
-
-bool listMatches(const QStringList &list, const QString &cookieDomain)
-{
-    for (const QString &entry : list) {
-        if (domainMatches(entry, cookieDomain))
-            return true;
-    }
-    return false;
-}
-
-QStringList lowerCased(QStringList list)
-{
-    for (QString &entry : list)
-        entry = entry.toLower();
-    return list;
-}
 
 QByteArray cookieKey(const QNetworkCookie &cookie)
 {
@@ -117,25 +76,11 @@ CookieJar::CookieJar(QObject *parent)
     loadSettings();
 
     // Decides before the engine takes a cookie or sends one, so that a
-    // rejected cookie never reaches a server. The cookie itself is not known
-    // here: only where it comes from and the site it is used on.
+    // rejected cookie never reaches a server.
     m_store->setCookieFilter([state = m_filterState](const QWebEngineCookieStore::FilterRequest &request) {
-        const std::shared_ptr<const Policy> policy = std::atomic_load(&state->policy);
-        if (!policy)
-            return true;
-        const QString originHost = request.origin.host();
-        if (policy->allowCookies) {
-            if (listMatches(policy->blacklist, originHost))
-                return false;
-        } else if (!listMatches(policy->whitelist, originHost)) {
-            return false;
-        }
+        const std::shared_ptr<const CookiePolicy> policy = std::atomic_load(&state->policy);
         // Requests made by no site (the browser's own) are first-party.
-        if (policy->filterThirdPartyCookies && !request.firstPartyUrl.isEmpty()
-            && !domainMatches(originHost, request.firstPartyUrl.host())) {
-            return false;
-        }
-        return true;
+        return !policy || policy->allowsRequest(request.origin, request.firstPartyUrl);
     });
 
     // Every stored cookie is reported again and so meets the current policy.
@@ -153,31 +98,19 @@ CookieJar::~CookieJar()
 void CookieJar::loadSettings()
 {
     Settings settings;
-    settings.beginGroup(QStringLiteral("Cookie-Settings"));
-    m_allowCookies = settings.value(QStringLiteral("allowCookies"), true).toBool();
-    m_filterThirdPartyCookies = settings.value(QStringLiteral("filterThirdPartyCookies"), false).toBool();
-    m_filterTrackingCookies = settings.value(QStringLiteral("filterTrackingCookies"), false).toBool();
-    m_whitelist = lowerCased(settings.value(QStringLiteral("whiteList"), QStringList()).toStringList());
-    m_blacklist = lowerCased(settings.value(QStringLiteral("blackList"), QStringList()).toStringList());
-    settings.endGroup();
-
+    m_policy = CookiePolicy::fromSettings(settings);
     publishPolicy();
 }
 
 void CookieJar::setAllowCookies(bool allow)
 {
-    m_allowCookies = allow;
+    m_policy.allowCookies = allow;
     publishPolicy();
 }
 
 void CookieJar::publishPolicy()
 {
-    auto policy = std::make_shared<Policy>();
-    policy->allowCookies = m_allowCookies;
-    policy->filterThirdPartyCookies = m_filterThirdPartyCookies;
-    policy->whitelist = m_whitelist;
-    policy->blacklist = m_blacklist;
-    std::atomic_store(&m_filterState->policy, std::shared_ptr<const Policy>(std::move(policy)));
+    std::atomic_store(&m_filterState->policy, std::make_shared<const CookiePolicy>(m_policy));
 }
 
 void CookieJar::deleteCookie(const QNetworkCookie &cookie)
@@ -193,10 +126,7 @@ void CookieJar::deleteAllCookies()
 bool CookieJar::acceptCookie(const QUrl &firstPartyUrl, const QByteArray &cookieLine,
                              const QUrl &cookieSource) const
 {
-    const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(cookieLine);
-    if (parsed.isEmpty())
-        return false;
-    return !rejectCookie(firstPartyUrl.host(), parsed.first(), cookieSource.host());
+    return m_policy.acceptsCookieLine(firstPartyUrl, cookieLine, cookieSource);
 }
 
 QVector<QNetworkCookie> CookieJar::cookies() const
@@ -208,7 +138,7 @@ void CookieJar::sCookieAdded(const QNetworkCookie &cookie)
 {
     // The store does not say which site the cookie was set for; the site
     // tests ran in the filter already.
-    if (rejectCookie(QString(), cookie, cookie.domain())) {
+    if (m_policy.rejectsCookie(QString(), cookie, cookie.domain())) {
         deleteExactly(m_store, cookie);
         return;
     }
@@ -234,31 +164,6 @@ void CookieJar::sCookieRemoved(const QNetworkCookie &cookie)
     m_cookieIndex.remove(key, found);
     m_cookies.remove(found);
     emit cookieRemoved(cookie);
-}
-
-bool CookieJar::rejectCookie(const QString &domain, const QNetworkCookie &cookie,
-                             const QString &cookieDomain) const
-{
-    if (!m_allowCookies && !listMatchesDomain(m_whitelist, cookieDomain))
-        return true;
-    if (m_allowCookies && listMatchesDomain(m_blacklist, cookieDomain))
-        return true;
-    // Without a known site there is nothing to call third party.
-    if (m_filterThirdPartyCookies && !domain.isEmpty() && !matchDomain(cookieDomain, domain))
-        return true;
-    if (m_filterTrackingCookies && cookie.name().startsWith("__utm"))
-        return true;
-    return false;
-}
-
-bool CookieJar::matchDomain(QString cookieDomain, QString siteDomain) const
-{
-    return domainMatches(std::move(cookieDomain), std::move(siteDomain));
-}
-
-bool CookieJar::listMatchesDomain(const QStringList &list, const QString &cookieDomain) const
-{
-    return listMatches(list, cookieDomain);
 }
 
 } // namespace Kv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelvracore_export.h"
+#include "privacy/cookiepolicy.h"
 
 #include <QHash>
 #include <QMap>
@@ -49,24 +50,15 @@ Q_SIGNALS:
     void cookieRemoved(const QNetworkCookie &cookie);
 
 private:
-    struct Policy;
     struct FilterState;
 
     void sCookieAdded(const QNetworkCookie &cookie);
     void sCookieRemoved(const QNetworkCookie &cookie);
 
-    bool rejectCookie(const QString &domain, const QNetworkCookie &cookie, const QString &cookieDomain) const;
-    bool matchDomain(QString cookieDomain, QString siteDomain) const;
-    bool listMatchesDomain(const QStringList &list, const QString &cookieDomain) const;
-
     // Hands the filter on the IO thread a fresh, immutable copy of the policy.
     void publishPolicy();
 
-    bool m_allowCookies = false;
-    bool m_filterTrackingCookies = false;
-    bool m_filterThirdPartyCookies = false;
-    QStringList m_whitelist;
-    QStringList m_blacklist;
+    CookiePolicy m_policy;
     QWebEngineCookieStore *m_store = nullptr;
 
     // Accepted cookies by arrival number (so in report order), and an index

@@ -11,7 +11,9 @@
 #include "app/restoredata.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "adblock/listheader.h"
 #include "privacy/aesinterface.h"
+#include "privacy/cookiemanager.h"
 #include "privacy/databaseencryptedpasswordbackend.h"
 #include "privacy/databasepasswordbackend.h"
 #include "preferences/appearancepage.h"
@@ -36,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QNetworkCookie>
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
@@ -576,6 +579,66 @@ static void writeSubscriptionSeeds()
             "[Adblock Plus 1.1]\r\n||t\xc3\xa9st.example^\r\n"));
 }
 
+static void writeListHeaderSeeds()
+{
+    // List files as the ad blocker writes them: a list the user added from a
+    // link (header and format line only), and lists after their download.
+    const QString target = QStringLiteral("listheader");
+    writeSeed(target, QStringLiteral("added"),
+        Kv::ADB::ListHeader::lines(QStringLiteral("Example List"), QStringLiteral("https://lists.example/ads.txt"))
+            + "[Adblock Plus 2.0]");
+    for (const QString &name : { QStringLiteral("list"), QStringLiteral("crlf-and-unicode") }) {
+        QFile file(s_corpus + QStringLiteral("/subscription/") + name);
+        file.open(QIODevice::ReadOnly);
+        writeSeed(target, name, file.readAll());
+    }
+}
+
+static void writeCookiePolicySeeds()
+{
+    // The cookie settings as the cookie manager saves them when it closes,
+    // then a site, the cookie's server and the cookies as the store holds them.
+    QTemporaryDir folder;
+    int files = 0;
+    const auto saved = [&](bool allowCookies, const QStringList &white, const QStringList &black) {
+        const QString path = folder.filePath(QStringLiteral("settings-%1.ini").arg(++files));
+        Kv::Settings::createSettings(path);
+        {
+            Kv::Settings settings;
+            settings.setValue(QStringLiteral("Cookie-Settings/allowCookies"), allowCookies);
+            settings.setValue(QStringLiteral("Cookie-Settings/filterThirdPartyCookies"), true);
+            settings.setValue(QStringLiteral("Cookie-Settings/filterTrackingCookies"), !allowCookies);
+            settings.setValue(QStringLiteral("Cookie-Settings/whiteList"), white);
+        }
+        auto *manager = new Kv::CookieManager;
+        for (const QString &server : black)
+            manager->addBlackList(server);
+        manager->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Kv::Settings::syncSettings();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+
+    QNetworkCookie session("SID", "31d4d96e407aad42");
+    session.setDomain(QStringLiteral(".example.com"));
+    session.setPath(QStringLiteral("/"));
+    session.setSecure(true);
+    session.setHttpOnly(true);
+    QNetworkCookie tracker("__utma", "1.2.3");
+    tracker.setDomain(QStringLiteral("tracker.example"));
+    tracker.setExpirationDate(QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC));
+    const QByteArray cookies = QByteArray(1, '\0') + "https://www.example.com/page\n"
+        + "https://tracker.example/pixel\n" + session.toRawForm() + '\n' + tracker.toRawForm() + '\n';
+
+    const QString target = QStringLiteral("cookiepolicy");
+    writeSeed(target, QStringLiteral("blocked-servers"),
+        saved(true, {}, { QStringLiteral("Tracker.example"), QStringLiteral(".ads.example") }) + cookies);
+    writeSeed(target, QStringLiteral("allowed-servers"),
+        saved(false, { QStringLiteral("example.com"), QStringLiteral(".\u00e9t\u00e9.example") }, {}) + cookies);
+}
+
 static void writePreferencePagesSeeds()
 {
     // settings.ini as the preference pages write it: each page saves what it
@@ -632,5 +695,7 @@ int main(int argc, char **argv)
     writeCustomListSeeds();
     writeEncryptedPasswordStoreSeeds();
     writePreferencePagesSeeds();
+    writeListHeaderSeeds();
+    writeCookiePolicySeeds();
     return 0;
 }

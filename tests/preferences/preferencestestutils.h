@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/application.h"
+#include "app/datapaths.h"
+#include "app/settings.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -50,4 +54,14 @@ template<typename W> W *withText(QWidget *parent, const QString &text)
             return widget;
     }
     return nullptr;
+}
+
+// What the next start does to the settings: the start-up check runs over the
+// file as it is on disk, and a fresh settings object reads what it kept.
+inline void readSettingsAsAtNextStart()
+{
+    const QString path = Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini");
+    Kv::Settings::syncSettings();
+    Kv::Application::checkSettingsFile(path);
+    Kv::Settings::createSettings(path);
 }

@@ -28,6 +28,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void appearanceThemesGroupOnlyOnChange();
     void appearanceLightness_data();
     void appearanceLightness();
+    void appearanceListsThemesCopiedWhileOpen();
     void appearanceWithoutListedTheme();
     void appearanceFullyLoadWarnsOnce();
     void appearanceInstallsPackage();
@@ -293,14 +296,63 @@ void PreferencePagesTest::appearanceLightness()
         selectTheme(&page, QStringLiteral("kelvra-flat"));
         page.save();
     }
+    // Checked as the next start reads them.
+    readSettingsAsAtNextStart();
     QCOMPARE(
         stored(QStringLiteral("Themes/currentTheme")).toString(), QStringLiteral("kelvra-flat"));
     QCOMPARE(stored(QStringLiteral("Themes/lightness")).toString(), lightness);
+    QCOMPARE(stored(QStringLiteral("Themes/mainColor")).value<QColor>(), QColor(grey, grey, grey));
 
     Settings().remove(QStringLiteral("Themes/mainColor"));
     store(QStringLiteral("Themes/currentTheme"),
         theme.isEmpty() ? QStringLiteral("kelvra-default") : theme);
     Kv::Application::instance()->loadSettings();
+}
+
+void PreferencePagesTest::appearanceListsThemesCopiedWhileOpen()
+{
+    // A built-in theme is missing from the profile, so the start copies it
+    // on a worker; the copy is held back until the page is open.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const QString current = stored(QStringLiteral("Themes/currentTheme")).toString();
+    const QString missing = current == QLatin1String("kelvra-flat") ? QStringLiteral("Tintara")
+                                                                    : QStringLiteral("kelvra-flat");
+    const QString picked = current == QLatin1String("tumbra-theme") ? QStringLiteral("dornix-like-dark")
+                                                                    : QStringLiteral("tumbra-theme");
+    QVERIFY(QDir(Kv::DataPaths::currentProfilePath() + QStringLiteral("/themes/") + missing)
+                .removeRecursively());
+
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore held;
+    pool->start([&held] { held.acquire(); });
+    const auto cleanUp = qScopeGuard([&] {
+        held.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    });
+    Kv::Application *app = Kv::Application::instance();
+    app->loadThemesSettings();
+    QVERIFY(app->builtInThemesPending());
+
+    Kv::AppearancePage page;
+    const auto listed = [&page](const QString &name) {
+        auto *list = page.findChild<QListWidget *>();
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == name)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(!listed(missing));
+    selectTheme(&page, picked);
+
+    held.release();
+    QTRY_VERIFY(listed(missing));
+    QVERIFY(!app->builtInThemesPending());
+    // What the user picked meanwhile stays picked.
+    QCOMPARE(page.findChild<QListWidget *>()->currentItem()->data(Qt::UserRole).toString(), picked);
 }
 
 void PreferencePagesTest::appearanceWithoutListedTheme()

@@ -328,6 +328,16 @@ void PreferencesDialogTest::themeChangesAtOnce()
     QCOMPARE(qApp->styleSheet().section('\n', 0, 0), sheetBefore.section('\n', 0, 0));
     QCOMPARE(stored(QStringLiteral("Themes/mainColor")).value<QColor>(), QColor(60, 60, 60));
     QCOMPARE(stored(QStringLiteral("Themes/secondColor")).value<QColor>(), QColor(30, 30, 30));
+
+    // All of it is still there at the next start.
+    const QString lightness = stored(QStringLiteral("Themes/lightness")).toString();
+    readSettingsAsAtNextStart();
+    QCOMPARE(stored(QStringLiteral("Themes/currentTheme")).toString(), before);
+    QCOMPARE(stored(QStringLiteral("Themes/lightness")).toString(), lightness);
+    QCOMPARE(stored(QStringLiteral("Themes/mainColor")).value<QColor>(), QColor(60, 60, 60));
+    QCOMPARE(stored(QStringLiteral("Themes/secondColor")).value<QColor>(), QColor(30, 30, 30));
+    QCOMPARE(stored(QStringLiteral("Themes/accentColor")).value<QColor>(), QColor(29, 94, 173));
+    QCOMPARE(stored(QStringLiteral("Themes/textColor")).value<QColor>(), QColor(240, 240, 240));
 }
 
 void PreferencesDialogTest::restoreLastSessionBringsTheGridBack()
