@@ -209,6 +209,9 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
 BrowserWindow::~BrowserWindow()
 {
+    // Closing and deleting the children moves the focus; by then this is no
+    // longer a whole window, and following the focus would read its spaces.
+    disconnect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
     // A window closed while it waits for its first page must not be shown by
     // the page's last signals while its children go.
     delete m_pageRequestWatch;
