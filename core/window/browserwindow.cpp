@@ -210,6 +210,9 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
 
 BrowserWindow::~BrowserWindow()
 {
+    // Closing and deleting the children moves the focus; by then this is no
+    // longer a whole window, and following the focus would read its spaces.
+    disconnect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
     // The floating button goes before the window's other children, and its
     // action buttons with it: each of them is deleted once, by the root.
     delete m_floatingButton.data();

@@ -24,6 +24,7 @@ class MaquetteGridTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void loadNames_data();
     void loadNames();
@@ -87,6 +88,17 @@ private:
         return result;
     }
 };
+
+void MaquetteGridTest::initTestCase()
+{
+    // Without the application object no profile is chosen, and the
+    // templates' folder would lie at the root of the file system, shared
+    // with every other run of this test.
+    const QString profile = TestProfile::configDir() + QStringLiteral("/profiles/default");
+    QVERIFY(QDir().mkpath(profile));
+    Kv::DataPaths::setCurrentProfilePath(profile);
+    QVERIFY(MaquetteGridItem::folder().startsWith(profile));
+}
 
 void MaquetteGridTest::init()
 {

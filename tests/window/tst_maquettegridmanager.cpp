@@ -1,3 +1,4 @@
+#include "app/datapaths.h"
 #include "app/restoredata.h"
 #include "window/maquettegrid.h"
 #include "window/maquettegridaddbutton.h"
@@ -28,6 +29,7 @@ class MaquetteGridManagerTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void freshProfileListsDefault();
@@ -125,6 +127,17 @@ private:
     QPointer<MaquetteGridManager> m_manager;
     MaquetteGrid *m_store = nullptr;
 };
+
+void MaquetteGridManagerTest::initTestCase()
+{
+    // Without the application object no profile is chosen, and the
+    // templates' folder would lie at the root of the file system, shared
+    // with every other run of this test.
+    const QString profile = TestProfile::configDir() + QStringLiteral("/profiles/default");
+    QVERIFY(QDir().mkpath(profile));
+    Kv::DataPaths::setCurrentProfilePath(profile);
+    QVERIFY(MaquetteGridItem::folder().startsWith(profile));
+}
 
 void MaquetteGridManagerTest::init()
 {
