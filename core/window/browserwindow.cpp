@@ -30,6 +30,7 @@
 #include <QFutureWatcher>
 #include <QIODevice>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
@@ -985,6 +986,118 @@ void BrowserWindow::resizeEvent(QResizeEvent *event)
     }
     QMainWindow::resizeEvent(event);
     m_shotTimer->start(shotDelay);
+}
+
+namespace {
+
+bool isTabDrag(const QDropEvent *event)
+{
+    return event->mimeData() && event->mimeData()->hasFormat(MainTabBar::tabMimeType);
+}
+
+// Straight to the page's handlers: sent through the application, a drag
+// event the page refuses would climb back to this window, and drag moves
+// and drops would go to the drag's current target instead of the page.
+void deliver(QObject *page, QEvent *event)
+{
+    page->event(event);
+}
+
+} // namespace
+
+TabbedWebView *BrowserWindow::pageAt(const QPoint &pos) const
+{
+    for (int i = 0; i < m_tabsSpaceSplitter->count(); ++i) {
+        WebTab *tab = m_tabsSpaceSplitter->tabWidget(i)->weTab();
+        TabbedWebView *view = tab ? tab->webView() : nullptr;
+        if (view && view->isVisible() && view->rect().contains(view->mapFrom(this, pos)))
+            return view;
+    }
+    return nullptr;
+}
+
+void BrowserWindow::forwardTabDrag(QDropEvent *event)
+{
+    TabbedWebView *page = pageAt(event->pos());
+    if (page != m_tabDragPage) {
+        if (m_tabDragPage) {
+            QDragLeaveEvent leave;
+            deliver(m_tabDragPage, &leave);
+        }
+        m_tabDragPage = page;
+        if (page) {
+            QDragEnterEvent enter(page->mapFrom(this, event->pos()), event->possibleActions(),
+                event->mimeData(), event->mouseButtons(), event->keyboardModifiers());
+            deliver(page, &enter);
+            if (!enter.isAccepted())
+                m_tabDragPage = nullptr;
+        }
+    }
+    if (!m_tabDragPage) {
+        event->ignore();
+        return;
+    }
+    QDragMoveEvent move(m_tabDragPage->mapFrom(this, event->pos()), event->possibleActions(),
+        event->mimeData(), event->mouseButtons(), event->keyboardModifiers());
+    deliver(m_tabDragPage, &move);
+    event->setDropAction(move.dropAction());
+    event->setAccepted(move.isAccepted());
+}
+
+void BrowserWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!isTabDrag(event)) {
+        QMainWindow::dragEnterEvent(event);
+        return;
+    }
+    // Only a tab of this process can move: a drag from another program
+    // has no source.
+    if (!event->source()) {
+        event->ignore();
+        return;
+    }
+    forwardTabDrag(event);
+    // Taken even over the padding, so that moving on onto a page under the
+    // floating button still reaches this window.
+    event->accept();
+}
+
+void BrowserWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!isTabDrag(event)) {
+        QMainWindow::dragMoveEvent(event);
+        return;
+    }
+    forwardTabDrag(event);
+}
+
+void BrowserWindow::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    if (m_tabDragPage) {
+        QDragLeaveEvent leave;
+        deliver(m_tabDragPage, &leave);
+        m_tabDragPage = nullptr;
+    }
+    QMainWindow::dragLeaveEvent(event);
+}
+
+void BrowserWindow::dropEvent(QDropEvent *event)
+{
+    if (!isTabDrag(event)) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    TabbedWebView *page = pageAt(event->pos());
+    m_tabDragPage = nullptr;
+    if (!page) {
+        event->ignore();
+        return;
+    }
+    QDropEvent drop(page->mapFrom(this, event->pos()), event->possibleActions(),
+        event->mimeData(), event->mouseButtons(), event->keyboardModifiers());
+    deliver(page, &drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
 }
 
 void BrowserWindow::bookmarkPage()

@@ -22,6 +22,7 @@ class QTimer;
 namespace Kv {
 
 class DelayedFileWatcher;
+class TabbedWebView;
 class TabWidget;
 class TitleBar;
 class WebPage;
@@ -141,9 +142,17 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A tab dragged over the floating button (or a space's padding) reaches
+    // the window, not the page below: the window hands it to that page.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void makeCurrent(TabWidget *tabWidget);
+    TabbedWebView *pageAt(const QPoint &pos) const;
+    void forwardTabDrag(QDropEvent *event);
     void followFocus(QWidget *old, QWidget *now);
     TabWidget *tabsSpaceHolding(QWidget *widget) const;
     void updateNavigationControls();
@@ -191,6 +200,8 @@ private:
     // grid makes a space it builds current on its own, so a click on that
     // space must still be announced.
     QPointer<TabWidget> m_shownCurrent;
+    // The page a tab drag over the window is handed to, while there is one.
+    QPointer<TabbedWebView> m_tabDragPage;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(

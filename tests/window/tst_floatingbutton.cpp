@@ -7,6 +7,7 @@
 #include "window/browserwindow.h"
 #include "window/floatingbutton.h"
 #include "window/floatingbuttonstate.h"
+#include "window/maintabbar.h"
 #include "window/rootfloatingbutton.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -16,7 +17,11 @@
 #include "windowtestmain.h"
 
 #include <QLineEdit>
+#include <QCursor>
+#include <QDrag>
+#include <QFrame>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -188,6 +193,7 @@ private Q_SLOTS:
     void draggingRootFloatsIt();
     void droppingSwapsButtons();
     void actsOnSpaceUnderIt();
+    void tabDragOverButtonReachesPage();
     void removedSpaceMovesTarget();
     void clickLeavesKeyboardInSpace_data();
     void clickLeavesKeyboardInSpace();
@@ -450,6 +456,58 @@ void FloatingButtonTest::actsOnSpaceUnderIt()
     emit root->button(QStringLiteral("fbutton-new-tab"))->isClicked();
     QTRY_COMPARE(right->count(), rightTabs + 1);
     QCOMPARE(left->count(), leftTabs);
+}
+
+void FloatingButtonTest::tabDragOverButtonReachesPage()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    FloatingButton *button = window->floatingButton()->button(QStringLiteral("fbutton-home"));
+    QVERIFY(button && button->isVisible());
+    const QPoint pos = button->mapTo(window, button->rect().center());
+
+    // A drag over the docked buttons goes to the first widget there that
+    // takes drops: the buttons take none, so it is the window.
+    QWidget *target = window->childAt(pos);
+    QVERIFY(target);
+    while (!target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    QCOMPARE(target, window);
+
+    // While a tab of this window is dragged, the window hands the drag on
+    // to the page under the buttons: the page lights up the zone a drop
+    // there would open a space in.
+    Kv::TabbedWebView *page = window->tabWidget()->weTab()->webView();
+    QRect zone;
+    QVERIFY(Kv::TabbedWebView::dropZone(page->size(), page->mapFrom(window, pos), &zone)
+        != Kv::TabbedWebView::NoDropZone);
+    // The pointer rests on the button, as when a person drags there.
+    const QPoint global = window->mapToGlobal(pos);
+    QCursor::setPos(global);
+    QTRY_COMPARE(QCursor::pos(), global);
+    bool lit = false;
+    QRect litZone;
+    QPointer<QFrame> highlight;
+    auto *drag = new QDrag(window->tabWidget()->tabBar());
+    auto *data = new QMimeData;
+    data->setData(Kv::MainTabBar::tabMimeType, QByteArray());
+    drag->setMimeData(data);
+    QTimer::singleShot(0, window, [&] {
+        QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        highlight = page->findChild<QFrame *>(QStringLiteral("highlighted-new-tabsspace"));
+        lit = highlight && move.isAccepted();
+        if (highlight)
+            litZone = highlight->geometry();
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    drag->exec(Qt::MoveAction);
+    QVERIFY(lit);
+    QCOMPARE(litZone, zone);
 }
 
 void FloatingButtonTest::removedSpaceMovesTarget()
