@@ -5,6 +5,7 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
+#include "filebytes.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -25,18 +26,6 @@ namespace {
 QString profileDir()
 {
     return TestProfile::configDir() + QStringLiteral("/profiles/default");
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The start-up choice is the damaged line.
