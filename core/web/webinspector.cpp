@@ -21,6 +21,13 @@ WebInspector::WebInspector(QWidget *parent)
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
+WebInspector::~WebInspector()
+{
+    // A page that goes answers its scripts still waiting; the answer to the
+    // set-up check reads this object, so the pages go while it is whole.
+    delete m_inspectorView;
+}
+
 void WebInspector::setupUI()
 {
     m_layout = new QVBoxLayout(this);

@@ -20,6 +20,7 @@ class KELVRA_CORE_EXPORT WebInspector : public QWidget
 
 public:
     explicit WebInspector(QWidget *parent = nullptr);
+    ~WebInspector() override;
 
     // Inspects the view's page; with `inspectElement` the inspector opens on
     // the element of the view's last context menu.
