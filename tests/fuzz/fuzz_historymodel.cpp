@@ -6,54 +6,25 @@
 // row its title, address, date and visit count as QVariants, stored with
 // whatever type they carry, as SQLite keeps them (read with the stored-value
 // reader, so that the input decoding itself allocates only what it holds).
-#include "app/sqldatabase.h"
 #include "fuzzgui.h"
+#include "fuzztable.h"
 #include "history/historymodel.h"
-#include "utils/recordstream.h"
-
-#include <QDataStream>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
-namespace {
-
-QSqlDatabase s_database;
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     KvFuzz::setUpGui(argc, argv);
-    s_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    s_database.setDatabaseName(QStringLiteral(":memory:"));
-    s_database.open();
-    QSqlQuery(s_database).exec(
+    KvFuzz::setUpTable(
         QStringLiteral("CREATE TABLE history (title VARCHAR(200), count NUMERIC, id INTEGER "
                        "PRIMARY KEY, date NUMERIC, url VARCHAR(256))"));
-    Kv::SqlDatabase::instance()->setDatabase(s_database);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    QDataStream stream(bytes);
-    stream.setVersion(QDataStream::Qt_5_12);
-    qint32 count = 0;
-    stream >> count;
-    QSqlQuery(s_database).exec(QStringLiteral("DELETE FROM history"));
-    QSqlQuery insert(s_database);
-    insert.prepare(QStringLiteral("INSERT INTO history (title, url, date, count) VALUES (?, ?, ?, ?)"));
-    for (qint32 row = 0; row < count && row < 64 && stream.status() == QDataStream::Ok; ++row) {
-        QVariant title, url, date, visits;
-        for (QVariant *value : { &title, &url, &date, &visits })
-            Kv::readStoredValue(stream, *value);
-        if (stream.status() != QDataStream::Ok)
-            break;
-        for (const QVariant &value : { title, url, date, visits })
-            insert.addBindValue(value);
-        insert.exec();
-    }
+    KvFuzz::fillTable(data, size, QStringLiteral("history"),
+        { QStringLiteral("title"), QStringLiteral("url"), QStringLiteral("date"),
+            QStringLiteral("count") },
+        64);
 
     // A fixed "now", so that an input always falls into the same buckets.
     Kv::HistoryModel model(nullptr, [] { return qint64(1765740000000); });

@@ -5,57 +5,28 @@
 // Input: the rows in QDataStream form (Qt 5.12), a qint32 count and for each
 // row its server, user name, password, form data and last use as QVariants,
 // stored with whatever type they carry, as SQLite keeps them.
-#include "app/sqldatabase.h"
 #include "fuzzgui.h"
+#include "fuzztable.h"
 #include "privacy/databasepasswordbackend.h"
 #include "privacy/passwordentry.h"
-#include "utils/recordstream.h"
 
-#include <QDataStream>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QUrl>
-
-namespace {
-
-QSqlDatabase s_database;
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     KvFuzz::setUpGui(argc, argv);
-    s_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    s_database.setDatabaseName(QStringLiteral(":memory:"));
-    s_database.open();
-    QSqlQuery(s_database).exec(
+    KvFuzz::setUpTable(
         QStringLiteral("CREATE TABLE autofill (data TEXT, id INTEGER PRIMARY KEY, password TEXT, "
                        "server TEXT, username TEXT, last_used NUMERIC)"));
-    Kv::SqlDatabase::instance()->setDatabase(s_database);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    QDataStream stream(bytes);
-    stream.setVersion(QDataStream::Qt_5_12);
-    qint32 count = 0;
-    stream >> count;
-    QSqlQuery(s_database).exec(QStringLiteral("DELETE FROM autofill"));
-    QSqlQuery insert(s_database);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO autofill (server, username, password, data, last_used) VALUES (?, ?, ?, ?, ?)"));
-    for (qint32 row = 0; row < count && row < 32 && stream.status() == QDataStream::Ok; ++row) {
-        QVariant server, username, password, formData, lastUsed;
-        for (QVariant *value : { &server, &username, &password, &formData, &lastUsed })
-            Kv::readStoredValue(stream, *value);
-        if (stream.status() != QDataStream::Ok)
-            break;
-        for (const QVariant &value : { server, username, password, formData, lastUsed })
-            insert.addBindValue(value);
-        insert.exec();
-    }
+    KvFuzz::fillTable(data, size, QStringLiteral("autofill"),
+        { QStringLiteral("server"), QStringLiteral("username"), QStringLiteral("password"),
+            QStringLiteral("data"), QStringLiteral("last_used") },
+        32);
 
     Kv::DatabasePasswordBackend store;
     const QVector<Kv::PasswordEntry> entries = store.getAllEntries();

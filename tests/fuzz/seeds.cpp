@@ -11,6 +11,7 @@
 #include "app/restoredata.h"
 #include "app/settings.h"
 #include "app/sqldatabase.h"
+#include "fuzztable.h"
 #include "adblock/listheader.h"
 #include "privacy/aesinterface.h"
 #include "privacy/cookiemanager.h"
@@ -471,20 +472,9 @@ static void writePasswordStoreSeeds()
         http.password = QStringLiteral("secret");
         store.addEntry(http);
     }
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
     QSqlQuery rows(database);
     rows.exec(QStringLiteral("SELECT server, username, password, data, last_used FROM autofill"));
-    QVector<QVariantList> read;
-    while (rows.next())
-        read.append({ rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4) });
-    stream << qint32(read.size());
-    for (const QVariantList &row : qAsConst(read)) {
-        for (const QVariant &value : row)
-            stream << value;
-    }
-    writeSeed(QStringLiteral("passwordstore"), QStringLiteral("logins"), bytes);
+    writeSeed(QStringLiteral("passwordstore"), QStringLiteral("logins"), KvFuzz::tableRows(rows));
 }
 
 // Opens the writer of downloaded lists to the seeds.
@@ -520,19 +510,10 @@ static void writeEncryptedPasswordStoreSeeds()
         http.password = QStringLiteral("secret");
         store.addEntry(http);
 
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream.setVersion(QDataStream::Qt_5_12);
         QSqlQuery rows(defaultConnection);
         rows.exec(QStringLiteral("SELECT server, username_encrypted, password_encrypted, "
                                  "data_encrypted, last_used FROM autofill_encrypted"));
-        QVector<QVariantList> read;
-        while (rows.next())
-            read.append({ rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4) });
-        stream << qint32(read.size());
-        for (const QVariantList &row : qAsConst(read)) {
-            for (const QVariant &value : row)
-                stream << value;
-        }
+        bytes = KvFuzz::tableRows(rows);
     }
     writeSeed(QStringLiteral("encryptedpasswordstore"), QStringLiteral("logins"), bytes);
 }
