@@ -17,6 +17,7 @@
 #include "privacy/cookiemanager.h"
 #include "privacy/databaseencryptedpasswordbackend.h"
 #include "privacy/databasepasswordbackend.h"
+#include "privacy/passwordbackend.h"
 #include "preferences/appearancepage.h"
 #include "preferences/downloadpage.h"
 #include "preferences/privacypage.h"
@@ -448,6 +449,23 @@ static void writeHistoryModelSeeds()
             { QByteArray("\xff\xfe"), 7, now + 100LL * 86400000, QStringLiteral("many") } }));
 }
 
+// The logins both password stores write their seeds with: one from a form
+// (with its form data) and one from an HTTP log-in.
+static void addSampleLogins(Kv::PasswordBackend &store)
+{
+    Kv::PasswordEntry form;
+    form.host = QStringLiteral("login.example");
+    form.username = QStringLiteral("ann");
+    form.password = QStringLiteral("p\u00e4ss; w=rd");
+    form.data = QByteArray("user=ann&pass=p%C3%A4ss%3B+w%3Drd&remember=on");
+    store.addEntry(form);
+    Kv::PasswordEntry http;
+    http.host = QStringLiteral("intranet.example:8080");
+    http.username = QStringLiteral("bob");
+    http.password = QStringLiteral("secret");
+    store.addEntry(http);
+}
+
 static void writePasswordStoreSeeds()
 {
     // Logins stored by the plain password store itself, read back as rows.
@@ -460,17 +478,7 @@ static void writePasswordStoreSeeds()
     Kv::SqlDatabase::instance()->setDatabase(database);
     {
         Kv::DatabasePasswordBackend store;
-        Kv::PasswordEntry form;
-        form.host = QStringLiteral("login.example");
-        form.username = QStringLiteral("ann");
-        form.password = QStringLiteral("p\u00e4ss; w=rd");
-        form.data = QByteArray("user=ann&pass=p%C3%A4ss%3B+w%3Drd&remember=on");
-        store.addEntry(form);
-        Kv::PasswordEntry http;
-        http.host = QStringLiteral("intranet.example:8080");
-        http.username = QStringLiteral("bob");
-        http.password = QStringLiteral("secret");
-        store.addEntry(http);
+        addSampleLogins(store);
     }
     QSqlQuery rows(database);
     rows.exec(QStringLiteral("SELECT server, username, password, data, last_used FROM autofill"));
@@ -498,17 +506,7 @@ static void writeEncryptedPasswordStoreSeeds()
         Kv::SqlDatabase::instance()->setDatabase(defaultConnection);
         Kv::DatabaseEncryptedPasswordBackend store;
         store.tryToChangeMasterPassword(QCryptographicHash::hash("fuzz", QCryptographicHash::Sha256));
-        Kv::PasswordEntry form;
-        form.host = QStringLiteral("login.example");
-        form.username = QStringLiteral("ann");
-        form.password = QStringLiteral("p\u00e4ss");
-        form.data = QByteArray("user=ann&pass=p%C3%A4ss");
-        store.addEntry(form);
-        Kv::PasswordEntry http;
-        http.host = QStringLiteral("intranet.example:8080");
-        http.username = QStringLiteral("bob");
-        http.password = QStringLiteral("secret");
-        store.addEntry(http);
+        addSampleLogins(store);
 
         QSqlQuery rows(defaultConnection);
         rows.exec(QStringLiteral("SELECT server, username_encrypted, password_encrypted, "

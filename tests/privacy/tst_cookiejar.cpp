@@ -44,8 +44,6 @@ private Q_SLOTS:
 
     void policy_data();
     void policy();
-    void policyWithoutProfile_data() { policy_data(); }
-    void policyWithoutProfile();
     void rejectedCookiesLeaveTheStore();
     void rejectedCookieLeavesItsNamesakes();
     void listFollowsTheStore();
@@ -160,23 +158,9 @@ void CookieJarTest::policy()
     writePolicy(allow, white, black, thirdParty, tracking);
     cookieJar()->loadSettings();
     QCOMPARE(cookieJar()->acceptCookie(QUrl(firstParty), line, QUrl(source)), accepted);
-}
 
-// The same decisions from the policy alone, as read from the settings, with
-// no web engine profile behind it.
-void CookieJarTest::policyWithoutProfile()
-{
-    QFETCH(bool, allow);
-    QFETCH(QStringList, white);
-    QFETCH(QStringList, black);
-    QFETCH(bool, thirdParty);
-    QFETCH(bool, tracking);
-    QFETCH(QString, firstParty);
-    QFETCH(QByteArray, line);
-    QFETCH(QString, source);
-    QFETCH(bool, accepted);
-
-    writePolicy(allow, white, black, thirdParty, tracking);
+    // The same decision from the policy alone, as read from the settings,
+    // with no web engine profile behind it.
     Kv::Settings settings;
     const Kv::CookiePolicy policy = Kv::CookiePolicy::fromSettings(settings);
     QCOMPARE(policy.acceptsCookieLine(QUrl(firstParty), line, QUrl(source)), accepted);
