@@ -534,6 +534,25 @@ static void writeCustomListSeeds()
     writeSeed(QStringLiteral("customlist"), QStringLiteral("rules"), file.readAll());
 }
 
+static void writeCookieSeeds()
+{
+    // Set-Cookie lines as sites send them, written by Qt's cookie writer.
+    QByteArray lines;
+    QNetworkCookie session("sid", "a1b2c3");
+    session.setDomain(QStringLiteral(".example.com"));
+    session.setPath(QStringLiteral("/"));
+    session.setHttpOnly(true);
+    session.setSecure(true);
+    QNetworkCookie lasting("prefs", "lang=de; theme=\"dark\"");
+    lasting.setDomain(QStringLiteral("www.example.org"));
+    lasting.setPath(QStringLiteral("/account"));
+    lasting.setExpirationDate(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    QNetworkCookie hostOnly("tracker", QByteArray(40, 'x'));
+    for (const QNetworkCookie &cookie : { session, lasting, hostOnly })
+        lines += cookie.toRawForm(QNetworkCookie::Full) + '\n';
+    writeSeed(QStringLiteral("cookiemanager"), QStringLiteral("set-cookie-lines"), lines);
+}
+
 static void writeSubscriptionSeeds()
 {
     // Lists as a subscription writes them after a download: its header lines,
@@ -672,6 +691,7 @@ int main(int argc, char **argv)
     writePasswordStoreSeeds();
     writeSubscriptionSeeds();
     writeCustomListSeeds();
+    writeCookieSeeds();
     writeEncryptedPasswordStoreSeeds();
     writePreferencePagesSeeds();
     writeListHeaderSeeds();
