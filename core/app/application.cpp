@@ -979,6 +979,7 @@ void Application::quitApplication()
 
 void Application::terminate(int signalNumber)
 {
+    qCWarning(lcApp) << "Ending on signal" << signalNumber;
     m_exitCode = 128 + signalNumber;
     m_isClosing = true;
     QCoreApplication::exit(m_exitCode);

@@ -9,6 +9,7 @@
 
 #include "filebytes.h"
 #include "signalwaiter.h"
+#include "testapplication.h"
 #include "testprofile.h"
 
 #include <QDataStream>
@@ -129,7 +130,6 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     if (!QDir().mkpath(profileDir())
         || !writeBytes(
@@ -141,15 +141,8 @@ int main(int argc, char **argv)
         || !writeBytes(profileDir() + QStringLiteral("/bookmarks.json.old"), s_keptBookmarks))
         return 1;
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-    if (app.isClosing())
-        return 1;
-    DamagedProfileTest test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return execInBrowser<DamagedProfileTest>(argc, argv);
 }
 
 #include "tst_damagedprofile.moc"

@@ -7,6 +7,7 @@
 
 #include "filebytes.h"
 #include "signalwaiter.h"
+#include "testapplication.h"
 #include "testprofile.h"
 
 #include <QAbstractButton>
@@ -150,7 +151,6 @@ int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     if (!QDir().mkpath(profileDir())
         || !writeBytes(
@@ -160,15 +160,8 @@ int main(int argc, char **argv)
         || !writeBytes(profileDir() + QStringLiteral("/session-not-restored.dat"), s_keptEarlier))
         return 1;
 
-    int appArgc = 1;
-    char program[] = "kelvra";
-    char *appArgv[] = { program, nullptr };
-    Kv::Application app(appArgc, appArgv);
-    if (app.isClosing())
-        return 1;
-    UnrestoredSessionTest test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return execInBrowser<UnrestoredSessionTest>(argc, argv);
 }
 
 #include "tst_unrestoredsession.moc"

@@ -80,6 +80,21 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TestApplication::Options)
 
+// Starts the browser with no arguments on the profile in place and runs the
+// QtTest object in it: for a main() that writes the profile's files first.
+template <typename TestObject>
+int execInBrowser(
+    int argc, char **argv, TestApplication::Options options = TestApplication::NoOption)
+{
+    TestApplication app({}, options);
+    if (app.isClosing()) {
+        qWarning("The browser quit while it started");
+        return 1;
+    }
+    TestObject test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 // A main() for QtTest classes that run in the real browser, started with no
 // arguments in a fresh profile. The test object is gone before the
 // application object (and, with CloseWindowsAtEnd, before the windows close).
@@ -88,12 +103,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TestApplication::Options)
     {                                                                                              \
         TestProfile profile;                                                                       \
         profile.apply();                                                                           \
-        TestApplication app({}, options);                                                          \
-        if (app.isClosing())                                                                       \
-            return 1;                                                                              \
-        TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        return execInBrowser<TestObject>(argc, argv, options);                                     \
     }
 
 #define KV_APP_TEST_MAIN(TestObject) KV_APP_TEST_MAIN_WITH(TestObject, TestApplication::NoOption)

@@ -2,7 +2,7 @@
 // its tree of sites and cookies, and the details of each cookie as the user
 // picks it. The cookie store itself is bound to the web engine's and is not
 // made here.
-#include "fuzzsupport.h"
+#include "fuzzgui.h"
 #include "privacy/cookiemanager.h"
 
 #include <QApplication>
@@ -11,11 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: at exit the toolkit's own clean-up would run after
-    // the objects it works on are gone.
-    new QApplication(*argc, *argv);
+    KvFuzz::setUpGui<QApplication>(argc, argv);
     return 0;
 }
 

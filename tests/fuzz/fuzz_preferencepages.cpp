@@ -2,7 +2,7 @@
 // the file passes the start-up check first, as in the browser, and each page
 // then shows what the settings object reads from the lines kept.
 #include "app/settings.h"
-#include "fuzzsupport.h"
+#include "fuzzgui.h"
 #include "preferences/appearancepage.h"
 #include "preferences/downloadpage.h"
 #include "preferences/generalpage.h"
@@ -16,11 +16,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: at exit the toolkit's own clean-up would run after
-    // the objects it works on are gone.
-    new QApplication(*argc, *argv);
+    KvFuzz::setUpGui<QApplication>(argc, argv);
     return 0;
 }
 

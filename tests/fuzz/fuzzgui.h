@@ -8,13 +8,15 @@
 
 namespace KvFuzz {
 
-// setUp() with an off-screen application object, never destroyed: at exit
-// the toolkit's own clean-up would run after the objects it works on are gone.
+// setUp() with an off-screen application object (a QApplication for readers
+// that build widgets), never destroyed: at exit the toolkit's own clean-up
+// would run after the objects it works on are gone.
+template <typename App = QGuiApplication>
 inline void setUpGui(int *argc, char ***argv)
 {
     setUp();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
+    new App(*argc, *argv);
 }
 
 } // namespace KvFuzz

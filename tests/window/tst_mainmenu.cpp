@@ -61,6 +61,16 @@ private:
         return button ? qobject_cast<MainMenu *>(button->menu()) : nullptr;
     }
 
+    // A second tab space right of `first`, holding a blank page.
+    static TabWidget *spaceBeside(TabWidget *first)
+    {
+        TabWidget *second = first->browserWindow()->tabsSpaceSplitter()->createNewTabsSpace(
+            Kv::TabsSpaceSplitter::Right, first);
+        if (second)
+            second->addView(QUrl(QStringLiteral("about:blank")));
+        return second;
+    }
+
     static bool activate(QWidget *window)
     {
         window->show();
@@ -190,10 +200,8 @@ void MainMenuTest::actionsActOnTheirTabSpace()
     BrowserWindow *window = newWindow();
     m_windows.append(window);
     TabWidget *first = window->tabWidget();
-    TabWidget *second
-        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, first);
+    TabWidget *second = spaceBeside(first);
     QVERIFY(second);
-    second->addView(QUrl(QStringLiteral("about:blank")));
 
     const int firstCount = first->count();
     const int secondCount = second->count();
@@ -229,9 +237,8 @@ void MainMenuTest::keysStayInTheirTabSpace()
     BrowserWindow *window = newWindow();
     m_windows.append(window);
     TabWidget *first = window->tabWidget();
-    TabWidget *second
-        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, first);
-    second->addView(QUrl(QStringLiteral("about:blank")));
+    TabWidget *second = spaceBeside(first);
+    QVERIFY(second);
     QVERIFY(activate(window));
 
     second->webTab()->webView()->setFocus();
@@ -264,9 +271,8 @@ void MainMenuTest::backForwardKeys()
     BrowserWindow *window = newWindow();
     m_windows.append(window);
     TabWidget *first = window->tabWidget();
-    TabWidget *second
-        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, first);
-    second->addView(QUrl(QStringLiteral("about:blank")));
+    TabWidget *second = spaceBeside(first);
+    QVERIFY(second);
     QVERIFY(activate(window));
 
     const QUrl one(QStringLiteral("data:text/html,one"));
