@@ -129,7 +129,12 @@ void WebView::setPage(WebPage *page)
     // whatever index the previous page had, so index and factor agree.
     m_zoomLevel = defaultZoomLevel();
     applyZoom();
-    initActions();
+    // The page's actions get their texts, keys and icons when the view is
+    // first shown or asked for a menu: a restored tab that waits for its
+    // page is never shown, and doing it for each of them took a good part of
+    // opening a large session.
+    if (isVisible())
+        ensureActions();
     emit pageChanged(page);
     if (PluginProxy *plugins = pluginHub())
         plugins->emitWebPageCreated(page);
@@ -507,6 +512,7 @@ void WebView::sTitleChanged(const QString &)
 void WebView::showEvent(QShowEvent *event)
 {
     QWebEngineView::showEvent(event);
+    ensureActions();
     if (m_backgroundActivity) {
         m_backgroundActivity = false;
         emit backgroundActivityChanged(false);
@@ -853,6 +859,14 @@ void WebView::newKeyReleaseEvent(QKeyEvent *event)
 
 void WebView::newContextMenuEvent(QContextMenuEvent *) { }
 
+void WebView::ensureActions()
+{
+    if (m_actionsPage == m_page)
+        return;
+    m_actionsPage = m_page;
+    initActions();
+}
+
 void WebView::initActions()
 {
     struct ActionText
@@ -943,6 +957,7 @@ void WebView::createContextMenu(QMenu *menu, WebHitTestResult &hitTest)
     // Taken by reference: the engine's data cannot be copied before its
     // first menu request.
     static const QWebEngineContextMenuData noData;
+    ensureActions();
     const QWebEngineContextMenuData &data = m_page ? m_page->contextMenuData() : noData;
     hitTest.updateWithContextMenuData(data);
 

@@ -168,6 +168,7 @@ protected:
     virtual void newContextMenuEvent(QContextMenuEvent *event);
 
     void initActions();
+    void ensureActions();
 
     // The link under the last left or middle press.
     QUrl clickedLink() const { return m_clickedLink; }
@@ -204,6 +205,8 @@ private:
     QTimer *m_zoomLabelTimer = nullptr;
     QPointer<QWidget> m_renderWidget;
     WebPage *m_page = nullptr;
+    // The page whose actions were set up.
+    QPointer<WebPage> m_actionsPage;
     // Counts the loads asked of the view; the host lookup of a typed single
     // word acts only when no later load came before its answer.
     quint64 m_loadGeneration = 0;

@@ -566,7 +566,7 @@ void BrowserWindow::postLaunch()
     if (current) {
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
             current, [current] { current->restoreClosedTab(); });
-        current->tabBar()->ensureVisible(-1, -1);
+        current->tabBar()->ensureVisible(-1, -1, false);
     }
 
     if (m_equalSizesOnShow) {

@@ -587,7 +587,7 @@ void ComboTabBar::setUpLayout()
     }
 }
 
-void ComboTabBar::ensureVisible(int index, int xmargin)
+void ComboTabBar::ensureVisible(int index, int xmargin, bool animated)
 {
     if (index == -1)
         index = currentIndex();
@@ -595,11 +595,11 @@ void ComboTabBar::ensureVisible(int index, int xmargin)
     if (index < pinnedTabsCount()) {
         if (xmargin == -1)
             xmargin = qMax(20, comboTabBarPixelMetric(PinnedWidth));
-        m_pinnedTabBarWidget->ensureVisible(index, xmargin);
+        m_pinnedTabBarWidget->ensureVisible(index, xmargin, animated);
     } else {
         if (xmargin == -1)
             xmargin = comboTabBarPixelMetric(OverflowedWidth);
-        m_mainTabBarWidget->ensureVisible(index - pinnedTabsCount(), xmargin);
+        m_mainTabBarWidget->ensureVisible(index - pinnedTabsCount(), xmargin, animated);
     }
 }
 
@@ -761,7 +761,10 @@ bool ComboTabBar::event(QEvent *event)
         QTimer::singleShot(100, this, &ComboTabBar::updateTabBars);
         break;
     case QEvent::Resize:
-        ensureVisible();
+        // The current tab stays in view without a slide: a resize comes in
+        // many steps (and a restored window lays its strips out several
+        // times), each of which restarted the slide and repainted the window.
+        ensureVisible(-1, -1, false);
         break;
     case QEvent::Show:
         if (!event->spontaneous())

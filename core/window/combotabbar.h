@@ -133,7 +133,7 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void setUpLayout();
-    void ensureVisible(int index = -1, int xmargin = -1);
+    void ensureVisible(int index = -1, int xmargin = -1, bool animated = true);
     void setCurrentIndex(int index);
 
 protected:

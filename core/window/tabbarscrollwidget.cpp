@@ -149,7 +149,7 @@ void TabBarScrollWidget::setUpLayout()
     setFixedHeight(m_tabBar->height());
 }
 
-void TabBarScrollWidget::ensureVisible(int index, int xmargin)
+void TabBarScrollWidget::ensureVisible(int index, int xmargin, bool animated)
 {
     if (index == -1)
         index = m_tabBar->currentIndex();
@@ -162,13 +162,17 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin)
     const int viewportWidth = m_scrollArea->viewport()->width();
     xmargin = qMin(xmargin, viewportWidth / 2);
 
+    int target = 0;
     if (x - xmargin < m_scrollBar->value())
-        m_scrollBar->animateToValue(qMax(x - xmargin, 0), QEasingCurve::OutQuad);
+        target = qMax(x - xmargin, 0);
     else if (m_scrollBar->value() + viewportWidth - xmargin >= x)
         return;
     else
-        m_scrollBar->animateToValue(
-            qMin(x + xmargin - viewportWidth, m_scrollBar->maximum()), QEasingCurve::OutQuad);
+        target = qMin(x + xmargin - viewportWidth, m_scrollBar->maximum());
+    if (animated)
+        m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
+    else
+        m_scrollBar->jumpToValue(target);
 }
 
 void TabBarScrollWidget::scrollByWheel(QWheelEvent *event)

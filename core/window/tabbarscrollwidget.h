@@ -39,7 +39,9 @@ public:
     int tabAt(const QPoint &pos) const;
 
 public Q_SLOTS:
-    void ensureVisible(int index = -1, int xmargin = 132);
+    // Slides the strip to the tab; a strip being put in place (a restored
+    // space, a resize) jumps instead: every step of a slide repaints the window.
+    void ensureVisible(int index = -1, int xmargin = 132, bool animated = true);
     void scrollToLeft(int n = 5, QEasingCurve::Type type = QEasingCurve::OutQuad);
     void scrollToRight(int n = 5, QEasingCurve::Type type = QEasingCurve::OutQuad);
     void scrollToLeftEdge();

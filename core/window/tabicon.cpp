@@ -7,11 +7,11 @@
 #include "window/tabwidget.h"
 
 #include <QCoreApplication>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
 
 namespace Kv {
 
@@ -42,6 +42,11 @@ struct SharedPictures
 // icons stepping each at its own moment kept such windows painting all the
 // time, many times per step, while the pages waited for the processor. Icons
 // stepped together are painted together: one paint per window and step.
+// Every window paints on the one GUI thread, which also runs the engine's
+// work for the pages: with icons stepping in several windows the steps come
+// less often, so that the animations together cost no more paints than one
+// window's (three restored windows loading at once were otherwise painted
+// back to back, and their pages waited seconds for their first frames).
 class AnimationClock : public QObject
 {
     Q_OBJECT
@@ -58,11 +63,17 @@ public:
     void follow(TabIcon *icon, void (TabIcon::*step)())
     {
         connect(this, &AnimationClock::tick, icon, step, Qt::UniqueConnection);
+        if (!m_icons.contains(icon))
+            m_icons.append(icon);
         if (!m_timer.isActive())
-            m_timer.start();
+            m_timer.start(stepInterval());
     }
 
-    void leave(TabIcon *icon) { disconnect(this, &AnimationClock::tick, icon, nullptr); }
+    void leave(TabIcon *icon)
+    {
+        disconnect(this, &AnimationClock::tick, icon, nullptr);
+        m_icons.removeAll(icon);
+    }
 
 Q_SIGNALS:
     void tick();
@@ -71,16 +82,30 @@ private:
     explicit AnimationClock(QObject *parent)
         : QObject(parent)
     {
-        m_timer.setInterval(25);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!isSignalConnected(QMetaMethod::fromSignal(&AnimationClock::tick)))
+            m_icons.removeAll(nullptr);
+            if (m_icons.isEmpty()) {
                 m_timer.stop();
-            else
-                emit tick();
+                return;
+            }
+            emit tick();
+            m_timer.setInterval(stepInterval());
         });
     }
 
+    // 25 ms for each window that shows a stepping icon.
+    int stepInterval() const
+    {
+        QVector<QWidget *> windows;
+        for (const QPointer<TabIcon> &icon : m_icons) {
+            if (icon && icon->isVisible() && !windows.contains(icon->window()))
+                windows.append(icon->window());
+        }
+        return 25 * qMax(1, windows.size());
+    }
+
     QTimer m_timer;
+    QVector<QPointer<TabIcon>> m_icons;
 };
 
 SharedPictures *sharedPictures()

@@ -21,6 +21,12 @@ int TabScrollBar::animationDuration(int distance)
     return half <= 1300 ? half + 200 : 1500;
 }
 
+void TabScrollBar::jumpToValue(int to)
+{
+    m_animation->stop();
+    setValue(qBound(minimum(), to, maximum()));
+}
+
 void TabScrollBar::animateToValue(int to, QEasingCurve::Type type)
 {
     // A new request retargets from where the running animation is now.

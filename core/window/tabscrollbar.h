@@ -20,6 +20,8 @@ public:
 
     bool isScrolling() const;
     void animateToValue(int to, QEasingCurve::Type type = QEasingCurve::OutQuad);
+    // Stops a running slide and shows the value at once.
+    void jumpToValue(int to);
 
     // Milliseconds a scroll over the given distance takes: 200 to 1500.
     static int animationDuration(int distance);

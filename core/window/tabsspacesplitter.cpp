@@ -184,10 +184,12 @@ void TabsSpaceSplitter::loadSettings()
     for (TabWidget *tabWidget : qAsConst(m_tabWidgets)) {
         tabWidget->loadSettings();
         QWidget *cell = tabWidget->parentWidget();
-        cell->setStyleSheet(QString());
         cell->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
-        if (tabWidget == m_currentTabWidget && m_showActive)
-            cell->setStyleSheet(border);
+        // A style sheet set on a cell polishes the whole space again, every
+        // tab of it: it is set only when it changes.
+        const QString sheet = tabWidget == m_currentTabWidget && m_showActive ? border : QString();
+        if (cell->styleSheet() != sheet)
+            cell->setStyleSheet(sheet);
     }
 }
 
@@ -373,7 +375,7 @@ bool TabsSpaceSplitter::restoreTabsSpace(const SavedTabsSpace &tabsSpace)
     QPointer<TabWidget> guard(tabWidget);
     QTimer::singleShot(0, this, [guard] {
         if (guard)
-            guard->tabBar()->ensureVisible(-1, -1);
+            guard->tabBar()->ensureVisible(-1, -1, false);
     });
 
     if (WebTab *current = tabWidget->weTab())
@@ -438,8 +440,9 @@ void TabsSpaceSplitter::currentTabWidgetChanged(TabWidget *tabWidget)
             if (space != tabWidget && !space->parentWidget()->styleSheet().isEmpty())
                 space->parentWidget()->setStyleSheet(QString());
         }
-        if (tabWidget)
-            tabWidget->parentWidget()->setStyleSheet(borderStyleSheet());
+        const QString border = borderStyleSheet();
+        if (tabWidget && tabWidget->parentWidget()->styleSheet() != border)
+            tabWidget->parentWidget()->setStyleSheet(border);
     }
     m_currentTabWidget = tabWidget;
 }

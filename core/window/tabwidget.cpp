@@ -457,7 +457,8 @@ int TabWidget::addView(const LoadRequest &request, const QString &title,
     if (selectLine && weTab() && weTab()->addressBar()->text().isEmpty())
         weTab()->addressBar()->setFocus(Qt::OtherFocusReason);
 
-    if (!openFlags.testFlag(Application::SelectTab))
+    // A strip not on screen yet is put in place when it shows.
+    if (!openFlags.testFlag(Application::SelectTab) && m_tabBar->isVisible())
         m_tabBar->ensureVisible(index);
 
     emit changed();
@@ -851,12 +852,17 @@ QByteArray TabWidget::saveState()
 void TabWidget::restoreState(
     const QVector<WebTab::SavedTab> &tabs, int currentTab, const QUrl &homeUrl)
 {
+    // The tabs go in behind the first one, in record order, and only the
+    // current one is selected: selecting each in turn showed, polished, laid
+    // out and focused every tab of the space once.
     for (const WebTab::SavedTab &record : tabs) {
         const int index = addView(LoadRequest(QUrl()), QString(),
-            Application::SelectTab | Application::KeepEmptyUrl, false, -1, record.isPinned);
+            Application::BackgroundTab | Application::KeepEmptyUrl | Application::AppendAtEnd,
+            false, -1, record.isPinned);
         if (WebTab *tab = weTab(index))
             tab->restoreTab(record);
     }
+    m_lastBackgroundTab.clear();
     setCurrentIndex(currentTab);
     setHomeUrl(homeUrl.toString());
 }

@@ -8,6 +8,7 @@
 #include "testprofile.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -30,6 +31,9 @@ private Q_SLOTS:
     void stepsStopAtTheEnds();
     void arrowButtons();
     void noButtonsWhenNotUsed();
+    void bringIntoView_data();
+    void bringIntoView();
+    void resizeKeepsCurrentTabWithoutSlide();
 
 private:
     static bool settled(TabScrollBar *scroll)
@@ -227,6 +231,44 @@ void TabBarScrollWidgetTest::noButtonsWhenNotUsed()
     m_strip->setUsesScrollButtons(false);
     m_scrollWidget->overflowChanged(true);
     QVERIFY(waitFor([left, right] { return !left->isVisible() && !right->isVisible(); }));
+}
+
+void TabBarScrollWidgetTest::bringIntoView_data()
+{
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("slides") << true;
+    QTest::newRow("jumps") << false;
+}
+
+void TabBarScrollWidgetTest::bringIntoView()
+{
+    QFETCH(bool, animated);
+    m_scroll->setValue(0);
+    // A slide already running is cut short by a jump.
+    m_scrollWidget->scrollToRightEdge();
+    m_scrollWidget->ensureVisible(30, 0, animated);
+    QCOMPARE(m_scroll->isScrolling(), animated);
+    QVERIFY(settled(m_scroll));
+    const QRect tab = m_scrollWidget->tabBar()->tabRect(30);
+    const int viewport = m_scrollWidget->scrollArea()->viewport()->width();
+    QVERIFY(tab.center().x() >= m_scroll->value());
+    QVERIFY(tab.center().x() <= m_scroll->value() + viewport);
+}
+
+void TabBarScrollWidgetTest::resizeKeepsCurrentTabWithoutSlide()
+{
+    // A strip laid out again (a restored window, a window being resized)
+    // shows its current tab at once.
+    m_scroll->setValue(0);
+    m_strip->setCurrentIndex(45);
+    QVERIFY(settled(m_scroll));
+    m_scroll->setValue(0);
+    m_strip->resize(380, 30);
+    QVERIFY(!m_scroll->isScrolling());
+    QVERIFY(m_scroll->value() > 0);
+    const QRect tab = m_scrollWidget->tabBar()->tabRect(45);
+    QVERIFY(tab.center().x() >= m_scroll->value());
+    QVERIFY(tab.center().x() <= m_scroll->value() + m_scrollWidget->scrollArea()->viewport()->width());
 }
 
 KV_TEST_MAIN(TabBarScrollWidgetTest)

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void closedTabsMenu();
     void restoredTabKeepsHistoryAndZoom();
     void stateBlobRoundTrip();
+    void restoreSelectsOnlyTheCurrentTab();
     void blankTabLeavesNoRecord();
     void escapeLeavesPageFullScreen();
     void tabsListMenu();
@@ -429,6 +430,46 @@ void TabWidgetTest::stateBlobRoundTrip()
         QCOMPARE(twice.tabs.at(i).url, saved.tabs.at(i).url);
         QCOMPARE(twice.tabs.at(i).isPinned, saved.tabs.at(i).isPinned);
     }
+}
+
+void TabWidgetTest::restoreSelectsOnlyTheCurrentTab()
+{
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true);
+    QVector<WebTab::SavedTab> records;
+    for (int i = 0; i < 8; ++i) {
+        WebTab::SavedTab record;
+        record.url = QUrl(QStringLiteral("about:blank#%1").arg(i));
+        record.title = QStringLiteral("tab %1").arg(i);
+        records.append(record);
+    }
+
+    space(1);
+    TabWidget *restored = m_window->tabsSpaceSplitter()->createNewTabsSpace();
+    QList<int> madeCurrent;
+    connect(restored, &Kv::TabStackedWidget::currentChanged, this,
+        [&madeCurrent](int index) { madeCurrent.append(index); });
+    restored->restoreState(records, 5, QUrl());
+
+    // In record order, the current one selected, and no other tab was made
+    // current (and so shown and focused) on the way, but the first, which
+    // an empty space takes as it comes.
+    QCOMPARE(restored->count(), records.count());
+    for (int i = 0; i < records.count(); ++i) {
+        QCOMPARE(restored->weTab(i)->url(), records.at(i).url);
+        QCOMPARE(restored->weTab(i)->title(), records.at(i).title);
+    }
+    QCOMPARE(restored->currentIndex(), 5);
+    QCOMPARE(madeCurrent.last(), 5);
+    for (int index : qAsConst(madeCurrent))
+        QVERIFY2(index == 0 || index == 5, qPrintable(QString::number(index)));
+
+    // The next background tab opens after the current one, not after the
+    // last restored tab.
+    Kv::Settings().setValue(QStringLiteral("Tabs-Settings/newTabAfterActive"), true);
+    restored->loadSettings();
+    const int index = restored->addView(LoadRequest(QUrl(QStringLiteral("about:blank#next"))),
+        Application::BackgroundTab);
+    QCOMPARE(index, 6);
 }
 
 void TabWidgetTest::blankTabLeavesNoRecord()
