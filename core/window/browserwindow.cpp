@@ -19,6 +19,7 @@
 #include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/navigationcontroldialog.h"
+#include "window/tabicon.h"
 #include "window/tabwidget.h"
 #include "window/titlebar.h"
 
@@ -551,6 +552,14 @@ void BrowserWindow::postLaunch()
     }
     qCDebug(lcStartup, "window: first tab asked for its page after %lld ms",
         m_launchTimer.elapsed());
+
+    // The first window of a start shares the processors with the engine's
+    // start and the renderer of its page: its tabs' loading animations wait
+    // until that page is on screen.
+    if (m_windowType == Application::FirstWindow && current) {
+        if (WebTab *tab = current->weTab())
+            TabIcon::holdLoadingAnimationsUntilPainted(tab->webView()->page());
+    }
 
     // Settings and controls go in before the show: a style sheet set on a
     // shown tab space polishes all of it again.

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
+#include <QWebEnginePage>
 
 namespace Kv {
 
@@ -42,6 +44,10 @@ struct SharedPictures
 // icons stepping each at its own moment kept such windows painting all the
 // time, many times per step, while the pages waited for the processor. Icons
 // stepped together are painted together: one paint per window and step.
+//
+// While the first page of a start is on its way to the screen the clock
+// holds still (the icons show their first frame): each step would compose
+// the whole window again on the processors the page's renderer needs.
 class AnimationClock : public QObject
 {
     Q_OBJECT
@@ -58,11 +64,27 @@ public:
     void follow(TabIcon *icon, void (TabIcon::*step)())
     {
         connect(this, &AnimationClock::tick, icon, step, Qt::UniqueConnection);
-        if (!m_timer.isActive())
+        if (!m_held && !m_timer.isActive())
             m_timer.start();
     }
 
     void leave(TabIcon *icon) { disconnect(this, &AnimationClock::tick, icon, nullptr); }
+
+    void holdUntilPainted(QWebEnginePage *page)
+    {
+        m_held = true;
+        m_timer.stop();
+        // The engine hands the page's contents size over with its first
+        // composited frame. A page that never gets that far (a server that
+        // does not answer) holds the icons no longer than the longest hold.
+        for (const auto &connection :
+            { connect(page, &QWebEnginePage::contentsSizeChanged, this, &AnimationClock::release),
+                connect(page, &QWebEnginePage::loadFinished, this, &AnimationClock::release),
+                connect(page, &QObject::destroyed, this, &AnimationClock::release) }) {
+            m_holdConnections.append(connection);
+        }
+        m_holdTimer.start();
+    }
 
 Q_SIGNALS:
     void tick();
@@ -78,9 +100,30 @@ private:
             else
                 emit tick();
         });
+        m_holdTimer.setSingleShot(true);
+        m_holdTimer.setInterval(longestHold);
+        connect(&m_holdTimer, &QTimer::timeout, this, &AnimationClock::release);
     }
 
+    void release()
+    {
+        if (!m_held)
+            return;
+        m_held = false;
+        m_holdTimer.stop();
+        for (const QMetaObject::Connection &connection : qAsConst(m_holdConnections))
+            disconnect(connection);
+        m_holdConnections.clear();
+        if (isSignalConnected(QMetaMethod::fromSignal(&AnimationClock::tick)))
+            m_timer.start();
+    }
+
+    static constexpr int longestHold = 2000;
+
     QTimer m_timer;
+    QTimer m_holdTimer;
+    bool m_held = false;
+    QVector<QMetaObject::Connection> m_holdConnections;
 };
 
 SharedPictures *sharedPictures()
@@ -187,6 +230,12 @@ void TabIcon::updateIcon()
         QWidget::showNormal();
     }
     update();
+}
+
+void TabIcon::holdLoadingAnimationsUntilPainted(QWebEnginePage *page)
+{
+    if (page)
+        AnimationClock::instance()->holdUntilPainted(page);
 }
 
 void TabIcon::showLoadingAnimation()
