@@ -11,6 +11,7 @@
 #include "utils/piwiktracker.h"
 #include "utils/plaintext.h"
 #include "utils/recordstream.h"
+#include "web/firstframewatcher.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -319,6 +320,10 @@ void BrowserWindow::applyWallpaper()
 
 void BrowserWindow::shotBackground()
 {
+    if (m_shotsHeld) {
+        m_shotWaiting = true;
+        return;
+    }
     if (size().isEmpty())
         return;
 
@@ -554,11 +559,21 @@ void BrowserWindow::postLaunch()
         m_launchTimer.elapsed());
 
     // The first window of a start shares the processors with the engine's
-    // start and the renderer of its page: its tabs' loading animations wait
-    // until that page is on screen.
+    // start and the renderer of its page: its tabs' loading animations and
+    // the backdrop's blur wait until that page is on screen.
     if (m_windowType == Application::FirstWindow && current) {
-        if (WebTab *tab = current->weTab())
+        if (WebTab *tab = current->weTab()) {
             TabIcon::holdLoadingAnimationsUntilPainted(tab->webView()->page());
+            m_shotsHeld = true;
+            connect(new FirstFrameWatcher(tab->webView()->page(), this), &FirstFrameWatcher::shown,
+                this, [this] {
+                    m_shotsHeld = false;
+                    if (m_shotWaiting) {
+                        m_shotWaiting = false;
+                        m_shotTimer->start(shotDelay);
+                    }
+                });
+        }
     }
 
     // Settings and controls go in before the show: a style sheet set on a

@@ -1,6 +1,7 @@
 #include "window/tabicon.h"
 
 #include "app/application.h"
+#include "web/firstframewatcher.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -12,8 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QVector>
-#include <QWebEnginePage>
 
 namespace Kv {
 
@@ -74,16 +73,8 @@ public:
     {
         m_held = true;
         m_timer.stop();
-        // The engine hands the page's contents size over with its first
-        // composited frame. A page that never gets that far (a server that
-        // does not answer) holds the icons no longer than the longest hold.
-        for (const auto &connection :
-            { connect(page, &QWebEnginePage::contentsSizeChanged, this, &AnimationClock::release),
-                connect(page, &QWebEnginePage::loadFinished, this, &AnimationClock::release),
-                connect(page, &QObject::destroyed, this, &AnimationClock::release) }) {
-            m_holdConnections.append(connection);
-        }
-        m_holdTimer.start();
+        connect(new FirstFrameWatcher(page, this), &FirstFrameWatcher::shown, this,
+            &AnimationClock::release);
     }
 
 Q_SIGNALS:
@@ -100,9 +91,6 @@ private:
             else
                 emit tick();
         });
-        m_holdTimer.setSingleShot(true);
-        m_holdTimer.setInterval(longestHold);
-        connect(&m_holdTimer, &QTimer::timeout, this, &AnimationClock::release);
     }
 
     void release()
@@ -110,20 +98,12 @@ private:
         if (!m_held)
             return;
         m_held = false;
-        m_holdTimer.stop();
-        for (const QMetaObject::Connection &connection : qAsConst(m_holdConnections))
-            disconnect(connection);
-        m_holdConnections.clear();
         if (isSignalConnected(QMetaMethod::fromSignal(&AnimationClock::tick)))
             m_timer.start();
     }
 
-    static constexpr int longestHold = 2000;
-
     QTimer m_timer;
-    QTimer m_holdTimer;
     bool m_held = false;
-    QVector<QMetaObject::Connection> m_holdConnections;
 };
 
 SharedPictures *sharedPictures()
