@@ -216,6 +216,9 @@ BrowserWindow::~BrowserWindow()
     // Closing and deleting the children moves the focus; by then this is no
     // longer a whole window, and following the focus would read its spaces.
     disconnect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
+    // Its page goes with the children below, and would have it start a
+    // shot on a timer already gone.
+    delete m_firstFrameWatcher.data();
     // The floating button goes before the window's other children, and its
     // action buttons with it: each of them is deleted once, by the root.
     delete m_floatingButton.data();
@@ -565,14 +568,14 @@ void BrowserWindow::postLaunch()
         if (WebTab *tab = current->weTab()) {
             TabIcon::holdLoadingAnimationsUntilPainted(tab->webView()->page());
             m_shotsHeld = true;
-            connect(new FirstFrameWatcher(tab->webView()->page(), this), &FirstFrameWatcher::shown,
-                this, [this] {
-                    m_shotsHeld = false;
-                    if (m_shotWaiting) {
-                        m_shotWaiting = false;
-                        m_shotTimer->start(shotDelay);
-                    }
-                });
+            m_firstFrameWatcher = new FirstFrameWatcher(tab->webView()->page(), this);
+            connect(m_firstFrameWatcher, &FirstFrameWatcher::shown, this, [this] {
+                m_shotsHeld = false;
+                if (m_shotWaiting) {
+                    m_shotWaiting = false;
+                    m_shotTimer->start(shotDelay);
+                }
+            });
         }
     }
 

@@ -22,6 +22,7 @@ class QTimer;
 namespace Kv {
 
 class DelayedFileWatcher;
+class FirstFrameWatcher;
 class TabbedWebView;
 class TabWidget;
 class TitleBar;
@@ -187,6 +188,7 @@ private:
     // would take a processor from its renderer.
     bool m_shotsHeld = false;
     bool m_shotWaiting = false;
+    QPointer<FirstFrameWatcher> m_firstFrameWatcher;
     // Counts the shots taken, so that only the newest one's blur is kept.
     quint64 m_shotGeneration = 0;
     bool m_postLaunched = false;
