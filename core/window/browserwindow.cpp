@@ -11,6 +11,7 @@
 #include "utils/piwiktracker.h"
 #include "utils/plaintext.h"
 #include "utils/recordstream.h"
+#include "web/firstframewatcher.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -19,6 +20,7 @@
 #include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/navigationcontroldialog.h"
+#include "window/tabicon.h"
 #include "window/tabwidget.h"
 #include "window/titlebar.h"
 
@@ -214,6 +216,9 @@ BrowserWindow::~BrowserWindow()
     // Closing and deleting the children moves the focus; by then this is no
     // longer a whole window, and following the focus would read its spaces.
     disconnect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
+    // Its page goes with the children below, and would have it start a
+    // shot on a timer already gone.
+    delete m_firstFrameWatcher.data();
     // The floating button goes before the window's other children, and its
     // action buttons with it: each of them is deleted once, by the root.
     delete m_floatingButton.data();
@@ -318,6 +323,10 @@ void BrowserWindow::applyWallpaper()
 
 void BrowserWindow::shotBackground()
 {
+    if (m_shotsHeld) {
+        m_shotWaiting = true;
+        return;
+    }
     if (size().isEmpty())
         return;
 
@@ -551,6 +560,24 @@ void BrowserWindow::postLaunch()
     }
     qCDebug(lcStartup, "window: first tab asked for its page after %lld ms",
         m_launchTimer.elapsed());
+
+    // The first window of a start shares the processors with the engine's
+    // start and the renderer of its page: its tabs' loading animations and
+    // the backdrop's blur wait until that page is on screen.
+    if (m_windowType == Application::FirstWindow && current) {
+        if (WebTab *tab = current->weTab()) {
+            TabIcon::holdLoadingAnimationsUntilPainted(tab->webView()->page());
+            m_shotsHeld = true;
+            m_firstFrameWatcher = new FirstFrameWatcher(tab->webView()->page(), this);
+            connect(m_firstFrameWatcher, &FirstFrameWatcher::shown, this, [this] {
+                m_shotsHeld = false;
+                if (m_shotWaiting) {
+                    m_shotWaiting = false;
+                    m_shotTimer->start(shotDelay);
+                }
+            });
+        }
+    }
 
     // Settings and controls go in before the show: a style sheet set on a
     // shown tab space polishes all of it again.

@@ -22,6 +22,7 @@ class QTimer;
 namespace Kv {
 
 class DelayedFileWatcher;
+class FirstFrameWatcher;
 class TabbedWebView;
 class TabWidget;
 class TitleBar;
@@ -183,6 +184,11 @@ private:
     std::unique_ptr<QImage> m_background;
     std::unique_ptr<QImage> m_processedBackground;
     bool m_reshoot = false;
+    // Until the first page of a start is on screen, shots wait: the blur
+    // would take a processor from its renderer.
+    bool m_shotsHeld = false;
+    bool m_shotWaiting = false;
+    QPointer<FirstFrameWatcher> m_firstFrameWatcher;
     // Counts the shots taken, so that only the newest one's blur is kept.
     quint64 m_shotGeneration = 0;
     bool m_postLaunched = false;

@@ -1,6 +1,7 @@
 #include "window/tabicon.h"
 
 #include "app/application.h"
+#include "web/firstframewatcher.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -47,6 +48,10 @@ struct SharedPictures
 // less often, so that the animations together cost no more paints than one
 // window's (three restored windows loading at once were otherwise painted
 // back to back, and their pages waited seconds for their first frames).
+//
+// While the first page of a start is on its way to the screen the clock
+// holds still (the icons show their first frame): each step would compose
+// the whole window again on the processors the page's renderer needs.
 class AnimationClock : public QObject
 {
     Q_OBJECT
@@ -65,7 +70,7 @@ public:
         connect(this, &AnimationClock::tick, icon, step, Qt::UniqueConnection);
         if (!m_icons.contains(icon))
             m_icons.append(icon);
-        if (!m_timer.isActive())
+        if (!m_held && !m_timer.isActive())
             m_timer.start(stepInterval());
     }
 
@@ -73,6 +78,14 @@ public:
     {
         disconnect(this, &AnimationClock::tick, icon, nullptr);
         m_icons.removeAll(icon);
+    }
+
+    void holdUntilPainted(QWebEnginePage *page)
+    {
+        m_held = true;
+        m_timer.stop();
+        connect(new FirstFrameWatcher(page, this), &FirstFrameWatcher::shown, this,
+            &AnimationClock::release);
     }
 
 Q_SIGNALS:
@@ -104,8 +117,19 @@ private:
         return 25 * qMax(1, windows.size());
     }
 
+    void release()
+    {
+        if (!m_held)
+            return;
+        m_held = false;
+        m_icons.removeAll(nullptr);
+        if (!m_icons.isEmpty())
+            m_timer.start(stepInterval());
+    }
+
     QTimer m_timer;
     QVector<QPointer<TabIcon>> m_icons;
+    bool m_held = false;
 };
 
 SharedPictures *sharedPictures()
@@ -212,6 +236,12 @@ void TabIcon::updateIcon()
         QWidget::showNormal();
     }
     update();
+}
+
+void TabIcon::holdLoadingAnimationsUntilPainted(QWebEnginePage *page)
+{
+    if (page)
+        AnimationClock::instance()->holdUntilPainted(page);
 }
 
 void TabIcon::showLoadingAnimation()

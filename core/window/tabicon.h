@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QTimer;
+class QWebEnginePage;
 
 namespace Kv {
 
@@ -35,6 +36,11 @@ public:
 
     // Frames in the shared loading sprite.
     static int frameCount();
+
+    // Loading animations show their first frame only until the page has
+    // put its first frame on screen, has finished or gone, or two seconds
+    // have passed.
+    static void holdLoadingAnimationsUntilPainted(QWebEnginePage *page);
 
 Q_SIGNALS:
     void resized();

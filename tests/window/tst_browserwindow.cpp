@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using Kv::Application;
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void tabSpaceAskedForEarly();
     void loadUrlOnPinnedTabOpensNewTab();
     void wallpaper();
+    void firstWindowShotWaitsForItsPage();
 
 private:
     BrowserWindow *window(
@@ -368,6 +370,26 @@ void BrowserWindowTest::wallpaper()
     w->loadSettings();
     QVERIFY(w->styleSheet().isEmpty());
     QVERIFY(!w->background());
+}
+
+void BrowserWindowTest::firstWindowShotWaitsForItsPage()
+{
+    // A server that never answers keeps the first page from the screen.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    BrowserWindow *w = window(Application::FirstWindow,
+        QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    w->postLaunch();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    Kv::TabbedWebView *view = w->tabWidget()->weTab()->webView();
+    QVERIFY(waitFor([view] { return view->isLoading(); }));
+    // Well past the settling time a resize gives the shot.
+    QTest::qWait(500);
+    QVERIFY(!w->background());
+
+    view->stop();
+    QVERIFY(waitFor([w] { return w->background() != nullptr; }));
+    QCOMPARE(w->background()->size(), w->size());
 }
 
 KV_WINDOW_TEST_MAIN(BrowserWindowTest)

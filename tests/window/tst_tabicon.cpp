@@ -9,11 +9,13 @@
 #include "signalwaiter.h"
 #include "windowtestmain.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QWebEnginePage>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void audioPicture_data();
     void audioPicture();
     void loadingAnimationWinsOverSiteIcon();
+    void heldAnimationWaitsForTheFirstPage_data();
+    void heldAnimationWaitsForTheFirstPage();
     void clickOnAudioIconTogglesMuting();
     void speakerFollowsThePageSwap();
     void iconTravelsWithItsTab();
@@ -169,6 +173,51 @@ void TabIconTest::loadingAnimationWinsOverSiteIcon()
     QVERIFY(shown(icon) != site);
     view->stop();
     QVERIFY(waitFor([icon, site] { return shown(icon) == site; }));
+}
+
+void TabIconTest::heldAnimationWaitsForTheFirstPage_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::newRow("first page finishes") << "finish";
+    QTest::newRow("first page goes") << "delete";
+    QTest::newRow("first page never answers") << "silent";
+}
+
+void TabIconTest::heldAnimationWaitsForTheFirstPage()
+{
+    QFETCH(QString, release);
+
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    TabWidget *tabWidget = space(1);
+    TabIcon *icon = tabWidget->weTab(0)->tabIcon();
+    Kv::TabbedWebView *view = tabWidget->weTab(0)->webView();
+    view->load(silentUrl);
+    QVERIFY(waitFor([view] { return view->isLoading(); }));
+    const QImage running = shown(icon);
+    QVERIFY(waitFor([icon, running] { return shown(icon) != running; }));
+
+    // The page the animations wait for, apart from the tab that animates.
+    QPointer<QWebEnginePage> first = new QWebEnginePage;
+    if (release == QLatin1String("silent"))
+        first->load(silentUrl);
+    TabIcon::holdLoadingAnimationsUntilPainted(first);
+    const QImage held = shown(icon);
+    QTest::qWait(200);
+    QCOMPARE(shown(icon), held);
+
+    QElapsedTimer waited;
+    waited.start();
+    if (release == QLatin1String("finish"))
+        first->setHtml(QStringLiteral("<p>first</p>"));
+    else if (release == QLatin1String("delete"))
+        delete first;
+    QVERIFY(waitFor([icon, held] { return shown(icon) != held; }));
+    if (release == QLatin1String("silent"))
+        QVERIFY(waited.elapsed() > 1000);
+    view->stop();
+    delete first;
 }
 
 void TabIconTest::clickOnAudioIconTogglesMuting()
