@@ -129,8 +129,11 @@ void HistoryMenuTest::latestVisitsBackAndForward()
     QVERIFY(waitFor([] { return historyRows(QStringLiteral("/long")) == 1; }));
 
     show(menu);
-    // The new tab's blank page may be listed after them.
-    const QStringList shown = texts(menu).mid(8, 3);
+    // The blank pages of the window's tabs finish loading whenever the
+    // engine gets to them, so they may be listed anywhere among them.
+    QStringList shown = texts(menu).mid(8);
+    shown.removeAll(QStringLiteral("Empty page"));
+    shown = shown.mid(0, 3);
     QCOMPARE(shown,
         QStringList({ m_longTitle.left(40) + QStringLiteral(".."), QStringLiteral("/b"),
             QStringLiteral("/a") }));
@@ -144,7 +147,11 @@ void HistoryMenuTest::latestVisitsBackAndForward()
     // A latest visit loads in the current tab, not in a new one.
     const int tabs = m_tabWidget->count();
     show(menu);
-    menu->actions().at(10)->trigger();
+    const QList<QAction *> entries = menu->actions();
+    const auto a = std::find_if(entries.cbegin(), entries.cend(),
+        [](QAction *action) { return action->text() == QLatin1String("/a"); });
+    QVERIFY(a != entries.cend());
+    (*a)->trigger();
     QVERIFY(waitFor([this] { return view()->url().path() == QLatin1String("/a"); }));
     QCOMPARE(m_tabWidget->count(), tabs);
 
