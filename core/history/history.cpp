@@ -9,11 +9,15 @@
 #include "utils/iconprovider.h"
 #include "web/webview.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <QWebEngineProfile>
 
 Q_LOGGING_CATEGORY(lcHistory, "kelvra.history")
@@ -287,11 +291,20 @@ void History::deleteTimeRange(qint64 start, qint64 end)
     m_deletions->start([this, later, end] {
         bool ok = true;
         bool done = false;
+        // The window hears of a slice's rows in batches, each in a turn of
+        // its own: the rows of a whole slice at once, and freeing them, would
+        // hold it up.
+        constexpr int batchRows = 2000;
         while (ok && !done) {
             QVector<HistoryEntry> entries;
             ok = deleteRowsBetween(later, end, &entries, &done);
-            QMetaObject::invokeMethod(
-                this, [this, entries, ok] { rowsDeleted(entries, ok); }, Qt::QueuedConnection);
+            int first = 0;
+            do {
+                const QVector<HistoryEntry> batch = entries.mid(first, batchRows);
+                first += batchRows;
+                QMetaObject::invokeMethod(
+                    this, [this, batch, ok] { rowsDeleted(batch, ok); }, Qt::QueuedConnection);
+            } while (first < entries.size());
         }
         QMetaObject::invokeMethod(
             this,
@@ -326,9 +339,22 @@ bool History::deleteRowsBetween(
     constexpr int sliceRows = 20000;
 
     QSqlDatabase db = SqlDatabase::instance()->database();
-    // The pages of every index of the table are touched: with the library's
-    // small default cache they would be read and spilled again and again.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -16384"));
+    // A slice changes pages of the table, of every index and of the text
+    // index all over the file. With the library's small default cache they
+    // would be written out before the commit, each time syncing the journal
+    // and locking the file against every reader. The cache shrinks back once
+    // the slice is done.
+    QSqlQuery cache(db);
+    const QVariant defaultCache = cache.exec(QStringLiteral("PRAGMA cache_size")) && cache.next()
+        ? cache.value(0)
+        : QVariant();
+    cache.finish();
+    cache.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    const auto restoreCache = qScopeGuard([&cache, &defaultCache] {
+        if (defaultCache.isValid())
+            cache.exec(QStringLiteral("PRAGMA cache_size = %1").arg(defaultCache.toLongLong()));
+    });
+
     if (!db.transaction()) {
         qCWarning(lcHistory) << "Cannot start deleting history rows:" << db.lastError().text();
         SqlDatabase::reportWriteError(db.lastError());
@@ -345,15 +371,24 @@ bool History::deleteRowsBetween(
     select.addBindValue(end);
     select.addBindValue(start);
     select.addBindValue(sliceRows);
+    // Converting to local time asks the C library, which looks at the zone
+    // file again for every date: thousands of rows would spend most of their
+    // time there. The zone is read once instead; the dates name the same
+    // moments and the same local times.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QJsonArray iconKeys;
     bool ok = exec(select);
     while (ok && select.next()) {
         HistoryEntry entry;
         entry.id = select.value(0).toLongLong();
         entry.count = select.value(1).toLongLong();
-        entry.date = QDateTime::fromMSecsSinceEpoch(select.value(2).toLongLong());
+        const qint64 date = select.value(2).toLongLong();
+        entry.date = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(date, zone)
+                                    : QDateTime::fromMSecsSinceEpoch(date);
         entry.url = QUrl(select.value(3).toString());
         entry.urlString = urlString(entry.url);
         entry.title = select.value(4).toString();
+        iconKeys.append(iconKey(entry.url));
         entries->append(entry);
     }
     select.finish();
@@ -363,12 +398,13 @@ bool History::deleteRowsBetween(
     remove.addBindValue(start);
     remove.addBindValue(sliceRows);
     ok = ok && exec(remove);
-    QSqlQuery icon(db);
-    icon.prepare(QStringLiteral("DELETE FROM icons WHERE url=?"));
-    for (int i = 0; ok && i < entries->size(); ++i) {
-        icon.bindValue(0, iconKey(entries->at(i).url));
-        ok = exec(icon);
-    }
+    // The icons of the slice's pages go in one statement as well, their keys
+    // bound as one array.
+    QSqlQuery icons(db);
+    icons.prepare(
+        QStringLiteral("DELETE FROM icons WHERE url IN (SELECT value FROM json_each(?))"));
+    icons.addBindValue(QString::fromUtf8(QJsonDocument(iconKeys).toJson(QJsonDocument::Compact)));
+    ok = ok && (entries->isEmpty() || exec(icons));
     if (!ok || !db.commit()) {
         if (ok) {
             qCWarning(lcHistory) << "Cannot delete history rows:" << db.lastError().text();

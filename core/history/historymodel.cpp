@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcHistory)
 
@@ -47,7 +48,10 @@ HistoryModel::HistoryModel(History *history, Clock clock)
     , m_history(history)
     , m_clock(std::move(clock))
     , m_rootItem(new HistoryItem(nullptr))
+    , m_freeTimer(new QTimer(this))
 {
+    m_freeTimer->setInterval(0);
+    connect(m_freeTimer, &QTimer::timeout, this, &HistoryModel::freeRemovedRows);
     init();
 
     if (m_history) {
@@ -60,6 +64,7 @@ HistoryModel::HistoryModel(History *history, Clock clock)
 
 HistoryModel::~HistoryModel()
 {
+    qDeleteAll(m_removedBuckets);
     delete m_rootItem;
 }
 
@@ -388,9 +393,33 @@ void HistoryModel::removeTopLevelIndexes(const QList<QPersistentModelIndex> &ind
             continue;
         beginRemoveRows(QModelIndex(), index.row(), index.row());
         forgetBucket(bucket);
-        delete bucket;
+        // Freeing a bucket of a hundred thousand rows at once would hold the
+        // window up: it leaves the tree now, its rows are freed afterwards.
+        bucket->changeParent(nullptr);
+        m_removedBuckets.append(bucket);
         endRemoveRows();
     }
+    if (!m_removedBuckets.isEmpty())
+        m_freeTimer->start();
+}
+
+void HistoryModel::freeRemovedRows()
+{
+    constexpr int sliceRows = 2048;
+    int freed = 0;
+    while (!m_removedBuckets.isEmpty() && freed < sliceRows) {
+        HistoryItem *bucket = m_removedBuckets.constLast();
+        if (bucket->childCount() == 0) {
+            delete bucket;
+            m_removedBuckets.removeLast();
+            continue;
+        }
+        // The first child takes itself out of the list at once.
+        delete bucket->child(0);
+        ++freed;
+    }
+    if (m_removedBuckets.isEmpty())
+        m_freeTimer->stop();
 }
 
 HistoryItem *HistoryModel::findHistoryItem(const History::HistoryEntry &entry) const

@@ -7,8 +7,11 @@
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QSet>
+#include <QVector>
 
 #include <functional>
+
+class QTimer;
 
 namespace Kv {
 
@@ -93,6 +96,8 @@ private:
     qint64 now() const;
     qint64 startOf(const HistoryItem *bucket) const;
     void forgetBucket(HistoryItem *bucket);
+    // Frees the rows of removed buckets, a slice per turn of the event loop.
+    void freeRemovedRows();
 
     History *m_history;
     Clock m_clock;
@@ -102,6 +107,9 @@ private:
     // Every entry node by row id: the store's changes find their row at
     // once, however many rows the buckets hold.
     QHash<qint64, HistoryItem *> m_items;
+    // Buckets out of the tree whose rows are still to be freed.
+    QVector<HistoryItem *> m_removedBuckets;
+    QTimer *m_freeTimer;
 };
 
 } // namespace Kv

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void dateTooLargeForAnInteger_data();
     void dateTooLargeForAnInteger();
     void revisitMovesRowToToday();
+    void removedBucketLeavesAtOnce();
     void liveRowsAreNotReadTwice();
     void batchesReadEveryRowOnce();
     void boundaryDateBelongsToBucket();
@@ -241,6 +242,32 @@ void HistoryModelTest::revisitMovesRowToToday()
     QCOMPARE(today.data().toString(), QStringLiteral("Today"));
     QCOMPARE(model.rowCount(today), 1);
     QCOMPARE(model.index(0, 0, today).data().toString(), QStringLiteral("again"));
+    QCOMPARE(model.index(0, 3, today).data().toLongLong(), 2);
+}
+
+void HistoryModelTest::removedBucketLeavesAtOnce()
+{
+    // A bucket of more rows than are freed in one turn, visited again while
+    // its rows are still being freed.
+    const qint64 old = QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000;
+    QSqlDatabase::database().transaction();
+    for (int i = 0; i < 3000; ++i)
+        insertHistoryEntry(QStringLiteral("https://example.com/%1").arg(i), old - i);
+    QVERIFY(QSqlDatabase::database().commit());
+    History history;
+    HistoryModel model(&history);
+    readAll(model);
+    QCOMPARE(model.rowCount(model.index(0, 0)), 3000);
+
+    model.removeTopLevelIndexes({ QPersistentModelIndex(model.index(0, 0)) });
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://example.com/7")), QString()));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(model.rowCount(), 1);
+    const QModelIndex today = model.index(0, 0);
+    QCOMPARE(model.rowCount(today), 1);
+    QCOMPARE(model.index(0, 1, today).data().toString(), QStringLiteral("https://example.com/7"));
     QCOMPARE(model.index(0, 3, today).data().toLongLong(), 2);
 }
 
