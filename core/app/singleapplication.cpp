@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <execinfo.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -368,6 +369,10 @@ void SingleApplicationPrivate::crashHandler()
     // A fault inside the handler itself ends the process the ordinary way.
     for (int signalNumber : s_crashSignals)
         setHandler(signalNumber, &SingleApplicationPrivate::crashed, SA_RESETHAND);
+    // The first backtrace() loads the unwinder, which allocates: that must
+    // not happen inside the handler.
+    void *frame = nullptr;
+    ::backtrace(&frame, 1);
     // A peer closing a pipe or socket early is reported by the write that
     // failed; it must not end the browser.
     setHandler(SIGPIPE, SIG_IGN, 0);
@@ -389,6 +394,15 @@ void SingleApplicationPrivate::crashed(int signalNumber)
     // not wait. The next start reads only this byte.
     if (quint8 *primaryRunning = s_primaryRunning.load())
         *static_cast<volatile quint8 *>(primaryRunning) = 0;
+    // What ended the process, and where, with calls a handler may make.
+    char text[] = "kelvra: ended by signal   \n";
+    char *digit = text + sizeof(text) - 3;
+    for (int rest = signalNumber; rest > 0 && digit > text; rest /= 10)
+        *digit-- = char('0' + rest % 10);
+    if (::write(STDERR_FILENO, text, sizeof(text) - 1) > 0) {
+        void *frames[64];
+        ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+    }
     ::_exit(128 + signalNumber);
 }
 
