@@ -81,6 +81,7 @@ NetworkManager::NetworkManager(QObject *parent)
     QWebEngineProfile *profile = app && app->webProfile() ? app->webProfile()
                                                           : QWebEngineProfile::defaultProfile();
     profile->setUrlRequestInterceptor(m_urlInterceptor);
+    m_profile = profile;
 
     connect(this, &QNetworkAccessManager::authenticationRequired, this,
             [this](QNetworkReply *reply, QAuthenticator *auth) {
@@ -90,6 +91,15 @@ NetworkManager::NetworkManager(QObject *parent)
             [this](const QNetworkProxy &proxy, QAuthenticator *auth) {
                 proxyAuthentication(proxy.hostName(), auth, nullptr);
             });
+}
+
+NetworkManager::~NetworkManager()
+{
+    // The default profile outlives the application's objects, and its pages
+    // may still ask for addresses while the browser ends: they must not reach
+    // an interceptor, or a chain of interceptors, that is gone.
+    if (m_profile)
+        m_profile->setUrlRequestInterceptor(nullptr);
 }
 
 void NetworkManager::loadSettings()

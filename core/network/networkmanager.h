@@ -3,9 +3,12 @@
 #include "kelvracore_export.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 
 class QAuthenticator;
 class QWidget;
+
+class QWebEngineProfile;
 
 namespace Kv {
 
@@ -22,6 +25,7 @@ class KELVRA_CORE_EXPORT NetworkManager : public QNetworkAccessManager
 
 public:
     explicit NetworkManager(QObject *parent = nullptr);
+    ~NetworkManager() override;
 
     // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings".
     void loadSettings();
@@ -41,6 +45,8 @@ protected:
 
 private:
     NetworkUrlInterceptor *m_urlInterceptor;
+    // The profile whose requests pass the interceptor; it may outlive this.
+    QPointer<QWebEngineProfile> m_profile;
 };
 
 } // namespace Kv
