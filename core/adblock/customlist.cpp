@@ -79,7 +79,7 @@ bool CustomList::hasHeader(const QByteArray &data)
     int start = 0;
     for (int line = 0; line < 2; ++line) {
         const int end = data.indexOf('\n', start);
-        if (end < 0 || end - start > 1024)
+        if (end < 0 || end - start > ListHeader::lineLimit)
             return false;
         start = end + 1;
     }
