@@ -1,5 +1,6 @@
 #include "adblock/customlist.h"
 
+#include "adblock/listheader.h"
 #include "adblock/manager.h"
 #include "adblock/rule.h"
 #include "app/datapaths.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QTextStream>
 
 namespace Kv::ADB {
 
@@ -79,7 +79,7 @@ bool CustomList::hasHeader(const QByteArray &data)
     int start = 0;
     for (int line = 0; line < 2; ++line) {
         const int end = data.indexOf('\n', start);
-        if (end < 0 || end - start > 1024)
+        if (end < 0 || end - start > ListHeader::lineLimit)
             return false;
         start = end + 1;
     }
@@ -94,16 +94,10 @@ void CustomList::saveSubscription()
                                        << filePath();
         return;
     }
-    QByteArray bytes;
-    QTextStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setCodec("UTF-8");
-    stream << "Title: " << title() << '\n';
-    stream << "Url: " << url().toString() << '\n';
-    stream << "[Adblock Plus 2.0]" << '\n';
+    QByteArray bytes = ListHeader::lines(title(), url().toString()) + "[Adblock Plus 2.0]\n";
     const QVector<std::shared_ptr<Rule>> rules = m_rules;
     for (const std::shared_ptr<Rule> &rule : rules)
-        stream << rule->filter() << '\n';
-    stream.flush();
+        bytes += rule->filter().toUtf8() + '\n';
 
     Kv::SaveFailure::save(filePath(), bytes);
 }

@@ -6,12 +6,10 @@ namespace Kv::ADB {
 
 namespace {
 
-// A header line longer than this is cut.
-constexpr int s_lineLimit = 1024;
-
 QString headerLine(QIODevice &file)
 {
-    QString line = QString::fromUtf8(file.readLine(s_lineLimit * 4)).left(s_lineLimit);
+    QString line = QString::fromUtf8(file.readLine(ListHeader::lineLimit * 4))
+                       .left(ListHeader::lineLimit);
     while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;

@@ -14,6 +14,11 @@ namespace Kv::ADB {
 // The folder scan at start reads them to know which lists there are.
 struct KELVRA_CORE_EXPORT ListHeader
 {
+    // The longest header line the lists' readers take whole; a longer one is
+    // cut. Writers refuse a title or address that would not fit, so that it
+    // reads back as written.
+    static constexpr int lineLimit = 1024;
+
     QString title;
     QUrl url;
 

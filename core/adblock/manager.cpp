@@ -63,8 +63,8 @@ QString adblockFolder()
 // would not read back as written is refused.
 bool fitsHeaderLine(const QString &prefix, const QString &text)
 {
-    return prefix.size() + text.size() <= 1024 && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r'));
+    return prefix.size() + text.size() <= ListHeader::lineLimit
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
 }
 
 // Only lists from the web are taken from links.

@@ -20,9 +20,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAdBlock, "kelvra.adblock")
 
-// The first three lines of a subscription file are read with this limit; a
-// longer line goes on as the next one.
-constexpr int s_headerLineLimit = 1024;
+// The first three lines of a subscription file are read with the header's
+// line limit; a longer line goes on as the next one.
+constexpr int s_headerLineLimit = ListHeader::lineLimit;
 
 // Reads one line of text at position, at most limit characters (0: no
 // limit), and moves position behind it. A carriage return before the line

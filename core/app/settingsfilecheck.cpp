@@ -58,9 +58,8 @@ bool readLine(const QByteArray &data, int to, int &position, Line &line)
             if (!inQuotes && line.equals == -1)
                 line.equals = i - 1;
         } else if (ch == '\n' || ch == '\r') {
-            if (i == start + 1) {
-                ++start;
-            } else if (!inQuotes) {
+            // Never at the start: blanks before a line are passed over.
+            if (!inQuotes) {
                 --i;
                 break;
             }

@@ -77,7 +77,7 @@ void SqlDatabase::setDatabase(const QSqlDatabase &database)
     QMutexLocker locker(&m_mutex);
     m_databaseName = database.databaseName();
     m_connectOptions = database.connectOptions();
-    ++m_generation;
+    m_generation.fetchAndAddRelease(1);
 }
 
 QSqlDatabase SqlDatabase::database() const
@@ -86,13 +86,15 @@ QSqlDatabase SqlDatabase::database() const
     if (!app || QThread::currentThread() == app->thread())
         return QSqlDatabase::database();
 
-    QMutexLocker locker(&m_mutex);
+    // Workers ask at every query: a connection that is still current is
+    // handed out without taking the lock.
     const bool current = s_threadConnections()->hasLocalData()
-        && s_threadConnections()->localData()->generation() == m_generation;
+        && s_threadConnections()->localData()->generation() == m_generation.loadAcquire();
     if (!current) {
+        QMutexLocker locker(&m_mutex);
         // The old connection, if any, is closed and removed as it is replaced.
-        s_threadConnections()->setLocalData(
-            new ThreadConnection(m_databaseName, m_connectOptions, m_generation));
+        s_threadConnections()->setLocalData(new ThreadConnection(
+            m_databaseName, m_connectOptions, m_generation.loadRelaxed()));
     }
     return s_threadConnections()->localData()->database();
 }

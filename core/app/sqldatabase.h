@@ -2,6 +2,7 @@
 
 #include "kelvracore_export.h"
 
+#include <QAtomicInt>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -14,7 +15,8 @@ namespace Kv {
 // Gives every thread its own connection to the profile's browsing-data
 // database: the GUI thread uses the default connection, every other thread
 // gets a connection of its own on first use, which is closed and removed when
-// that thread ends or the database is set anew. Ask for the connection at each use rather than keeping it.
+// that thread ends, or replaced at its next use once the database is set
+// anew. Ask for the connection at each use rather than keeping it.
 class KELVRA_CORE_EXPORT SqlDatabase : public QObject
 {
     Q_OBJECT
@@ -40,7 +42,7 @@ private:
     QString m_connectOptions;
     // Counts setDatabase calls: a worker thread's connection made before the
     // last one is to a file that may have been moved aside, and is made anew.
-    int m_generation = 0;
+    QAtomicInt m_generation;
 };
 
 } // namespace Kv

@@ -21,19 +21,12 @@ namespace Kv {
 
 namespace {
 
-const QString tabMimeType = QStringLiteral("application/kelvra.tabbar.tab");
-
 // Lists the document's meta tags for the transparent-background check.
 const QString metaTagScript = QStringLiteral(
     "(function() {var out = [];var meta = document.getElementsByTagName('meta');"
     "for (var i = 0; i < meta.length; ++i) {    var e = meta[i];    out.push({        "
     "name: e.getAttribute('name'),        content: e.getAttribute('content'),        "
     "httpequiv: e.getAttribute('http-equiv')    });}return out;})()");
-
-bool isTabDrag(const QDropEvent *event)
-{
-    return event->mimeData() && event->mimeData()->hasFormat(tabMimeType);
-}
 
 } // namespace
 
@@ -295,7 +288,7 @@ TabbedWebView::DropPosition TabbedWebView::dropZone(
 
 void TabbedWebView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!isTabDrag(event)) {
+    if (!MainTabBar::carriesTab(event)) {
         WebView::dragEnterEvent(event);
         return;
     }
@@ -317,7 +310,7 @@ void TabbedWebView::dragEnterEvent(QDragEnterEvent *event)
 
 void TabbedWebView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!isTabDrag(event)) {
+    if (!MainTabBar::carriesTab(event)) {
         WebView::dragMoveEvent(event);
         return;
     }
@@ -343,7 +336,7 @@ void TabbedWebView::dragLeaveEvent(QDragLeaveEvent *event)
 
 void TabbedWebView::dropEvent(QDropEvent *event)
 {
-    if (!isTabDrag(event)) {
+    if (!MainTabBar::carriesTab(event)) {
         WebView::dropEvent(event);
         return;
     }

@@ -1017,11 +1017,6 @@ void BrowserWindow::resizeEvent(QResizeEvent *event)
 
 namespace {
 
-bool isTabDrag(const QDropEvent *event)
-{
-    return event->mimeData() && event->mimeData()->hasFormat(MainTabBar::tabMimeType);
-}
-
 // Straight to the page's handlers: sent through the application, a drag
 // event the page refuses would climb back to this window, and drag moves
 // and drops would go to the drag's current target instead of the page.
@@ -1073,7 +1068,7 @@ void BrowserWindow::forwardTabDrag(QDropEvent *event)
 
 void BrowserWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!isTabDrag(event)) {
+    if (!MainTabBar::carriesTab(event)) {
         QMainWindow::dragEnterEvent(event);
         return;
     }
@@ -1091,7 +1086,7 @@ void BrowserWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void BrowserWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!isTabDrag(event)) {
+    if (!MainTabBar::carriesTab(event)) {
         QMainWindow::dragMoveEvent(event);
         return;
     }
@@ -1110,7 +1105,7 @@ void BrowserWindow::dragLeaveEvent(QDragLeaveEvent *event)
 
 void BrowserWindow::dropEvent(QDropEvent *event)
 {
-    if (!isTabDrag(event)) {
+    if (!MainTabBar::carriesTab(event)) {
         QMainWindow::dropEvent(event);
         return;
     }

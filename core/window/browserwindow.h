@@ -122,8 +122,8 @@ public Q_SLOTS:
 
     // Gives the window its first tab space and tab and shows it. Runs 10 ms
     // after construction, or earlier when a caller needs the tab space
-    // before that; it runs only once. A window not shown before waits with
-    // showing itself until its first page's request is on its way.
+    // before that; it runs only once. The first page is asked for before
+    // the window shows.
     void postLaunch();
 
 private Q_SLOTS:

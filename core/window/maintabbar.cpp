@@ -492,6 +492,11 @@ void MainTabBar::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos() + QPoint(0, 1));
 }
 
+bool MainTabBar::carriesTab(const QDropEvent *event)
+{
+    return event->mimeData() && event->mimeData()->hasFormat(tabMimeType);
+}
+
 bool MainTabBar::isTabDrag(const QMimeData *mime, QObject *source) const
 {
     return mime->hasFormat(tabMimeType) && qobject_cast<MainTabBar *>(source);

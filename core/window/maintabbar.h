@@ -27,6 +27,8 @@ public:
     // The format of a dragged tab; its payload is empty, the dragged tab is
     // the current tab of the drag's source strip.
     static const QString tabMimeType;
+    // Whether a drag carries a tab; where it comes from is not looked at.
+    static bool carriesTab(const QDropEvent *event);
 
     explicit MainTabBar(TabWidget *tabWidget);
 

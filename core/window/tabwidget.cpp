@@ -78,7 +78,7 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
     // The navigation row shows the address bar of the page in front, also
     // while the space is filled before the grid holds it (a restored
     // space), when the strip tells the space nothing.
-    connect(this, &TabStackedWidget::currentChanged, this, &TabWidget::showCurrentAddressBar);
+    connect(this, &TabStackedWidget::currentChanged, this, [this] { showAddressBar(weTab()); });
 
     setupShortcuts();
     setupMainMenu();
@@ -899,19 +899,17 @@ void TabWidget::currentTabChanged(int index)
 
     if (m_window)
         m_window->currentTabChanged(tab);
-    // A new tab becomes current before it joins the stack; it takes the top
-    // of the stack when it joins.
-    if (m_addressBarStack && m_addressBarStack->indexOf(tab->addressBar()) >= 0)
-        m_addressBarStack->setCurrentWidget(tab->addressBar());
+    showAddressBar(tab);
     if (m_navigationToolBar)
         m_navigationToolBar->refreshBackForwardButtons();
 
     emit changed();
 }
 
-void TabWidget::showCurrentAddressBar()
+void TabWidget::showAddressBar(WebTab *tab)
 {
-    WebTab *tab = weTab();
+    // A new tab becomes current before it joins the stack; it takes the top
+    // of the stack when it joins.
     if (tab && m_addressBarStack && m_addressBarStack->indexOf(tab->addressBar()) >= 0)
         m_addressBarStack->setCurrentWidget(tab->addressBar());
 }

@@ -192,7 +192,8 @@ private:
     void connectView(WebTab *tab, bool watchFresh);
     void disconnectView(WebTab *tab);
     void updateClosedTabsButton();
-    void showCurrentAddressBar();
+    // Puts the tab's address bar on top of the navigation row's stack.
+    void showAddressBar(WebTab *tab);
     bool gridHasTabsSpace() const;
     void setupButtons();
     void setupShortcuts();

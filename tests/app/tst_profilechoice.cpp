@@ -1,3 +1,4 @@
+#include "filebytes.h"
 #include "testprofile.h"
 
 #include "app/datapaths.h"
@@ -34,12 +35,6 @@ private:
 };
 
 static const char s_childVariable[] = "KV_PROFILE_CHOICE_CHILD";
-
-static QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void ProfileChoiceTest::choice_data()
 {

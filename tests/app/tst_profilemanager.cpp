@@ -1,4 +1,5 @@
 #include "diskfull.h"
+#include "filebytes.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -60,18 +61,6 @@ private:
 
     QTimer m_timer;
 };
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
 
 int modeOf(const QString &path)
 {
