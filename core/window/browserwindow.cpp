@@ -59,6 +59,10 @@ constexpr qint64 minimumRecordSize = 4;
 // The resize that triggers a background shot has to settle first.
 constexpr int shotDelay = 150;
 
+// A page goes on painting its next frames right after its first one, and
+// its window's shot would take the GUI thread (the engine's too) from them.
+constexpr int shotAfterFirstFrameDelay = 1000;
+
 // A style-sheet string literal holding text.
 QString styleSheetString(QString text)
 {
@@ -577,7 +581,7 @@ void BrowserWindow::postLaunch()
                 m_shotsHeld = false;
                 if (m_shotWaiting) {
                     m_shotWaiting = false;
-                    m_shotTimer->start(shotDelay);
+                    m_shotTimer->start(shotAfterFirstFrameDelay);
                 }
             });
         }
