@@ -59,6 +59,10 @@ constexpr qint64 minimumRecordSize = 4;
 // The resize that triggers a background shot has to settle first.
 constexpr int shotDelay = 150;
 
+// A page goes on painting its next frames right after its first one, and
+// its window's shot would take the GUI thread (the engine's too) from them.
+constexpr int shotAfterFirstFrameDelay = 1000;
+
 // A style-sheet string literal holding text.
 QString styleSheetString(QString text)
 {
@@ -562,9 +566,13 @@ void BrowserWindow::postLaunch()
         m_launchTimer.elapsed());
 
     // The first window of a start shares the processors with the engine's
-    // start and the renderer of its page: its tabs' loading animations and
-    // the backdrop's blur wait until that page is on screen.
-    if (m_windowType == Application::FirstWindow && current) {
+    // start and the renderer of its page, and each window of a restored
+    // session with the others' pages: its tabs' loading animations and its
+    // backdrop's shot and blur wait until its own page is on screen. The
+    // shot renders the whole window on the GUI thread, which is also the
+    // engine's, so a later window's shot would hold up every page's request.
+    if ((m_windowType == Application::FirstWindow || m_windowType == Application::RestoredWindow)
+        && current) {
         if (WebTab *tab = current->weTab()) {
             TabIcon::holdLoadingAnimationsUntilPainted(tab->webView()->page());
             m_shotsHeld = true;
@@ -573,7 +581,7 @@ void BrowserWindow::postLaunch()
                 m_shotsHeld = false;
                 if (m_shotWaiting) {
                     m_shotWaiting = false;
-                    m_shotTimer->start(shotDelay);
+                    m_shotTimer->start(shotAfterFirstFrameDelay);
                 }
             });
         }

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace Kv {
 
@@ -294,7 +295,13 @@ void MainTabBar::currentTabChanged(int index)
         showCloseButton(index);
         if (m_lastTab)
             hideCloseButton(m_lastTab->tabIndex());
-        QTimer::singleShot(100, this, [this] { ensureVisible(); });
+        // A strip whose window is not on screen yet (a space being
+        // restored) has nothing to slide from: it jumps. Each step of a
+        // slide composes the whole window again, while the restored pages
+        // wait for the same thread to send their requests and paint them.
+        const QWindow *handle = window()->windowHandle();
+        const bool slide = handle && handle->isExposed();
+        QTimer::singleShot(100, this, [this, slide] { ensureVisible(-1, -1, slide); });
     }
 
     m_lastTab = webTab(index);

@@ -49,9 +49,9 @@ struct SharedPictures
 // window's (three restored windows loading at once were otherwise painted
 // back to back, and their pages waited seconds for their first frames).
 //
-// While the first page of a start is on its way to the screen the clock
+// While the first pages of a start are on their way to the screen the clock
 // holds still (the icons show their first frame): each step would compose
-// the whole window again on the processors the page's renderer needs.
+// the whole window again on the processors the pages' renderers need.
 class AnimationClock : public QObject
 {
     Q_OBJECT
@@ -70,7 +70,7 @@ public:
         connect(this, &AnimationClock::tick, icon, step, Qt::UniqueConnection);
         if (!m_icons.contains(icon))
             m_icons.append(icon);
-        if (!m_held && !m_timer.isActive())
+        if (m_holds == 0 && !m_timer.isActive())
             m_timer.start(stepInterval());
     }
 
@@ -80,9 +80,11 @@ public:
         m_icons.removeAll(icon);
     }
 
+    // Several windows restored at once each hold the clock for their page:
+    // it steps again once the last of them is on screen.
     void holdUntilPainted(QWebEnginePage *page)
     {
-        m_held = true;
+        ++m_holds;
         m_timer.stop();
         connect(new FirstFrameWatcher(page, this), &FirstFrameWatcher::shown, this,
             &AnimationClock::release);
@@ -119,9 +121,8 @@ private:
 
     void release()
     {
-        if (!m_held)
+        if (m_holds == 0 || --m_holds > 0)
             return;
-        m_held = false;
         m_icons.removeAll(nullptr);
         if (!m_icons.isEmpty())
             m_timer.start(stepInterval());
@@ -129,7 +130,7 @@ private:
 
     QTimer m_timer;
     QVector<QPointer<TabIcon>> m_icons;
-    bool m_held = false;
+    int m_holds = 0;
 };
 
 SharedPictures *sharedPictures()

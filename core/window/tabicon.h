@@ -39,7 +39,7 @@ public:
 
     // Loading animations show their first frame only until the page has
     // put its first frame on screen, has finished or gone, or two seconds
-    // have passed.
+    // have passed; held for several pages, until that is so for each.
     static void holdLoadingAnimationsUntilPainted(QWebEnginePage *page);
 
 Q_SIGNALS:

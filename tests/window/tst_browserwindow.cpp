@@ -43,6 +43,7 @@ private Q_SLOTS:
     void tabSpaceAskedForEarly();
     void loadUrlOnPinnedTabOpensNewTab();
     void wallpaper();
+    void firstWindowShotWaitsForItsPage_data();
     void firstWindowShotWaitsForItsPage();
 
 private:
@@ -372,12 +373,22 @@ void BrowserWindowTest::wallpaper()
     QVERIFY(!w->background());
 }
 
+void BrowserWindowTest::firstWindowShotWaitsForItsPage_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("first window") << int(Application::FirstWindow);
+    // Each window of a restored session waits for its own page.
+    QTest::newRow("restored window") << int(Application::RestoredWindow);
+}
+
 void BrowserWindowTest::firstWindowShotWaitsForItsPage()
 {
+    QFETCH(int, type);
+
     // A server that never answers keeps the first page from the screen.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
-    BrowserWindow *w = window(Application::FirstWindow,
+    BrowserWindow *w = window(Application::WindowType(type),
         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
     w->postLaunch();
     QVERIFY(QTest::qWaitForWindowExposed(w));

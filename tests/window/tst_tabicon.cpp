@@ -39,6 +39,7 @@ private Q_SLOTS:
     void loadingAnimationWinsOverSiteIcon();
     void heldAnimationWaitsForTheFirstPage_data();
     void heldAnimationWaitsForTheFirstPage();
+    void heldAnimationWaitsForEveryHeldPage();
     void clickOnAudioIconTogglesMuting();
     void speakerFollowsThePageSwap();
     void iconTravelsWithItsTab();
@@ -218,6 +219,32 @@ void TabIconTest::heldAnimationWaitsForTheFirstPage()
         QVERIFY(waited.elapsed() > 1000);
     view->stop();
     delete first;
+}
+
+void TabIconTest::heldAnimationWaitsForEveryHeldPage()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TabWidget *tabWidget = space(1);
+    TabIcon *icon = tabWidget->weTab(0)->tabIcon();
+    Kv::TabbedWebView *view = tabWidget->weTab(0)->webView();
+    view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    QVERIFY(waitFor([view] { return view->isLoading(); }));
+
+    // The pages of two windows restored together, each holding the clock.
+    QPointer<QWebEnginePage> first = new QWebEnginePage;
+    QPointer<QWebEnginePage> second = new QWebEnginePage;
+    TabIcon::holdLoadingAnimationsUntilPainted(first);
+    TabIcon::holdLoadingAnimationsUntilPainted(second);
+    const QImage held = shown(icon);
+
+    delete first;
+    QTest::qWait(200);
+    QCOMPARE(shown(icon), held);
+
+    delete second;
+    QVERIFY(waitFor([icon, held] { return shown(icon) != held; }));
+    view->stop();
 }
 
 void TabIconTest::clickOnAudioIconTogglesMuting()
