@@ -1,10 +1,13 @@
 // kelvra-history-bench: measures the history manager over a long history.
 //
-//   kelvra-history-bench [--rows N] [--runs R] [TEXT...]
+//   kelvra-history-bench [--rows N] [--runs R] [--filled FILE] [TEXT...]
 //
 // Fills the history of a temporary copy of the browsing-data database with N
 // synthetic rows (default 100000) spread over the last three years, a tenth
 // of them today, a tenth earlier this week and a tenth earlier this month.
+// With --filled, the filled database is kept in FILE, and a later run on the
+// same day starts from a copy of it instead of filling again (minutes for a
+// million rows).
 // Then it times, R times each (default 20):
 //  - open: from creating the history model and the manager to the end of the
 //    first paint of the tree's rows;
@@ -125,6 +128,9 @@ int main(int argc, char **argv)
         QStringLiteral("100000") });
     parser.addOption({ QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
         QStringLiteral("R"), QStringLiteral("20") });
+    parser.addOption({ QStringLiteral("filled"),
+        QStringLiteral("Keeps the filled database in FILE, or starts from it."),
+        QStringLiteral("FILE") });
     parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("Typed texts."));
     parser.process(app);
 
@@ -143,11 +149,28 @@ int main(int argc, char **argv)
     if (!openTemporaryDatabase(dir))
         return 1;
 
+    const QString filled = parser.value(QStringLiteral("filled"));
     QElapsedTimer fillTimer;
     fillTimer.start();
-    if (!fillHistory(rows))
-        return 1;
-    std::printf("history: %d rows in %lld ms\n", rows, fillTimer.elapsed());
+    if (!filled.isEmpty() && QFile::exists(filled)) {
+        QSqlDatabase db = QSqlDatabase::database();
+        const QString path = db.databaseName();
+        db.close();
+        if (!QFile::remove(path) || !QFile::copy(filled, path) || !db.open()) {
+            std::fprintf(stderr, "cannot start from %s\n", qPrintable(filled));
+            return 1;
+        }
+        Kv::SqlDatabase::instance()->setDatabase(db);
+        std::printf(
+            "history: copied from %s in %lld ms\n", qPrintable(filled), fillTimer.elapsed());
+    } else {
+        if (!fillHistory(rows))
+            return 1;
+        std::printf("history: %d rows in %lld ms\n", rows, fillTimer.elapsed());
+        if (!filled.isEmpty() && !QFile::copy(QSqlDatabase::database().databaseName(), filled)) {
+            std::fprintf(stderr, "cannot keep the filled database in %s\n", qPrintable(filled));
+        }
+    }
     std::printf("%-22s %10s %10s %10s\n", "measure", "median ms", "p99 ms", "max ms");
 
     std::vector<qint64> open, expand;
