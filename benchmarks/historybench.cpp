@@ -18,6 +18,8 @@
 //    pause after the last keystroke is left out: it is deliberate. Rows that
 //    still have to be read afterwards come in slices of their own; the
 //    longest such slice is reported as well;
+//  - clear search: clearing the search after the last TEXT, to the end of
+//    the next paint;
 //  - delete: deleting the "Today" bucket with all its rows read (last run):
 //    the longest turn of the event loop while its rows go, and the time
 //    until the last of them has left the table.
@@ -176,6 +178,7 @@ int main(int argc, char **argv)
     std::vector<qint64> open, expand;
     std::vector<std::vector<qint64>> search(texts.size());
     std::vector<qint64> slices;
+    std::vector<qint64> clearSearch;
     std::vector<qint64> removalTurns;
     qint64 removalTotal = 0;
     int removedRows = 0;
@@ -217,10 +220,19 @@ int main(int argc, char **argv)
             }
         }
         manager->searchField()->clear();
+        timer.restart();
         tree->filterModel()->startFiltering();
+        QCoreApplication::processEvents();
+        paint(tree);
+        clearSearch.push_back(timer.nsecsElapsed());
 
-        // Deleting "Today", a tenth of the rows, all of them read by now.
+        // Deleting "Today", a tenth of the rows, all of them read into the
+        // tree's model first, as scrolling to its end would.
         if (run == runs - 1) {
+            Kv::HistoryModel *model = history.model();
+            const QModelIndex today = model->index(0, 0);
+            while (model->canFetchMore(today))
+                model->fetchMore(today);
             tree->expand(tree->model()->index(0, 0));
             tree->setCurrentIndex(tree->model()->index(0, 0));
             QObject counter;
@@ -254,6 +266,7 @@ int main(int argc, char **argv)
     }
     report("search, all texts", all);
     report("later fetch slices", slices);
+    report("clear search", clearSearch);
     report("delete Today, turns", removalTurns);
     const TimesSummary turns(removalTurns);
     std::printf("%-22s %10.2f ms   goal <= 100 ms\n", "delete, longest turn", turns.max);
