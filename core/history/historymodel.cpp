@@ -445,7 +445,9 @@ void HistoryModel::copySource()
 
 void HistoryModel::sourceBucketsInserted(const QModelIndex &parent, int first, int last)
 {
-    if (parent.isValid() || !m_source)
+    // The two lists of buckets are alike at all times.
+    if (parent.isValid() || !m_source || first > m_rootItem->childCount()
+        || !m_source->m_rootItem->child(last))
         return;
     beginInsertRows(QModelIndex(), first, last);
     for (int row = first; row <= last; ++row)
@@ -455,7 +457,7 @@ void HistoryModel::sourceBucketsInserted(const QModelIndex &parent, int first, i
 
 void HistoryModel::sourceBucketsRemoved(const QModelIndex &parent, int first, int last)
 {
-    if (parent.isValid())
+    if (parent.isValid() || last >= m_rootItem->childCount())
         return;
     beginRemoveRows(QModelIndex(), first, last);
     for (int row = last; row >= first; --row) {
