@@ -1,10 +1,13 @@
 // kelvra-history-bench: measures the history manager over a long history.
 //
-//   kelvra-history-bench [--rows N] [--runs R] [TEXT...]
+//   kelvra-history-bench [--rows N] [--runs R] [--filled FILE] [TEXT...]
 //
 // Fills the history of a temporary copy of the browsing-data database with N
 // synthetic rows (default 100000) spread over the last three years, a tenth
 // of them today, a tenth earlier this week and a tenth earlier this month.
+// With --filled, the filled database is kept in FILE, and a later run on the
+// same day starts from a copy of it instead of filling again (minutes for a
+// million rows).
 // Then it times, R times each (default 20):
 //  - open: from creating the history model and the manager to the end of the
 //    first paint of the tree's rows;
@@ -15,6 +18,8 @@
 //    pause after the last keystroke is left out: it is deliberate. Rows that
 //    still have to be read afterwards come in slices of their own; the
 //    longest such slice is reported as well;
+//  - clear search: clearing the search after the last TEXT, to the end of
+//    the next paint;
 //  - delete: deleting the "Today" bucket with all its rows read (last run):
 //    the longest turn of the event loop while its rows go, and the time
 //    until the last of them has left the table.
@@ -125,6 +130,9 @@ int main(int argc, char **argv)
         QStringLiteral("100000") });
     parser.addOption({ QStringLiteral("runs"), QStringLiteral("Runs of each measure."),
         QStringLiteral("R"), QStringLiteral("20") });
+    parser.addOption({ QStringLiteral("filled"),
+        QStringLiteral("Keeps the filled database in FILE, or starts from it."),
+        QStringLiteral("FILE") });
     parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("Typed texts."));
     parser.process(app);
 
@@ -143,16 +151,34 @@ int main(int argc, char **argv)
     if (!openTemporaryDatabase(dir))
         return 1;
 
+    const QString filled = parser.value(QStringLiteral("filled"));
     QElapsedTimer fillTimer;
     fillTimer.start();
-    if (!fillHistory(rows))
-        return 1;
-    std::printf("history: %d rows in %lld ms\n", rows, fillTimer.elapsed());
+    if (!filled.isEmpty() && QFile::exists(filled)) {
+        QSqlDatabase db = QSqlDatabase::database();
+        const QString path = db.databaseName();
+        db.close();
+        if (!QFile::remove(path) || !QFile::copy(filled, path) || !db.open()) {
+            std::fprintf(stderr, "cannot start from %s\n", qPrintable(filled));
+            return 1;
+        }
+        Kv::SqlDatabase::instance()->setDatabase(db);
+        std::printf(
+            "history: copied from %s in %lld ms\n", qPrintable(filled), fillTimer.elapsed());
+    } else {
+        if (!fillHistory(rows))
+            return 1;
+        std::printf("history: %d rows in %lld ms\n", rows, fillTimer.elapsed());
+        if (!filled.isEmpty() && !QFile::copy(QSqlDatabase::database().databaseName(), filled)) {
+            std::fprintf(stderr, "cannot keep the filled database in %s\n", qPrintable(filled));
+        }
+    }
     std::printf("%-22s %10s %10s %10s\n", "measure", "median ms", "p99 ms", "max ms");
 
     std::vector<qint64> open, expand;
     std::vector<std::vector<qint64>> search(texts.size());
     std::vector<qint64> slices;
+    std::vector<qint64> clearSearch;
     std::vector<qint64> removalTurns;
     qint64 removalTotal = 0;
     int removedRows = 0;
@@ -194,10 +220,19 @@ int main(int argc, char **argv)
             }
         }
         manager->searchField()->clear();
+        timer.restart();
         tree->filterModel()->startFiltering();
+        QCoreApplication::processEvents();
+        paint(tree);
+        clearSearch.push_back(timer.nsecsElapsed());
 
-        // Deleting "Today", a tenth of the rows, all of them read by now.
+        // Deleting "Today", a tenth of the rows, all of them read into the
+        // tree's model first, as scrolling to its end would.
         if (run == runs - 1) {
+            Kv::HistoryModel *model = history.model();
+            const QModelIndex today = model->index(0, 0);
+            while (model->canFetchMore(today))
+                model->fetchMore(today);
             tree->expand(tree->model()->index(0, 0));
             tree->setCurrentIndex(tree->model()->index(0, 0));
             QObject counter;
@@ -231,6 +266,7 @@ int main(int argc, char **argv)
     }
     report("search, all texts", all);
     report("later fetch slices", slices);
+    report("clear search", clearSearch);
     report("delete Today, turns", removalTurns);
     const TimesSummary turns(removalTurns);
     std::printf("%-22s %10.2f ms   goal <= 100 ms\n", "delete, longest turn", turns.max);

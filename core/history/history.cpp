@@ -9,8 +9,6 @@
 #include "utils/iconprovider.h"
 #include "web/webview.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -19,6 +17,8 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QWebEngineProfile>
+
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcHistory, "kelvra.history")
 
@@ -68,6 +68,71 @@ QString iconKey(const QUrl &url)
 {
     return QString::fromUtf8(url.toEncoded(QUrl::RemoveFragment | QUrl::StripTrailingSlash));
 }
+
+// The keys as a JSON array of strings, for json_each(). Written directly:
+// building a QJsonArray of thousands of keys took longer than the icons'
+// statement itself.
+QString jsonStrings(const QStringList &strings)
+{
+    QString json;
+    json.reserve(strings.size() * 64);
+    json += QLatin1Char('[');
+    for (const QString &string : strings) {
+        if (json.size() > 1)
+            json += QLatin1Char(',');
+        json += QLatin1Char('"');
+        for (const QChar c : string) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+                json += QLatin1Char('\\');
+                json += c;
+            } else if (c.unicode() < 0x20) {
+                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                json += c;
+            }
+        }
+        json += QLatin1Char('"');
+    }
+    json += QLatin1Char(']');
+    return json;
+}
+
+// Local dates and times of many moments close together. Converting each
+// through the zone looked the zone's data up again for every one; the
+// offset from UTC is looked up once for each stretch between two of the
+// zone's transitions instead. The dates name the same moments and the same
+// local times.
+class LocalDates
+{
+public:
+    QDateTime at(qint64 msecs)
+    {
+        if (!m_zone.isValid())
+            return QDateTime::fromMSecsSinceEpoch(msecs);
+        if (msecs < m_from || msecs >= m_to) {
+            const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+            m_offset = m_zone.offsetFromUtc(utc);
+            m_from = std::numeric_limits<qint64>::min();
+            m_to = std::numeric_limits<qint64>::max();
+            // No transition on a side: the offset holds for ever that way.
+            if (m_zone.hasTransitions()) {
+                const QDateTime previous = m_zone.previousTransition(utc.addMSecs(1)).atUtc;
+                const QDateTime next = m_zone.nextTransition(utc).atUtc;
+                if (previous.isValid())
+                    m_from = previous.toMSecsSinceEpoch();
+                if (next.isValid())
+                    m_to = next.toMSecsSinceEpoch();
+            }
+        }
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, m_offset);
+    }
+
+private:
+    const QTimeZone m_zone = QTimeZone::systemTimeZone();
+    qint64 m_from = 1;
+    qint64 m_to = 0;
+    int m_offset = 0;
+};
 
 } // namespace
 
@@ -371,20 +436,14 @@ bool History::deleteRowsBetween(
     select.addBindValue(end);
     select.addBindValue(start);
     select.addBindValue(sliceRows);
-    // Converting to local time asks the C library, which looks at the zone
-    // file again for every date: thousands of rows would spend most of their
-    // time there. The zone is read once instead; the dates name the same
-    // moments and the same local times.
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    QJsonArray iconKeys;
+    LocalDates dates;
+    QStringList iconKeys;
     bool ok = exec(select);
     while (ok && select.next()) {
         HistoryEntry entry;
         entry.id = select.value(0).toLongLong();
         entry.count = select.value(1).toLongLong();
-        const qint64 date = select.value(2).toLongLong();
-        entry.date = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(date, zone)
-                                    : QDateTime::fromMSecsSinceEpoch(date);
+        entry.date = dates.at(select.value(2).toLongLong());
         entry.url = QUrl(select.value(3).toString());
         entry.urlString = urlString(entry.url);
         entry.title = select.value(4).toString();
@@ -403,7 +462,7 @@ bool History::deleteRowsBetween(
     QSqlQuery icons(db);
     icons.prepare(
         QStringLiteral("DELETE FROM icons WHERE url IN (SELECT value FROM json_each(?))"));
-    icons.addBindValue(QString::fromUtf8(QJsonDocument(iconKeys).toJson(QJsonDocument::Compact)));
+    icons.addBindValue(jsonStrings(iconKeys));
     ok = ok && (entries->isEmpty() || exec(icons));
     if (!ok || !db.commit()) {
         if (ok) {

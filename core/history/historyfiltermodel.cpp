@@ -1,6 +1,5 @@
 #include "history/historyfiltermodel.h"
 
-#include "history/historyitem.h"
 #include "history/historymodel.h"
 
 #include <QApplication>
@@ -46,11 +45,21 @@ void HistoryFilterModel::startFiltering()
 
 void HistoryFilterModel::applyPattern()
 {
+    if (!m_historyModel) {
+        m_appliedPattern = m_pattern;
+        // One relayout for the whole change: announced row by row, a new
+        // pattern over a long expanded history would cost the views time
+        // growing with the square of the rows.
+        invalidate();
+        return;
+    }
+    if (m_pattern == m_appliedPattern)
+        return;
     m_appliedPattern = m_pattern;
-    // One relayout for the whole change: announced row by row, a new
-    // pattern over a long expanded history would cost the views time
-    // growing with the square of the rows.
-    invalidate();
+    HistoryModel *previous = m_search;
+    m_search = m_pattern.isEmpty() ? nullptr : new HistoryModel(m_historyModel, m_pattern, this);
+    setSourceModel(m_search ? m_search : m_historyModel);
+    delete previous;
 }
 
 bool HistoryFilterModel::canFetchMore(const QModelIndex &parent) const
@@ -73,15 +82,9 @@ bool HistoryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sour
     if (m_appliedPattern.isEmpty())
         return true;
 
-    // The shared model's own nodes are read directly: the filter runs over
-    // every loaded row on each search.
-    if (m_historyModel) {
-        const HistoryItem *item = m_historyModel->itemFromIndex(sourceParent)->child(sourceRow);
-        if (!item || item->isTopLevel())
-            return true;
-        return item->entry.urlString.contains(m_appliedPattern, Qt::CaseInsensitive)
-            || item->entry.title.contains(m_appliedPattern, Qt::CaseInsensitive);
-    }
+    // A search model holds the matching rows only.
+    if (m_historyModel)
+        return true;
 
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     if (index.data(HistoryModel::IsTopLevelRole).toBool())

@@ -14,6 +14,11 @@ class HistoryModel;
 // Buckets always stay; an entry stays when the pattern occurs in its title
 // or address, ignoring case. The pattern is applied 300 ms after the last
 // change, so typing does not filter on every keystroke.
+//
+// Over the shared model a pattern is a search model of its own (see
+// HistoryModel), which the filter shows instead of the shared model until
+// the pattern is cleared: filtering the rows the shared model holds would
+// cost the window time growing with every row a search ever read.
 class KELVRA_CORE_EXPORT HistoryFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -47,6 +52,8 @@ private:
     void applyPattern();
 
     HistoryModel *m_historyModel;
+    // The search shown while a pattern is applied.
+    HistoryModel *m_search = nullptr;
     QString m_pattern;
     QString m_appliedPattern;
     QTimer *m_filterTimer;

@@ -6,6 +6,7 @@
 #include "utils/plaintext.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,6 +57,29 @@ HistoryModel::HistoryModel(History *history, Clock clock)
 
     if (m_history) {
         connect(m_history, &History::resetHistory, this, &HistoryModel::resetHistory);
+        connect(m_history, &History::historyEntryAdded, this, &HistoryModel::historyEntryAdded);
+        connect(m_history, &History::historyEntryEdited, this, &HistoryModel::historyEntryEdited);
+        connect(m_history, &History::historyEntryDeleted, this, &HistoryModel::historyEntryDeleted);
+    }
+}
+
+HistoryModel::HistoryModel(HistoryModel *source, const QString &pattern, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_history(source->m_history)
+    , m_clock(source->m_clock)
+    , m_source(source)
+    , m_pattern(pattern)
+    , m_rootItem(new HistoryItem(nullptr))
+    , m_freeTimer(new QTimer(this))
+{
+    copySource();
+    // The buckets come and go with the source's; the rows follow the store.
+    // The source heard of the store first, being older: a new visit finds
+    // the "Today" bucket it may have made.
+    connect(source, &QAbstractItemModel::rowsInserted, this, &HistoryModel::sourceBucketsInserted);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &HistoryModel::sourceBucketsRemoved);
+    connect(source, &QAbstractItemModel::modelReset, this, &HistoryModel::sourceReset);
+    if (m_history) {
         connect(m_history, &History::historyEntryAdded, this, &HistoryModel::historyEntryAdded);
         connect(m_history, &History::historyEntryEdited, this, &HistoryModel::historyEntryEdited);
         connect(m_history, &History::historyEntryDeleted, this, &HistoryModel::historyEntryDeleted);
@@ -309,6 +333,37 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
     if (state.upper < 0)
         state.upper = startOf(bucket);
 
+    QVector<History::HistoryEntry> entries;
+    entries.reserve(batchSize);
+    bool more = readBatch(bucket, state, &entries);
+    // A search reads on until a batch of rows matches, but only so long:
+    // a text that matches nothing must not hold the window up.
+    if (!m_pattern.isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        while (more && entries.size() < batchSize && timer.elapsed() < searchSliceMs)
+            more = readBatch(bucket, state, &entries);
+    }
+    if (!more) {
+        bucket->canFetchMore = false;
+        m_fetchState.remove(bucket);
+    }
+    if (entries.isEmpty())
+        return;
+
+    const int first = bucket->childCount();
+    beginInsertRows(parent.sibling(parent.row(), 0), first, first + entries.size() - 1);
+    for (const History::HistoryEntry &entry : qAsConst(entries)) {
+        auto *item = new HistoryItem(bucket);
+        item->entry = entry;
+        m_items.insert(entry.id, item);
+    }
+    endInsertRows();
+}
+
+bool HistoryModel::readBatch(
+    HistoryItem *bucket, FetchState &state, QVector<History::HistoryEntry> *entries)
+{
     // Batches walk the bucket from its newest row down by date; rows that
     // share the date where the last batch stopped are told apart by id.
     QSqlQuery query(SqlDatabase::instance()->database());
@@ -321,13 +376,9 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
     query.addBindValue(limit);
     if (!query.exec()) {
         qCWarning(lcHistory) << "Cannot read history rows:" << query.lastError().text();
-        bucket->canFetchMore = false;
-        m_fetchState.remove(bucket);
-        return;
+        return false;
     }
 
-    QVector<History::HistoryEntry> entries;
-    entries.reserve(batchSize);
     int read = 0;
     while (query.next()) {
         ++read;
@@ -344,29 +395,90 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
         // Shown already: put there by the store's signals before this read.
         if (m_items.contains(entry.id))
             continue;
-        entry.count = query.value(1).toInt();
         entry.title = query.value(2).toString();
         entry.url = QUrl(query.value(3).toString());
         entry.urlString = QString::fromUtf8(entry.url.toEncoded());
+        if (!m_pattern.isEmpty() && !matches(entry, m_pattern))
+            continue;
+        entry.count = query.value(1).toInt();
         entry.date = QDateTime::fromMSecsSinceEpoch(date);
-        entries.append(entry);
+        entries->append(entry);
     }
+    return read == limit;
+}
 
-    if (read < limit) {
-        bucket->canFetchMore = false;
-        m_fetchState.remove(bucket);
-    }
-    if (entries.isEmpty())
-        return;
+bool HistoryModel::matches(const History::HistoryEntry &entry, const QString &pattern)
+{
+    return entry.urlString.contains(pattern, Qt::CaseInsensitive)
+        || entry.title.contains(pattern, Qt::CaseInsensitive);
+}
 
-    const int first = bucket->childCount();
-    beginInsertRows(parent.sibling(parent.row(), 0), first, first + entries.size() - 1);
-    for (const History::HistoryEntry &entry : qAsConst(entries)) {
+HistoryItem *HistoryModel::copyBucket(const HistoryItem *from)
+{
+    auto *bucket = new HistoryItem(nullptr);
+    bucket->setStartTimestamp(from->rawStartTimestamp());
+    bucket->setEndTimestamp(from->endTimestamp());
+    bucket->title = from->title;
+    bucket->canFetchMore = from->canFetchMore;
+    if (from->rawStartTimestamp() == quint64(-1))
+        m_todayItem = bucket;
+    for (const HistoryItem *child : from->children()) {
+        if (!matches(child->entry, m_pattern))
+            continue;
         auto *item = new HistoryItem(bucket);
-        item->entry = entry;
-        m_items.insert(entry.id, item);
+        item->entry = child->entry;
+        item->setIcon(child->icon());
+        m_items.insert(item->entry.id, item);
     }
+    // Reading goes on where the source's stopped.
+    const auto state = m_source->m_fetchState.constFind(from);
+    if (state != m_source->m_fetchState.constEnd())
+        m_fetchState.insert(bucket, *state);
+    return bucket;
+}
+
+void HistoryModel::copySource()
+{
+    for (const HistoryItem *from : m_source->m_rootItem->children())
+        m_rootItem->appendChild(copyBucket(from));
+}
+
+void HistoryModel::sourceBucketsInserted(const QModelIndex &parent, int first, int last)
+{
+    // The two lists of buckets are alike at all times.
+    if (parent.isValid() || !m_source || first > m_rootItem->childCount()
+        || !m_source->m_rootItem->child(last))
+        return;
+    beginInsertRows(QModelIndex(), first, last);
+    for (int row = first; row <= last; ++row)
+        m_rootItem->instertChild(row, copyBucket(m_source->m_rootItem->child(row)));
     endInsertRows();
+}
+
+void HistoryModel::sourceBucketsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid() || last >= m_rootItem->childCount())
+        return;
+    beginRemoveRows(QModelIndex(), first, last);
+    for (int row = last; row >= first; --row) {
+        HistoryItem *bucket = m_rootItem->child(row);
+        forgetBucket(bucket);
+        delete bucket;
+    }
+    endRemoveRows();
+}
+
+void HistoryModel::sourceReset()
+{
+    beginResetModel();
+    delete m_rootItem;
+    m_todayItem = nullptr;
+    m_fetchState.clear();
+    m_items.clear();
+    m_rootItem = new HistoryItem(nullptr);
+    if (m_source)
+        copySource();
+    endResetModel();
 }
 
 HistoryItem *HistoryModel::itemFromIndex(const QModelIndex &index) const
@@ -469,6 +581,9 @@ void HistoryModel::resetHistory()
 
 void HistoryModel::historyEntryAdded(const History::HistoryEntry &entry)
 {
+    // A search's "Today" bucket is the source's.
+    if (!m_pattern.isEmpty() && (!m_todayItem || !matches(entry, m_pattern)))
+        return;
     if (!m_todayItem) {
         beginInsertRows(QModelIndex(), 0, 0);
         m_todayItem = new HistoryItem(nullptr);
@@ -499,7 +614,9 @@ void HistoryModel::historyEntryDeleted(const History::HistoryEntry &entry)
     m_items.remove(entry.id);
     delete item;
     endRemoveRows();
-    checkEmptyParentItem(bucket);
+    // A search's buckets go with the source's.
+    if (m_pattern.isEmpty())
+        checkEmptyParentItem(bucket);
 }
 
 void HistoryModel::historyEntryEdited(

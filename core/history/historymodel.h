@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSet>
 #include <QVector>
 
@@ -28,6 +29,14 @@ class HistoryItem;
 //
 // The buckets never overlap: every row of the table lies in exactly one
 // bucket's range, so it is shown once and a deletion finds the row shown.
+//
+// A search is a model of its own over the shared one: the same buckets,
+// following the shared model's, each holding only the rows whose title or
+// address holds the searched text. It starts from the matching rows the
+// shared model has read and reads on from where that one stopped, keeping
+// the matching rows only; so a search that matches little never loads the
+// whole history into the shared model, and each read is bounded in time
+// however few rows match.
 class KELVRA_CORE_EXPORT HistoryModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -48,6 +57,8 @@ public:
     using Clock = std::function<qint64()>;
 
     explicit HistoryModel(History *history, Clock clock = Clock());
+    // A search for `pattern` (not empty) over `source`, the shared model.
+    HistoryModel(HistoryModel *source, const QString &pattern, QObject *parent);
     ~HistoryModel() override;
 
     QModelIndex index(
@@ -73,8 +84,15 @@ public:
     // Builds the tree again from the table.
     void reload() { resetHistory(); }
 
+    // The searched text; empty for the shared model.
+    QString pattern() const { return m_pattern; }
+    // Whether the entry's title or address holds `pattern`, ignoring case.
+    static bool matches(const History::HistoryEntry &entry, const QString &pattern);
+
     // Rows read per fetch.
     static constexpr int batchSize = 256;
+    // The longest a search's fetch goes on reading rows that do not match.
+    static constexpr int searchSliceMs = 8;
 
 private Q_SLOTS:
     void resetHistory();
@@ -93,6 +111,16 @@ private:
     };
 
     void init();
+    // Reads the next rows of the bucket's range into `entries`, the matching
+    // ones only for a search; false once the range is read to its end or a
+    // read failed.
+    bool readBatch(HistoryItem *bucket, FetchState &state, QVector<History::HistoryEntry> *entries);
+    // A search's copy of a bucket of the source with its matching rows.
+    HistoryItem *copyBucket(const HistoryItem *from);
+    void copySource();
+    void sourceBucketsInserted(const QModelIndex &parent, int first, int last);
+    void sourceBucketsRemoved(const QModelIndex &parent, int first, int last);
+    void sourceReset();
     qint64 now() const;
     qint64 startOf(const HistoryItem *bucket) const;
     void forgetBucket(HistoryItem *bucket);
@@ -101,6 +129,9 @@ private:
 
     History *m_history;
     Clock m_clock;
+    // Set for a search only.
+    QPointer<HistoryModel> m_source;
+    QString m_pattern;
     HistoryItem *m_rootItem;
     HistoryItem *m_todayItem = nullptr;
     QHash<const HistoryItem *, FetchState> m_fetchState;

@@ -87,7 +87,9 @@ void HistoryTreeView::removeSelectedItems()
             // hides and rows not read yet.
             ranges.append({ index.data(HistoryModel::StartTimestampRole).toLongLong(),
                 index.data(HistoryModel::EndTimestampRole).toLongLong() });
-            buckets.append(QPersistentModelIndex(m_filter->mapToSource(index)));
+            // The filter shows the shared model's buckets, in its order,
+            // whether it searches or not.
+            buckets.append(QPersistentModelIndex(model->index(index.row(), 0)));
         } else if (!wholeBuckets.contains(index.parent().row())) {
             ids.append(index.data(HistoryModel::IdRole).toInt());
         }

@@ -93,7 +93,7 @@ void DatabaseTemplateTest::indexesAndFormat()
     QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
     QCOMPARE(query.value(0).toInt(), 0);
     QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
-    QCOMPARE(query.value(0).toInt(), 1024);
+    QCOMPARE(query.value(0).toInt(), 4096);
     QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("delete"));
 }

@@ -509,6 +509,7 @@ void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
     // pages in the middle is lost.
     const int historyCount = 300;
     qint64 lostPage = 0;
+    qint64 pageSize = 0;
     {
         QSqlDatabase db
             = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
@@ -545,6 +546,8 @@ void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
             QVERIFY(query.next());
             lostPage = query.value(0).toLongLong();
         }
+        QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+        pageSize = query.value(0).toLongLong();
         query.finish();
         db.close();
     }
@@ -552,7 +555,6 @@ void ProfileManagerTest::damagedDatabaseKeepsWhatReads()
 
     QFile damaged(file);
     QVERIFY(damaged.open(QIODevice::ReadWrite));
-    const qint64 pageSize = 1024;
     if (cutShort) {
         QVERIFY(damaged.resize((lostPage - 1) * pageSize));
     } else {

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void mouse_data();
     void mouse();
     void returnOnBucketToggles();
+    void deleteBucketRemovesItsWholeRange_data();
     void deleteBucketRemovesItsWholeRange();
     void deleteKeyRemovesOneEntryOnce();
     void clearAsksFirst_data();
@@ -124,7 +125,9 @@ void HistoryManagerTest::searchFiltersAndExpands()
     m_manager->searchField()->clear();
     QVERIFY(collapse.wait());
     QVERIFY(!tree()->isExpanded(tree()->model()->index(0, 0)));
-    QCOMPARE(tree()->model()->rowCount(tree()->model()->index(0, 0)), 2);
+    // Every row is back, read once the bucket shows.
+    tree()->expand(tree()->model()->index(0, 0));
+    QTRY_COMPARE(tree()->model()->rowCount(tree()->model()->index(0, 0)), 2);
 }
 
 void HistoryManagerTest::mouse_data()
@@ -196,16 +199,30 @@ void HistoryManagerTest::returnOnBucketToggles()
     QVERIFY(tab.first().first().toUrl().isEmpty());
 }
 
+void HistoryManagerTest::deleteBucketRemovesItsWholeRange_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::newRow("never expanded") << QString();
+    QTest::newRow("search hides a row") << QStringLiteral("alp");
+}
+
 void HistoryManagerTest::deleteBucketRemovesItsWholeRange()
 {
-    // The month bucket is never expanded, and the search hides one of its
-    // rows: all of them go.
+    // Rows of the month bucket not read, or hidden by the search: all of
+    // them go.
+    QFETCH(QString, search);
     insertHistoryEntry(QStringLiteral("https://a.example/"), monthAgo(), QStringLiteral("Alpha"));
     insertHistoryEntry(
         QStringLiteral("https://b.example/"), monthAgo() - 1, QStringLiteral("Beta"));
     const int today = insertHistoryEntry(QStringLiteral("https://c.example/"), earlierToday());
     QVERIFY(showManager());
     QCOMPARE(tree()->model()->rowCount(), 2);
+    if (!search.isEmpty()) {
+        QSignalSpy expand(tree()->filterModel(), &Kv::HistoryFilterModel::expandAllItems);
+        m_manager->searchField()->setText(search);
+        QVERIFY(expand.wait());
+        QTRY_COMPARE(tree()->model()->rowCount(tree()->model()->index(1, 0)), 1);
+    }
 
     const QModelIndex month = tree()->model()->index(1, 0);
     QVERIFY(month.data().toString() != QLatin1String("Today"));

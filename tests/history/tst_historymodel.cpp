@@ -43,6 +43,9 @@ private Q_SLOTS:
     void boundaryDateBelongsToBucket();
     void unreadBucketStaysWhileItHasRows();
     void filter();
+    void searchReadsMatchingRowsOnly_data();
+    void searchReadsMatchingRowsOnly();
+    void searchFollowsChanges();
 
 private:
     static qint64 ms(const QString &isoLocal);
@@ -380,6 +383,93 @@ void HistoryModelTest::filter()
     filter.setFilterFixedString(QString());
     QVERIFY(collapse.wait());
     QCOMPARE(filter.rowCount(filter.index(0, 0)), 3);
+}
+
+void HistoryModelTest::searchReadsMatchingRowsOnly_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QList<int>>("matching");
+
+    // Rows by their place in the table, newest first; the matches lie before,
+    // across and after the rows the shared model has read.
+    QTest::newRow("title, other case")
+        << QStringLiteral("NEEDLE") << QList<int> { 3, 511, 512, 700, 999 };
+    // The address as shown, encoded: the stored text has the host in Unicode.
+    QTest::newRow("encoded address") << QStringLiteral("xn--bcher") << QList<int> { 500 };
+    QTest::newRow("nothing") << QStringLiteral("zzz") << QList<int> {};
+}
+
+void HistoryModelTest::searchReadsMatchingRowsOnly()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QList<int>, matching);
+
+    const qint64 base = QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000;
+    const int rows = 4 * HistoryModel::batchSize;
+    QList<int> ids;
+    QSqlDatabase::database().transaction();
+    for (int i = 0; i < rows; ++i) {
+        const bool needle = i == 3 || i == 511 || i == 512 || i == 700 || i == 999;
+        const QString url = i == 500 ? QStringLiteral("https://b\u00fccher.example/")
+                                     : QStringLiteral("https://example.com/%1").arg(i);
+        // Two matching rows share a date where a read stops.
+        ids.append(insertHistoryEntry(url, base - i + (i == 512 ? 1 : 0),
+            needle ? QStringLiteral("A needle %1").arg(i) : QStringLiteral("Hay %1").arg(i)));
+    }
+    QVERIFY(QSqlDatabase::database().commit());
+
+    History history;
+    HistoryModel model(&history);
+    const QModelIndex bucket = model.index(0, 0);
+    model.fetchMore(bucket);
+    QCOMPARE(model.rowCount(bucket), HistoryModel::batchSize);
+
+    HistoryModel search(&model, pattern, nullptr);
+    QCOMPARE(search.rowCount(), 1);
+    QList<int> expected;
+    for (int row : qAsConst(matching))
+        expected.append(ids.at(row));
+    QCOMPARE(readAll(search), (Buckets { { bucket.data().toString(), expected } }));
+    // The rows that did not match stay out of the shared model.
+    QCOMPARE(model.rowCount(bucket), HistoryModel::batchSize);
+    QVERIFY(model.canFetchMore(bucket));
+}
+
+void HistoryModelTest::searchFollowsChanges()
+{
+    const qint64 old = QDateTime::currentMSecsSinceEpoch() - qint64(40) * 86400000;
+    const int oldAlpha
+        = insertHistoryEntry(QStringLiteral("https://alpha.example/old"), old, QStringLiteral("A"));
+    insertHistoryEntry(QStringLiteral("https://beta.example/old"), old - 1, QStringLiteral("B"));
+    History history;
+    HistoryModel model(&history);
+    HistoryModel search(&model, QStringLiteral("alpha"), nullptr);
+    QSignalSpy added(&history, &History::historyEntryAdded);
+
+    // A visit makes "Today" in both; only a matching one shows in the search.
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://beta.example/new")), QString()));
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://alpha.example/new")), QString()));
+    QCOMPARE(added.count(), 2);
+    const int newAlpha = int(added.last().first().value<History::HistoryEntry>().id);
+    Buckets expected { { QStringLiteral("Today"), { newAlpha } }, { QString(), { oldAlpha } } };
+    expected[1].first = model.index(1, 0).data().toString();
+    QCOMPARE(readAll(search), expected);
+
+    // A revisit moves the old row to "Today"; a deletion takes it out.
+    QVERIFY(history.addHistoryEntry(QUrl(QStringLiteral("https://alpha.example/old")), QString()));
+    expected[0].second.prepend(oldAlpha);
+    expected[1].second.clear();
+    QCOMPARE(readAll(search), expected);
+    QVERIFY(history.deleteHistoryEntry(newAlpha));
+    expected[0].second = { oldAlpha };
+    QCOMPARE(readAll(search), expected);
+
+    // A bucket that leaves the shared model leaves the search.
+    model.removeTopLevelIndexes({ QPersistentModelIndex(model.index(1, 0)) });
+    QCOMPARE(readAll(search), Buckets { expected.first() });
+    // The store's rows are all still there: read again, the bucket is back.
+    model.reload();
+    QCOMPARE(readAll(search), expected);
 }
 
 KV_TEST_MAIN(HistoryModelTest)

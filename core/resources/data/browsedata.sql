@@ -1,4 +1,4 @@
-PRAGMA page_size = 1024;
+PRAGMA page_size = 4096;
 PRAGMA encoding = 'UTF-8';
 PRAGMA user_version = 0;
 PRAGMA journal_mode = DELETE;
