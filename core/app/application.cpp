@@ -114,10 +114,30 @@ function registerWebChannel() {
 registerWebChannel();
 })())JS";
 
+// Libraries write to the environment while the browser runs: with software
+// OpenGL forced, the window system's GL layer sets LIBGL_ALWAYS_SOFTWARE
+// around every context it makes and removes it again, and the web engine
+// sets force_s3tc_enable as it starts. Adding or removing a variable moves
+// the C library's array of variables, and a thread reading the environment
+// at that moment (the engine's GPU thread, the GL driver's threads) reads
+// freed memory: the process ended on a segmentation fault. Set here, before
+// any thread exists, the variables stay where they are: the GL layer leaves
+// a set variable alone, and the engine only replaces its value. Both get the
+// values the libraries would give them. Returns argc, for the base class.
+int &prepareEnvironment(int &argc)
+{
+    if (qEnvironmentVariableIsSet("QT_XCB_FORCE_SOFTWARE_OPENGL")
+        && !qEnvironmentVariableIsSet("LIBGL_ALWAYS_SOFTWARE"))
+        qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
+        qputenv("force_s3tc_enable", "true");
+    return argc;
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : SingleApplication(argc, argv, true, PerUserInstance, 100)
+    : SingleApplication(prepareEnvironment(argc), argv, true, PerUserInstance, 100)
 {
     setApplicationName(QStringLiteral("Kelvra"));
     setApplicationVersion(currentVersion);

@@ -7,8 +7,52 @@
 #include "signalwaiter.h"
 #include "testapplication.h"
 
+#include <QDir>
+#include <QMutex>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <dlfcn.h>
+
+namespace {
+
+// Names of environment variables added or removed while the process had
+// more than one thread. A thread reading the environment meanwhile reads
+// the array the C library moves or shifts under it.
+QMutex s_movesMutex;
+QByteArrayList s_moves;
+
+bool otherThreadsRun()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1;
+}
+
+void noteMove(const char *name)
+{
+    QMutexLocker locker(&s_movesMutex);
+    s_moves.append(QByteArray(name));
+}
+
+} // namespace
+
+// Every writer of the environment in this process, the libraries' too,
+// comes through these two.
+extern "C" int setenv(const char *name, const char *value, int overwrite)
+{
+    static const auto real = reinterpret_cast<int (*)(const char *, const char *, int)>(
+        dlsym(RTLD_NEXT, "setenv"));
+    if (!getenv(name) && otherThreadsRun())
+        noteMove(name);
+    return real(name, value, overwrite);
+}
+
+extern "C" int unsetenv(const char *name)
+{
+    static const auto real = reinterpret_cast<int (*)(const char *)>(dlsym(RTLD_NEXT, "unsetenv"));
+    if (getenv(name) && otherThreadsRun())
+        noteMove(name);
+    return real(name);
+}
 
 // The application object in this process: start-up with the new-tab option,
 // instance messages, the window list and the crash flag.
@@ -29,6 +73,7 @@ private Q_SLOTS:
     void scriptsFromOtherProcessesAreRefused_data();
     void scriptsFromOtherProcessesAreRefused();
     void windowList();
+    void environmentStaysInPlace();
 
 private:
     static Kv::Application *app() { return Kv::Application::instance(); }
@@ -152,10 +197,32 @@ void ApplicationTest::windowList()
     QCOMPARE(first->windowType(), Kv::Application::FirstWindow);
 }
 
+// The engine's start, and web views and windows made later (each with GL
+// contexts of its own), add or remove no environment variable once other
+// threads run.
+void ApplicationTest::environmentStaysInPlace()
+{
+    for (int i = 0; i < 2; ++i) {
+        QWebEngineView view;
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.resize(400, 300);
+        view.show();
+        view.load(m_server->url(QStringLiteral("/")));
+        QVERIFY(waitForSignalCount(loaded, 1));
+        Kv::BrowserWindow *window = app()->createWindow(Kv::Application::NewWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->close();
+    }
+    QMutexLocker locker(&s_movesMutex);
+    QCOMPARE(s_moves, QByteArrayList());
+}
+
 int main(int argc, char **argv)
 {
     TestProfile profile;
     profile.apply();
+    // As the launcher starts the browser.
+    qputenv("QT_XCB_FORCE_SOFTWARE_OPENGL", "1");
 
     // Started as "browser -t": the first window opens its home page, and the
     // new-tab option adds one empty tab once the event loop runs.

@@ -64,6 +64,13 @@ void TestProfile::apply() const
     qputenv("XDG_CACHE_HOME", cacheHome().toLocal8Bit());
     qputenv("TMPDIR", tempDir().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtimeDir().toLocal8Bit());
+    // QTest::qExec sets this variable, after the browser's threads have
+    // started in tests that run in the real browser. Added then, it would
+    // move the environment's array under the engine's GPU thread, reading it
+    // as it makes its first GL context, and end the test on a segmentation
+    // fault before it began. Set here, before any thread, it is only given
+    // the same value again.
+    qputenv("QT_QTESTLIB_RUNNING", "1");
     QStandardPaths::setTestModeEnabled(true);
     markInstalled(configDir());
 }
