@@ -340,6 +340,12 @@ Application::~Application()
     // Plugins were told to stop at quit; their libraries stay loaded until
     // the process ends.
     delete m_plugins;
+
+    // The engine's default profile outlives this object: a download it asks
+    // for while the application's base classes go would reach a member of
+    // an object that is no longer an Application.
+    if (m_webProfile)
+        disconnect(m_webProfile, nullptr, this, nullptr);
 }
 
 Application *Application::instance()
