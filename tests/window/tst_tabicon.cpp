@@ -203,13 +203,15 @@ void TabIconTest::heldAnimationWaitsForTheFirstPage()
     QPointer<QWebEnginePage> first = new QWebEnginePage;
     if (release == QLatin1String("silent"))
         first->load(silentUrl);
+    // Timed from the hold: a busy machine may stretch the short wait below
+    // towards the hold's two-second limit.
+    QElapsedTimer waited;
+    waited.start();
     TabIcon::holdLoadingAnimationsUntilPainted(first);
     const QImage held = shown(icon);
     QTest::qWait(200);
     QCOMPARE(shown(icon), held);
 
-    QElapsedTimer waited;
-    waited.start();
     if (release == QLatin1String("finish"))
         first->setHtml(QStringLiteral("<p>first</p>"));
     else if (release == QLatin1String("delete"))
