@@ -78,7 +78,7 @@ HistoryModel::HistoryModel(HistoryModel *source, const QString &pattern, QObject
     // the "Today" bucket it may have made.
     connect(source, &QAbstractItemModel::rowsInserted, this, &HistoryModel::sourceBucketsInserted);
     connect(source, &QAbstractItemModel::rowsRemoved, this, &HistoryModel::sourceBucketsRemoved);
-    connect(source, &QAbstractItemModel::modelReset, this, &HistoryModel::sourceReset);
+    connect(source, &QAbstractItemModel::modelReset, this, &HistoryModel::resetHistory);
     if (m_history) {
         connect(m_history, &History::historyEntryAdded, this, &HistoryModel::historyEntryAdded);
         connect(m_history, &History::historyEntryEdited, this, &HistoryModel::historyEntryEdited);
@@ -468,19 +468,6 @@ void HistoryModel::sourceBucketsRemoved(const QModelIndex &parent, int first, in
     endRemoveRows();
 }
 
-void HistoryModel::sourceReset()
-{
-    beginResetModel();
-    delete m_rootItem;
-    m_todayItem = nullptr;
-    m_fetchState.clear();
-    m_items.clear();
-    m_rootItem = new HistoryItem(nullptr);
-    if (m_source)
-        copySource();
-    endResetModel();
-}
-
 HistoryItem *HistoryModel::itemFromIndex(const QModelIndex &index) const
 {
     if (index.isValid() && index.model() == this)
@@ -575,7 +562,12 @@ void HistoryModel::resetHistory()
     m_fetchState.clear();
     m_items.clear();
     m_rootItem = new HistoryItem(nullptr);
-    init();
+    // A search takes the source's buckets again; the shared model reads the
+    // table.
+    if (m_pattern.isEmpty())
+        init();
+    else if (m_source)
+        copySource();
     endResetModel();
 }
 

@@ -120,7 +120,6 @@ private:
     void copySource();
     void sourceBucketsInserted(const QModelIndex &parent, int first, int last);
     void sourceBucketsRemoved(const QModelIndex &parent, int first, int last);
-    void sourceReset();
     qint64 now() const;
     qint64 startOf(const HistoryItem *bucket) const;
     void forgetBucket(HistoryItem *bucket);
