@@ -255,11 +255,14 @@ void WebTab::restoreTab(const SavedTab &tab)
         && settings.value(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true).toBool()) {
         m_savedTab = tab;
         emit restoredChanged(isRestored());
+        // Greyed before the text changes: the strip draws the colour at the
+        // tab's place, and a text changed since the strip's last layout
+        // makes it lay out every tab again first, once per restored tab.
+        if (!tab.url.isEmpty())
+            greyTabText();
         setTabText(tab.title);
         m_addressBar->showUrl(tab.url);
         m_tabIcon->updateIcon();
-        if (!tab.url.isEmpty())
-            greyTabText();
         return;
     }
 
@@ -449,8 +452,10 @@ void WebTab::attach(TabWidget *tabWidget)
         if (tabIndex() == tabWidget->currentIndex())
             stack->setCurrentWidget(m_addressBar);
     }
-    placeTabIcon();
+    // The text first: placing the icon lays the strip out, which leaves a
+    // restored tab's greying (see restoreTab()) no layout to redo.
     setTabText(title());
+    placeTabIcon();
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);
 }
