@@ -122,6 +122,10 @@ void AddressBar::setWebView(TabbedWebView *view)
     connect(view, &WebView::loadFinished, this, &AddressBar::loadFinished);
     connect(view, &WebView::iconChanged, this, &AddressBar::updateSiteIcon);
     connect(view, &WebView::urlChanged, this, &AddressBar::showUrl);
+    // A bar made while its page loads (a tab's bar is made when the page
+    // starts) shows the load from the start.
+    if (view->isLoading())
+        loadStarted();
 }
 
 void AddressBar::setTabWidget(TabWidget *tabWidget)

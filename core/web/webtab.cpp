@@ -46,8 +46,9 @@ WebTab::WebTab(TabWidget *tabWidget)
     m_tabIcon->QWidget::hide();
     m_tabIcon->setWebTab(this);
     connect(m_tabIcon, &TabIcon::resized, this, &WebTab::placeTabIcon);
-    m_addressBar = new AddressBar(tabWidget);
-    m_addressBar->setWebView(m_webView);
+    // The address bar is made when the tab is first shown or its page
+    // starts to load: a restored tab that waits for its page needs none.
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { addressBar(); });
 
     auto *inner = new QWidget(this);
     m_layout = new QVBoxLayout(inner);
@@ -87,7 +88,6 @@ WebTab::WebTab(TabWidget *tabWidget)
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_addressBar);
     layout->addWidget(m_splitter);
     m_notificationArea->raise();
 
@@ -255,11 +255,15 @@ void WebTab::restoreTab(const SavedTab &tab)
         && settings.value(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true).toBool()) {
         m_savedTab = tab;
         emit restoredChanged(isRestored());
-        setTabText(tab.title);
-        m_addressBar->showUrl(tab.url);
-        m_tabIcon->updateIcon();
+        // Greyed before the text changes: the strip draws the colour at the
+        // tab's place, and a text changed since the strip's last layout
+        // makes it lay out every tab again first, once per restored tab.
         if (!tab.url.isEmpty())
             greyTabText();
+        setTabText(tab.title);
+        if (m_addressBar)
+            m_addressBar->showUrl(tab.url);
+        m_tabIcon->updateIcon();
         return;
     }
 
@@ -441,23 +445,49 @@ void WebTab::attach(TabWidget *tabWidget)
 {
     m_tabWidget = tabWidget;
     m_webView->setTabWidget(tabWidget);
-    m_addressBar->setTabWidget(tabWidget);
-    // In tool-bar mode the space's navigation row shows the current tab's
-    // address bar.
-    if (QStackedWidget *stack = tabWidget->addressBarStack()) {
-        stack->addWidget(m_addressBar);
-        if (tabIndex() == tabWidget->currentIndex())
-            stack->setCurrentWidget(m_addressBar);
+    if (m_addressBar) {
+        m_addressBar->setTabWidget(tabWidget);
+        placeAddressBar();
+    } else if (tabIndex() == tabWidget->currentIndex()) {
+        addressBar();
     }
-    placeTabIcon();
+    // The text first: placing the icon lays the strip out, which leaves a
+    // restored tab's greying (see restoreTab()) no layout to redo.
     setTabText(title());
+    placeTabIcon();
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);
 }
 
+AddressBar *WebTab::addressBar() const
+{
+    if (!m_addressBar) {
+        auto *self = const_cast<WebTab *>(this);
+        self->m_addressBar = new AddressBar(m_tabWidget);
+        m_addressBar->setWebView(m_webView);
+        m_addressBar->showUrl(url());
+        self->placeAddressBar();
+    }
+    return m_addressBar;
+}
+
+void WebTab::placeAddressBar()
+{
+    // In tool-bar mode the space's navigation row shows the current tab's
+    // address bar; otherwise the bar sits at the top of the tab.
+    QStackedWidget *stack = m_tabWidget ? m_tabWidget->addressBarStack() : nullptr;
+    if (stack && tabIndex() >= 0) {
+        stack->addWidget(m_addressBar);
+        if (tabIndex() == m_tabWidget->currentIndex())
+            stack->setCurrentWidget(m_addressBar);
+    } else {
+        takeAddressBar();
+    }
+}
+
 void WebTab::takeAddressBar()
 {
-    if (m_addressBar->parentWidget() == this)
+    if (!m_addressBar || m_addressBar->parentWidget() == this)
         return;
     m_addressBar->setParent(this);
     if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
@@ -514,6 +544,10 @@ void WebTab::currentIndexChanged(int index)
     const bool current = index >= 0 && index == tabIndex();
     if (current == m_isCurrentTab)
         return;
+    // Made before the tab shows, so that the page is not laid out again
+    // for the bar once on screen.
+    if (current)
+        addressBar();
     m_isCurrentTab = current;
     emit currentTabChanged(current);
 }
@@ -715,6 +749,12 @@ void WebTab::showNotification(QWidget *notif)
                 m_notificationArea->hide();
         });
     });
+}
+
+void WebTab::showEvent(QShowEvent *event)
+{
+    addressBar();
+    QWidget::showEvent(event);
 }
 
 void WebTab::resizeEvent(QResizeEvent *event)

@@ -68,7 +68,9 @@ public:
     ~WebTab() override;
 
     TabbedWebView *webView() const { return m_webView; }
-    AddressBar *addressBar() const { return m_addressBar; }
+    // Made on first use: a tab that was never shown and never loaded a page
+    // has no address bar yet.
+    AddressBar *addressBar() const;
     TabIcon *tabIcon() const { return m_tabIcon; }
     TabWidget *tabWidget() const { return m_tabWidget; }
     WebTab *parentTab() const { return m_parentTab; }
@@ -152,6 +154,7 @@ public Q_SLOTS:
     void sGoHome();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private Q_SLOTS:
@@ -169,6 +172,7 @@ private:
     bool showViewAgain();
     void setTabText(const QString &text);
     void placeTabIcon();
+    void placeAddressBar();
     void greyTabText();
     BrowserWindow *browserWindow() const;
 

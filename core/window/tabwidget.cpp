@@ -427,7 +427,9 @@ int TabWidget::addView(const LoadRequest &request, const QString &title,
 
     auto *tab = new WebTab(this);
     tab->setPinned(pinned);
-    tab->addressBar()->showUrl(url);
+    // A tab without an address waits for its bar until it is shown or loads.
+    if (!url.isEmpty())
+        tab->addressBar()->showUrl(url);
 
     if (position == -1)
         position = count();

@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void restoreWithoutLazyLoading_data();
     void restoreWithoutLazyLoading();
     void loadIntoAWaitingTab();
+    void waitingTabShowsItsAddressBarWhenSelected();
     void unloadKeepsTheRecord();
     void hostedApplication();
     void closingTheHostedWidgetClosesTheTab();
@@ -167,6 +169,30 @@ void WebTabTest::lazyRestoreLoadsOnActivation()
     tab->tabActivated();
     QTest::qWait(200);
     QCOMPARE(started.size(), 1);
+}
+
+void WebTabTest::waitingTabShowsItsAddressBarWhenSelected()
+{
+    // The bar of a tab waiting for its page is made late: once selected,
+    // the tab must show a bar with the record's address on screen, and
+    // keep it when its page has loaded.
+    const Kv::WebTab::SavedTab record = twoPageRecord();
+    Kv::WebTab *tab = addTab();
+    tab->restoreTab(record);
+    tabs()->setCurrentIndex(tab->tabIndex());
+    // Found on screen, not through the tab, which would make the bar.
+    const auto shownBar = [this] {
+        const auto bars = tabs()->window()->findChildren<Kv::AddressBar *>();
+        QStringList texts;
+        for (Kv::AddressBar *bar : bars) {
+            if (bar->isVisible())
+                texts << bar->text();
+        }
+        return texts;
+    };
+    QVERIFY(waitFor([&] { return shownBar() == QStringList { record.url.toString() }; }));
+    QVERIFY(waitFor([tab] { return tab->isRestored() && !tab->isLoading(); }));
+    QCOMPARE(shownBar(), QStringList { record.url.toString() });
 }
 
 void WebTabTest::restoreWithoutLazyLoading_data()
