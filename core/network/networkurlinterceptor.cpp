@@ -17,13 +17,15 @@ void NetworkUrlInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     if (m_sendDoNotTrack.load(std::memory_order_relaxed))
         info.setHttpHeader(QByteArrayLiteral("DNT"), QByteArrayLiteral("1"));
 
-    QList<BaseUrlInterceptor *> chain;
+    QList<QPointer<BaseUrlInterceptor>> chain;
     {
         QMutexLocker locker(&m_mutex);
         chain = m_interceptors;
     }
-    for (BaseUrlInterceptor *interceptor : qAsConst(chain))
-        interceptor->interceptRequest(info);
+    for (const QPointer<BaseUrlInterceptor> &interceptor : qAsConst(chain)) {
+        if (interceptor)
+            interceptor->interceptRequest(info);
+    }
 }
 
 void NetworkUrlInterceptor::installUrlInterceptor(BaseUrlInterceptor *interceptor)

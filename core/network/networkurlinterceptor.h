@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <atomic>
@@ -33,7 +34,9 @@ public:
 
 private:
     QMutex m_mutex;
-    QList<BaseUrlInterceptor *> m_interceptors;
+    // Guarded: a member deleted without being removed (at exit, once the
+    // application object is gone) is passed over instead of called.
+    QList<QPointer<BaseUrlInterceptor>> m_interceptors;
     std::atomic<bool> m_sendDoNotTrack { false };
 };
 
