@@ -10,9 +10,8 @@ namespace Kv {
 
 // A member of the network manager's request-interceptor chain. Each sees
 // every request of the web engine profile and may block, redirect or change
-// it. The chain does not own its members, and a member may still be called
-// for a request already under way when it is removed, so it must outlive its
-// removal.
+// it. The chain does not own its members; it passes over a member that has
+// been deleted, so one that goes without being removed is never called.
 class KELVRA_CORE_EXPORT BaseUrlInterceptor : public QObject
 {
 public:
