@@ -33,6 +33,7 @@ private Q_SLOTS:
     void loadIntoAWaitingTab();
     void waitingTabShowsItsAddressBarWhenSelected();
     void unloadKeepsTheRecord();
+    void unloadWhileThePageLoads();
     void hostedApplication();
     void closingTheHostedWidgetClosesTheTab();
 
@@ -250,17 +251,34 @@ void WebTabTest::unloadKeepsTheRecord()
     QVERIFY(tab->webView()->page() != old);
     QCOMPARE(tab->url(), m_server.url(QStringLiteral("/unload")));
     QCOMPARE(tab->title(), QStringLiteral("/unload"));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("/unload"));
     // The empty page that replaced it is not a load in progress.
     QTest::qWait(200);
     QVERIFY(!tab->isLoading());
-    QVERIFY(waitFor(
-        [&] { return tabs()->tabText(tab->tabIndex()) == QLatin1String("/unload"); }, 10000));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("/unload"));
 
     tab->tabActivated();
     QVERIFY(waitFor([tab] {
         return tab->isRestored() && tab->webView()->url().path() == QLatin1String("/unload");
     }));
     QVERIFY(waitFor([tab] { return tab->webView()->title() == QLatin1String("/unload"); }));
+}
+
+void WebTabTest::unloadWhileThePageLoads()
+{
+    // Unloaded as its page is asked for: the page's title never reaches the
+    // strip, which shows the title the tab keeps instead of "Loading...".
+    Kv::WebTab *tab = addTab();
+    QObject context;
+    connect(&m_server, &HttpServer::requestReceived, &context, [tab](const QByteArray &path) {
+        if (path == "/unloading" && tab->isRestored())
+            tab->unload();
+    });
+    tab->webView()->load(m_server.url(QStringLiteral("/unloading")));
+    QVERIFY(waitFor([tab] { return !tab->isRestored(); }, 20000));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), tab->title());
+    QTest::qWait(200);
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), tab->title());
 }
 
 void WebTabTest::hostedApplication()
