@@ -16,6 +16,9 @@
 #include <QTabBar>
 #include <QWebEngineHistory>
 
+#include <memory>
+#include <optional>
+
 // The tab: lazy restore, unloading, hosted application widgets, the tab
 // tree, pinning, muting and its panes.
 class WebTabTest : public QObject
@@ -517,21 +520,19 @@ void WebTabTest::inspectorOpensUsable()
         QVERIFY(pane);
         QVERIFY(pane->height() >= tab->height() * 2 / 5);
 
-        // The share of the inspector's width its panels take.
+        // The share of the inspector's width its panels take. The answer
+        // may come after the wait for it gave up: it goes to a place of its
+        // own, not to a frame that is gone by then.
         QWebEnginePage *page = pane->inspectorView()->page();
         auto panelsShare = [page] {
-            QVariant share;
-            bool done = false;
+            const auto share = std::make_shared<std::optional<QVariant>>();
             page->runJavaScript(
                 QStringLiteral("typeof UI !== 'undefined' && UI.inspectorView"
                                " ? UI.inspectorView.element.getBoundingClientRect().width"
                                "   / window.innerWidth : 0"),
-                [&](const QVariant &value) {
-                    share = value;
-                    done = true;
-                });
-            waitFor([&] { return done; }, 5000);
-            return share.toDouble();
+                [share](const QVariant &value) { *share = value; });
+            waitFor([&] { return share->has_value(); }, 5000);
+            return share->value_or(QVariant()).toDouble();
         };
         QVERIFY2(waitFor([&] { return panelsShare() > 0.9; }, 20000),
             qPrintable(QStringLiteral("round %1: panels take %2 of the width")
