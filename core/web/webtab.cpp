@@ -332,6 +332,10 @@ void WebTab::unload()
     m_webView->setPage(new WebPage(nullptr));
     if (muted)
         setMuted(true);
+    // The strip shows the title the tab keeps. The page's own title can
+    // reach the tab after the page could be read (a page still loading, or
+    // its last change on its way): with the page gone, it never would.
+    setTabText(m_savedTab.title);
     m_webView->setFocus();
 }
 

@@ -16,6 +16,9 @@
 #include <QTabBar>
 #include <QWebEngineHistory>
 
+#include <memory>
+#include <optional>
+
 // The tab: lazy restore, unloading, hosted application widgets, the tab
 // tree, pinning, muting and its panes.
 class WebTabTest : public QObject
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void loadIntoAWaitingTab();
     void waitingTabShowsItsAddressBarWhenSelected();
     void unloadKeepsTheRecord();
+    void unloadWhileThePageLoads();
     void hostedApplication();
     void closingTheHostedWidgetClosesTheTab();
 
@@ -250,17 +254,34 @@ void WebTabTest::unloadKeepsTheRecord()
     QVERIFY(tab->webView()->page() != old);
     QCOMPARE(tab->url(), m_server.url(QStringLiteral("/unload")));
     QCOMPARE(tab->title(), QStringLiteral("/unload"));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("/unload"));
     // The empty page that replaced it is not a load in progress.
     QTest::qWait(200);
     QVERIFY(!tab->isLoading());
-    QVERIFY(waitFor(
-        [&] { return tabs()->tabText(tab->tabIndex()) == QLatin1String("/unload"); }, 10000));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("/unload"));
 
     tab->tabActivated();
     QVERIFY(waitFor([tab] {
         return tab->isRestored() && tab->webView()->url().path() == QLatin1String("/unload");
     }));
     QVERIFY(waitFor([tab] { return tab->webView()->title() == QLatin1String("/unload"); }));
+}
+
+void WebTabTest::unloadWhileThePageLoads()
+{
+    // Unloaded as its page is asked for: the page's title never reaches the
+    // strip, which shows the title the tab keeps instead of "Loading...".
+    Kv::WebTab *tab = addTab();
+    QObject context;
+    connect(&m_server, &HttpServer::requestReceived, &context, [tab](const QByteArray &path) {
+        if (path == "/unloading" && tab->isRestored())
+            tab->unload();
+    });
+    tab->webView()->load(m_server.url(QStringLiteral("/unloading")));
+    QVERIFY(waitFor([tab] { return !tab->isRestored(); }, 20000));
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), tab->title());
+    QTest::qWait(200);
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), tab->title());
 }
 
 void WebTabTest::hostedApplication()
@@ -499,21 +520,19 @@ void WebTabTest::inspectorOpensUsable()
         QVERIFY(pane);
         QVERIFY(pane->height() >= tab->height() * 2 / 5);
 
-        // The share of the inspector's width its panels take.
+        // The share of the inspector's width its panels take. The answer
+        // may come after the wait for it gave up: it goes to a place of its
+        // own, not to a frame that is gone by then.
         QWebEnginePage *page = pane->inspectorView()->page();
         auto panelsShare = [page] {
-            QVariant share;
-            bool done = false;
+            const auto share = std::make_shared<std::optional<QVariant>>();
             page->runJavaScript(
                 QStringLiteral("typeof UI !== 'undefined' && UI.inspectorView"
                                " ? UI.inspectorView.element.getBoundingClientRect().width"
                                "   / window.innerWidth : 0"),
-                [&](const QVariant &value) {
-                    share = value;
-                    done = true;
-                });
-            waitFor([&] { return done; }, 5000);
-            return share.toDouble();
+                [share](const QVariant &value) { *share = value; });
+            waitFor([&] { return share->has_value(); }, 5000);
+            return share->value_or(QVariant()).toDouble();
         };
         QVERIFY2(waitFor([&] { return panelsShare() > 0.9; }, 20000),
             qPrintable(QStringLiteral("round %1: panels take %2 of the width")
