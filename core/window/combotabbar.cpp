@@ -580,10 +580,28 @@ void ComboTabBar::setUpLayout()
     m_pinnedTabBarWidget->setUpLayout();
     setMinimumWidths();
 
-    if (isVisible() && m_mainTabBar->count() > 0) {
+    if (m_mainTabBar->count() == 0)
+        return;
+    if (isVisible()) {
         const int hintHeight = m_mainTabBar->sizeHint().height();
         m_pinnedTabBar->setFixedHeight(hintHeight);
         m_mainTabBar->setFixedHeight(hintHeight);
+    } else if (window() != this && !window()->isVisible() && isVisibleTo(window())) {
+        // A strip that shows with its window takes its heights now: taken
+        // after the show, they would lay the window out a second time, paint
+        // it twice and give its page a new size while it loads. The tabs'
+        // widths wait for the show, but their height does not depend on them.
+        m_mainTabBar->ensurePolished();
+        int hintHeight = 0;
+        for (int i = 0; i < m_mainTabBar->count(); ++i)
+            hintHeight = qMax(hintHeight, m_mainTabBar->baseClassTabSizeHint(i).height());
+        const bool changed = hintHeight != m_mainTabBar->height();
+        m_pinnedTabBar->setFixedHeight(hintHeight);
+        m_mainTabBar->setFixedHeight(hintHeight);
+        // A hidden bar reports its resize only when shown: the strip's own
+        // height follows from the bar's new one here instead.
+        if (changed)
+            setUpLayout();
     }
 }
 

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void wallpaper();
     void firstWindowShotWaitsForItsPage_data();
     void firstWindowShotWaitsForItsPage();
+    void firstShowSizesThePageOnce_data();
+    void firstShowSizesThePageOnce();
 
 private:
     BrowserWindow *window(
@@ -401,6 +403,50 @@ void BrowserWindowTest::firstWindowShotWaitsForItsPage()
     view->stop();
     QVERIFY(waitFor([w] { return w->background() != nullptr; }));
     QCOMPARE(w->background()->size(), w->size());
+}
+
+void BrowserWindowTest::firstShowSizesThePageOnce_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("new window") << int(Application::NewWindow);
+    QTest::newRow("first window") << int(Application::FirstWindow);
+}
+
+void BrowserWindowTest::firstShowSizesThePageOnce()
+{
+    QFETCH(int, type);
+
+    // Every size the current page's view is given, from before the window
+    // shows until well after: a strip that settled its height only after
+    // the show laid the window out again and gave the loading page a
+    // second size.
+    class SizeRecorder : public QObject
+    {
+    public:
+        QList<QSize> sizes;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize)
+                sizes.append(static_cast<QResizeEvent *>(event)->size());
+            return false;
+        }
+    } recorder;
+
+    BrowserWindow *w = window(Application::WindowType(type), QUrl(QStringLiteral("about:blank#first")));
+    w->postLaunch();
+    QVERIFY(w->isVisible());
+    TabWidget *space = w->tabWidget();
+    Kv::TabbedWebView *view = space->weTab()->webView();
+    const QSize shownSize = view->size();
+    view->installEventFilter(&recorder);
+
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The strip's own layout after its show runs on the next turns.
+    QTest::qWait(200);
+    QCOMPARE(view->size(), shownSize);
+    QVERIFY2(recorder.sizes.isEmpty(), qPrintable(QStringLiteral("resized %1 times after the show")
+                                                       .arg(recorder.sizes.size())));
+    QVERIFY(space->tabBar()->height() > 5);
 }
 
 KV_WINDOW_TEST_MAIN(BrowserWindowTest)
