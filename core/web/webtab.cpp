@@ -48,18 +48,10 @@ WebTab::WebTab(TabWidget *tabWidget)
     connect(m_tabIcon, &TabIcon::resized, this, &WebTab::placeTabIcon);
     // The address bar is made when the tab is first shown or its page
     // starts to load: a restored tab that waits for its page needs none.
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { addressBar(); });
-
-    auto *inner = new QWidget(this);
-    m_layout = new QVBoxLayout(inner);
-    m_layout->setSpacing(0);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(m_webView);
-
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->setObjectName(QStringLiteral("webtab-container"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(inner);
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
+        makeContents();
+        addressBar();
+    });
 
     connect(m_webView, &WebView::showNotification, this, &WebTab::showNotification);
     connect(m_webView, &QWebEngineView::loadStarted, this, &WebTab::loadStarted);
@@ -74,23 +66,10 @@ WebTab::WebTab(TabWidget *tabWidget)
     connect(m_webView, &WebView::pageChanged, this, &WebTab::connectPage);
     connectPage();
 
-    // Question bars sit over the top of the tab, outside every layout.
-    m_notificationArea = new QWidget(this);
-    m_notificationArea->setObjectName(QStringLiteral("webtab-notifications"));
-    m_notificationArea->setAutoFillBackground(true);
-    auto *notificationLayout = new QVBoxLayout(m_notificationArea);
-    notificationLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
-    notificationLayout->setContentsMargins(0, 0, 0, 0);
-    notificationLayout->setSpacing(1);
-    m_notificationArea->move(0, 0);
-    m_notificationArea->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_splitter);
-    m_notificationArea->raise();
-
+    // The tab's column (tool bars, view, developer-tools pane) is made
+    // when the tab is first shown, made current or loads: restored tabs that
+    // wait for their page made a splitter and three layouts each at start-up
+    // and had the window's style handed down through them.
     setFocusProxy(m_webView);
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitWebTabCreated(this);
@@ -106,6 +85,48 @@ WebTab::~WebTab()
     if (m_application) {
         disconnect(m_application, nullptr, this, nullptr);
         delete m_application.data();
+    }
+}
+
+void WebTab::makeContents()
+{
+    if (m_splitter)
+        return;
+
+    auto *inner = new QWidget(this);
+    m_layout = new QVBoxLayout(inner);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_webView);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("webtab-container"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(inner);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_splitter);
+    // Children made under a tab already on screen wait for the event loop
+    // to show themselves; the column shows with the tab.
+    if (isVisible())
+        m_splitter->show();
+}
+
+void WebTab::makeNotificationArea()
+{
+    // Question bars sit over the top of the tab, outside every layout.
+    if (!m_notificationArea) {
+        m_notificationArea = new QWidget(this);
+        m_notificationArea->setObjectName(QStringLiteral("webtab-notifications"));
+        m_notificationArea->setAutoFillBackground(true);
+        auto *notificationLayout = new QVBoxLayout(m_notificationArea);
+        notificationLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        notificationLayout->setContentsMargins(0, 0, 0, 0);
+        notificationLayout->setSpacing(1);
+        m_notificationArea->move(0, 0);
+        m_notificationArea->hide();
     }
 }
 
@@ -345,6 +366,7 @@ void WebTab::loadApplication(QWidget *widget)
 
     m_application = widget;
     widget->setParent(nullptr);
+    makeContents();
     m_layout->removeWidget(m_webView);
     m_webView->hide();
     m_layout->addWidget(widget);
@@ -363,6 +385,7 @@ bool WebTab::showViewAgain()
         return false;
     // Its deletion below must not close the tab.
     disconnect(widget, nullptr, this, nullptr);
+    makeContents();
     m_layout->removeWidget(widget);
     m_layout->addWidget(m_webView);
     m_webView->show();
@@ -489,6 +512,7 @@ void WebTab::takeAddressBar()
 {
     if (!m_addressBar || m_addressBar->parentWidget() == this)
         return;
+    makeContents();
     m_addressBar->setParent(this);
     if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
         column->insertWidget(0, m_addressBar);
@@ -546,8 +570,10 @@ void WebTab::currentIndexChanged(int index)
         return;
     // Made before the tab shows, so that the page is not laid out again
     // for the bar once on screen.
-    if (current)
+    if (current) {
+        makeContents();
         addressBar();
+    }
     m_isCurrentTab = current;
     emit currentTabChanged(current);
 }
@@ -688,6 +714,7 @@ void WebTab::showWebInspector(bool inspectElement)
 {
     if (m_inspector)
         return;
+    makeContents();
     m_inspector = new WebInspector(this);
     m_inspector->setView(m_webView, inspectElement);
     m_splitter->addWidget(m_inspector);
@@ -708,6 +735,7 @@ void WebTab::showSearchToolBar()
 {
     // The find bar sits directly below the view. A closed bar hides at once
     // and goes on the next pass of the event loop: it is not reused.
+    makeContents();
     const int index = m_layout->indexOf(m_webView);
     if (index < 0)
         return;
@@ -723,16 +751,19 @@ void WebTab::showSearchToolBar()
 
 void WebTab::addToolBar(QToolBar *toolBar)
 {
+    makeContents();
     m_layout->insertWidget(0, toolBar);
 }
 
 void WebTab::removeToolBar(QToolBar *toolBar)
 {
-    m_layout->removeWidget(toolBar);
+    if (m_layout)
+        m_layout->removeWidget(toolBar);
 }
 
 void WebTab::showNotification(QWidget *notif)
 {
+    makeNotificationArea();
     if (m_notificationArea->parentWidget() != this)
         m_notificationArea->setParent(this);
     m_notificationArea->raise();
@@ -751,8 +782,19 @@ void WebTab::showNotification(QWidget *notif)
     });
 }
 
+void WebTab::setVisible(bool visible)
+{
+    // Before the tab and its children go on screen, so that they show
+    // together and are laid out once.
+    if (visible)
+        makeContents();
+    QWidget::setVisible(visible);
+}
+
 void WebTab::showEvent(QShowEvent *event)
 {
+    // A tab shown with its parent is not asked through setVisible().
+    makeContents();
     addressBar();
     QWidget::showEvent(event);
 }
@@ -760,7 +802,8 @@ void WebTab::showEvent(QShowEvent *event)
 void WebTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_notificationArea->resize(width(), m_notificationArea->height());
+    if (m_notificationArea)
+        m_notificationArea->resize(width(), m_notificationArea->height());
 }
 
 // Slots for the tab space's menus.

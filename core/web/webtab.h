@@ -153,6 +153,8 @@ public Q_SLOTS:
     void sNewTab();
     void sGoHome();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -163,6 +165,8 @@ private Q_SLOTS:
     void loadFinished();
 
 private:
+    void makeContents();
+    void makeNotificationArea();
     void connectPage();
     void titleWasChanged(const QString &title);
     void currentIndexChanged(int index);
