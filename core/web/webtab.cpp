@@ -266,7 +266,7 @@ void WebTab::reload()
     m_webView->reload();
 }
 
-void WebTab::restoreTab(const SavedTab &tab)
+void WebTab::restoreTab(const SavedTab &tab, LabelTiming timing)
 {
     m_isPinned = tab.isPinned;
     m_sessionData = tab.sessionData;
@@ -276,12 +276,10 @@ void WebTab::restoreTab(const SavedTab &tab)
         && settings.value(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true).toBool()) {
         m_savedTab = tab;
         emit restoredChanged(isRestored());
-        // Greyed before the text changes: the strip draws the colour at the
-        // tab's place, and a text changed since the strip's last layout
-        // makes it lay out every tab again first, once per restored tab.
-        if (!tab.url.isEmpty())
-            greyTabText();
-        setTabText(tab.title);
+        if (timing == LabelNow) {
+            greyWaitingTabText();
+            showWaitingTabTitle();
+        }
         if (m_addressBar)
             m_addressBar->showUrl(tab.url);
         m_tabIcon->updateIcon();
@@ -290,6 +288,21 @@ void WebTab::restoreTab(const SavedTab &tab)
 
     const SavedTab copy = tab;
     QTimer::singleShot(1000, this, [this, copy] { p_restoreTab(copy); });
+}
+
+void WebTab::greyWaitingTabText()
+{
+    // Greyed before the text changes: the strip draws the colour at the
+    // tab's place, and a strip changed since its last layout lays out every
+    // tab again first.
+    if (!isRestored() && !m_savedTab.url.isEmpty())
+        greyTabText();
+}
+
+void WebTab::showWaitingTabTitle()
+{
+    if (!isRestored())
+        setTabText(m_savedTab.title);
 }
 
 void WebTab::p_restoreTab(const SavedTab &tab)
@@ -474,8 +487,6 @@ void WebTab::attach(TabWidget *tabWidget)
     } else if (tabIndex() == tabWidget->currentIndex()) {
         addressBar();
     }
-    // The text first: placing the icon lays the strip out, which leaves a
-    // restored tab's greying (see restoreTab()) no layout to redo.
     setTabText(title());
     placeTabIcon();
     currentIndexChanged(m_tabWidget->currentIndex());

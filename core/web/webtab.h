@@ -96,7 +96,14 @@ public:
     void load(const LoadRequest &request);
     void stop();
     void reload();
-    void restoreTab(const SavedTab &tab);
+    // When restoreTab() gives the strip the title and grey of a tab that
+    // waits for its page: at once, or by the two calls below.
+    enum LabelTiming { LabelNow, LabelLater };
+    void restoreTab(const SavedTab &tab, LabelTiming timing = LabelNow);
+    // For a tab waiting for its page, with LabelLater: the grey first, then
+    // the title (see TabWidget::restoreState()).
+    void greyWaitingTabText();
+    void showWaitingTabTitle();
     void p_restoreTab(const SavedTab &tab);
     void p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLevel);
     void tabActivated();
