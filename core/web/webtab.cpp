@@ -278,7 +278,7 @@ void WebTab::restoreTab(const SavedTab &tab, LabelTiming timing)
         emit restoredChanged(isRestored());
         if (timing == LabelNow) {
             greyWaitingTabText();
-            showWaitingTabTitle();
+            showTitle();
         }
         if (m_addressBar)
             m_addressBar->showUrl(tab.url);
@@ -299,10 +299,9 @@ void WebTab::greyWaitingTabText()
         greyTabText();
 }
 
-void WebTab::showWaitingTabTitle()
+void WebTab::showTitle()
 {
-    if (!isRestored())
-        setTabText(m_savedTab.title);
+    setTabText(title());
 }
 
 void WebTab::p_restoreTab(const SavedTab &tab)
@@ -477,7 +476,7 @@ void WebTab::greyTabText()
 
 // Membership in a tab space.
 
-void WebTab::attach(TabWidget *tabWidget)
+void WebTab::attach(TabWidget *tabWidget, LabelTiming timing)
 {
     m_tabWidget = tabWidget;
     m_webView->setTabWidget(tabWidget);
@@ -487,7 +486,8 @@ void WebTab::attach(TabWidget *tabWidget)
     } else if (tabIndex() == tabWidget->currentIndex()) {
         addressBar();
     }
-    setTabText(title());
+    if (timing == LabelNow)
+        setTabText(title());
     placeTabIcon();
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);

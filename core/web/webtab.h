@@ -96,14 +96,13 @@ public:
     void load(const LoadRequest &request);
     void stop();
     void reload();
-    // When restoreTab() gives the strip the title and grey of a tab that
-    // waits for its page: at once, or by the two calls below.
+    // When attach() and restoreTab() give the strip the tab's title (and
+    // the grey of a tab waiting for its page): at once, or by the two calls
+    // below, the grey first (see TabWidget::restoreState()).
     enum LabelTiming { LabelNow, LabelLater };
     void restoreTab(const SavedTab &tab, LabelTiming timing = LabelNow);
-    // For a tab waiting for its page, with LabelLater: the grey first, then
-    // the title (see TabWidget::restoreState()).
     void greyWaitingTabText();
-    void showWaitingTabTitle();
+    void showTitle();
     void p_restoreTab(const SavedTab &tab);
     void p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLevel);
     void tabActivated();
@@ -112,7 +111,7 @@ public:
     void setHistoryData(const QByteArray &data);
     void setZoomLevel(int level);
 
-    void attach(TabWidget *tabWidget);
+    void attach(TabWidget *tabWidget, LabelTiming timing = LabelNow);
     void detach();
     // Puts the address bar back at the top of the tab and shows it, when the
     // tab space's navigation tool bar held it.

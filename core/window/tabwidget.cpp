@@ -435,7 +435,7 @@ int TabWidget::addView(const LoadRequest &request, const QString &title,
         position = count();
 
     const int index = insertTab(position, tab, QString(), pinned);
-    tab->attach(this);
+    tab->attach(this, m_restoringState ? WebTab::LabelLater : WebTab::LabelNow);
     if (!title.isEmpty())
         m_tabBar->setTabText(index, title);
 
@@ -859,6 +859,7 @@ void TabWidget::restoreState(
     // out and focused every tab of the space once.
     QVector<WebTab *> restored;
     restored.reserve(tabs.size());
+    m_restoringState = true;
     for (const WebTab::SavedTab &record : tabs) {
         const int index = addView(LoadRequest(QUrl()), QString(),
             Application::BackgroundTab | Application::KeepEmptyUrl | Application::AppendAtEnd,
@@ -868,17 +869,19 @@ void TabWidget::restoreState(
             restored.append(tab);
         }
     }
+    m_restoringState = false;
     // The strip lays out every tab that has a button each time a tab gets
-    // its icon, and a colour given after any change lays it out once more:
-    // with the titles and greys given per tab, each restored tab cost two
-    // layouts of all the titled, coloured tabs before it. Given here, the
-    // icons are placed on tabs with no text yet; the greys follow, the first
-    // laying the strip out once and the others finding it laid out; the
-    // titles last only mark it for the layout it makes when it shows.
+    // its icon (eliding each tab's text anew), and a colour given after any
+    // change lays it out once more: with the titles and greys given per tab,
+    // each restored tab cost two layouts of all the titled, coloured tabs
+    // before it. Given here, the icons are placed on tabs with no text yet;
+    // the greys follow, the first laying the strip out once and the others
+    // finding it laid out; the titles last only mark it for the layout it
+    // makes when it shows.
     for (WebTab *tab : qAsConst(restored))
         tab->greyWaitingTabText();
     for (WebTab *tab : qAsConst(restored))
-        tab->showWaitingTabTitle();
+        tab->showTitle();
     m_lastBackgroundTab.clear();
     setCurrentIndex(currentTab);
     setHomeUrl(homeUrl.toString());
