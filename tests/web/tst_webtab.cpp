@@ -229,7 +229,8 @@ void WebTabTest::waitingTabMakesItsColumnWhenNeeded()
     QCOMPARE(waiting->webView()->parentWidget()->parentWidget(), column(waiting));
     QVERIFY(waitFor([&] { return waiting->webView()->size() == viewSize; }));
     QVERIFY(waitFor([waiting] {
-        return waiting->isRestored() && waiting->webView()->url().path() == QLatin1String("/second");
+        return waiting->isRestored()
+            && waiting->webView()->url().path() == QLatin1String("/second");
     }));
     QCOMPARE(waiting->webView()->size(), viewSize);
 
