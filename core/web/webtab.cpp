@@ -48,18 +48,10 @@ WebTab::WebTab(TabWidget *tabWidget)
     connect(m_tabIcon, &TabIcon::resized, this, &WebTab::placeTabIcon);
     // The address bar is made when the tab is first shown or its page
     // starts to load: a restored tab that waits for its page needs none.
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { addressBar(); });
-
-    auto *inner = new QWidget(this);
-    m_layout = new QVBoxLayout(inner);
-    m_layout->setSpacing(0);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(m_webView);
-
-    m_splitter = new QSplitter(Qt::Vertical, this);
-    m_splitter->setObjectName(QStringLiteral("webtab-container"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(inner);
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
+        makeContents();
+        addressBar();
+    });
 
     connect(m_webView, &WebView::showNotification, this, &WebTab::showNotification);
     connect(m_webView, &QWebEngineView::loadStarted, this, &WebTab::loadStarted);
@@ -74,23 +66,10 @@ WebTab::WebTab(TabWidget *tabWidget)
     connect(m_webView, &WebView::pageChanged, this, &WebTab::connectPage);
     connectPage();
 
-    // Question bars sit over the top of the tab, outside every layout.
-    m_notificationArea = new QWidget(this);
-    m_notificationArea->setObjectName(QStringLiteral("webtab-notifications"));
-    m_notificationArea->setAutoFillBackground(true);
-    auto *notificationLayout = new QVBoxLayout(m_notificationArea);
-    notificationLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
-    notificationLayout->setContentsMargins(0, 0, 0, 0);
-    notificationLayout->setSpacing(1);
-    m_notificationArea->move(0, 0);
-    m_notificationArea->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_splitter);
-    m_notificationArea->raise();
-
+    // The tab's column (tool bars, view, developer-tools pane) is made
+    // when the tab is first shown, made current or loads: restored tabs that
+    // wait for their page made a splitter and three layouts each at start-up
+    // and had the window's style handed down through them.
     setFocusProxy(m_webView);
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitWebTabCreated(this);
@@ -106,6 +85,48 @@ WebTab::~WebTab()
     if (m_application) {
         disconnect(m_application, nullptr, this, nullptr);
         delete m_application.data();
+    }
+}
+
+void WebTab::makeContents()
+{
+    if (m_splitter)
+        return;
+
+    auto *inner = new QWidget(this);
+    m_layout = new QVBoxLayout(inner);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_webView);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("webtab-container"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(inner);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_splitter);
+    // Children made under a tab already on screen wait for the event loop
+    // to show themselves; the column shows with the tab.
+    if (isVisible())
+        m_splitter->show();
+}
+
+void WebTab::makeNotificationArea()
+{
+    // Question bars sit over the top of the tab, outside every layout.
+    if (!m_notificationArea) {
+        m_notificationArea = new QWidget(this);
+        m_notificationArea->setObjectName(QStringLiteral("webtab-notifications"));
+        m_notificationArea->setAutoFillBackground(true);
+        auto *notificationLayout = new QVBoxLayout(m_notificationArea);
+        notificationLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        notificationLayout->setContentsMargins(0, 0, 0, 0);
+        notificationLayout->setSpacing(1);
+        m_notificationArea->move(0, 0);
+        m_notificationArea->hide();
     }
 }
 
@@ -245,7 +266,7 @@ void WebTab::reload()
     m_webView->reload();
 }
 
-void WebTab::restoreTab(const SavedTab &tab)
+void WebTab::restoreTab(const SavedTab &tab, LabelTiming timing)
 {
     m_isPinned = tab.isPinned;
     m_sessionData = tab.sessionData;
@@ -255,12 +276,10 @@ void WebTab::restoreTab(const SavedTab &tab)
         && settings.value(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true).toBool()) {
         m_savedTab = tab;
         emit restoredChanged(isRestored());
-        // Greyed before the text changes: the strip draws the colour at the
-        // tab's place, and a text changed since the strip's last layout
-        // makes it lay out every tab again first, once per restored tab.
-        if (!tab.url.isEmpty())
-            greyTabText();
-        setTabText(tab.title);
+        if (timing == LabelNow) {
+            greyWaitingTabText();
+            showTitle();
+        }
         if (m_addressBar)
             m_addressBar->showUrl(tab.url);
         m_tabIcon->updateIcon();
@@ -269,6 +288,20 @@ void WebTab::restoreTab(const SavedTab &tab)
 
     const SavedTab copy = tab;
     QTimer::singleShot(1000, this, [this, copy] { p_restoreTab(copy); });
+}
+
+void WebTab::greyWaitingTabText()
+{
+    // Greyed before the text changes: the strip draws the colour at the
+    // tab's place, and a strip changed since its last layout lays out every
+    // tab again first.
+    if (!isRestored() && !m_savedTab.url.isEmpty())
+        greyTabText();
+}
+
+void WebTab::showTitle()
+{
+    setTabText(title());
 }
 
 void WebTab::p_restoreTab(const SavedTab &tab)
@@ -349,6 +382,7 @@ void WebTab::loadApplication(QWidget *widget)
 
     m_application = widget;
     widget->setParent(nullptr);
+    makeContents();
     m_layout->removeWidget(m_webView);
     m_webView->hide();
     m_layout->addWidget(widget);
@@ -367,6 +401,7 @@ bool WebTab::showViewAgain()
         return false;
     // Its deletion below must not close the tab.
     disconnect(widget, nullptr, this, nullptr);
+    makeContents();
     m_layout->removeWidget(widget);
     m_layout->addWidget(m_webView);
     m_webView->show();
@@ -445,7 +480,7 @@ void WebTab::greyTabText()
 
 // Membership in a tab space.
 
-void WebTab::attach(TabWidget *tabWidget)
+void WebTab::attach(TabWidget *tabWidget, LabelTiming timing)
 {
     m_tabWidget = tabWidget;
     m_webView->setTabWidget(tabWidget);
@@ -455,9 +490,8 @@ void WebTab::attach(TabWidget *tabWidget)
     } else if (tabIndex() == tabWidget->currentIndex()) {
         addressBar();
     }
-    // The text first: placing the icon lays the strip out, which leaves a
-    // restored tab's greying (see restoreTab()) no layout to redo.
-    setTabText(title());
+    if (timing == LabelNow)
+        setTabText(title());
     placeTabIcon();
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);
@@ -493,6 +527,7 @@ void WebTab::takeAddressBar()
 {
     if (!m_addressBar || m_addressBar->parentWidget() == this)
         return;
+    makeContents();
     m_addressBar->setParent(this);
     if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
         column->insertWidget(0, m_addressBar);
@@ -550,8 +585,10 @@ void WebTab::currentIndexChanged(int index)
         return;
     // Made before the tab shows, so that the page is not laid out again
     // for the bar once on screen.
-    if (current)
+    if (current) {
+        makeContents();
         addressBar();
+    }
     m_isCurrentTab = current;
     emit currentTabChanged(current);
 }
@@ -692,6 +729,7 @@ void WebTab::showWebInspector(bool inspectElement)
 {
     if (m_inspector)
         return;
+    makeContents();
     m_inspector = new WebInspector(this);
     m_inspector->setView(m_webView, inspectElement);
     m_splitter->addWidget(m_inspector);
@@ -712,6 +750,7 @@ void WebTab::showSearchToolBar()
 {
     // The find bar sits directly below the view. A closed bar hides at once
     // and goes on the next pass of the event loop: it is not reused.
+    makeContents();
     const int index = m_layout->indexOf(m_webView);
     if (index < 0)
         return;
@@ -727,16 +766,19 @@ void WebTab::showSearchToolBar()
 
 void WebTab::addToolBar(QToolBar *toolBar)
 {
+    makeContents();
     m_layout->insertWidget(0, toolBar);
 }
 
 void WebTab::removeToolBar(QToolBar *toolBar)
 {
-    m_layout->removeWidget(toolBar);
+    if (m_layout)
+        m_layout->removeWidget(toolBar);
 }
 
 void WebTab::showNotification(QWidget *notif)
 {
+    makeNotificationArea();
     if (m_notificationArea->parentWidget() != this)
         m_notificationArea->setParent(this);
     m_notificationArea->raise();
@@ -755,8 +797,19 @@ void WebTab::showNotification(QWidget *notif)
     });
 }
 
+void WebTab::setVisible(bool visible)
+{
+    // Before the tab and its children go on screen, so that they show
+    // together and are laid out once.
+    if (visible)
+        makeContents();
+    QWidget::setVisible(visible);
+}
+
 void WebTab::showEvent(QShowEvent *event)
 {
+    // A tab shown with its parent is not asked through setVisible().
+    makeContents();
     addressBar();
     QWidget::showEvent(event);
 }
@@ -764,7 +817,8 @@ void WebTab::showEvent(QShowEvent *event)
 void WebTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_notificationArea->resize(width(), m_notificationArea->height());
+    if (m_notificationArea)
+        m_notificationArea->resize(width(), m_notificationArea->height());
 }
 
 // Slots for the tab space's menus.

@@ -96,7 +96,13 @@ public:
     void load(const LoadRequest &request);
     void stop();
     void reload();
-    void restoreTab(const SavedTab &tab);
+    // When attach() and restoreTab() give the strip the tab's title (and
+    // the grey of a tab waiting for its page): at once, or by the two calls
+    // below, the grey first (see TabWidget::restoreState()).
+    enum LabelTiming { LabelNow, LabelLater };
+    void restoreTab(const SavedTab &tab, LabelTiming timing = LabelNow);
+    void greyWaitingTabText();
+    void showTitle();
     void p_restoreTab(const SavedTab &tab);
     void p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLevel);
     void tabActivated();
@@ -105,7 +111,7 @@ public:
     void setHistoryData(const QByteArray &data);
     void setZoomLevel(int level);
 
-    void attach(TabWidget *tabWidget);
+    void attach(TabWidget *tabWidget, LabelTiming timing = LabelNow);
     void detach();
     // Puts the address bar back at the top of the tab and shows it, when the
     // tab space's navigation tool bar held it.
@@ -153,6 +159,8 @@ public Q_SLOTS:
     void sNewTab();
     void sGoHome();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -163,6 +171,8 @@ private Q_SLOTS:
     void loadFinished();
 
 private:
+    void makeContents();
+    void makeNotificationArea();
     void connectPage();
     void titleWasChanged(const QString &title);
     void currentIndexChanged(int index);

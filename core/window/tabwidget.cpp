@@ -435,7 +435,7 @@ int TabWidget::addView(const LoadRequest &request, const QString &title,
         position = count();
 
     const int index = insertTab(position, tab, QString(), pinned);
-    tab->attach(this);
+    tab->attach(this, m_restoringState ? WebTab::LabelLater : WebTab::LabelNow);
     if (!title.isEmpty())
         m_tabBar->setTabText(index, title);
 
@@ -857,13 +857,31 @@ void TabWidget::restoreState(
     // The tabs go in behind the first one, in record order, and only the
     // current one is selected: selecting each in turn showed, polished, laid
     // out and focused every tab of the space once.
+    QVector<WebTab *> restored;
+    restored.reserve(tabs.size());
+    m_restoringState = true;
     for (const WebTab::SavedTab &record : tabs) {
         const int index = addView(LoadRequest(QUrl()), QString(),
             Application::BackgroundTab | Application::KeepEmptyUrl | Application::AppendAtEnd,
             false, -1, record.isPinned);
-        if (WebTab *tab = weTab(index))
-            tab->restoreTab(record);
+        if (WebTab *tab = weTab(index)) {
+            tab->restoreTab(record, WebTab::LabelLater);
+            restored.append(tab);
+        }
     }
+    m_restoringState = false;
+    // The strip lays out every tab that has a button each time a tab gets
+    // its icon (eliding each tab's text anew), and a colour given after any
+    // change lays it out once more: with the titles and greys given per tab,
+    // each restored tab cost two layouts of all the titled, coloured tabs
+    // before it. Given here, the icons are placed on tabs with no text yet;
+    // the greys follow, the first laying the strip out once and the others
+    // finding it laid out; the titles last only mark it for the layout it
+    // makes when it shows.
+    for (WebTab *tab : qAsConst(restored))
+        tab->greyWaitingTabText();
+    for (WebTab *tab : qAsConst(restored))
+        tab->showTitle();
     m_lastBackgroundTab.clear();
     setCurrentIndex(currentTab);
     setHomeUrl(homeUrl.toString());

@@ -219,6 +219,8 @@ private:
     bool m_newTabAfterActive = true;
     bool m_newEmptyTabAfterActive = false;
     bool m_currentTabFresh = false;
+    // Set while restoreState() adds its tabs: they get their titles after.
+    bool m_restoringState = false;
     StatusBarMessage *m_statusBarMessage;
     QWebEngineView *m_fullScreenView = nullptr;
     QHash<WebTab *, QPointer<QWidget>> m_applications;

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
+#include <QToolBar>
 #include <QWebEngineHistory>
 
 #include <memory>
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void restoreWithoutLazyLoading();
     void loadIntoAWaitingTab();
     void waitingTabShowsItsAddressBarWhenSelected();
+    void waitingTabMakesItsColumnWhenNeeded();
     void unloadKeepsTheRecord();
     void unloadWhileThePageLoads();
     void hostedApplication();
@@ -197,6 +200,52 @@ void WebTabTest::waitingTabShowsItsAddressBarWhenSelected()
     QVERIFY(waitFor([&] { return shownBar() == QStringList { record.url.toString() }; }));
     QVERIFY(waitFor([tab] { return tab->isRestored() && !tab->isLoading(); }));
     QCOMPARE(shownBar(), QStringList { record.url.toString() });
+}
+
+void WebTabTest::waitingTabMakesItsColumnWhenNeeded()
+{
+    // A tab waiting for its page has no column (splitter, layouts) until it
+    // is shown; then it is laid out as a tab that was never waiting. A tab
+    // that loads in the background has its column from the load on.
+    const Kv::WebTab::SavedTab record = twoPageRecord();
+    Kv::WebTab *loaded = addTab(m_server.url(QStringLiteral("/titled")));
+    Kv::WebTab *waiting = addTab();
+    waiting->restoreTab(record);
+    const auto column = [](Kv::WebTab *tab) {
+        return tab->findChild<QSplitter *>(QStringLiteral("webtab-container"));
+    };
+    QVERIFY(waitFor([&] { return column(loaded) != nullptr; }));
+    QCOMPARE(column(waiting), nullptr);
+    QCOMPARE(waiting->webView()->parentWidget(), waiting);
+
+    // A tool bar asked for before the tab is shown goes into the column.
+    auto *toolBar = new QToolBar(waiting);
+    waiting->addToolBar(toolBar);
+    QVERIFY(column(waiting));
+
+    tabs()->setCurrentIndex(loaded->tabIndex());
+    QVERIFY(waitFor([loaded] { return loaded->webView()->isVisible(); }));
+    const QSize viewSize = loaded->webView()->size();
+    waiting->removeToolBar(toolBar);
+    delete toolBar;
+    tabs()->setCurrentIndex(waiting->tabIndex());
+    QVERIFY(waitFor([waiting] { return waiting->webView()->isVisible(); }));
+    QCOMPARE(waiting->webView()->parentWidget()->parentWidget(), column(waiting));
+    QVERIFY(waitFor([&] { return waiting->webView()->size() == viewSize; }));
+    QVERIFY(waitFor([waiting] {
+        return waiting->isRestored()
+            && waiting->webView()->url().path() == QLatin1String("/second");
+    }));
+    QCOMPARE(waiting->webView()->size(), viewSize);
+
+    // A tab shown on its own, as a window, is laid out the same way.
+    Kv::WebTab alone;
+    alone.resize(400, 300);
+    alone.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&alone));
+    QVERIFY(column(&alone));
+    QVERIFY(alone.webView()->isVisible());
+    QVERIFY(waitFor([&] { return alone.webView()->height() > 200; }));
 }
 
 void WebTabTest::restoreWithoutLazyLoading_data()

@@ -7,6 +7,8 @@
 #include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/menutabs.h"
+#include "window/tabbar.h"
+#include "window/tabicon.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 #include "window/toolbutton.h"
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void restoredTabKeepsHistoryAndZoom();
     void stateBlobRoundTrip();
     void restoreSelectsOnlyTheCurrentTab();
+    void restoredStripMatchesTabsRestoredOneByOne();
     void blankTabLeavesNoRecord();
     void escapeLeavesPageFullScreen();
     void tabsListMenu();
@@ -470,6 +473,92 @@ void TabWidgetTest::restoreSelectsOnlyTheCurrentTab()
     const int index = restored->addView(LoadRequest(QUrl(QStringLiteral("about:blank#next"))),
         Application::BackgroundTab);
     QCOMPARE(index, 6);
+}
+
+void TabWidgetTest::restoredStripMatchesTabsRestoredOneByOne()
+{
+    // A space restored at once gives its strip the titles and greys after
+    // its last tab is in; the strip must end up as for tabs restored one by
+    // one: texts, tips, greys, icons on their tabs, and laid out once shown.
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true);
+    QVector<WebTab::SavedTab> records;
+    for (const char *name : { "pinned", "first", "no address", "second <b>&amp;", "third" }) {
+        WebTab::SavedTab record;
+        // A record with a history but no address waits without grey.
+        if (qstrcmp(name, "no address") != 0)
+            record.url = QUrl(QStringLiteral("about:blank#%1").arg(records.size()));
+        else
+            record.history = QByteArrayLiteral("history");
+        record.title = QLatin1String(name);
+        record.isPinned = records.isEmpty();
+        records.append(record);
+    }
+    const int current = 3;
+
+    space(1);
+    m_window->resize(1000, 600);
+    Kv::TabsSpaceSplitter *grid = m_window->tabsSpaceSplitter();
+    TabWidget *batch = grid->createNewTabsSpace();
+    batch->restoreState(records, current, QUrl());
+    TabWidget *single = grid->createNewTabsSpace();
+    for (const WebTab::SavedTab &record : qAsConst(records)) {
+        const int index = single->addView(LoadRequest(QUrl()), QString(),
+            Application::BackgroundTab | Application::KeepEmptyUrl | Application::AppendAtEnd,
+            false, -1, record.isPinned);
+        single->weTab(index)->restoreTab(record);
+    }
+    single->setCurrentIndex(current);
+
+    const auto compareStrips = [&] {
+        QCOMPARE(batch->count(), single->count());
+        Kv::ComboTabBar *strip = batch->tabBar();
+        for (int i = 0; i < records.count(); ++i) {
+            const QByteArray row = QByteArray::number(i);
+            QCOMPARE(strip->tabText(i), single->tabBar()->tabText(i));
+            QCOMPARE(strip->tabToolTip(i), single->tabBar()->tabToolTip(i));
+            QVERIFY2(strip->tabTextColor(i) == single->tabBar()->tabTextColor(i), row);
+            QCOMPARE(strip->tabButton(i, strip->iconButtonPosition()), batch->weTab(i)->tabIcon());
+            QCOMPARE(batch->weTab(i)->tabIcon()->isVisibleTo(strip),
+                single->weTab(i)->tabIcon()->isVisibleTo(single->tabBar()));
+        }
+    };
+    // Before any event: the waiting tabs with an address are grey.
+    compareStrips();
+    for (int i : { 1, 4 })
+        QCOMPARE(batch->tabBar()->tabTextColor(i), QColor(Qt::gray));
+    QVERIFY(batch->tabBar()->tabTextColor(2) != QColor(Qt::gray));
+    QCOMPARE(batch->tabBar()->tabText(2), QStringLiteral("no address"));
+
+    // On screen, with the current tabs loaded: the same again, and each
+    // icon sits on its own tab as the strip lays it out, at the same place
+    // in each strip.
+    QVERIFY(activate());
+    QVERIFY(waitFor([&] { return batch->weTab(current)->isRestored(); }));
+    QVERIFY(waitFor([&] { return single->weTab(current)->isRestored(); }));
+    QVERIFY(waitFor([&] {
+        return batch->tabBar()->tabTextColor(current) == single->tabBar()->tabTextColor(current);
+    }));
+    QTest::qWait(100);
+    compareStrips();
+    // The normal tabs, in their own bar (the strip clips what is scrolled
+    // away).
+    const int pinned = batch->pinnedTabsCount();
+    QCOMPARE(pinned, 1);
+    const auto iconOffset = [pinned](TabWidget *tabWidget, int i) {
+        QTabBar *bar = tabWidget->tabBar()->mainTabBar();
+        QWidget *icon = tabWidget->weTab(i)->tabIcon();
+        const QRect tab = bar->tabRect(i - pinned);
+        const QRect iconRect(icon->mapTo(bar, QPoint(0, 0)), icon->size());
+        return tab.contains(iconRect) ? iconRect.topLeft() - tab.topLeft() : QPoint(-1, -1);
+    };
+    for (int i = pinned; i < records.count(); ++i) {
+        const QByteArray row = QByteArray::number(i);
+        QVERIFY2(batch->weTab(i)->tabIcon()->isVisible(), row);
+        QVERIFY2(iconOffset(batch, i) != QPoint(-1, -1), row);
+        QCOMPARE(iconOffset(batch, i), iconOffset(single, i));
+        QCOMPARE(batch->tabBar()->mainTabBar()->tabRect(i - pinned).size(),
+            single->tabBar()->mainTabBar()->tabRect(i - pinned).size());
+    }
 }
 
 void TabWidgetTest::blankTabLeavesNoRecord()
