@@ -174,6 +174,22 @@ RootFloatingButton::Placement RootFloatingButton::docked(TabWidget *tabWidget) c
     return placement;
 }
 
+bool RootFloatingButton::isDockedOn(TabWidget *tabWidget) const
+{
+    if (m_pattern == Floating || !m_expanded || m_space != tabWidget)
+        return false;
+    const Placement placement = docked(tabWidget);
+    if (pos() != placement.root)
+        return false;
+    const QList<FloatingButton *> list = buttons();
+    for (int i = 0; i < list.count(); ++i) {
+        const FloatingButton *button = list.at(i);
+        if (button->isHidden() || button->isMoving() || button->pos() != placement.buttons.at(i))
+            return false;
+    }
+    return true;
+}
+
 void RootFloatingButton::watchSpace(TabWidget *tabWidget)
 {
     for (const QPointer<QWidget> &widget : qAsConst(m_watched)) {
@@ -224,6 +240,11 @@ void RootFloatingButton::followSpace()
 void RootFloatingButton::tabWidgetChanged(TabWidget *tabWidget, bool animated)
 {
     if (!tabWidget)
+        return;
+    // A window's resize re-docks the buttons, its first one included: one
+    // that leaves them where they are must not slide them in and out again,
+    // repainting the page under them all the while.
+    if (isDockedOn(tabWidget))
         return;
 
     closeButton(animated);

@@ -54,7 +54,8 @@ public:
     // Places the root on a tab space and, docked, lines the buttons up.
     // Docked, it then follows that space when the grid changes its size or
     // place. Not animated, the buttons are put in their places at once (a
-    // window coming up has nothing to show the move from).
+    // window coming up has nothing to show the move from). Buttons already
+    // lined up where they belong on that space stay as they are.
     void tabWidgetChanged(TabWidget *tabWidget, bool animated = true);
     void expandAround(const QPoint &center);
     void expandInToolbar(TabWidget *tabWidget, bool animated = true);
@@ -88,6 +89,9 @@ private:
     // Where the root and, in order, the action buttons go in a docked
     // pattern.
     Placement docked(TabWidget *tabWidget) const;
+    // Docked on tabWidget, with the root and every button at rest in its
+    // place there.
+    bool isDockedOn(TabWidget *tabWidget) const;
     QPoint clampToWindow(QPoint point) const;
     void watchSpace(TabWidget *tabWidget);
     void followSpace();

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -115,6 +116,32 @@ void dragTo(QWidget *widget, const QPoint &from, const QPoint &to)
     QApplication::sendEvent(widget, &release);
 }
 
+// Counts the slides of action buttons: each starts a move animation of its
+// own as a child of the button.
+class SlideCounter : public QObject
+{
+public:
+    SlideCounter() { qApp->installEventFilter(this); }
+    ~SlideCounter() override { qApp->removeEventFilter(this); }
+
+    int slides = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The child is told of while it is being made, a plain object
+        // still: it is looked at once made.
+        if (event->type() == QEvent::ChildAdded && qobject_cast<FloatingButton *>(watched)) {
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            QTimer::singleShot(0, this, [this, child] {
+                if (qobject_cast<QPropertyAnimation *>(child.data()))
+                    ++slides;
+            });
+        }
+        return false;
+    }
+};
+
 // Picks an entry of the root's context menu while it runs.
 void choosePattern(RootFloatingButton *root, const QString &text)
 {
@@ -205,6 +232,7 @@ private Q_SLOTS:
     void dockedButtonsStayInSpace_data();
     void dockedButtonsStayInSpace();
     void dockedButtonFollowsGrid();
+    void resizeLeavesButtonsInPlace();
 
 private:
     BrowserWindow *newWindow();
@@ -754,7 +782,6 @@ void FloatingButtonTest::dockedButtonsStayInSpace()
     choosePattern(root, entry);
     root->tabWidgetChanged(space);
     QTRY_VERIFY(settled(root));
-    qWarning() << "DBG current==space" << (window->tabWidget() == space) << "root" << root->geometry() << "space" << space->geometry() << space->mapTo(window, QPoint());
     QCOMPARE(misplacedButton(window, space), QString());
 }
 
@@ -797,6 +824,40 @@ void FloatingButtonTest::dockedButtonFollowsGrid()
     addSpace(window, Kv::TabsSpaceSplitter::Bottom, space);
     QTRY_VERIFY(space->height() < 9 * 48);
     QTRY_COMPARE(misplacedButton(window, space), QString());
+}
+
+// Every resize of a window re-docks its buttons, the one of its first show
+// included. Buttons already in their places stay put: a slide in and out
+// again repaints the page under them at every step, while the first page
+// loads.
+void FloatingButtonTest::resizeLeavesButtonsInPlace()
+{
+    SlideCounter counter;
+    QPointer<BrowserWindow> window;
+    TabWidget *space = openTabSpace(window, 1);
+    m_windows.append(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    RootFloatingButton *root = window->floatingButton();
+    QVERIFY(root);
+    QTest::qWait(100);
+    QCOMPARE(counter.slides, 0);
+    QVERIFY(settled(root));
+    QCOMPARE(misplacedButton(window, space), QString());
+
+    // Taller: docked right, nothing moves.
+    const QSize size = window->size();
+    window->resize(size + QSize(0, 40));
+    QTRY_COMPARE(window->size(), size + QSize(0, 40));
+    QTest::qWait(50);
+    QCOMPARE(counter.slides, 0);
+    QCOMPARE(misplacedButton(window, space), QString());
+
+    // Narrower: the column of buttons goes along with the right edge.
+    window->resize(size + QSize(-100, 40));
+    QTRY_COMPARE(window->size(), size + QSize(-100, 40));
+    QTRY_COMPARE(root->pos().x(), base(window, space).x() + space->width() - 96);
+    QTRY_VERIFY(settled(root));
+    QCOMPARE(misplacedButton(window, space), QString());
 }
 
 KV_WINDOW_TEST_MAIN(FloatingButtonTest)
