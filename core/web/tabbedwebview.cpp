@@ -190,7 +190,7 @@ void TabbedWebView::sPageRendering()
             // its own pointer type is wrong.
             if (!pageAlive || !webPage)
                 return;
-            webPage->setBackgroundColor(Qt::white);
+            QColor background = Qt::white;
             const QVariantList tags = result.toList();
             for (const QVariant &tag : tags) {
                 const QVariantMap map = tag.toMap();
@@ -198,9 +198,14 @@ void TabbedWebView::sPageRendering()
                         == QLatin1String("kelvra-transparent-background")
                     && map.value(QStringLiteral("content")).toString().toLower()
                         != QLatin1String("false"))
-                    webPage->setBackgroundColor(Qt::transparent);
+                    background = Qt::transparent;
             }
-            if (view)
+            // A page that keeps its background needs no new paint: painting
+            // the view paints every button over it too, and after the first
+            // load of a window that comes just as the page's first frames do.
+            const bool changed = webPage->backgroundColor() != background;
+            webPage->setBackgroundColor(background);
+            if (view && changed)
                 view->repaint();
         });
 }

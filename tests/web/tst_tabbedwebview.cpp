@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 
 // The view of a tab: drop zones, the transparent-background meta tag,
 // closing, new tabs, the server address and the context menu.
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void tabDragsFromOutsideAreRefused();
     void transparentBackground_data();
     void transparentBackground();
+    void repaintsWhenTheBackgroundChanges();
     void closingTheView();
     void closedBeforeTheScriptAnswers();
     void newTabsLoadOnlyTheirRequest();
@@ -151,6 +153,81 @@ void TabbedWebViewTest::transparentBackground()
     const QColor expected = transparent ? QColor(Qt::transparent) : QColor(Qt::white);
     QVERIFY(waitFor([&] { return page->backgroundColor() == expected; }));
     QCOMPARE(tab->webView()->isTransparent(), transparent);
+}
+
+namespace {
+
+// Counts the paints over a view's page by the widgets around it: the page
+// covers the view, so a repaint of the view paints what lies over it.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *view)
+        : m_view(view)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != m_view->window() || m_view->isAncestorOf(widget)
+            || widget == m_view)
+            return false;
+        const QRect painted = static_cast<QPaintEvent *>(event)->region().boundingRect();
+        const QRect inView(widget->mapTo(m_view->window(), painted.topLeft()), painted.size());
+        if (inView.intersects(QRect(m_view->mapTo(m_view->window(), QPoint()), m_view->size())))
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget *m_view;
+};
+
+// Loads path and waits until the view has looked at the page's meta tags:
+// a script run after them in the same world answers after them.
+bool loadAndScan(Kv::WebTab *tab, const QUrl &url)
+{
+    QSignalSpy rendered(tab->webView(), &Kv::WebView::pageRendering);
+    if (!loadAndWait(tab->webView(), url) || !waitForSignalCount(rendered, 1))
+        return false;
+    bool answered = false;
+    tab->webView()->page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+        [&answered](const QVariant &) { answered = true; });
+    return waitFor([&answered] { return answered; });
+}
+
+} // namespace
+
+// The view paints itself again when a page changes its background, and
+// only then.
+void TabbedWebViewTest::repaintsWhenTheBackgroundChanges()
+{
+    m_server.setRoute("/opaque", "<html><head><title>o</title></head><body></body></html>");
+    // The floating button lies over the page.
+    QVERIFY(Kv::Application::instance()->getWindow()->floatingButton());
+    Kv::WebTab *tab = addTab();
+    Kv::WebPage *page = tab->webView()->page();
+    QVERIFY(loadAndScan(tab, m_server.url(QStringLiteral("/opaque"))));
+    QCOMPARE(page->backgroundColor(), QColor(Qt::white));
+
+    PaintCounter counter(tab->webView());
+    page->setBackgroundColor(Qt::transparent);
+    QVERIFY(loadAndScan(tab, m_server.url(QStringLiteral("/opaque?again"))));
+    QCOMPARE(page->backgroundColor(), QColor(Qt::white));
+    QVERIFY(counter.paints > 0);
+
+    counter.paints = 0;
+    QVERIFY(loadAndScan(tab, m_server.url(QStringLiteral("/opaque?once-more"))));
+    QCOMPARE(page->backgroundColor(), QColor(Qt::white));
+    QCOMPARE(counter.paints, 0);
 }
 
 void TabbedWebViewTest::closingTheView()
