@@ -244,8 +244,10 @@ void RootFloatingButton::tabWidgetChanged(TabWidget *tabWidget, bool animated)
     // A window's resize re-docks the buttons, its first one included: one
     // that leaves them where they are must not slide them in and out again,
     // repainting the page under them all the while.
-    if (isDockedOn(tabWidget))
+    if (isDockedOn(tabWidget)) {
+        raise();
         return;
+    }
 
     closeButton(animated);
     raise();
