@@ -3,10 +3,10 @@
 #include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "app/settings.h"
-#include "utils/plaintext.h"
-#include "web/searchtoolbar.h"
 #include "plugins/pluginproxy.h"
+#include "utils/plaintext.h"
 #include "utils/recordstream.h"
+#include "web/searchtoolbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
@@ -60,6 +60,11 @@ WebTab::WebTab(TabWidget *tabWidget)
     connect(m_webView, &QWebEngineView::loadFinished, this, [this] { emit loadingChanged(false); });
     connect(m_webView, &QWebEngineView::titleChanged, this, &WebTab::titleWasChanged);
     connect(m_webView, &QWebEngineView::titleChanged, this, &WebTab::titleChanged);
+    // A restored page names itself once the view has its address.
+    connect(m_webView, &QWebEngineView::urlChanged, this, [this](const QUrl &url) {
+        if (!url.isEmpty())
+            m_arriving.clear();
+    });
     connect(m_webView, &QWebEngineView::iconChanged, this, &WebTab::iconChanged);
     connect(
         m_webView, &WebView::backgroundActivityChanged, this, &WebTab::backgroundActivityChanged);
@@ -156,6 +161,8 @@ QString WebTab::title() const
         return m_application->windowTitle();
     if (!isRestored())
         return m_savedTab.title;
+    if (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty())
+        return m_arriving.title;
     return m_webView->title();
 }
 
@@ -166,6 +173,8 @@ QUrl WebTab::url() const
     QUrl url = m_webView->url();
     if (url.isEmpty() && m_webView->isLoading() && m_webView->page())
         url = m_webView->page()->requestedUrl();
+    if (url.isEmpty() && isArriving())
+        url = m_arriving.url;
     return url;
 }
 
@@ -184,6 +193,8 @@ QByteArray WebTab::historyData() const
 {
     if (m_savedTab.isValide())
         return m_savedTab.history;
+    if (isArriving() && !m_arrivingInView)
+        return m_arriving.history;
     QByteArray data;
     QDataStream stream(&data, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_12);
@@ -207,6 +218,8 @@ int WebTab::zoomLevel() const
     // not been given it yet.
     if (!isRestored())
         return m_savedTab.zoomLevel;
+    if (isArriving() && !m_arrivingInView)
+        return m_arriving.zoomLevel;
     return m_webView->zoomLevel();
 }
 
@@ -275,6 +288,7 @@ void WebTab::restoreTab(const SavedTab &tab, LabelTiming timing)
     if (!m_isPinned
         && settings.value(QStringLiteral("Web-Settings/LoadTabsOnActivation"), true).toBool()) {
         m_savedTab = tab;
+        m_arriving.clear();
         emit restoredChanged(isRestored());
         if (timing == LabelNow) {
             greyWaitingTabText();
@@ -287,6 +301,11 @@ void WebTab::restoreTab(const SavedTab &tab, LabelTiming timing)
     }
 
     const SavedTab copy = tab;
+    m_arriving = tab;
+    m_arrivingInView = false;
+    // Until its page comes the tab goes by its record's title.
+    if (timing == LabelNow)
+        showTitle();
     QTimer::singleShot(1000, this, [this, copy] { p_restoreTab(copy); });
 }
 
@@ -322,6 +341,7 @@ void WebTab::p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLe
     else if (!url.isEmpty() && m_webView->history()->currentItem().url() != url)
         m_webView->load(url);
     m_webView->setZoomLevel(zoomLevel);
+    m_arrivingInView = true;
     // Only the page in front takes the keyboard: a tab restored in the
     // background, or the current tab of another space (every space's
     // current tab loads after a session restore), must not pull the focus,
@@ -341,6 +361,8 @@ void WebTab::restorePending()
     if (isRestored())
         return;
     const SavedTab tab = m_savedTab;
+    m_arriving = tab;
+    m_arrivingInView = false;
     p_restoreTab(tab.url, tab.history, tab.zoomLevel);
     m_savedTab.clear();
     // The loaded tab loses the grey of a tab waiting for its page.
@@ -359,6 +381,7 @@ void WebTab::tabActivated()
 void WebTab::unload()
 {
     m_savedTab = SavedTab(this);
+    m_arriving.clear();
     emit restoredChanged(isRestored());
     // Muting is the user's choice for the tab: its page comes back muted.
     const bool muted = isMuted();
@@ -377,6 +400,7 @@ void WebTab::loadApplication(QWidget *widget)
     if (!widget)
         return;
     m_savedTab = SavedTab(this);
+    m_arriving.clear();
     emit restoredChanged(isRestored());
     m_webView->setPage(new WebPage(nullptr));
 
@@ -389,7 +413,8 @@ void WebTab::loadApplication(QWidget *widget)
     widget->show();
     // Queued: while destroyed() runs the widget is still this tab's child
     // but no widget any more, and closing the tab there would reparent it.
-    connect(widget, &QObject::destroyed, this, [this] { closeTab(); }, Qt::QueuedConnection);
+    connect(
+        widget, &QObject::destroyed, this, [this] { closeTab(); }, Qt::QueuedConnection);
     connect(widget, &QWidget::windowTitleChanged, this, &WebTab::titleWasChanged);
     titleWasChanged(widget->windowTitle());
 }

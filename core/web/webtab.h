@@ -185,6 +185,7 @@ private:
     void placeAddressBar();
     void greyTabText();
     BrowserWindow *browserWindow() const;
+    bool isArriving() const { return m_arriving.isValide(); }
 
     static AddChildBehavior s_addChildBehavior;
 
@@ -201,6 +202,12 @@ private:
     QVector<WebTab *> m_childTabs;
     QHash<QString, QVariant> m_sessionData;
     SavedTab m_savedTab;
+    // The record of a restored page until the view shows the page's own
+    // address: meanwhile the tab names the page by it, and a session saved
+    // meanwhile keeps it. Its history and zoom stand for the view's until
+    // the view is given them.
+    SavedTab m_arriving;
+    bool m_arrivingInView = false;
     bool m_isPinned = false;
     bool m_isCurrentTab = false;
 };

@@ -42,6 +42,24 @@ void HttpServer::setRoute(const QByteArray &path, const QByteArray &html)
     m_routes.insert(path, response);
 }
 
+void HttpServer::hold(const QByteArray &path)
+{
+    m_held.insert(path);
+}
+
+void HttpServer::release(const QByteArray &path)
+{
+    m_held.remove(path);
+    const auto replies = m_heldReplies.values(path);
+    m_heldReplies.remove(path);
+    for (const auto &reply : replies) {
+        if (reply.first) {
+            reply.first->write(reply.second);
+            reply.first->disconnectFromHost();
+        }
+    }
+}
+
 bool HttpServer::hasRequest(const QByteArray &path) const
 {
     for (const Request &request : m_requests) {
@@ -93,7 +111,8 @@ void HttpServer::handleData(QTcpSocket *socket)
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines.at(i).indexOf(':');
         if (colon > 0)
-            request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+            request.headers.insert(
+                lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
     }
     const int length = request.headers.value("content-length").toInt();
     if (buffer.size() < headerEnd + 4 + length)
@@ -115,16 +134,23 @@ void HttpServer::handleData(QTcpSocket *socket)
         response.status = 404;
         response.body = "not found";
     } else {
-        response.body = "<html><head><title>" + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</title></head><body>" + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</body></html>";
+        response.body = "<html><head><title>"
+            + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</title></head><body>"
+            + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</body></html>";
     }
 
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + (response.status < 400 ? " OK" : " Error") + "\r\n";
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status)
+        + (response.status < 400 ? " OK" : " Error") + "\r\n";
     reply += "Content-Type: " + response.contentType + "\r\n";
     reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto &header : response.headers)
         reply += header.first + ": " + header.second + "\r\n";
     reply += "Connection: close\r\n\r\n";
     reply += response.body;
+    if (m_held.contains(routePath)) {
+        m_heldReplies.insert(routePath, { QPointer<QTcpSocket>(socket), reply });
+        return;
+    }
     socket->write(reply);
     socket->disconnectFromHost();
 }

@@ -4,7 +4,11 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It records every request and
@@ -41,6 +45,11 @@ public:
     void setRoute(const QByteArray &path, const Response &response);
     void setRoute(const QByteArray &path, const QByteArray &html);
 
+    // Requests for the path (its query left aside) are answered only once
+    // it is released: a page that stays on its way.
+    void hold(const QByteArray &path);
+    void release(const QByteArray &path);
+
     QList<Request> requests() const { return m_requests; }
     bool hasRequest(const QByteArray &path) const;
     // The latest request for the path, its query left aside (an empty
@@ -61,4 +70,7 @@ private:
     QHash<QByteArray, Response> m_routes;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QSet<QByteArray> m_held;
+    // Answers kept back, by path.
+    QMultiHash<QByteArray, QPair<QPointer<QTcpSocket>, QByteArray>> m_heldReplies;
 };

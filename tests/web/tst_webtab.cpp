@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
@@ -33,6 +34,8 @@ private Q_SLOTS:
 
     void recordOfALiveTab();
     void lazyRestoreLoadsOnActivation();
+    void restoredPageOnItsWayKeepsItsRecord_data();
+    void restoredPageOnItsWayKeepsItsRecord();
     void restoreWithoutLazyLoading_data();
     void restoreWithoutLazyLoading();
     void loadIntoAWaitingTab();
@@ -65,7 +68,8 @@ private:
         return tabs()->webTab(tabs()->addView(Kv::LoadRequest(url), flags));
     }
     // A record of a tab that went /first, then /second, at zoom index 11 (130 per cent).
-    Kv::WebTab::SavedTab twoPageRecord();
+    // A tab's record with two pages in its history, the second current.
+    Kv::WebTab::SavedTab twoPageRecord(const QString &second = QStringLiteral("/second"));
     int requestsFor(const QByteArray &path) const
     {
         int count = 0;
@@ -97,12 +101,12 @@ void WebTabTest::cleanup()
     QTest::qWait(50);
 }
 
-Kv::WebTab::SavedTab WebTabTest::twoPageRecord()
+Kv::WebTab::SavedTab WebTabTest::twoPageRecord(const QString &second)
 {
     Kv::WebTab source;
     source.show();
     loadAndWait(source.webView(), m_server.url(QStringLiteral("/first")));
-    loadAndWait(source.webView(), m_server.url(QStringLiteral("/second")));
+    loadAndWait(source.webView(), m_server.url(second));
     source.setZoomLevel(11);
     return Kv::WebTab::SavedTab(&source);
 }
@@ -246,6 +250,69 @@ void WebTabTest::waitingTabMakesItsColumnWhenNeeded()
     QVERIFY(column(&alone));
     QVERIFY(alone.webView()->isVisible());
     QVERIFY(waitFor([&] { return alone.webView()->height() > 200; }));
+}
+
+void WebTabTest::restoredPageOnItsWayKeepsItsRecord_data()
+{
+    QTest::addColumn<bool>("pinned");
+    QTest::newRow("waiting tab, activated") << false;
+    // A pinned tab asks for its page a second after its restore.
+    QTest::newRow("pinned tab") << true;
+}
+
+void WebTabTest::restoredPageOnItsWayKeepsItsRecord()
+{
+    // A restored page that is slow to come: until it does, the tab goes on
+    // naming it as its record did, on the strip and in a session saved
+    // meanwhile.
+    QFETCH(bool, pinned);
+    HttpServer::Response slow;
+    slow.body = "<html><head><title>Slow page</title></head><body>s</body></html>";
+    slow.headers.append({ QByteArray("Cache-Control"), QByteArray("no-store") });
+    m_server.setRoute("/slow", slow);
+    Kv::WebTab::SavedTab record = twoPageRecord(QStringLiteral("/slow"));
+    record.isPinned = pinned;
+    QCOMPARE(record.title, QStringLiteral("Slow page"));
+
+    Kv::WebTab *tab = addTab();
+    m_server.hold("/slow");
+    const auto release = qScopeGuard([this] { m_server.release("/slow"); });
+    const int before = requestsFor("/slow");
+    tab->restoreTab(record);
+    const auto keepsRecord = [&] {
+        QCOMPARE(tab->url(), record.url);
+        QCOMPARE(tab->title(), record.title);
+        const Kv::WebTab::SavedTab saved(tab);
+        QCOMPARE(saved.url, record.url);
+        QCOMPARE(saved.title, record.title);
+        QCOMPARE(saved.zoomLevel, 11);
+        // Until the view has the history, the record's stands for it.
+        if (tab->history()->count() == 0)
+            QCOMPARE(saved.history, record.history);
+        else
+            QCOMPARE(tab->history()->count(), 2);
+    };
+    if (pinned) {
+        keepsRecord();
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        tabs()->setCurrentIndex(tab->tabIndex());
+    }
+    QVERIFY(waitFor([&] { return requestsFor("/slow") > before; }));
+    QVERIFY(tab->isRestored());
+    QTest::qWait(200);
+    keepsRecord();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Once it comes, the page names itself.
+    m_server.release("/slow");
+    QVERIFY(
+        waitFor([tab] { return !tab->isLoading() && tab->webView()->url().path() == "/slow"; }));
+    QCOMPARE(tab->title(), QStringLiteral("Slow page"));
+    QCOMPARE(tab->url(), record.url);
+    QCOMPARE(tab->history()->count(), 2);
 }
 
 void WebTabTest::restoreWithoutLazyLoading_data()

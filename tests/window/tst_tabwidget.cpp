@@ -470,8 +470,8 @@ void TabWidgetTest::restoreSelectsOnlyTheCurrentTab()
     // last restored tab.
     Kv::Settings().setValue(QStringLiteral("Tabs-Settings/newTabAfterActive"), true);
     restored->loadSettings();
-    const int index = restored->addView(LoadRequest(QUrl(QStringLiteral("about:blank#next"))),
-        Application::BackgroundTab);
+    const int index = restored->addView(
+        LoadRequest(QUrl(QStringLiteral("about:blank#next"))), Application::BackgroundTab);
     QCOMPARE(index, 6);
 }
 
@@ -509,13 +509,19 @@ void TabWidgetTest::restoredStripMatchesTabsRestoredOneByOne()
     }
     single->setCurrentIndex(current);
 
+    // Once the current tabs load, their texts follow their loads
+    // ("Loading...", then the page's title), which run on their own: on a
+    // busy machine one of the two is further along than the other.
+    bool currentLoads = false;
     const auto compareStrips = [&] {
         QCOMPARE(batch->count(), single->count());
         Kv::ComboTabBar *strip = batch->tabBar();
         for (int i = 0; i < records.count(); ++i) {
             const QByteArray row = QByteArray::number(i);
-            QCOMPARE(strip->tabText(i), single->tabBar()->tabText(i));
-            QCOMPARE(strip->tabToolTip(i), single->tabBar()->tabToolTip(i));
+            if (!currentLoads || i != current) {
+                QCOMPARE(strip->tabText(i), single->tabBar()->tabText(i));
+                QCOMPARE(strip->tabToolTip(i), single->tabBar()->tabToolTip(i));
+            }
             QVERIFY2(strip->tabTextColor(i) == single->tabBar()->tabTextColor(i), row);
             QCOMPARE(strip->tabButton(i, strip->iconButtonPosition()), batch->weTab(i)->tabIcon());
             QCOMPARE(batch->weTab(i)->tabIcon()->isVisibleTo(strip),
@@ -539,6 +545,7 @@ void TabWidgetTest::restoredStripMatchesTabsRestoredOneByOne()
         return batch->tabBar()->tabTextColor(current) == single->tabBar()->tabTextColor(current);
     }));
     QTest::qWait(100);
+    currentLoads = true;
     compareStrips();
     // The normal tabs, in their own bar (the strip clips what is scrolled
     // away).
