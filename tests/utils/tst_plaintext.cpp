@@ -10,6 +10,7 @@
 #include "history/history.h"
 #include "history/historymanager.h"
 #include "history/historymenu.h"
+#include "history/historymodel.h"
 #include "history/historytreeview.h"
 #include "utils/plaintext.h"
 #include "web/loadrequest.h"
@@ -289,9 +290,20 @@ QString PlainTextTest::textIn(const QString &place, bool *isMenu)
         QAbstractItemModel *model = tree->model();
         const QModelIndex today = model->index(0, 0);
         tree->expand(today);
-        if (!waitFor([&] { return model->rowCount(today) > 0; }))
-            return QStringLiteral("no row under today");
-        const QModelIndex entry = model->index(0, 0, today);
+        // An empty page a tab of the window finished meanwhile is recorded
+        // as well, and may be the newest row.
+        const QUrl url(QStringLiteral("http://plain.test/h"));
+        QModelIndex entry;
+        const auto find = [&] {
+            for (int row = 0; row < model->rowCount(today); ++row) {
+                const QModelIndex index = model->index(row, 0, today);
+                if (index.data(Kv::HistoryModel::UrlRole).toUrl() == url)
+                    entry = index;
+            }
+            return entry.isValid();
+        };
+        if (!waitFor(find))
+            return QStringLiteral("no row of the entry under today");
         tree->scrollTo(entry);
         return toolTipAt(tree->viewport(), tree->visualRect(entry).center());
     }
