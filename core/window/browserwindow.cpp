@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -203,6 +204,10 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
             // A file replaced by renaming drops out of the watch.
             if (QFileInfo::exists(path) && !m_wallpaperWatcher->files().contains(path))
                 m_wallpaperWatcher->addPath(path);
+            // The toolkit keeps pictures read from files by path, size and
+            // modification second: a file replaced by one of the same size
+            // within the same second would show the old picture.
+            QPixmapCache::clear();
             applyWallpaper();
         });
 

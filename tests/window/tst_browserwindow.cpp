@@ -10,6 +10,8 @@
 #include "windowtestmain.h"
 
 #include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void tabSpaceAskedForEarly();
     void loadUrlOnPinnedTabOpensNewTab();
     void wallpaper();
+    void wallpaperReplacedAlike();
     void firstWindowShotWaitsForItsPage_data();
     void firstWindowShotWaitsForItsPage();
     void firstShowSizesThePageOnce_data();
@@ -373,6 +376,48 @@ void BrowserWindowTest::wallpaper()
     w->loadSettings();
     QVERIFY(w->styleSheet().isEmpty());
     QVERIFY(!w->background());
+}
+
+void BrowserWindowTest::wallpaperReplacedAlike()
+{
+    // A wallpaper file replaced by one of the same size, with the same
+    // modification second, still shows the new picture.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wall.bmp"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    QVERIFY(image.save(path, "BMP"));
+    const QFileInfo first(path);
+    const QDateTime modified = first.lastModified();
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Settings/backgroundPath"), path);
+    }
+
+    BrowserWindow *w = window();
+    w->postLaunch();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const auto centre = [w] {
+        return w->background() ? w->background()->pixelColor(w->width() / 2, w->height() / 2)
+                               : QColor();
+    };
+    QVERIFY(waitFor([&] { return centre().green() > 150; }));
+
+    image.fill(QColor(20, 30, 220));
+    {
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&file, "BMP"));
+        QVERIFY(file.commit());
+    }
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(QFileInfo(path).size(), first.size());
+    QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), modified.toSecsSinceEpoch());
+    QVERIFY2(waitFor([&] { return centre().blue() > 150; }), qPrintable(centre().name()));
 }
 
 void BrowserWindowTest::firstWindowShotWaitsForItsPage_data()
