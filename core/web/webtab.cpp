@@ -3,10 +3,10 @@
 #include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "app/settings.h"
-#include "plugins/pluginproxy.h"
 #include "utils/plaintext.h"
-#include "utils/recordstream.h"
 #include "web/searchtoolbar.h"
+#include "plugins/pluginproxy.h"
+#include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
@@ -413,8 +413,7 @@ void WebTab::loadApplication(QWidget *widget)
     widget->show();
     // Queued: while destroyed() runs the widget is still this tab's child
     // but no widget any more, and closing the tab there would reparent it.
-    connect(
-        widget, &QObject::destroyed, this, [this] { closeTab(); }, Qt::QueuedConnection);
+    connect(widget, &QObject::destroyed, this, [this] { closeTab(); }, Qt::QueuedConnection);
     connect(widget, &QWidget::windowTitleChanged, this, &WebTab::titleWasChanged);
     titleWasChanged(widget->windowTitle());
 }

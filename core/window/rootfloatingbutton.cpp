@@ -241,16 +241,14 @@ void RootFloatingButton::tabWidgetChanged(TabWidget *tabWidget, bool animated)
 {
     if (!tabWidget)
         return;
+    raise();
     // A window's resize re-docks the buttons, its first one included: one
     // that leaves them where they are must not slide them in and out again,
     // repainting the page under them all the while.
-    if (isDockedOn(tabWidget)) {
-        raise();
+    if (isDockedOn(tabWidget))
         return;
-    }
 
     closeButton(animated);
-    raise();
     if (m_pattern == Floating) {
         move(clampToWindow(dockArea(tabWidget).topLeft()));
         return;

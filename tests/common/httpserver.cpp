@@ -111,8 +111,7 @@ void HttpServer::handleData(QTcpSocket *socket)
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines.at(i).indexOf(':');
         if (colon > 0)
-            request.headers.insert(
-                lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+            request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
     }
     const int length = request.headers.value("content-length").toInt();
     if (buffer.size() < headerEnd + 4 + length)
@@ -134,13 +133,10 @@ void HttpServer::handleData(QTcpSocket *socket)
         response.status = 404;
         response.body = "not found";
     } else {
-        response.body = "<html><head><title>"
-            + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</title></head><body>"
-            + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</body></html>";
+        response.body = "<html><head><title>" + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</title></head><body>" + QString::fromUtf8(routePath).toHtmlEscaped().toUtf8() + "</body></html>";
     }
 
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status)
-        + (response.status < 400 ? " OK" : " Error") + "\r\n";
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + (response.status < 400 ? " OK" : " Error") + "\r\n";
     reply += "Content-Type: " + response.contentType + "\r\n";
     reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto &header : response.headers)

@@ -67,8 +67,7 @@ private:
         flags |= select ? Kv::Application::SelectTab : Kv::Application::BackgroundTab;
         return tabs()->webTab(tabs()->addView(Kv::LoadRequest(url), flags));
     }
-    // A record of a tab that went /first, then /second, at zoom index 11 (130 per cent).
-    // A tab's record with two pages in its history, the second current.
+    // A record of a tab that went /first, then `second`, at zoom index 11 (130 per cent).
     Kv::WebTab::SavedTab twoPageRecord(const QString &second = QStringLiteral("/second"));
     int requestsFor(const QByteArray &path) const
     {

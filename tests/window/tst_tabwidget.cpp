@@ -470,8 +470,8 @@ void TabWidgetTest::restoreSelectsOnlyTheCurrentTab()
     // last restored tab.
     Kv::Settings().setValue(QStringLiteral("Tabs-Settings/newTabAfterActive"), true);
     restored->loadSettings();
-    const int index = restored->addView(
-        LoadRequest(QUrl(QStringLiteral("about:blank#next"))), Application::BackgroundTab);
+    const int index = restored->addView(LoadRequest(QUrl(QStringLiteral("about:blank#next"))),
+        Application::BackgroundTab);
     QCOMPARE(index, 6);
 }
 
