@@ -87,8 +87,8 @@ void RuleIndexTest::reportedRule_data()
                                               << "https://cdn.example.org/ads" << page << "ads";
     QTest::newRow("same text, other options, other order")
         << Lists { { "ads$third-party", "ads" } } << "https://cdn.example.org/ads" << page << "ads";
-    QTest::newRow("same text, both take it") << Lists { { "ads", "ads$third-party" } }
-                                             << "https://ads.other.net/ads" << page << "ads";
+    QTest::newRow("same text, both take it")
+        << Lists { { "ads", "ads$third-party" } } << "https://ads.other.net/ads" << page << "ads";
     QTest::newRow("same text, both take it, other order")
         << Lists { { "ads$third-party", "ads" } } << "https://ads.other.net/ads" << page
         << "ads$third-party";
