@@ -67,7 +67,10 @@ private:
         {
             pictures.append(pixmap.toImage().convertToFormat(QImage::Format_ARGB32));
         }
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
+        void drawTextItem(const QPointF &, const QTextItem &item) override
+        {
+            texts.append(item.text());
+        }
         void drawRects(const QRectF *, int) override { }
         void drawRects(const QRect *, int) override { }
         void drawLines(const QLineF *, int) override { }
@@ -76,7 +79,8 @@ private:
         void drawPath(const QPainterPath &) override { }
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
         void drawPolygon(const QPoint *, int, PolygonDrawMode) override { }
-        void drawImage(const QRectF &, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
+        void drawImage(
+            const QRectF &, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
         {
             pictures.append(image.convertToFormat(QImage::Format_ARGB32));
         }
@@ -259,17 +263,17 @@ void CompleterDelegateTest::hintsInPlaceOfTheAddress_data()
                                    << "page";
     QTest::newRow("words typed") << "two words" << true << -1 << true << plain << QString()
                                  << "search";
-    QTest::newRow("words typed, selected") << "two words" << true << -1 << true << selected
-                                           << "Search with your search engine"
-                                           << "search";
-    QTest::newRow("words typed, under the mouse") << "two words" << true << -1 << true << hovered
-                                                  << "Search with your search engine"
-                                                  << "search";
+    QTest::newRow("words typed, selected")
+        << "two words" << true << -1 << true << selected << "Search with your search engine"
+        << "search";
+    QTest::newRow("words typed, under the mouse")
+        << "two words" << true << -1 << true << hovered << "Search with your search engine"
+        << "search";
     QTest::newRow("history row") << "example" << false << -1 << true << plain << address << "page";
     QTest::newRow("open tab") << "example" << false << 2 << true << plain << "Switch to tab"
                               << "new-tab";
-    QTest::newRow("open tab, Shift held") << "example" << false << 2 << false << plain << address
-                                          << "page";
+    QTest::newRow("open tab, Shift held")
+        << "example" << false << 2 << false << plain << address << "page";
 }
 
 // What a row shows after its title: the address, or a hint in its place.
@@ -312,16 +316,18 @@ void CompleterDelegateTest::hintsInPlaceOfTheAddress()
     const QString title = visitRow ? typed : QStringLiteral("Example page");
     QVERIFY2(texts.startsWith(title), qPrintable(texts));
     const QString rest = texts.mid(title.size());
-    const QStringList alternatives = { QStringLiteral("Visit"),
-        QStringLiteral("Search with your search engine"), QStringLiteral("Switch to tab"),
-        QStringLiteral("http://example.test/page") };
+    const QStringList alternatives
+        = { QStringLiteral("Visit"), QStringLiteral("Search with your search engine"),
+              QStringLiteral("Switch to tab"), QStringLiteral("http://example.test/page") };
     for (const QString &text : alternatives)
         QVERIFY2(rest.contains(text) == (text == shown), qPrintable(rest));
     if (shown.isEmpty())
         QVERIFY2(rest.isEmpty(), qPrintable(rest));
 
-    const QIcon search = Kv::Application::getAppIcon(QStringLiteral("search"), QStringLiteral("other"));
-    const QIcon newTab = Kv::Application::getAppIcon(QStringLiteral("new-tab"), QStringLiteral("other"));
+    const QIcon search
+        = Kv::Application::getAppIcon(QStringLiteral("search"), QStringLiteral("other"));
+    const QIcon newTab
+        = Kv::Application::getAppIcon(QStringLiteral("new-tab"), QStringLiteral("other"));
     QVERIFY(!search.isNull() && !newTab.isNull());
     const QList<QImage> pictures = device.pictures();
     QCOMPARE(drew(pictures, search), icon == QLatin1String("search"));
