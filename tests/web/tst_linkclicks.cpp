@@ -55,8 +55,8 @@ private:
     QWidget *input() const { return m_tab->webView()->inputWidget(); }
     QVariant pageValue(const QString &script) const { return evaluate(view(), script); }
     // A wheel step down at the middle of the page, as the window system
-    // delivers it; true when the page heard of a step since the last call.
-    bool wheelStep();
+    // delivers it.
+    void wheelStep();
 
     HttpServer m_server;
     Kv::WebTab *m_tab = nullptr;
@@ -75,8 +75,9 @@ void LinkClicksTest::initTestCase()
         "<html><head><title>Input</title><style>body { margin: 0; height: 5000px }"
         " #field { position: fixed; left: 10px; top: 10px }"
         " #full { position: fixed; left: 10px; top: 60px; width: 300px; height: 100px }</style>"
-        "<script>window.wheelDeltas = [];"
-        "addEventListener('wheel', function(e) { wheelDeltas.push(e.deltaY); });</script>"
+        "<script>window.wheelDeltas = []; window.moved = false;"
+        "addEventListener('wheel', function(e) { wheelDeltas.push(e.deltaY); });"
+        "addEventListener('mousemove', function() { moved = true; });</script>"
         "</head><body><input id='field' value='abc'>"
         "<button id='full' onclick='document.documentElement.requestFullscreen()'>full</button>"
         "</body></html>");
@@ -189,9 +190,8 @@ void LinkClicksTest::releaseDuringThePressHitTest()
     QCOMPARE(m_tab->webView()->url(), m_server.url(QStringLiteral("/links")));
 }
 
-bool LinkClicksTest::wheelStep()
+void LinkClicksTest::wheelStep()
 {
-    pageValue(QStringLiteral("wheelDeltas = []"));
     const QPointF centre(input()->width() / 2, input()->height() / 2);
     QWheelEvent event(centre, QPointF(input()->mapToGlobal(centre.toPoint())), QPoint(),
         QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -199,8 +199,6 @@ bool LinkClicksTest::wheelStep()
     // event for one the program made itself.
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(input(), &event);
-    return waitFor(
-        [this] { return pageValue(QStringLiteral("wheelDeltas.length")).toInt() > 0; }, 2000);
 }
 
 void LinkClicksTest::viewInput_data()
@@ -266,15 +264,23 @@ void LinkClicksTest::viewInput()
     case Input::WheelWithSixLines: {
         // The engine scrolls three lines a step; six asked of the system
         // make each step count twice.
+        // The page drops input until it is ready for it; a pointer move
+        // tells when, and the steps after it come one by one.
+        int x = 400;
+        QVERIFY(waitFor([&] {
+            QTest::mouseMove(input(), QPoint(x ^= 1, 300));
+            return pageValue(QStringLiteral("moved")).toBool();
+        }));
+        const auto deltas = [this] { return pageValue(QStringLiteral("wheelDeltas")).toList(); };
         QApplication::setWheelScrollLines(3);
-        QVERIFY(waitFor([this] { return wheelStep(); }));
-        const double threeLines = pageValue(QStringLiteral("wheelDeltas[0]")).toDouble();
+        wheelStep();
+        QVERIFY(waitFor([&] { return deltas().size() == 1; }));
+        const double threeLines = deltas().at(0).toDouble();
         QVERIFY(threeLines > 0);
         QApplication::setWheelScrollLines(6);
-        QVERIFY(wheelStep());
-        const QVariantList deltas = pageValue(QStringLiteral("wheelDeltas")).toList();
-        QCOMPARE(deltas.size(), 1);
-        QCOMPARE(deltas.first().toDouble(), 2 * threeLines);
+        wheelStep();
+        QVERIFY(waitFor([&] { return deltas().size() == 2; }));
+        QCOMPARE(deltas().at(1).toDouble(), 2 * threeLines);
         break;
     }
     case Input::EscapeInFullScreen: {
