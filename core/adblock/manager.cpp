@@ -80,7 +80,15 @@ Manager::Manager(QObject *parent)
     : QObject(parent)
     , m_matcher(new Matcher(this))
     , m_interceptor(new UrlInterceptor(this))
+    , m_updateTimer(new QTimer(this))
 {
+    // Lists older than five days are updated a minute after the load, when
+    // the first pages of the run are done.
+    m_updateTimer->setObjectName(QStringLiteral("adblock-update-timer"));
+    m_updateTimer->setSingleShot(true);
+    m_updateTimer->setTimerType(Qt::CoarseTimer);
+    m_updateTimer->setInterval(60000);
+    connect(m_updateTimer, &QTimer::timeout, this, &Manager::updateAllSubscriptions);
     load();
 }
 
@@ -191,7 +199,7 @@ void Manager::load()
     }
 
     if (!lastUpdate.isValid() || lastUpdate.addDays(5) < QDateTime::currentDateTime())
-        QTimer::singleShot(60000, Qt::CoarseTimer, this, &Manager::updateAllSubscriptions);
+        m_updateTimer->start();
 
     // The first index is built here, before any request is let through.
     m_matcher->updateNow();

@@ -9,6 +9,7 @@
 #include <atomic>
 
 class QDialog;
+class QTimer;
 class QUrl;
 class QWebEngineUrlRequestInfo;
 
@@ -91,6 +92,7 @@ private:
     QList<Subscription *> m_subscriptions;
     Matcher *m_matcher = nullptr;
     UrlInterceptor *m_interceptor = nullptr;
+    QTimer *m_updateTimer = nullptr;
     QStringList m_disabledRules;
 };
 

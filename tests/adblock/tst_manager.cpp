@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Kv::ADB;
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void customListWithoutHeader_data();
     void customListWithoutHeader();
     void loadKeepsEachListOnce();
+    void listsUpdateEveryFiveDays_data();
+    void listsUpdateEveryFiveDays();
     void fileNames_data();
     void fileNames();
     void subscriptionLink_data();
@@ -452,6 +455,62 @@ void ManagerTest::loadKeepsEachListOnce()
     manager.setEnabled(true);
     QCOMPARE(titles(), QStringList({ "A", "B", "Local", "Custom Rules" }));
     QCOMPARE(selectorCounts(), qMakePair(1, 1));
+}
+
+void ManagerTest::listsUpdateEveryFiveDays_data()
+{
+    QTest::addColumn<qint64>("secondsAgo"); // -1: never updated
+    QTest::addColumn<bool>("due");
+
+    const qint64 fiveDays = 5 * 24 * 3600;
+    QTest::newRow("never updated") << qint64(-1) << true;
+    QTest::newRow("five days and a minute ago") << fiveDays + 60 << true;
+    QTest::newRow("a minute short of five days") << fiveDays - 60 << false;
+    QTest::newRow("just now") << qint64(0) << false;
+}
+
+// A load with lists older than five days updates all of them a minute
+// later, and notes when.
+void ManagerTest::listsUpdateEveryFiveDays()
+{
+    QFETCH(qint64, secondsAgo);
+    QFETCH(bool, due);
+
+    const QByteArray route
+        = "/update-" + QByteArray(QTest::currentDataTag()).replace(' ', '-') + ".txt";
+    m_server.setRoute(route, QByteArray("[Adblock Plus 2.0]\n||updated.example^\n"));
+    QVERIFY(writeFile(adblockFolder() + QStringLiteral("/timed.txt"),
+        "Title: Timed\nUrl: " + m_server.url(QString::fromLatin1(route)).toString().toUtf8()
+            + "\n[Adblock Plus 2.0]\nold-rule\n"));
+    Kv::Settings settings;
+    settings.setValue(QStringLiteral("AdBlock-Settings/enabled"), true);
+    const QDateTime lastUpdate = QDateTime::currentDateTime().addSecs(-qMax<qint64>(secondsAgo, 0));
+    if (secondsAgo >= 0)
+        settings.setValue(QStringLiteral("AdBlock-Settings/lastUpdate"), lastUpdate);
+
+    Manager manager;
+    auto *timer = manager.findChild<QTimer *>(QStringLiteral("adblock-update-timer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->isActive(), due);
+    if (!due) {
+        QCOMPARE(
+            settings.value(QStringLiteral("AdBlock-Settings/lastUpdate")).toDateTime(), lastUpdate);
+        return;
+    }
+    QCOMPARE(timer->interval(), 60000);
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->timerType(), Qt::CoarseTimer);
+    QVERIFY(!m_server.hasRequest(route));
+
+    // The minute runs out now.
+    const QDateTime before = QDateTime::currentDateTime();
+    timer->start(0);
+    QVERIFY(m_server.waitForRequest(route, 20000));
+    QVERIFY(settings.value(QStringLiteral("AdBlock-Settings/lastUpdate")).toDateTime() >= before);
+    Subscription *list = manager.subscriptionByName(QStringLiteral("Timed"));
+    QVERIFY(waitFor([list] {
+        return list->ruleCount() == 1 && list->rule(0)->filter() == "||updated.example^";
+    }));
 }
 
 void ManagerTest::fileNames_data()

@@ -2,7 +2,10 @@
 #include "adblock/manager.h"
 #include "adblock/matcher.h"
 #include "adblock/rule.h"
+#include "adblock/subscription.h"
 #include "app/application.h"
+#include "network/baseurlinterceptor.h"
+#include "network/networkmanager.h"
 #include "web/webpage.h"
 
 #include "adblockprofile.h"
@@ -12,11 +15,43 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineUrlRequestInfo>
 #include <QtTest>
+
+namespace {
+
+// A member of the request chain after the ad blocker: where each top-level
+// request goes once the ad blocker has decided. It runs on the engine's IO
+// thread.
+class TargetRecorder : public Kv::BaseUrlInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &request) override
+    {
+        if (request.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        QMutexLocker locker(&m_mutex);
+        m_targets.append(request.requestUrl());
+    }
+    QList<QUrl> targets() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_targets;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<QUrl> m_targets;
+};
+
+} // namespace
 
 // The browser end to end: the real application starts with the ad blocker
 // enabled and a custom rule "||ads.example^", and a page on a test host
@@ -37,6 +72,7 @@ private Q_SLOTS:
     void firstPageIsFiltered();
     void elementHidingHidesElements();
     void blockedPageLoadFails();
+    void blockedPageAddressNamesTheRule();
 
 private:
     QUrl hostUrl(const QString &host, const QString &path) const
@@ -138,6 +174,47 @@ void PageBlockingTest::blockedPageLoadFails()
     QVERIFY(load(&page, hostUrl(QStringLiteral("ads.example"), QStringLiteral("/blocked.html")), &ok));
     QVERIFY(!ok);
     QVERIFY(!m_server->hasRequest("/blocked.html"));
+}
+
+// The address a blocked page is sent to names the rule and its list, each
+// whole, whatever delimiters of a query they hold.
+void PageBlockingTest::blockedPageAddressNamesTheRule()
+{
+    Kv::ADB::Manager *manager = Kv::ADB::Manager::instance();
+    m_server->setRoute(
+        "/delimiters.txt", QByteArray("[Adblock Plus 2.0]\nblocked-page.html?a=1&b=2\n"));
+    QSignalSpy updated(manager->matcher(), &Kv::ADB::Matcher::indexUpdated);
+    Kv::ADB::Subscription *list = manager->addSubscription(
+        QStringLiteral("Ads & Co=1"), m_server->url(QStringLiteral("/delimiters.txt")).toString());
+    QVERIFY(list);
+    QVERIFY(waitForSignalCount(updated, 1));
+    QCOMPARE(list->ruleCount(), 1);
+
+    TargetRecorder recorder;
+    Kv::NetworkManager *network = Kv::Application::instance()->networkManager();
+    network->installUrlInterceptor(&recorder);
+    const auto uninstall = qScopeGuard([&] { network->removeUrlInterceptor(&recorder); });
+
+    QWebEnginePage page(Kv::Application::instance()->webProfile());
+    bool ok = true;
+    QVERIFY(load(&page,
+        hostUrl(QStringLiteral("www.test.example"), QStringLiteral("/blocked-page.html?a=1&b=2")),
+        &ok));
+    QVERIFY(!ok);
+    QVERIFY(!m_server->hasRequest("/blocked-page.html?a=1&b=2"));
+
+    const QList<QUrl> targets = recorder.targets();
+    QCOMPARE(targets.size(), 1);
+    const QUrl target = targets.first();
+    QCOMPARE(target.scheme(), QStringLiteral("kelvra"));
+    QCOMPARE(target.path(), QStringLiteral("adblock"));
+    using Items = QList<QPair<QString, QString>>;
+    QCOMPARE(QUrlQuery(target).queryItems(QUrl::FullyDecoded),
+        (Items { { "rule", "blocked-page.html?a=1&b=2" }, { "subscription", "Ads & Co=1" } }));
+    const QString text = target.toString(QUrl::FullyEncoded);
+    QVERIFY2(text.contains(QLatin1String("a%3D1%26b%3D2")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Ads%20%26%20Co%3D1")), qPrintable(text));
+    QVERIFY(manager->removeSubscription(list));
 }
 
 int main(int argc, char **argv)

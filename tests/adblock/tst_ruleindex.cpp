@@ -80,9 +80,20 @@ void RuleIndexTest::reportedRule_data()
                                                 << "https://x.example.com/first/second" << page << "first";
     QTest::newRow("same text, first listed") << Lists { { "ads$image", "ads" } } << "https://x.example.com/ads"
                                              << page << "ads$image";
-    // A rule with the same text but other options does not hide the first.
+    // Rules with the same text are all kept, whatever order they come in:
+    // each is asked in list order, and the first that takes the request is
+    // reported. A later rule never hides an earlier one.
     QTest::newRow("same text, other options") << Lists { { "ads", "ads$third-party" } }
                                               << "https://cdn.example.org/ads" << page << "ads";
+    QTest::newRow("same text, other options, other order")
+        << Lists { { "ads$third-party", "ads" } } << "https://cdn.example.org/ads" << page << "ads";
+    QTest::newRow("same text, both take it")
+        << Lists { { "ads", "ads$third-party" } } << "https://ads.other.net/ads" << page << "ads";
+    QTest::newRow("same text, both take it, other order")
+        << Lists { { "ads$third-party", "ads" } } << "https://ads.other.net/ads" << page
+        << "ads$third-party";
+    QTest::newRow("same text in two lists") << Lists { { "ads$third-party" }, { "ads" } }
+                                            << "https://cdn.example.org/ads" << page << "ads";
     QTest::newRow("options refuse, walk goes on") << Lists { { "ad$third-party", "ads/" } }
                                                   << "https://cdn.example.org/ads/x" << page << "ads/";
     QTest::newRow("plain text before other rules")

@@ -1,10 +1,12 @@
 #include "addressbar/addressbarcompleterdelegate.h"
 #include "addressbar/addressbarcompletermodel.h"
+#include "app/application.h"
 
 #include "testprofile.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -12,6 +14,96 @@
 using Delegate = Kv::AddressBarCompleterDelegate;
 using Model = Kv::AddressBarCompleterModel;
 using Ranges = QVector<QPair<int, int>>;
+
+namespace {
+
+// A paint device that keeps what is drawn on it: the texts, and the
+// pictures as images. Everything else is let go.
+class RecordingDevice : public QPaintDevice
+{
+public:
+    QStringList texts() const { return m_engine.texts; }
+    QList<QImage> pictures() const { return m_engine.pictures; }
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 800;
+        case PdmHeight:
+            return 60;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        // Pictures come as they were handed to the painter, unscaled.
+        Engine()
+            : QPaintEngine(AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override { }
+        Type type() const override { return User; }
+        void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override
+        {
+            pictures.append(pixmap.toImage().convertToFormat(QImage::Format_ARGB32));
+        }
+        void drawTextItem(const QPointF &, const QTextItem &item) override
+        {
+            texts.append(item.text());
+        }
+        void drawRects(const QRectF *, int) override { }
+        void drawRects(const QRect *, int) override { }
+        void drawLines(const QLineF *, int) override { }
+        void drawLines(const QLine *, int) override { }
+        void drawEllipse(const QRectF &) override { }
+        void drawPath(const QPainterPath &) override { }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawPolygon(const QPoint *, int, PolygonDrawMode) override { }
+        void drawImage(
+            const QRectF &, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
+        {
+            pictures.append(image.convertToFormat(QImage::Format_ARGB32));
+        }
+
+        QStringList texts;
+        QList<QImage> pictures;
+    };
+    mutable Engine m_engine;
+};
+
+// Whether the icon is among the pictures, at whatever size it was drawn.
+bool drew(const QList<QImage> &pictures, const QIcon &icon)
+{
+    for (const QImage &picture : pictures) {
+        const QImage expected
+            = icon.pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (!picture.isNull() && picture == expected)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 // Painting and sizing of the completion rows.
 class CompleterDelegateTest : public QObject
@@ -26,6 +118,8 @@ private Q_SLOTS:
     void rowSize();
     void coloursFollowTheTheme_data();
     void coloursFollowTheTheme();
+    void hintsInPlaceOfTheAddress_data();
+    void hintsInPlaceOfTheAddress();
 
 private:
     static bool hasColour(const QImage &image, const QColor &colour);
@@ -149,6 +243,96 @@ void CompleterDelegateTest::coloursFollowTheTheme()
     }
     QVERIFY(hasColour(image, title));
     QVERIFY(hasColour(image, address));
+}
+
+void CompleterDelegateTest::hintsInPlaceOfTheAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("visitRow");
+    QTest::addColumn<int>("openTab"); // the tab the page is open in, or -1
+    QTest::addColumn<bool>("switchHint"); // off while Shift is held
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("shown"); // in place of the address; empty: nothing
+    QTest::addColumn<QString>("icon"); // "search", "new-tab" or "page" (the row's own)
+
+    const int plain = int(QStyle::State_Enabled);
+    const int selected = plain | int(QStyle::State_Selected);
+    const int hovered = plain | int(QStyle::State_MouseOver);
+    const QString address = QStringLiteral("http://example.test/page");
+    QTest::newRow("address typed") << "example.test/page" << true << -1 << true << plain << "Visit"
+                                   << "page";
+    QTest::newRow("words typed") << "two words" << true << -1 << true << plain << QString()
+                                 << "search";
+    QTest::newRow("words typed, selected")
+        << "two words" << true << -1 << true << selected << "Search with your search engine"
+        << "search";
+    QTest::newRow("words typed, under the mouse")
+        << "two words" << true << -1 << true << hovered << "Search with your search engine"
+        << "search";
+    QTest::newRow("history row") << "example" << false << -1 << true << plain << address << "page";
+    QTest::newRow("open tab") << "example" << false << 2 << true << plain << "Switch to tab"
+                              << "new-tab";
+    QTest::newRow("open tab, Shift held")
+        << "example" << false << 2 << false << plain << address << "page";
+}
+
+// What a row shows after its title: the address, or a hint in its place.
+void CompleterDelegateTest::hintsInPlaceOfTheAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, visitRow);
+    QFETCH(int, openTab);
+    QFETCH(bool, switchHint);
+    QFETCH(int, state);
+    QFETCH(QString, shown);
+    QFETCH(QString, icon);
+
+    QPixmap pageIcon(16, 16);
+    pageIcon.fill(QColor(200, 30, 30));
+    QStandardItemModel model;
+    auto *item = new QStandardItem(
+        QIcon(pageIcon), visitRow ? typed : QStringLiteral("http://example.test/page"));
+    item->setData(visitRow ? QString() : QStringLiteral("Example page"), Model::TitleRole);
+    item->setData(typed, Model::SearchStringRole);
+    item->setData(visitRow, Model::VisitSearchItemRole);
+    item->setData(openTab, Model::OpenTabIndexRole);
+    model.appendRow(item);
+
+    Delegate delegate;
+    delegate.setOriginalText(typed);
+    delegate.setShowSwitchToTab(switchHint);
+    QStyleOptionViewItem option;
+    option.font = QApplication::font();
+    option.state = QStyle::State(state);
+    option.rect = QRect(0, 0, 800, delegate.sizeHint(option, model.index(0, 0)).height());
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        delegate.paint(&painter, option, model.index(0, 0));
+    }
+
+    // The texts drawn, highlighted parts joined; the title comes first.
+    const QString texts = device.texts().join(QString());
+    const QString title = visitRow ? typed : QStringLiteral("Example page");
+    QVERIFY2(texts.startsWith(title), qPrintable(texts));
+    const QString rest = texts.mid(title.size());
+    const QStringList alternatives
+        = { QStringLiteral("Visit"), QStringLiteral("Search with your search engine"),
+              QStringLiteral("Switch to tab"), QStringLiteral("http://example.test/page") };
+    for (const QString &text : alternatives)
+        QVERIFY2(rest.contains(text) == (text == shown), qPrintable(rest));
+    if (shown.isEmpty())
+        QVERIFY2(rest.isEmpty(), qPrintable(rest));
+
+    const QIcon search
+        = Kv::Application::getAppIcon(QStringLiteral("search"), QStringLiteral("other"));
+    const QIcon newTab
+        = Kv::Application::getAppIcon(QStringLiteral("new-tab"), QStringLiteral("other"));
+    QVERIFY(!search.isNull() && !newTab.isNull());
+    const QList<QImage> pictures = device.pictures();
+    QCOMPARE(drew(pictures, search), icon == QLatin1String("search"));
+    QCOMPARE(drew(pictures, newTab), icon == QLatin1String("new-tab"));
+    QCOMPARE(drew(pictures, QIcon(pageIcon)), icon != QLatin1String("search"));
 }
 
 KV_TEST_MAIN(CompleterDelegateTest)

@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void barTakesDroppedLinks();
     void barRefusesForeignBookmarkDrops();
     void titleBarToggleAndLock();
+    void titleBarContextMenu();
 
 private:
     Bookmarks *store() const { return Kv::Application::instance()->bookmarks(); }
@@ -76,6 +78,10 @@ private:
     // that looks for it while the caller's dialog runs.
     void onNextModal(std::function<void(QWidget *)> handler);
     int answeredBoxes() const { return m_answered; }
+    // Opens the title bar's menu over the bookmarks bar as a right click
+    // does and presses the entry of that text (none: closes the menu); the
+    // entries it showed, checked ones marked " [x]", separators as "-".
+    QStringList titleBarMenu(const QString &press);
 
     HttpServer m_server;
     QList<QPointer<QTimer>> m_watchers;
@@ -552,17 +558,85 @@ void BookmarksUiTest::titleBarToggleAndLock()
 
     // The lock and the area are written as soon as they change.
     QVERIFY(bar()->isMovable());
-    bar()->setMovable(false);
-    titleBar->saveToolBarsPositions();
+    QVERIFY(titleBarMenu(QStringLiteral("Lock Toolbar")).contains(QStringLiteral("Lock Toolbar")));
+    QVERIFY(!bar()->isMovable());
     QCOMPARE(Kv::Settings().value(QStringLiteral("TitleBar/bookmarks/locked")).toBool(), false);
+    QVERIFY(titleBarMenu(QString()).contains(QStringLiteral("Lock Toolbar [x]")));
+    titleBarMenu(QStringLiteral("Lock Toolbar"));
+    QVERIFY(bar()->isMovable());
+    QCOMPARE(Kv::Settings().value(QStringLiteral("TitleBar/bookmarks/locked")).toBool(), true);
     window()->addToolBar(Qt::BottomToolBarArea, bar());
     QVERIFY(waitFor([] {
         return Kv::Settings().value(QStringLiteral("TitleBar/bookmarks/area")).toInt()
             == int(Qt::BottomToolBarArea);
     }));
-    bar()->setMovable(true);
     window()->addToolBar(Qt::TopToolBarArea, bar());
     titleBar->saveToolBarsPositions();
+}
+
+QStringList BookmarksUiTest::titleBarMenu(const QString &press)
+{
+    QStringList entries;
+    bool seen = false;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || seen)
+            return;
+        seen = true;
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator()) {
+                entries << QStringLiteral("-");
+                continue;
+            }
+            entries << action->text() + (action->isChecked() ? QStringLiteral(" [x]") : QString());
+            if (action->text() == press)
+                chosen = action;
+        }
+        if (chosen)
+            QTest::mouseClick(
+                menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+        else
+            menu->close();
+    });
+    watcher.start(10);
+
+    // A right click on the bar, as the window system reports it.
+    const QPoint pos(bar()->width() - 2, bar()->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, bar()->mapToGlobal(pos));
+    QApplication::sendEvent(bar(), &event);
+    if (!seen)
+        qWarning("The title bar's menu did not come up");
+    return entries;
+}
+
+void BookmarksUiTest::titleBarContextMenu()
+{
+    Kv::TitleBar *titleBar = window()->titleBar();
+    titleBar->setShowBookmark(true);
+    QVERIFY(bar()->isVisibleTo(window()));
+
+    // The title bar's two entries, then the bar's own.
+    const QStringList entries = titleBarMenu(QString());
+    QCOMPARE(entries.mid(0, 4),
+        (QStringList { "Show Bookmarks Bar [x]", "Lock Toolbar", "-", "Open in new tab" }));
+
+    // Unchecking the first hides the bar, and every tab space hears of it
+    // once: the choice outlives the next reading of the settings.
+    QSignalSpy toggled(titleBar, &Kv::TitleBar::toggleBookmarksBar);
+    titleBarMenu(QStringLiteral("Show Bookmarks Bar"));
+    QCOMPARE(toggled.count(), 1);
+    QCOMPARE(toggled.at(0).at(0).toBool(), false);
+    QVERIFY(!bar()->isVisibleTo(window()));
+    QVERIFY(!titleBar->showBookmarks());
+    QCOMPARE(Kv::Settings().value(QStringLiteral("ShowBookmarksToolBar")).toBool(), false);
+    window()->loadSettings();
+    QVERIFY(!bar()->isVisibleTo(window()));
+
+    titleBar->setShowBookmark(true);
+    Kv::Settings().setValue(QStringLiteral("ShowBookmarksToolBar"), true);
+    QVERIFY(bar()->isVisibleTo(window()));
 }
 
 KV_APP_TEST_MAIN(BookmarksUiTest)

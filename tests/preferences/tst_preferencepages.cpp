@@ -13,6 +13,7 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include "../privacy/modaldriver.h"
 #include "../web/webtestapp.h"
 #include "preferencestestutils.h"
 
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void generalStartupChoice_data();
     void generalStartupChoice();
     void generalLanguagesAndProfiles();
+    void generalCreatesAndDeletesProfiles();
     void generalSavedSessionIsWrittenAtOnce();
     void javaScriptOptionsApply_data();
     void javaScriptOptionsApply();
@@ -543,6 +545,74 @@ void PreferencePagesTest::generalLanguagesAndProfiles()
     QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("de_DE"));
     Settings().remove(QStringLiteral("Language"));
     QDir(locale).removeRecursively();
+}
+
+// The profiles box acts at once, on disk, without the dialog's OK.
+void PreferencePagesTest::generalCreatesAndDeletesProfiles()
+{
+    const QString profiles = Kv::DataPaths::path(Kv::DataPaths::Profiles);
+    const QString starting = Kv::ProfileManager::startingProfile();
+    const auto restore = qScopeGuard([&] {
+        Kv::ProfileManager::setStartingProfile(starting);
+        QDir(profiles + QStringLiteral("/a-bc")).removeRecursively();
+    });
+    const auto typeName = [](const QString &name) { return ModalDriver::type({ name }); };
+
+    ModalDriver driver;
+    Kv::GeneralPage page;
+    auto *list = page.findChildren<QComboBox *>().at(0);
+    QPushButton *create = withText<QPushButton>(&page, "Create New");
+    QPushButton *remove = withText<QPushButton>(&page, "Delete");
+    const QStringList before = [list] {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->itemText(i);
+        return names;
+    }();
+
+    // A name typed with separators becomes a plain folder name, chosen as
+    // the start profile and free to be deleted.
+    driver.expect("QInputDialog", typeName(QStringLiteral("a/b:c")));
+    create->click();
+    QVERIFY(driver.done());
+    QVERIFY(QFileInfo(profiles + QStringLiteral("/a-bc/browsedata.db")).isFile());
+    QCOMPARE(list->count(), before.size() + 1);
+    QCOMPARE(list->currentText(), QStringLiteral("a-bc"));
+    QVERIFY(remove->isEnabled());
+    QVERIFY(!withText<QLabel>(&page, "Note: You cannot delete active profile."));
+
+    // The same name again is refused with a word; a cancelled one does nothing.
+    driver.expect("QInputDialog", typeName(QStringLiteral("a-bc")));
+    driver.expect("QMessageBox", ModalDriver::press(QMessageBox::Ok));
+    create->click();
+    driver.expect("QInputDialog", ModalDriver::reject());
+    create->click();
+    QVERIFY(driver.done());
+    QCOMPARE(list->count(), before.size() + 1);
+
+    // Deleting asks first: No keeps the profile, Yes removes its folder.
+    driver.expect("QMessageBox", ModalDriver::press(QMessageBox::No));
+    remove->click();
+    QVERIFY(QDir(profiles + QStringLiteral("/a-bc")).exists());
+    driver.expect("QMessageBox", ModalDriver::press(QMessageBox::Yes));
+    remove->click();
+    QVERIFY(driver.done());
+    QVERIFY(!QDir(profiles + QStringLiteral("/a-bc")).exists());
+    QCOMPARE(list->count(), before.size());
+    QVERIFY(list->currentText() != QLatin1String("a-bc"));
+    const QString question
+        = QStringLiteral("box:Confirmation:Are you sure you want to permanently "
+                         "delete \"a-bc\" profile? This action cannot be undone!");
+    QCOMPARE(driver.log,
+        (QStringList { "QInputDialog", "QInputDialog", "box:Error:This profile already exists!",
+            "QInputDialog", question, question }));
+
+    // The next save makes the entry then selected the start profile.
+    driver.expect("QInputDialog", typeName(QStringLiteral("a-bc")));
+    create->click();
+    QVERIFY(driver.done());
+    page.save();
+    QCOMPARE(Kv::ProfileManager::startingProfile(), QStringLiteral("a-bc"));
 }
 
 void PreferencePagesTest::generalSavedSessionIsWrittenAtOnce()

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void nextDownloadUsesTheNewFolder();
     void proxyPasswordStaysInTheOwnerOnlyFile();
     void aboutAndPartnersOpen();
+    void pagingThroughPartners();
     void helpOpensLinksInNewTabs();
     // Last: it leaves every page changed.
     void everyChangedValueSurvivesTheNextStart();
@@ -447,33 +448,126 @@ void PreferencesDialogTest::aboutAndPartnersOpen()
     QVERIFY(!about->findChild<QLabel *>(QStringLiteral("partners-image"))
                  ->pixmap(Qt::ReturnByValue)
                  .isNull());
-    // Only the product page: neither button leads anywhere.
+    // The product page comes first; Next leads to the partners, if any.
     QCOMPARE(about->pageCount(), 1 + Kv::PartnerDialog::partnerTexts().size());
-    if (about->pageCount() == 1) {
-        QVERIFY(!withText<QPushButton>(about, QStringLiteral("Previous"))->isEnabled());
-        QVERIFY(!withText<QPushButton>(about, QStringLiteral("Our partners"))->isEnabled());
-    }
+    QCOMPARE(about->currentPage(), 0);
+    QVERIFY(!withText<QPushButton>(about, QStringLiteral("Previous"))->isEnabled());
+    QCOMPARE(withText<QPushButton>(about, QStringLiteral("Our partners"))->isEnabled(),
+        about->pageCount() > 1);
 
     menu(tabs)->action(QStringLiteral("ShowPartners"))->trigger();
     QPointer<Kv::PartnerDialog> partners
         = qobject_cast<Kv::PartnerDialog *>(tabs->application(tabs->webTab()));
     QVERIFY(partners);
     QCOMPARE(partners->windowTitle(), QStringLiteral("Partners"));
-    if (partners->pageCount() == 0) {
-        // No page to show: a word about it, and no button that leads nowhere.
-        QVERIFY(!partners->findChild<QLabel *>(QStringLiteral("partners-description"))
-                     ->text()
-                     .isEmpty());
-        QVERIFY(!withText<QPushButton>(partners, QStringLiteral("Previous"))->isEnabled());
-        QVERIFY(!withText<QPushButton>(partners, QStringLiteral("Next"))->isEnabled());
+    QCOMPARE(partners->pageCount(), Kv::PartnerDialog::partnerTexts().size());
+    // Never an empty page: a partner's text, or a word about having none.
+    QVERIFY(
+        !partners->findChild<QLabel *>(QStringLiteral("partners-description"))->text().isEmpty());
+    QVERIFY(!withText<QPushButton>(partners, QStringLiteral("Previous"))->isEnabled());
+    QCOMPARE(withText<QPushButton>(partners, QStringLiteral("Next"))->isEnabled(),
+        partners->pageCount() > 1);
+    QMetaObject::invokeMethod(partners, "previous");
+    QCOMPARE(partners->currentPage(), 0);
+    if (partners->pageCount() < 2) {
         QMetaObject::invokeMethod(partners, "next");
-        QMetaObject::invokeMethod(partners, "previous");
         QCOMPARE(partners->currentPage(), 0);
     }
 
     about->close();
     partners->close();
     QVERIFY(waitFor([&] { return !about && !partners && tabs->count() == 1; }));
+}
+
+namespace {
+
+// The two dialogs as a release with two partners shows them.
+class AboutWithPartners : public Kv::AboutDialog
+{
+public:
+    AboutWithPartners()
+    {
+        const QString image = QStringLiteral(":icons/other/aboutkelvra.png");
+        setPages({ image, image, image },
+            { descriptionLabel()->text(), QStringLiteral("<b>First</b>"),
+                QStringLiteral("<b>Second</b>") });
+    }
+    using Kv::AboutDialog::nextButton;
+    using Kv::AboutDialog::previousButton;
+};
+
+class TwoPartners : public Kv::PartnerDialog
+{
+public:
+    TwoPartners()
+    {
+        const QString image = QStringLiteral(":icons/other/aboutkelvra.png");
+        setPages(
+            { image, image }, { QStringLiteral("<b>First</b>"), QStringLiteral("<b>Second</b>") });
+    }
+    using Kv::PartnerDialog::nextButton;
+    using Kv::PartnerDialog::previousButton;
+};
+
+// One step through a paged dialog and what it shows afterwards.
+struct PageStep
+{
+    const char *press; // "next", "previous" or nothing (the dialog as opened)
+    int page;
+    const char *text; // the start of the page's text
+    const char *previous;
+    bool previousEnabled;
+    const char *next;
+    bool nextEnabled;
+};
+
+template<typename Dialog> void checkPaging(Dialog *dialog, const QVector<PageStep> &steps)
+{
+    auto *description
+        = dialog->template findChild<QLabel *>(QStringLiteral("partners-description"));
+    for (const PageStep &step : steps) {
+        const QByteArray where = QByteArray(step.press ? step.press : "open") + " to page "
+            + QByteArray::number(step.page);
+        if (step.press) {
+            QPushButton *button = qstrcmp(step.press, "next") == 0 ? dialog->nextButton()
+                                                                   : dialog->previousButton();
+            // A disabled button is not pressed; its slot still must not go past an end.
+            if (button->isEnabled())
+                button->click();
+            else
+                QMetaObject::invokeMethod(dialog, step.press);
+        }
+        QVERIFY2(dialog->currentPage() == step.page, where);
+        QVERIFY2(description->text().startsWith(QLatin1String(step.text)), where);
+        QVERIFY2(dialog->previousButton()->text() == QLatin1String(step.previous), where);
+        QVERIFY2(dialog->previousButton()->isEnabled() == step.previousEnabled, where);
+        QVERIFY2(dialog->nextButton()->text() == QLatin1String(step.next), where);
+        QVERIFY2(dialog->nextButton()->isEnabled() == step.nextEnabled, where);
+    }
+}
+
+} // namespace
+
+void PreferencesDialogTest::pagingThroughPartners()
+{
+    AboutWithPartners about;
+    QCOMPARE(about.pageCount(), 3);
+    checkPaging(&about,
+        { { nullptr, 0, "<p><b>Kelvra ", "Previous", false, "Our partners", true },
+            { "next", 1, "<b>First", "What's Kelvra", true, "Next", true },
+            { "next", 2, "<b>Second", "Previous", true, "Next", false },
+            { "next", 2, "<b>Second", "Previous", true, "Next", false },
+            { "previous", 1, "<b>First", "What's Kelvra", true, "Next", true },
+            { "previous", 0, "<p><b>Kelvra ", "Previous", false, "Our partners", true },
+            { "previous", 0, "<p><b>Kelvra ", "Previous", false, "Our partners", true } });
+
+    // The partners alone never rename their buttons.
+    TwoPartners partners;
+    QCOMPARE(partners.pageCount(), 2);
+    checkPaging(&partners,
+        { { nullptr, 0, "<b>First", "Previous", false, "Next", true },
+            { "next", 1, "<b>Second", "Previous", true, "Next", false },
+            { "previous", 0, "<b>First", "Previous", false, "Next", true } });
 }
 
 void PreferencesDialogTest::helpOpensLinksInNewTabs()

@@ -243,13 +243,15 @@ void DownloadManagerTest::load()
     DownloadManager manager;
     QStringList restored;
     for (const DownloadWidget *row : manager.rows()) {
+        const QModelIndex index = manager.model()->index(restored.size(), 0);
         restored << row->fileInfo().filePath();
         QVERIFY(row->downloadedSuccessfully());
         QVERIFY(row->downloading());
         QVERIFY(!row->isStopEnabled());
         QCOMPARE(row->findChild<QProgressBar *>()->format(), QStringLiteral("Download completed"));
         // A completed row has no tool tip in the list.
-        QVERIFY(!manager.model()->data(manager.model()->index(0, 0), Qt::ToolTipRole).isValid());
+        QVERIFY(index.isValid());
+        QVERIFY(!manager.model()->data(index, Qt::ToolTipRole).isValid());
     }
     QCOMPARE(restored, locations);
     QCOMPARE(int(manager.removePolicy()), policy);

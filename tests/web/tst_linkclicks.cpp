@@ -7,8 +7,32 @@
 #include "httpserver.h"
 #include "webtestapp.h"
 
-// Links clicked with the middle button or with Ctrl open in a new tab, once:
-// the view opens them, and the page never sees the click to open them again.
+#include <QtTest/qtestspontaneevent.h>
+
+namespace {
+
+// The view's own input, each on a page of a tab in a browser window.
+enum class Input {
+    BackButton,
+    ForwardButton,
+    CtrlM,
+    CtrlDown,
+    CtrlUp,
+    WheelWithSixLines,
+    EscapeInFullScreen,
+    DeleteInAField,
+    ViewSource,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Input)
+
+// Input on a page in a browser window. Links clicked with the middle button
+// or with Ctrl open in a new tab, once: the view opens them, and the page
+// never sees the click to open them again. The mouse's back and forward
+// buttons, the view's keys, the wheel, full screen, the view's Delete and
+// the page's source do what the user asked of them.
 class LinkClicksTest : public QObject
 {
     Q_OBJECT
@@ -22,13 +46,21 @@ private Q_SLOTS:
     void click();
     void releaseOnAnotherLinkOpensNothing();
     void releaseDuringThePressHitTest();
+    void viewInput_data();
+    void viewInput();
 
 private:
     Kv::TabWidget *tabs() const { return Kv::Application::instance()->getWindow()->tabWidget(); }
+    Kv::TabbedWebView *view() const { return m_tab->webView(); }
     QWidget *input() const { return m_tab->webView()->inputWidget(); }
+    QVariant pageValue(const QString &script) const { return evaluate(view(), script); }
+    // A wheel step down at the middle of the page, as the window system
+    // delivers it.
+    void wheelStep();
 
     HttpServer m_server;
     Kv::WebTab *m_tab = nullptr;
+    int m_wheelLines = 0;
 };
 
 void LinkClicksTest::initTestCase()
@@ -39,6 +71,17 @@ void LinkClicksTest::initTestCase()
         " display: block; left: 0; width: 300px; height: 100px }</style></head><body>"
         "<a href='/next' style='top: 0'>next</a><a href='/other' style='top: 150px'>other</a>"
         "</body></html>");
+    m_server.setRoute("/input",
+        "<html><head><title>Input</title><style>body { margin: 0; height: 5000px }"
+        " #field { position: fixed; left: 10px; top: 10px }"
+        " #full { position: fixed; left: 10px; top: 60px; width: 300px; height: 100px }</style>"
+        "<script>window.wheelDeltas = []; window.moved = false;"
+        "addEventListener('wheel', function(e) { wheelDeltas.push(e.deltaY); });"
+        "addEventListener('mousemove', function() { moved = true; });</script>"
+        "</head><body><input id='field' value='abc'>"
+        "<button id='full' onclick='document.documentElement.requestFullscreen()'>full</button>"
+        "</body></html>");
+    m_wheelLines = QApplication::wheelScrollLines();
     QVERIFY(waitFor(
         [this] { return Kv::Application::instance()->getWindow() && tabs()->count() == 1; }));
     m_tab = tabs()->webTab(0);
@@ -56,6 +99,18 @@ void LinkClicksTest::init()
 
 void LinkClicksTest::cleanup()
 {
+    QApplication::setWheelScrollLines(m_wheelLines);
+    QWebEnginePage *page = view()->page();
+    page->setAudioMuted(false);
+    if (view()->QWebEngineView::page() != page) {
+        page->triggerAction(QWebEnginePage::ExitFullScreen);
+        QVERIFY(waitFor([&] { return view()->QWebEngineView::page() == page; }));
+    }
+    QWidget *window = m_tab->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
     while (tabs()->count() > 1)
         tabs()->closeTab(tabs()->count() - 1);
     QTest::qWait(50);
@@ -133,6 +188,154 @@ void LinkClicksTest::releaseDuringThePressHitTest()
     QTest::qWait(1500);
     QCOMPARE(tabs()->count(), 2);
     QCOMPARE(m_tab->webView()->url(), m_server.url(QStringLiteral("/links")));
+}
+
+void LinkClicksTest::wheelStep()
+{
+    const QPointF centre(input()->width() / 2, input()->height() / 2);
+    QWheelEvent event(centre, QPointF(input()->mapToGlobal(centre.toPoint())), QPoint(),
+        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As the toolkit's test functions send input: sendEvent() would take the
+    // event for one the program made itself.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(input(), &event);
+}
+
+void LinkClicksTest::viewInput_data()
+{
+    QTest::addColumn<Input>("action");
+    QTest::newRow("mouse back button") << Input::BackButton;
+    QTest::newRow("mouse forward button") << Input::ForwardButton;
+    QTest::newRow("Ctrl+M") << Input::CtrlM;
+    QTest::newRow("Ctrl+Down") << Input::CtrlDown;
+    QTest::newRow("Ctrl+Up") << Input::CtrlUp;
+    QTest::newRow("wheel with six lines a step") << Input::WheelWithSixLines;
+    QTest::newRow("Escape in full screen") << Input::EscapeInFullScreen;
+    QTest::newRow("Delete in a field") << Input::DeleteInAField;
+    QTest::newRow("view source") << Input::ViewSource;
+}
+
+void LinkClicksTest::viewInput()
+{
+    QFETCH(Input, action);
+
+    const QUrl page = m_server.url(QStringLiteral("/input"));
+    QVERIFY(loadAndWait(view(), page));
+    QVERIFY(waitFor([this] { return input() != view(); }));
+    input()->setFocus();
+    QTest::mouseMove(input(), QPoint(400, 300));
+    auto path = [this] { return view()->url().path(); };
+    auto scrollY = [this] { return pageValue(QStringLiteral("window.scrollY")).toInt(); };
+    auto key = [this](Qt::Key key) { QTest::keyClick(input(), key, Qt::ControlModifier); };
+
+    switch (action) {
+    case Input::BackButton:
+    case Input::ForwardButton:
+        QVERIFY(loadAndWait(view(), m_server.url(QStringLiteral("/next"))));
+        if (action == Input::ForwardButton) {
+            view()->back();
+            QVERIFY(waitFor([&] { return path() == QLatin1String("/input"); }));
+            QVERIFY(waitFor([this] { return input() != view(); }));
+        }
+        QTest::mouseClick(input(), action == Input::BackButton ? Qt::BackButton : Qt::ForwardButton,
+            Qt::NoModifier, QPoint(400, 300));
+        QVERIFY(waitFor([&] {
+            return path() == QLatin1String(action == Input::BackButton ? "/input" : "/next");
+        }));
+        break;
+    case Input::CtrlM:
+        // The page leaves the key alone; the view toggles the page's sound.
+        QVERIFY(!view()->page()->isAudioMuted());
+        key(Qt::Key_M);
+        QVERIFY(waitFor([this] { return view()->page()->isAudioMuted(); }));
+        key(Qt::Key_M);
+        QVERIFY(waitFor([this] { return !view()->page()->isAudioMuted(); }));
+        break;
+    case Input::CtrlDown:
+        key(Qt::Key_Down);
+        QVERIFY(waitFor([&] { return scrollY() == view()->height(); }));
+        break;
+    case Input::CtrlUp:
+        pageValue(QStringLiteral("window.scrollTo(0, 2000)"));
+        QCOMPARE(scrollY(), 2000);
+        key(Qt::Key_Up);
+        QVERIFY(waitFor([&] { return scrollY() == 2000 - view()->height(); }));
+        break;
+    case Input::WheelWithSixLines: {
+        // The engine scrolls three lines a step; six asked of the system
+        // make each step count twice.
+        // The page drops input until it is ready for it; a pointer move
+        // tells when, and the steps after it come one by one.
+        int x = 400;
+        QVERIFY(waitFor([&] {
+            QTest::mouseMove(input(), QPoint(x ^= 1, 300));
+            return pageValue(QStringLiteral("moved")).toBool();
+        }));
+        const auto deltas = [this] { return pageValue(QStringLiteral("wheelDeltas")).toList(); };
+        QApplication::setWheelScrollLines(3);
+        wheelStep();
+        QVERIFY(waitFor([&] { return deltas().size() == 1; }));
+        const double threeLines = deltas().at(0).toDouble();
+        QVERIFY(threeLines > 0);
+        QApplication::setWheelScrollLines(6);
+        wheelStep();
+        QVERIFY(waitFor([&] { return deltas().size() == 2; }));
+        QCOMPARE(deltas().at(1).toDouble(), 2 * threeLines);
+        break;
+    }
+    case Input::EscapeInFullScreen: {
+        // Only a real click lets a page ask for full screen; the page then
+        // shows in a view of its own over the whole screen.
+        Kv::WebPage *shown = view()->page();
+        const auto inFullScreen = [shown] {
+            return shown
+                ->executeJavaScript(QStringLiteral("document.fullscreenElement !== null"),
+                    QWebEngineScript::MainWorld, 5000)
+                .toBool();
+        };
+        const auto fullScreenView = [shown]() -> QWebEngineView * {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *other = qobject_cast<QWebEngineView *>(widget);
+                if (other && other->isVisible() && other->page() == shown)
+                    return other;
+            }
+            return nullptr;
+        };
+        QTest::mouseClick(input(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QVERIFY(waitFor([&] { return fullScreenView(); }));
+        QPointer<QWebEngineView> fullScreen = fullScreenView();
+        QVERIFY(waitFor([&] { return inFullScreen(); }));
+        fullScreen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fullScreen));
+        QVERIFY(waitFor([&] { return fullScreen->focusProxy(); }));
+
+        // Escape as the user presses it there.
+        QTest::keyClick(fullScreen->focusProxy(), Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return fullScreen.isNull(); }));
+        QCOMPARE(view()->QWebEngineView::page(), shown);
+        QVERIFY(waitFor([&] { return !inFullScreen(); }));
+        break;
+    }
+    case Input::DeleteInAField:
+        pageValue(QStringLiteral("var f = document.getElementById('field');"
+                                 "f.focus(); f.setSelectionRange(1, 1);"));
+        QVERIFY(QMetaObject::invokeMethod(view(), "editDelet"));
+        QVERIFY(waitFor([this] {
+            return pageValue(QStringLiteral("document.getElementById('field').value"))
+                == QLatin1String("ac");
+        }));
+        break;
+    case Input::ViewSource:
+        key(Qt::Key_U);
+        QVERIFY(waitFor([this] { return tabs()->count() == 2; }));
+        QVERIFY(waitFor([&] {
+            return tabs()->webTab(1)->url()
+                == QUrl(QStringLiteral("view-source:") + page.toString());
+        }));
+        QCOMPARE(tabs()->currentIndex(), 1);
+        QCOMPARE(m_tab->webView()->url(), page);
+        break;
+    }
 }
 
 KV_WEB_TEST_MAIN(LinkClicksTest)

@@ -1,15 +1,21 @@
 #include "app/application.h"
+#include "app/datapaths.h"
 #include "app/settings.h"
 #include "downloadtestutils.h"
 #include "web/downloadmanager.h"
 #include "web/downloadwidget.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
 
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
+#include "webtestapp.h"
 
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebEnginePage>
@@ -19,12 +25,9 @@
 using Kv::DownloadManager;
 using Kv::DownloadWidget;
 
-namespace {
-
-} // namespace
-
-// In private browsing the downloads window keeps its list in memory only,
-// and a download the user stops leaves the list at once.
+// A private window's process: the downloads window keeps its list in memory
+// only, and a download the user stops leaves the list at once; the logins
+// stored in the profile are still filled into their pages.
 class PrivateDownloadsTest : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ class PrivateDownloadsTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void listStaysInMemory();
+    void storedLoginsAreFilled();
 
 private:
     HttpServer m_server;
@@ -78,6 +82,45 @@ void PrivateDownloadsTest::listStaysInMemory()
     QVERIFY(!settings.contains(QStringLiteral("download_0_url")));
     QVERIFY(!settings.contains(QStringLiteral("removeDownloadsPolicy")));
     settings.endGroup();
+}
+
+void PrivateDownloadsTest::storedLoginsAreFilled()
+{
+    m_server.setRoute("/login",
+        "<html><head><title>Login</title></head><body><form method='post' action='/welcome'>"
+        "<input type='text' name='user'><input type='password' name='pass'></form></body></html>");
+    // The private process only reads the profile's database: the login
+    // comes from the normal browser that saved it, through a connection of
+    // its own.
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(
+            QStringLiteral("QSQLITE"), QStringLiteral("normal-browser"));
+        database.setDatabaseName(
+            Kv::DataPaths::currentProfilePath() + QStringLiteral("/browsedata.db"));
+        QVERIFY(database.open());
+        QSqlQuery insert(database);
+        insert.prepare(QStringLiteral("INSERT INTO autofill (server, data, username, password, "
+                                      "last_used) VALUES (?, ?, ?, ?, 1)"));
+        insert.addBindValue(QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+        insert.addBindValue(QByteArray("user=alice&pass=s3cret"));
+        insert.addBindValue(QStringLiteral("alice"));
+        insert.addBindValue(QStringLiteral("s3cret"));
+        QVERIFY(insert.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("normal-browser"));
+
+    Kv::WebTab tab;
+    tab.resize(800, 600);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QVERIFY(loadAndWait(tab.webView(), m_server.url(QStringLiteral("/login"))));
+    const auto field = [&tab](const char *name) {
+        return evaluate(tab.webView(),
+            QStringLiteral("document.querySelector('[name=%1]').value").arg(QLatin1String(name)))
+            .toString();
+    };
+    QVERIFY(waitFor([&] { return field("pass") == QLatin1String("s3cret"); }));
+    QCOMPARE(field("user"), QStringLiteral("alice"));
 }
 
 int main(int argc, char **argv)

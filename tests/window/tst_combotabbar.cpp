@@ -113,15 +113,21 @@ void ComboTabBarTest::currentFollowsActiveBar()
     auto bar = strip(2, 3);
     QSignalSpy changed(bar.get(), &ComboTabBar::currentChanged);
 
-    bar->setCurrentIndex(1);
-    QCOMPARE(bar->currentIndex(), 1);
-    QCOMPARE(changed.last().at(0).toInt(), 1);
+    bar->setCurrentIndex(0);
+    QCOMPARE(bar->currentIndex(), 0);
+    QCOMPARE(changed.last().at(0).toInt(), 0);
 
     bar->setCurrentIndex(3);
     QCOMPARE(bar->currentIndex(), 3);
     QCOMPARE(changed.last().at(0).toInt(), 3);
-    // The pinned bar parked its own current tab at the boundary.
-    QVERIFY(!bar->findChildren<Kv::TabBar *>().isEmpty());
+    // The pinned bar parked its own current tab at the boundary: its last.
+    Kv::TabBar *pinnedBar = nullptr;
+    for (Kv::TabBar *tabBar : bar->findChildren<Kv::TabBar *>()) {
+        if (tabBar != bar->mainTabBar())
+            pinnedBar = tabBar;
+    }
+    QVERIFY(pinnedBar);
+    QCOMPARE(pinnedBar->currentIndex(), 1);
 
     // The normal bar's first tab is current inside the inactive bar after a
     // switch to the pinned bar; asking for it again still switches bars.
