@@ -158,6 +158,7 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     , m_wallpaperWatcher(new DelayedFileWatcher(this))
     , m_shotTimer(new QTimer(this))
     , m_placeFloatingButtonTimer(new QTimer(this))
+    , m_keepPagesClearTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -195,6 +196,11 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     m_placeFloatingButtonTimer->setInterval(0);
     connect(m_placeFloatingButtonTimer, &QTimer::timeout, this,
         &BrowserWindow::placeFloatingButton);
+    // A drag or a line-up moves the root and its buttons many times in a
+    // row: the pages follow once, when the events of the moment are through.
+    m_keepPagesClearTimer->setSingleShot(true);
+    m_keepPagesClearTimer->setInterval(0);
+    connect(m_keepPagesClearTimer, &QTimer::timeout, this, &BrowserWindow::keepPagesClear);
 
     // The wallpaper is read when its setting or its file changes, not polled.
     connect(m_wallpaperWatcher, &DelayedFileWatcher::delayedFileChanged, this,
@@ -680,6 +686,11 @@ void BrowserWindow::setupFloatingButton()
     root->setPattern(RootFloatingButton::Pattern(state.pattern));
 
     connect(root, &RootFloatingButton::statusChanged, this, &BrowserWindow::saveButtonState);
+    // The browser's own pages make room for it; a root going away (tool
+    // bars switched on) gives the room back.
+    connect(root, &RootFloatingButton::footprintChanged, m_keepPagesClearTimer,
+        qOverload<>(&QTimer::start));
+    connect(root, &QObject::destroyed, m_keepPagesClearTimer, qOverload<>(&QTimer::start));
     connect(root, &RootFloatingButton::patternChanged, this,
         &BrowserWindow::floatingButtonPatternChange);
 
@@ -755,6 +766,20 @@ void BrowserWindow::floatingButtonPatternChange(RootFloatingButton::Pattern patt
 {
     if (pattern != RootFloatingButton::Floating && m_floatingButton)
         m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+}
+
+QRect BrowserWindow::floatingButtonArea() const
+{
+    return m_floatingButton ? m_floatingButton->footprint() : QRect();
+}
+
+void BrowserWindow::keepPagesClear()
+{
+    // A tab not shown now catches up when it is shown.
+    for (int i = 0; i < m_tabsSpaceSplitter->count(); ++i) {
+        if (WebTab *tab = m_tabsSpaceSplitter->tabWidget(i)->weTab())
+            tab->keepClearOfFloatingButton();
+    }
 }
 
 void BrowserWindow::placeFloatingButton()
@@ -953,9 +978,17 @@ void BrowserWindow::enterHtmlFullScreen() { }
 
 void BrowserWindow::toggleFullScreen()
 {
-    if (!isFullScreen())
+    if (!isFullScreen()) {
+        // Taken before asking: a window manager takes a maximized window
+        // out of that state before it makes it full screen, so the state
+        // the window passes last on its way there is the normal one.
+        m_stateBeforeFullScreen = windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen);
+        m_fullScreenAsked = true;
         showFullScreen();
-    else if (m_stateBeforeFullScreen & Qt::WindowMaximized)
+        return;
+    }
+    m_fullScreenAsked = false;
+    if (m_stateBeforeFullScreen & Qt::WindowMaximized)
         showMaximized();
     else
         showNormal();
@@ -964,8 +997,9 @@ void BrowserWindow::toggleFullScreen()
 void BrowserWindow::changeEvent(QEvent *event)
 {
     // Full screen drops the maximized state; it is remembered however the
-    // window got there, so that leaving brings it back.
-    if (event->type() == QEvent::WindowStateChange) {
+    // window got there, so that leaving brings it back. A full screen asked
+    // for here has its state already.
+    if (event->type() == QEvent::WindowStateChange && !m_fullScreenAsked) {
         const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
         if (isFullScreen() && !(old & Qt::WindowFullScreen))
             m_stateBeforeFullScreen = old & ~Qt::WindowMinimized;
@@ -1014,13 +1048,23 @@ void BrowserWindow::resizeEvent(QResizeEvent *event)
 {
     if (m_floatingButton && m_floatingButton->pattern() == RootFloatingButton::Floating
         && event->oldSize().isValid()) {
-        // Keeps its distance to the right and bottom edges.
+        // Keeps its distance to the right and bottom edges: the distance it
+        // had when it was last put somewhere else than here, not moved on
+        // from each size the window passes. On its way into and out of full
+        // screen a window manager passes the window through sizes of its
+        // own; one too small for the button would push it towards the top
+        // left corner for good.
         m_floatingButton->closeButton();
-        const QSize delta = event->size() - event->oldSize();
-        QPoint target = m_floatingButton->pos() + QPoint(delta.width(), delta.height());
+        if (m_floatingButton->pos() != m_floatingButtonFollowed) {
+            m_floatingButtonFromCorner = QPoint(event->oldSize().width(), event->oldSize().height())
+                - m_floatingButton->pos();
+        }
+        QPoint target = QPoint(event->size().width(), event->size().height())
+            - m_floatingButtonFromCorner;
         target.setX(qBound(0, target.x(), qMax(0, event->size().width() - m_floatingButton->width())));
         target.setY(qBound(0, target.y(), qMax(0, event->size().height() - m_floatingButton->height())));
         m_floatingButton->move(target);
+        m_floatingButtonFollowed = target;
     } else if (m_floatingButton) {
         m_placeFloatingButtonTimer->start();
     }

@@ -90,6 +90,9 @@ public:
     // The floating button; null in tool-bar mode and before the window's
     // first tab space exists.
     RootFloatingButton *floatingButton() const { return m_floatingButton.data(); }
+    // What the floating button covers at rest, in the window's coordinates;
+    // empty without one.
+    QRect floatingButtonArea() const;
     // The tab space the floating button acts on: the one under it, or the
     // current one when it lies over none. Looked up at every click, so it
     // follows tab spaces that come and go.
@@ -161,6 +164,7 @@ private:
     void setupFloatingButton();
     void saveButtonState();
     void placeFloatingButton();
+    void keepPagesClear();
     void checkWallpaper();
     void applyWallpaper();
     void shotBackground();
@@ -199,7 +203,15 @@ private:
     QPointer<RootFloatingButton> m_floatingButton;
     // What leaving full screen goes back to.
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
+    // Full screen was asked for by toggleFullScreen() and not left through
+    // it since.
+    bool m_fullScreenAsked = false;
     QTimer *m_placeFloatingButtonTimer;
+    QTimer *m_keepPagesClearTimer;
+    // A floating root's distance to the window's bottom right corner, and
+    // where the last resize put it.
+    QPoint m_floatingButtonFromCorner;
+    QPoint m_floatingButtonFollowed { -1, -1 };
     // The last widget of this window that held the keyboard focus.
     QPointer<QWidget> m_lastFocus;
     // The space the window last made current (border, title, menus). The
