@@ -686,6 +686,8 @@ void BrowserWindow::setupFloatingButton()
     root->setPattern(RootFloatingButton::Pattern(state.pattern));
 
     connect(root, &RootFloatingButton::statusChanged, this, &BrowserWindow::saveButtonState);
+    root->installEventFilter(this);
+    m_floatingButtonCornerKnown = false;
     // The browser's own pages make room for it; a root going away (tool
     // bars switched on) gives the room back.
     connect(root, &RootFloatingButton::footprintChanged, m_keepPagesClearTimer,
@@ -784,9 +786,20 @@ void BrowserWindow::keepPagesClear()
 
 void BrowserWindow::placeFloatingButton()
 {
-    if (!m_floatingButton || m_floatingButton->pattern() == RootFloatingButton::Floating)
+    if (!m_floatingButton)
         return;
-    m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+    if (m_floatingButton->pattern() != RootFloatingButton::Floating) {
+        m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+        return;
+    }
+    if (!m_floatingButtonCornerKnown)
+        return;
+    QPoint target = QPoint(width(), height()) - m_floatingButtonFromCorner;
+    target.setX(qBound(0, target.x(), qMax(0, width() - m_floatingButton->width())));
+    target.setY(qBound(0, target.y(), qMax(0, height() - m_floatingButton->height())));
+    m_followingResize = true;
+    m_floatingButton->move(target);
+    m_followingResize = false;
 }
 
 void BrowserWindow::newWindow()
@@ -994,6 +1007,17 @@ void BrowserWindow::toggleFullScreen()
         showNormal();
 }
 
+bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The root put somewhere (a drag, its space) keeps its distance to the
+    // corner from there.
+    if (watched == m_floatingButton && event->type() == QEvent::Move && !m_followingResize) {
+        m_floatingButtonFromCorner = QPoint(width(), height()) - m_floatingButton->pos();
+        m_floatingButtonCornerKnown = true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void BrowserWindow::changeEvent(QEvent *event)
 {
     // Full screen drops the maximized state; it is remembered however the
@@ -1046,25 +1070,22 @@ void BrowserWindow::paintEvent(QPaintEvent *event)
 
 void BrowserWindow::resizeEvent(QResizeEvent *event)
 {
-    if (m_floatingButton && m_floatingButton->pattern() == RootFloatingButton::Floating
-        && event->oldSize().isValid()) {
+    if (m_floatingButton && m_floatingButton->pattern() == RootFloatingButton::Floating) {
         // Keeps its distance to the right and bottom edges: the distance it
-        // had when it was last put somewhere else than here, not moved on
-        // from each size the window passes. On its way into and out of full
-        // screen a window manager passes the window through sizes of its
-        // own; one too small for the button would push it towards the top
-        // left corner for good.
+        // had when it was last put somewhere, not moved on from each size
+        // the window passes. On its way into and out of full screen a window
+        // manager passes the window through sizes of its own; one too small
+        // for the button would push it towards the top left corner for good.
         m_floatingButton->closeButton();
-        if (m_floatingButton->pos() != m_floatingButtonFollowed) {
+        if (!m_floatingButtonCornerKnown && event->oldSize().isValid()) {
             m_floatingButtonFromCorner = QPoint(event->oldSize().width(), event->oldSize().height())
                 - m_floatingButton->pos();
+            m_floatingButtonCornerKnown = true;
         }
-        QPoint target = QPoint(event->size().width(), event->size().height())
-            - m_floatingButtonFromCorner;
-        target.setX(qBound(0, target.x(), qMax(0, event->size().width() - m_floatingButton->width())));
-        target.setY(qBound(0, target.y(), qMax(0, event->size().height() - m_floatingButton->height())));
-        m_floatingButton->move(target);
-        m_floatingButtonFollowed = target;
+        // Now, and again once the events of the moment are through: the
+        // size they end with is the one to keep the distance to.
+        placeFloatingButton();
+        m_placeFloatingButtonTimer->start();
     } else if (m_floatingButton) {
         m_placeFloatingButtonTimer->start();
     }

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void showHistory();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -208,10 +209,11 @@ private:
     bool m_fullScreenAsked = false;
     QTimer *m_placeFloatingButtonTimer;
     QTimer *m_keepPagesClearTimer;
-    // A floating root's distance to the window's bottom right corner, and
-    // where the last resize put it.
+    // A floating root's distance to the window's bottom right corner, from
+    // where it was last put; the window's resize only follows it.
     QPoint m_floatingButtonFromCorner;
-    QPoint m_floatingButtonFollowed { -1, -1 };
+    bool m_floatingButtonCornerKnown = false;
+    bool m_followingResize = false;
     // The last widget of this window that held the keyboard focus.
     QPointer<QWidget> m_lastFocus;
     // The space the window last made current (border, title, menus). The
