@@ -345,8 +345,8 @@ QMargins RootFloatingButton::clearance(const QRect &area, const QRect &footprint
     const qint64 cost[] = { qint64(left) * area.height(), qint64(top) * area.width(),
         qint64(right) * area.height(), qint64(bottom) * area.width() };
     const int side = int(std::min_element(std::begin(cost), std::end(cost)) - std::begin(cost));
-    return QMargins(side == 0 ? left : 0, side == 1 ? top : 0, side == 2 ? right : 0,
-        side == 3 ? bottom : 0);
+    return QMargins(
+        side == 0 ? left : 0, side == 1 ? top : 0, side == 2 ? right : 0, side == 3 ? bottom : 0);
 }
 
 void RootFloatingButton::moveEvent(QMoveEvent *event)

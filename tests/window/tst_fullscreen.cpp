@@ -97,7 +97,8 @@ BrowserWindow *FullScreenTest::shownWindow(bool maximized)
         window->showMaximized();
         // Maximized once the manager has given it the room.
         const QSize normal = window->size();
-        if (!waitFor([window, normal] { return window->isMaximized() && window->size() != normal; }))
+        if (!waitFor(
+                [window, normal] { return window->isMaximized() && window->size() != normal; }))
             return nullptr;
     } else if (!waitFor([window] { return window->size() == QSize(900, 600); })) {
         return nullptr;
@@ -153,9 +154,8 @@ void FullScreenTest::floatingButtonKeepsCorner()
     const QPoint fromCorner(160, 120);
     root->move(QPoint(before.width(), before.height()) - fromCorner);
 
-    auto distance = [window, root] {
-        return QPoint(window->width(), window->height()) - root->pos();
-    };
+    auto distance
+        = [window, root] { return QPoint(window->width(), window->height()) - root->pos(); };
     for (int round = 0; round < 3; ++round) {
         window->toggleFullScreen();
         QVERIFY(waitFor([&] { return window->isFullScreen() && window->size() == screen; }));
