@@ -11,6 +11,7 @@
 #include "web/webinspector.h"
 #include "web/webpage.h"
 #include "window/browserwindow.h"
+#include "window/rootfloatingbutton.h"
 #include "window/tabicon.h"
 #include "window/tabwidget.h"
 
@@ -108,6 +109,7 @@ void WebTab::makeContents()
     m_splitter->setObjectName(QStringLiteral("webtab-container"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(inner);
+    inner->installEventFilter(this);
 
     auto *column = new QVBoxLayout(this);
     column->setSpacing(0);
@@ -416,6 +418,7 @@ void WebTab::loadApplication(QWidget *widget)
     connect(widget, &QObject::destroyed, this, [this] { closeTab(); }, Qt::QueuedConnection);
     connect(widget, &QWidget::windowTitleChanged, this, &WebTab::titleWasChanged);
     titleWasChanged(widget->windowTitle());
+    keepClearOfFloatingButton();
 }
 
 bool WebTab::showViewAgain()
@@ -429,6 +432,7 @@ bool WebTab::showViewAgain()
     m_layout->removeWidget(widget);
     m_layout->addWidget(m_webView);
     m_webView->show();
+    keepClearOfFloatingButton();
 
     const SavedTab tab = m_savedTab;
     m_application = nullptr;
@@ -756,6 +760,7 @@ void WebTab::showWebInspector(bool inspectElement)
     makeContents();
     m_inspector = new WebInspector(this);
     m_inspector->setView(m_webView, inspectElement);
+    m_inspector->installEventFilter(this);
     m_splitter->addWidget(m_inspector);
     // Half the tab: a third left the inspector too short to work in.
     const int half = m_splitter->height() / 2;
@@ -836,6 +841,48 @@ void WebTab::showEvent(QShowEvent *event)
     makeContents();
     addressBar();
     QWidget::showEvent(event);
+    // The floating button may have moved while the tab was hidden.
+    keepClearOfFloatingButton();
+}
+
+bool WebTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // The part of the tab above the inspector, and the inspector: their
+    // place decides what the floating button covers of them.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        keepClearOfFloatingButton();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WebTab::keepClearOfFloatingButton()
+{
+    BrowserWindow *window = browserWindow();
+    const QRect button = window ? window->floatingButtonArea() : QRect();
+    auto clearance = [window, &button](QWidget *widget) {
+        if (button.isEmpty() || !widget->isVisible())
+            return QMargins();
+        return RootFloatingButton::clearance(
+            QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), button);
+    };
+    // Margins of the column that holds the widget, not of the widget: a web
+    // view that comes back in its place fills the tab again.
+    if (m_layout) {
+        const QMargins margins = m_application ? clearance(m_layout->parentWidget()) : QMargins();
+        if (m_layout->contentsMargins() != margins)
+            m_layout->setContentsMargins(margins);
+    }
+    if (m_inspector) {
+        const QMargins margins = clearance(m_inspector);
+        if (m_inspector->contentsMargins() != margins)
+            m_inspector->setContentsMargins(margins);
+    }
 }
 
 void WebTab::resizeEvent(QResizeEvent *event)

@@ -132,6 +132,10 @@ public:
     void setSessionData(const QString &key, const QVariant &value);
 
     void showWebInspector(bool inspectElement = false);
+    // A hosted application widget and the developer tools are the browser's
+    // own controls: they keep clear of the window's floating button, which
+    // web pages have under them.
+    void keepClearOfFloatingButton();
     void toggleWebInspector();
     void showSearchToolBar();
     void addToolBar(QToolBar *toolBar);
@@ -162,6 +166,7 @@ public Q_SLOTS:
     void setVisible(bool visible) override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -158,6 +158,7 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     , m_wallpaperWatcher(new DelayedFileWatcher(this))
     , m_shotTimer(new QTimer(this))
     , m_placeFloatingButtonTimer(new QTimer(this))
+    , m_keepPagesClearTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -195,6 +196,11 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     m_placeFloatingButtonTimer->setInterval(0);
     connect(m_placeFloatingButtonTimer, &QTimer::timeout, this,
         &BrowserWindow::placeFloatingButton);
+    // A drag or a line-up moves the root and its buttons many times in a
+    // row: the pages follow once, when the events of the moment are through.
+    m_keepPagesClearTimer->setSingleShot(true);
+    m_keepPagesClearTimer->setInterval(0);
+    connect(m_keepPagesClearTimer, &QTimer::timeout, this, &BrowserWindow::keepPagesClear);
 
     // The wallpaper is read when its setting or its file changes, not polled.
     connect(m_wallpaperWatcher, &DelayedFileWatcher::delayedFileChanged, this,
@@ -680,6 +686,13 @@ void BrowserWindow::setupFloatingButton()
     root->setPattern(RootFloatingButton::Pattern(state.pattern));
 
     connect(root, &RootFloatingButton::statusChanged, this, &BrowserWindow::saveButtonState);
+    root->installEventFilter(this);
+    m_floatingButtonCornerKnown = false;
+    // The browser's own pages make room for it; a root going away (tool
+    // bars switched on) gives the room back.
+    connect(root, &RootFloatingButton::footprintChanged, m_keepPagesClearTimer,
+        qOverload<>(&QTimer::start));
+    connect(root, &QObject::destroyed, m_keepPagesClearTimer, qOverload<>(&QTimer::start));
     connect(root, &RootFloatingButton::patternChanged, this,
         &BrowserWindow::floatingButtonPatternChange);
 
@@ -757,11 +770,36 @@ void BrowserWindow::floatingButtonPatternChange(RootFloatingButton::Pattern patt
         m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
 }
 
+QRect BrowserWindow::floatingButtonArea() const
+{
+    return m_floatingButton ? m_floatingButton->footprint() : QRect();
+}
+
+void BrowserWindow::keepPagesClear()
+{
+    // A tab not shown now catches up when it is shown.
+    for (int i = 0; i < m_tabsSpaceSplitter->count(); ++i) {
+        if (WebTab *tab = m_tabsSpaceSplitter->tabWidget(i)->weTab())
+            tab->keepClearOfFloatingButton();
+    }
+}
+
 void BrowserWindow::placeFloatingButton()
 {
-    if (!m_floatingButton || m_floatingButton->pattern() == RootFloatingButton::Floating)
+    if (!m_floatingButton)
         return;
-    m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+    if (m_floatingButton->pattern() != RootFloatingButton::Floating) {
+        m_floatingButton->tabWidgetChanged(m_tabsSpaceSplitter->tabWidget(-1));
+        return;
+    }
+    if (!m_floatingButtonCornerKnown)
+        return;
+    QPoint target = QPoint(width(), height()) - m_floatingButtonFromCorner;
+    target.setX(qBound(0, target.x(), qMax(0, width() - m_floatingButton->width())));
+    target.setY(qBound(0, target.y(), qMax(0, height() - m_floatingButton->height())));
+    m_followingResize = true;
+    m_floatingButton->move(target);
+    m_followingResize = false;
 }
 
 void BrowserWindow::newWindow()
@@ -953,19 +991,39 @@ void BrowserWindow::enterHtmlFullScreen() { }
 
 void BrowserWindow::toggleFullScreen()
 {
-    if (!isFullScreen())
+    if (!isFullScreen()) {
+        // Taken before asking: a window manager takes a maximized window
+        // out of that state before it makes it full screen, so the state
+        // the window passes last on its way there is the normal one.
+        m_stateBeforeFullScreen = windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen);
+        m_fullScreenAsked = true;
         showFullScreen();
-    else if (m_stateBeforeFullScreen & Qt::WindowMaximized)
+        return;
+    }
+    m_fullScreenAsked = false;
+    if (m_stateBeforeFullScreen & Qt::WindowMaximized)
         showMaximized();
     else
         showNormal();
 }
 
+bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The root put somewhere (a drag, its space) keeps its distance to the
+    // corner from there.
+    if (watched == m_floatingButton && event->type() == QEvent::Move && !m_followingResize) {
+        m_floatingButtonFromCorner = QPoint(width(), height()) - m_floatingButton->pos();
+        m_floatingButtonCornerKnown = true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void BrowserWindow::changeEvent(QEvent *event)
 {
     // Full screen drops the maximized state; it is remembered however the
-    // window got there, so that leaving brings it back.
-    if (event->type() == QEvent::WindowStateChange) {
+    // window got there, so that leaving brings it back. A full screen asked
+    // for here has its state already.
+    if (event->type() == QEvent::WindowStateChange && !m_fullScreenAsked) {
         const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
         if (isFullScreen() && !(old & Qt::WindowFullScreen))
             m_stateBeforeFullScreen = old & ~Qt::WindowMinimized;
@@ -1012,15 +1070,22 @@ void BrowserWindow::paintEvent(QPaintEvent *event)
 
 void BrowserWindow::resizeEvent(QResizeEvent *event)
 {
-    if (m_floatingButton && m_floatingButton->pattern() == RootFloatingButton::Floating
-        && event->oldSize().isValid()) {
-        // Keeps its distance to the right and bottom edges.
+    if (m_floatingButton && m_floatingButton->pattern() == RootFloatingButton::Floating) {
+        // Keeps its distance to the right and bottom edges: the distance it
+        // had when it was last put somewhere, not moved on from each size
+        // the window passes. On its way into and out of full screen a window
+        // manager passes the window through sizes of its own; one too small
+        // for the button would push it towards the top left corner for good.
         m_floatingButton->closeButton();
-        const QSize delta = event->size() - event->oldSize();
-        QPoint target = m_floatingButton->pos() + QPoint(delta.width(), delta.height());
-        target.setX(qBound(0, target.x(), qMax(0, event->size().width() - m_floatingButton->width())));
-        target.setY(qBound(0, target.y(), qMax(0, event->size().height() - m_floatingButton->height())));
-        m_floatingButton->move(target);
+        if (!m_floatingButtonCornerKnown && event->oldSize().isValid()) {
+            m_floatingButtonFromCorner = QPoint(event->oldSize().width(), event->oldSize().height())
+                - m_floatingButton->pos();
+            m_floatingButtonCornerKnown = true;
+        }
+        // Now, and again once the events of the moment are through: the
+        // size they end with is the one to keep the distance to.
+        placeFloatingButton();
+        m_placeFloatingButtonTimer->start();
     } else if (m_floatingButton) {
         m_placeFloatingButtonTimer->start();
     }

@@ -90,6 +90,9 @@ public:
     // The floating button; null in tool-bar mode and before the window's
     // first tab space exists.
     RootFloatingButton *floatingButton() const { return m_floatingButton.data(); }
+    // What the floating button covers at rest, in the window's coordinates;
+    // empty without one.
+    QRect floatingButtonArea() const;
     // The tab space the floating button acts on: the one under it, or the
     // current one when it lies over none. Looked up at every click, so it
     // follows tab spaces that come and go.
@@ -137,6 +140,7 @@ private Q_SLOTS:
     void showHistory();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -161,6 +165,7 @@ private:
     void setupFloatingButton();
     void saveButtonState();
     void placeFloatingButton();
+    void keepPagesClear();
     void checkWallpaper();
     void applyWallpaper();
     void shotBackground();
@@ -199,7 +204,16 @@ private:
     QPointer<RootFloatingButton> m_floatingButton;
     // What leaving full screen goes back to.
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
+    // Full screen was asked for by toggleFullScreen() and not left through
+    // it since.
+    bool m_fullScreenAsked = false;
     QTimer *m_placeFloatingButtonTimer;
+    QTimer *m_keepPagesClearTimer;
+    // A floating root's distance to the window's bottom right corner, from
+    // where it was last put; the window's resize only follows it.
+    QPoint m_floatingButtonFromCorner;
+    bool m_floatingButtonCornerKnown = false;
+    bool m_followingResize = false;
     // The last widget of this window that held the keyboard focus.
     QPointer<QWidget> m_lastFocus;
     // The space the window last made current (border, title, menus). The

@@ -67,6 +67,11 @@ void FloatingButton::moveButton(const QPoint &target, int duration, bool hide)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+QPoint FloatingButton::restingPosition() const
+{
+    return m_animation ? m_animation->endValue().toRect().topLeft() : pos();
+}
+
 void FloatingButton::place(const QPoint &target)
 {
     if (m_animation)

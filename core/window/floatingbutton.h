@@ -30,6 +30,8 @@ public:
     // moves, so a click never hits a button in flight.
     void moveButton(const QPoint &target, int duration, bool hide);
     bool isMoving() const { return !m_animation.isNull(); }
+    // Where the button is, or where the move under way takes it.
+    QPoint restingPosition() const;
     // Puts the button at target at once, ending a move under way.
     void place(const QPoint &target);
 

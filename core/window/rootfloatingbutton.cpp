@@ -15,6 +15,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <iterator>
 
 namespace Kv {
 
@@ -235,6 +236,7 @@ void RootFloatingButton::followSpace()
     const QList<FloatingButton *> list = buttons();
     for (int i = 0; i < list.count(); ++i)
         list.at(i)->place(placement.buttons.at(i));
+    emit footprintChanged();
 }
 
 void RootFloatingButton::tabWidgetChanged(TabWidget *tabWidget, bool animated)
@@ -278,6 +280,7 @@ void RootFloatingButton::expandAround(const QPoint &center)
         button->move(center);
         button->moveButton(target, 200, false);
     }
+    emit footprintChanged();
 }
 
 void RootFloatingButton::expandInToolbar(TabWidget *tabWidget, bool animated)
@@ -298,6 +301,7 @@ void RootFloatingButton::expandInToolbar(TabWidget *tabWidget, bool animated)
         button->move(pos());
         button->moveButton(placement.buttons.at(i), 200, false);
     }
+    emit footprintChanged();
 }
 
 void RootFloatingButton::closeButton(bool animated)
@@ -314,6 +318,41 @@ void RootFloatingButton::closeButton(bool animated)
         }
     }
     m_expanded = false;
+    emit footprintChanged();
+}
+
+QRect RootFloatingButton::footprint() const
+{
+    if (!isVisibleTo(parentWidget()))
+        return QRect();
+    QRect area = geometry();
+    for (const FloatingButton *button : buttons()) {
+        if (button->isVisibleTo(parentWidget()))
+            area |= QRect(button->restingPosition(), button->size());
+    }
+    return area;
+}
+
+QMargins RootFloatingButton::clearance(const QRect &area, const QRect &footprint)
+{
+    if (!area.intersects(footprint))
+        return QMargins();
+    const int left = footprint.right() + 1 - area.left();
+    const int top = footprint.bottom() + 1 - area.top();
+    const int right = area.right() + 1 - footprint.left();
+    const int bottom = area.bottom() + 1 - footprint.top();
+    // Room given up by each band, in the order: left, top, right, bottom.
+    const qint64 cost[] = { qint64(left) * area.height(), qint64(top) * area.width(),
+        qint64(right) * area.height(), qint64(bottom) * area.width() };
+    const int side = int(std::min_element(std::begin(cost), std::end(cost)) - std::begin(cost));
+    return QMargins(
+        side == 0 ? left : 0, side == 1 ? top : 0, side == 2 ? right : 0, side == 3 ? bottom : 0);
+}
+
+void RootFloatingButton::moveEvent(QMoveEvent *event)
+{
+    QPushButton::moveEvent(event);
+    emit footprintChanged();
 }
 
 void RootFloatingButton::showMenu(const QPoint &pos)
@@ -347,6 +386,7 @@ void RootFloatingButton::changePattern()
     m_pattern = Pattern(value);
     emit patternChanged(m_pattern);
     emit statusChanged();
+    emit footprintChanged();
 }
 
 void RootFloatingButton::mousePressEvent(QMouseEvent *event)
@@ -363,6 +403,7 @@ void RootFloatingButton::mouseMoveEvent(QMouseEvent *event)
     if (m_pattern != Floating) {
         m_pattern = Floating;
         emit statusChanged();
+        emit footprintChanged();
     }
     if (m_expanded)
         closeButton();

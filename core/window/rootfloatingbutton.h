@@ -61,15 +61,26 @@ public:
     void expandInToolbar(TabWidget *tabWidget, bool animated = true);
     void closeButton(bool animated = true);
 
+    // What the root and the buttons that are out cover once at rest, in the
+    // window's coordinates.
+    QRect footprint() const;
+    // The margins that keep area clear of footprint (both in the same
+    // coordinates): a band along one side of area, reaching from that edge
+    // past footprint, on the side that gives up the least room. None when
+    // the two do not meet.
+    static QMargins clearance(const QRect &area, const QRect &footprint);
+
 public Q_SLOTS:
     void showMenu(const QPoint &pos);
 
 Q_SIGNALS:
     void patternChanged(Kv::RootFloatingButton::Pattern newPattern);
     void statusChanged();
+    void footprintChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -413,6 +413,25 @@ void FloatingButtonTest::draggingRootFloatsIt()
     // Floating, it keeps its distance to the right and bottom edges.
     window->resize(900, 650);
     QTRY_COMPARE(root->pos(), QPoint(window->width() - 48, 0));
+
+    // Through a size too small for that distance and back: pushed inside on
+    // the way, it comes back to where it was put. A window manager takes a
+    // window through such sizes on its way into and out of full screen.
+    dragTo(root, QPoint(10, 10), QPoint(110, 110));
+    QCOMPARE(root->pos(), QPoint(100, 100));
+    window->resize(300, 200);
+    QTRY_COMPARE(window->width(), 300);
+    QCOMPARE(root->pos().x(), 0);
+    window->resize(900, 650);
+    QTRY_COMPARE(window->size(), QSize(900, 650));
+    QCOMPARE(root->pos(), QPoint(100, 100));
+
+    // Put elsewhere, it keeps the distance it has there.
+    dragTo(root, QPoint(10, 10), QPoint(760, 550));
+    QCOMPARE(root->pos(), QPoint(750, 540));
+    window->resize(1000, 700);
+    QTRY_COMPARE(window->size(), QSize(1000, 700));
+    QCOMPARE(root->pos(), QPoint(850, 590));
 }
 
 void FloatingButtonTest::droppingSwapsButtons()

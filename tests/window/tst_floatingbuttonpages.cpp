@@ -1,0 +1,271 @@
+#include "app/application.h"
+#include "preferences/aboutdialog.h"
+#include "preferences/preferencesdialog.h"
+#include "web/tabbedwebview.h"
+#include "web/webinspector.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/floatingbutton.h"
+#include "window/maquettegridmanager.h"
+#include "window/rootfloatingbutton.h"
+#include "window/tabwidget.h"
+
+#include "../web/webtestapp.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+
+using Kv::Application;
+using Kv::BrowserWindow;
+using Kv::FloatingButton;
+using Kv::RootFloatingButton;
+using Kv::TabWidget;
+using Kv::WebTab;
+
+Q_DECLARE_METATYPE(QMargins)
+
+namespace {
+
+// Picks an entry of the root's context menu while it runs.
+void choosePattern(RootFloatingButton *root, const QString &text)
+{
+    QTimer::singleShot(0, root, [text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions().first()->menu()->actions()) {
+            if (action->text() == text)
+                action->trigger();
+        }
+        menu->close();
+    });
+    root->showMenu(QPoint(5, 5));
+}
+
+bool settled(RootFloatingButton *root)
+{
+    for (FloatingButton *button : root->buttons()) {
+        if (button->isMoving())
+            return false;
+    }
+    return true;
+}
+
+// The part of the widget on screen: its rectangle cut by every ancestor's,
+// in global coordinates.
+QRect visibleGlobalRect(const QWidget *widget)
+{
+    QRect rect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        rect &= QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    return rect;
+}
+
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+        || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QAbstractSlider *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QAbstractItemView *>(widget) || qobject_cast<const QTabBar *>(widget)
+        || qobject_cast<const QWebEngineView *>(widget);
+}
+
+// The first control of the page that the floating button covers, named;
+// empty when the button covers none.
+QString coveredControl(BrowserWindow *window, QWidget *page)
+{
+    RootFloatingButton *root = window->floatingButton();
+    QVector<QRect> buttons { QRect(root->mapToGlobal(QPoint(0, 0)), root->size()) };
+    for (FloatingButton *button : root->buttons()) {
+        if (button->isVisible())
+            buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    }
+    QList<QWidget *> controls = page->findChildren<QWidget *>();
+    controls.prepend(page);
+    for (QWidget *control : qAsConst(controls)) {
+        if (!control->isVisible() || !isControl(control))
+            continue;
+        const QRect rect = visibleGlobalRect(control);
+        for (const QRect &button : qAsConst(buttons)) {
+            if (rect.intersects(button)) {
+                const auto *text = qobject_cast<QAbstractButton *>(control);
+                return QStringLiteral("%1 \"%2\" %3 at %4,%5 %6x%7 under a button at %8,%9")
+                    .arg(QString::fromLatin1(control->metaObject()->className()),
+                        text ? text->text() : QString(), control->objectName())
+                    .arg(rect.x())
+                    .arg(rect.y())
+                    .arg(rect.width())
+                    .arg(rect.height())
+                    .arg(button.x())
+                    .arg(button.y());
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+// The browser's own pages (preferences, managers, about) and the developer
+// tools under the floating button: every control stays within reach in each
+// of its layouts, while web pages keep the button over them.
+class FloatingButtonPagesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void clearance_data();
+    void clearance();
+    void pagesKeepClear_data();
+    void pagesKeepClear();
+
+private:
+    static BrowserWindow *window() { return Application::instance()->getWindow(); }
+};
+
+void FloatingButtonPagesTest::initTestCase()
+{
+    QVERIFY(waitFor([] {
+        BrowserWindow *w = window();
+        return w && w->tabWidget() && w->tabWidget()->count() >= 1 && w->floatingButton();
+    }));
+    window()->resize(1000, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void FloatingButtonPagesTest::cleanup()
+{
+    // Every tab but one web tab goes, so each row starts from a plain page.
+    TabWidget *tabs = window()->tabWidget();
+    while (tabs->count() > 1) {
+        const int before = tabs->count();
+        tabs->closeTab(tabs->count() - 1);
+        QVERIFY(waitFor([&] { return tabs->count() < before; }));
+    }
+    if (WebTab *tab = tabs->weTab(); tab && tab->haveInspector())
+        tab->toggleWebInspector();
+}
+
+void FloatingButtonPagesTest::clearance_data()
+{
+    QTest::addColumn<QRect>("footprint");
+    QTest::addColumn<QMargins>("margins");
+
+    // On an area of 1000 x 600 at (100, 50).
+    QTest::newRow("apart") << QRect(0, 0, 48, 48) << QMargins();
+    QTest::newRow("touching") << QRect(1100, 50, 48, 48) << QMargins();
+    QTest::newRow("right column") << QRect(1004, 50, 48, 432) << QMargins(0, 0, 96, 0);
+    QTest::newRow("left column") << QRect(100, 50, 48, 432) << QMargins(48, 0, 0, 0);
+    QTest::newRow("top row") << QRect(100, 50, 432, 48) << QMargins(0, 48, 0, 0);
+    QTest::newRow("bottom row") << QRect(100, 554, 432, 48) << QMargins(0, 0, 0, 96);
+    QTest::newRow("wider than the area") << QRect(0, 40, 2000, 60) << QMargins(0, 50, 0, 0);
+    // A band of 98 px across costs less than one of 200 px down the side.
+    QTest::newRow("near the top") << QRect(900, 100, 48, 48) << QMargins(0, 98, 0, 0);
+}
+
+void FloatingButtonPagesTest::clearance()
+{
+    QFETCH(QRect, footprint);
+    QFETCH(QMargins, margins);
+    const QRect area(100, 50, 1000, 600);
+    const QMargins clearance = RootFloatingButton::clearance(area, footprint);
+    QVERIFY2(clearance == margins,
+        qPrintable(QStringLiteral("%1 %2 %3 %4")
+                       .arg(clearance.left())
+                       .arg(clearance.top())
+                       .arg(clearance.right())
+                       .arg(clearance.bottom())));
+    // What the margins leave of the area is clear of the footprint.
+    QVERIFY(!area.marginsRemoved(margins).intersects(footprint));
+}
+
+void FloatingButtonPagesTest::pagesKeepClear_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("page");
+
+    const QStringList entries { QStringLiteral("Right Toolbar"), QStringLiteral("Bottom Toolbar"),
+        QStringLiteral("Top Toolbar"), QStringLiteral("Left Toolbar"), QStringLiteral("Floating") };
+    const QStringList pages { QStringLiteral("passwords"), QStringLiteral("window templates"),
+        QStringLiteral("bookmarks"), QStringLiteral("about"), QStringLiteral("inspector") };
+    for (const QString &entry : entries) {
+        for (const QString &page : pages)
+            QTest::newRow(qPrintable(entry + QLatin1Char(' ') + page)) << entry << page;
+    }
+}
+
+void FloatingButtonPagesTest::pagesKeepClear()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, page);
+
+    BrowserWindow *w = window();
+    TabWidget *space = w->tabWidget();
+    RootFloatingButton *root = w->floatingButton();
+    QVERIFY(root);
+    // Floating from where the default layout left it, near the top right.
+    choosePattern(root, QStringLiteral("Right Toolbar"));
+    if (entry != QLatin1String("Right Toolbar"))
+        choosePattern(root, entry);
+    QVERIFY(waitFor([root] { return settled(root); }));
+
+    QPointer<QWidget> shown;
+    if (page == QLatin1String("passwords")) {
+        auto *dialog = new Kv::PreferencesDialog(space, space);
+        space->addApplication(dialog);
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+        QVERIFY(list);
+        const QList<QListWidgetItem *> items
+            = list->findItems(QStringLiteral("Password Manager"), Qt::MatchExactly);
+        QCOMPARE(items.count(), 1);
+        list->setCurrentItem(items.first());
+        shown = dialog;
+    } else if (page == QLatin1String("window templates")) {
+        auto *manager = new Kv::MaquetteGridManager(w);
+        space->addApplication(manager);
+        shown = manager;
+    } else if (page == QLatin1String("bookmarks")) {
+        space->openBookmarksDialog();
+        shown = space->application(space->webTab());
+    } else if (page == QLatin1String("about")) {
+        auto *about = new Kv::AboutDialog(space);
+        space->addApplication(about);
+        shown = about;
+    } else {
+        WebTab *tab = space->weTab();
+        tab->showWebInspector(false);
+        QVERIFY(tab->haveInspector());
+        shown = tab->findChild<Kv::WebInspector *>();
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(waitFor([root] { return settled(root); }));
+
+    // The page makes room as soon as it is laid out; a row that never does
+    // names the control under the button.
+    waitFor([&] { return coveredControl(w, shown).isEmpty(); }, 3000);
+    const QString covered = coveredControl(w, shown);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered));
+
+    if (page == QLatin1String("inspector")) {
+        // The page being inspected keeps the button over it.
+        WebTab *tab = space->weTab();
+        QCOMPARE(tab->webView()->width(), tab->width());
+    }
+}
+
+KV_WEB_TEST_MAIN(FloatingButtonPagesTest)
+#include "tst_floatingbuttonpages.moc"
