@@ -304,12 +304,7 @@ MaquetteGridTabsList *MaquetteGridManager::createNewTabsList()
     if (m_window)
         space.homeUrl = m_window->homePageUrl().toString();
     MaquetteGridTabsList *list = createTabsList(space);
-    auto *entry = new QListWidgetItem(
-        Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")),
-        MaquetteGridTabsList::entryText(QStringLiteral("New Tab"), QStringLiteral("https://")),
-        list);
-    entry->setData(MaquetteGridTabsList::TitleRole, tr("New Tab"));
-    entry->setData(MaquetteGridTabsList::UrlRole, QUrl(QStringLiteral("https://")));
+    list->addNewEntry();
     return list;
 }
 

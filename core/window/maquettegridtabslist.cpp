@@ -9,6 +9,14 @@
 
 namespace Kv {
 
+namespace {
+
+// A new entry's title as the template keeps it: in English whatever the
+// interface language, so that a template file does not change with it.
+const char newTabTitle[] = QT_TRANSLATE_NOOP("Kv::MaquetteGridTabsList", "New Tab");
+
+} // namespace
+
 MaquetteGridTabsList::MaquetteGridTabsList(MaquetteGridManager *manager, QWidget *parent)
     : QListWidget(parent)
     , m_manager(manager)
@@ -37,7 +45,20 @@ MaquetteGridTabsList::MaquetteGridTabsList(MaquetteGridManager *manager, QWidget
 
 QString MaquetteGridTabsList::entryText(const QString &title, const QString &url)
 {
-    return QStringLiteral("%1 (%2)").arg(title, url);
+    const QString shown = title == QLatin1String(newTabTitle) ? tr(newTabTitle) : title;
+    return QStringLiteral("%1 (%2)").arg(shown, url);
+}
+
+QListWidgetItem *MaquetteGridTabsList::addNewEntry()
+{
+    const QString title = QString::fromLatin1(newTabTitle);
+    const QString url = QStringLiteral("https://");
+    auto *entry = new QListWidgetItem(
+        Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")),
+        entryText(title, url), this);
+    entry->setData(TitleRole, title);
+    entry->setData(UrlRole, QUrl(url));
+    return entry;
 }
 
 TabsSpaceSplitter::SavedTabsSpace MaquetteGridTabsList::tabsSpace() const
@@ -72,12 +93,7 @@ TabsSpaceSplitter::SavedTabsSpace MaquetteGridTabsList::tabsSpace() const
 
 void MaquetteGridTabsList::addTab()
 {
-    auto *entry = new QListWidgetItem(
-        Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")),
-        entryText(tr("New Tab"), QStringLiteral("https://")));
-    entry->setData(TitleRole, tr("New Tab"));
-    entry->setData(UrlRole, QUrl(QStringLiteral("https://")));
-    addItem(entry);
+    addNewEntry();
     m_manager->reportChange();
 }
 

@@ -46,8 +46,12 @@ public:
     QPushButton *deleteButton() const { return m_deleteButton; }
     QPushButton *addButton() const { return m_addButton; }
 
-    // The display text of a tab entry.
+    // The display text of a tab entry; a new entry's title is shown in the
+    // interface language.
     static QString entryText(const QString &title, const QString &url);
+
+    // Appends the entry of a new tab ("New Tab", "https://").
+    QListWidgetItem *addNewEntry();
 
 public Q_SLOTS:
     void addTab();
