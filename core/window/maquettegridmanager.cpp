@@ -425,7 +425,8 @@ void MaquetteGridManager::updateEditInputs()
 {
     if (m_selectedEntry) {
         m_urlEdit->setText(m_selectedEntry->data(MaquetteGridTabsList::UrlRole).toString());
-        m_titleEdit->setText(m_selectedEntry->data(MaquetteGridTabsList::TitleRole).toString());
+        m_titleEdit->setText(MaquetteGridTabsList::shownTitle(
+            m_selectedEntry->data(MaquetteGridTabsList::TitleRole).toString()));
     } else {
         m_urlEdit->clear();
         m_titleEdit->clear();
@@ -438,9 +439,9 @@ void MaquetteGridManager::tabChanged()
 {
     if (!m_selectedEntry)
         return;
-    m_selectedEntry->setText(
-        MaquetteGridTabsList::entryText(m_titleEdit->text(), m_urlEdit->text()));
-    m_selectedEntry->setData(MaquetteGridTabsList::TitleRole, m_titleEdit->text());
+    const QString title = MaquetteGridTabsList::storedTitle(m_titleEdit->text());
+    m_selectedEntry->setText(MaquetteGridTabsList::entryText(title, m_urlEdit->text()));
+    m_selectedEntry->setData(MaquetteGridTabsList::TitleRole, title);
     m_selectedEntry->setData(MaquetteGridTabsList::UrlRole, m_urlEdit->text());
     reportChange();
 }

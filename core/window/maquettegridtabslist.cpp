@@ -43,10 +43,19 @@ MaquetteGridTabsList::MaquetteGridTabsList(MaquetteGridManager *manager, QWidget
     connect(m_addButton, &QPushButton::clicked, this, &MaquetteGridTabsList::addTab);
 }
 
+QString MaquetteGridTabsList::shownTitle(const QString &title)
+{
+    return title == QLatin1String(newTabTitle) ? tr(newTabTitle) : title;
+}
+
+QString MaquetteGridTabsList::storedTitle(const QString &shown)
+{
+    return shown == tr(newTabTitle) ? QString::fromLatin1(newTabTitle) : shown;
+}
+
 QString MaquetteGridTabsList::entryText(const QString &title, const QString &url)
 {
-    const QString shown = title == QLatin1String(newTabTitle) ? tr(newTabTitle) : title;
-    return QStringLiteral("%1 (%2)").arg(shown, url);
+    return QStringLiteral("%1 (%2)").arg(shownTitle(title), url);
 }
 
 QListWidgetItem *MaquetteGridTabsList::addNewEntry()

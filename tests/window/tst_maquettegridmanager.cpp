@@ -442,6 +442,15 @@ void MaquetteGridManagerTest::newEntryIsStoredInEnglish()
     QCOMPARE(entry->text(), QStringLiteral("Neuer Tab (https://)"));
     QCOMPARE(entry->data(MaquetteGridTabsList::TitleRole).toString(), QStringLiteral("New Tab"));
 
+    // The title field shows it in the interface language too, and an edit of
+    // the address leaves the stored title as it was.
+    select(
+        qobject_cast<MaquetteGridTabsList *>(entry->listWidget()), entry->listWidget()->row(entry));
+    QCOMPARE(child<QLineEdit>("maquettegrid-title")->text(), QStringLiteral("Neuer Tab"));
+    type(child<QLineEdit>("maquettegrid-url"), QStringLiteral("https://b.test/"));
+    QCOMPARE(entry->text(), QStringLiteral("Neuer Tab (https://b.test/)"));
+    QCOMPARE(entry->data(MaquetteGridTabsList::TitleRole).toString(), QStringLiteral("New Tab"));
+
     m_manager->save();
     QStringList titles;
     for (const SavedTabsSpace &saved : readTemplate(QStringLiteral("work"))) {
@@ -458,7 +467,8 @@ void MaquetteGridManagerTest::newEntryIsStoredInEnglish()
         for (int i = 0; i < shown->count(); ++i)
             texts.append(shown->item(i)->text());
     }
-    QVERIFY2(texts.contains(QStringLiteral("Neuer Tab (https://)")), qPrintable(texts.join(", ")));
+    QVERIFY2(texts.contains(QStringLiteral("Neuer Tab (https://b.test/)")),
+        qPrintable(texts.join(", ")));
 }
 
 // The editor is a tab of its window: the tab shows the editor's title in the
