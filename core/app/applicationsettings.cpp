@@ -133,13 +133,16 @@ void Application::loadWebSettings()
         settings.value(QStringLiteral("wheelScrollLines"), QApplication::wheelScrollLines())
             .toInt());
 
-    // User agent, cache and storage always belong to the default profile,
-    // also in private browsing.
+    // Cache and storage always belong to the default profile, also in
+    // private browsing. The user agent is the browser's in every profile:
+    // a private window's pages are requested through its own profile.
     QWebEngineProfile *defaultProfile = QWebEngineProfile::defaultProfile();
     QString userAgent = defaultProfile->httpUserAgent();
     userAgent.replace(RegExp(QStringLiteral("QtWebEngine/[^\\s]+"), Qt::CaseSensitive),
         QStringLiteral("Kelvra/%1").arg(currentVersion));
     defaultProfile->setHttpUserAgent(userAgent);
+    if (profile != defaultProfile)
+        profile->setHttpUserAgent(userAgent);
 
     if (m_privateBrowsing) {
         // A private process runs beside the normal one on the same profile:

@@ -81,8 +81,10 @@ BookmarkItem *ChromeImporter::parse(const QByteArray &bytes, QString *error)
     error->clear();
 
     const QJsonObject roots = document.object().value(QLatin1String("roots")).toObject();
+    // The folder's name is stored with the bookmarks, so it is the same
+    // in every interface language.
     auto *folder = new BookmarkItem(BookmarkItem::Folder);
-    folder->setTitle(tr("Chrome Import"));
+    folder->setTitle(QStringLiteral("Chrome Import"));
     for (const char *key : { "bookmark_bar", "other", "synced" }) {
         const QJsonObject root = roots.value(QLatin1String(key)).toObject();
         auto *rootFolder = new BookmarkItem(BookmarkItem::Folder, folder);

@@ -24,8 +24,9 @@ public:
 
     BookmarkItem *read(QString *error)
     {
+        // Stored with the bookmarks: the same in every interface language.
         auto *folder = new BookmarkItem(BookmarkItem::Folder);
-        folder->setTitle(tr("Kelvra Open Beta Import"));
+        folder->setTitle(QStringLiteral("Kelvra Open Beta Import"));
 
         if (!m_reader.readNextStartElement()) {
             // No element at all: an empty or non-XML file holds no bookmarks.

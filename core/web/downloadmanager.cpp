@@ -49,6 +49,10 @@ DownloadManager::DownloadManager(QWidget *parent)
 
     m_model = new DownloadModel(this);
     m_tableView->setModel(m_model);
+    // Rows leave by several roads (clean-up, the Delete key, the removal
+    // policy, a private window's stopped download): the count follows the
+    // model, not each of them.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DownloadManager::updateItemCount);
     connect(m_cleanupButton, &QPushButton::clicked, this, &DownloadManager::cleanup);
 
     load();
@@ -197,7 +201,6 @@ void DownloadManager::cleanup()
     if (m_rows.isEmpty())
         return;
     m_model->removeRows(0, m_rows.count(), QModelIndex());
-    updateItemCount();
     if (m_rows.isEmpty())
         m_iconProvider.reset();
     m_autoSaver->changeOccurred();

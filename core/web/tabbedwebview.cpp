@@ -267,6 +267,9 @@ TabbedWebView::DropPosition TabbedWebView::dropZone(
 {
     const int w = size.width();
     const int h = size.height();
+    // The left half takes the middle column of an odd width, so that every
+    // point of the view lies in a zone.
+    const int left = w - w / 2;
     const struct
     {
         QRect rect;
@@ -274,8 +277,8 @@ TabbedWebView::DropPosition TabbedWebView::dropZone(
     } zones[] = {
         { QRect(0, 0, w, h / 3), DropTop },
         { QRect(0, h - h / 3, w, h / 3), DropBottom },
-        { QRect(0, 0, w / 2, h), DropLeft },
-        { QRect(w - w / 2, 0, w / 2, h), DropRight },
+        { QRect(0, 0, left, h), DropLeft },
+        { QRect(left, 0, w - left, h), DropRight },
     };
     for (const auto &candidate : zones) {
         if (candidate.rect.contains(pos)) {

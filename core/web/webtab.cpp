@@ -471,6 +471,12 @@ void WebTab::loadStarted()
 
 void WebTab::loadFinished()
 {
+    // A page may end its load without naming itself anew (an empty page
+    // keeps the engine's raw "about:blank", and a title that does not change
+    // is not announced): the tab takes its title when the load ends, so that
+    // the strip never keeps "Loading..." or a text the view does not show.
+    if (!m_application)
+        titleWasChanged(title());
     emit titleChanged(m_webView->title());
 }
 

@@ -304,12 +304,7 @@ MaquetteGridTabsList *MaquetteGridManager::createNewTabsList()
     if (m_window)
         space.homeUrl = m_window->homePageUrl().toString();
     MaquetteGridTabsList *list = createTabsList(space);
-    auto *entry = new QListWidgetItem(
-        Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")),
-        MaquetteGridTabsList::entryText(QStringLiteral("New Tab"), QStringLiteral("https://")),
-        list);
-    entry->setData(MaquetteGridTabsList::TitleRole, tr("New Tab"));
-    entry->setData(MaquetteGridTabsList::UrlRole, QUrl(QStringLiteral("https://")));
+    list->addNewEntry();
     return list;
 }
 
@@ -430,7 +425,8 @@ void MaquetteGridManager::updateEditInputs()
 {
     if (m_selectedEntry) {
         m_urlEdit->setText(m_selectedEntry->data(MaquetteGridTabsList::UrlRole).toString());
-        m_titleEdit->setText(m_selectedEntry->data(MaquetteGridTabsList::TitleRole).toString());
+        m_titleEdit->setText(MaquetteGridTabsList::shownTitle(
+            m_selectedEntry->data(MaquetteGridTabsList::TitleRole).toString()));
     } else {
         m_urlEdit->clear();
         m_titleEdit->clear();
@@ -443,9 +439,9 @@ void MaquetteGridManager::tabChanged()
 {
     if (!m_selectedEntry)
         return;
-    m_selectedEntry->setText(
-        MaquetteGridTabsList::entryText(m_titleEdit->text(), m_urlEdit->text()));
-    m_selectedEntry->setData(MaquetteGridTabsList::TitleRole, m_titleEdit->text());
+    const QString title = MaquetteGridTabsList::storedTitle(m_titleEdit->text());
+    m_selectedEntry->setText(MaquetteGridTabsList::entryText(title, m_urlEdit->text()));
+    m_selectedEntry->setData(MaquetteGridTabsList::TitleRole, title);
     m_selectedEntry->setData(MaquetteGridTabsList::UrlRole, m_urlEdit->text());
     reportChange();
 }

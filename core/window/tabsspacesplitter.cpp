@@ -54,7 +54,9 @@ TabsSpaceSplitter::SavedTabsSpace::SavedTabsSpace(TabsSpaceSplitter *splitter, T
         WebTab::SavedTab record(tab);
         if (tabWidget->application(tab)) {
             // A dialog shown as a tab comes back as the window's home page.
-            record.title = TabsSpaceSplitter::tr("Home Page");
+            // The title is kept in English: what a session file holds must
+            // not change with the interface language.
+            record.title = QStringLiteral("Home Page");
             record.url = splitter->m_window->homePageUrl();
         }
 

@@ -15,8 +15,9 @@
 #include <csignal>
 
 // The real browser with an analytics server and an update server set to a
-// loopback server: what a normal start reports, and that a private window's
-// process reports and keeps nothing.
+// loopback server: what a normal start reports, that a private window's
+// process reports and keeps nothing, and that both name the browser in the
+// user agent of their pages' requests.
 class PrivateBrowsingTest : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ private:
     }
     // The analytics reports the server got, as queries.
     QList<QUrlQuery> reports() const;
+    // Whether the page's request named the browser, not the web engine.
+    bool sentBrowsersAgent(const QByteArray &path) const;
     int historyRows() const;
 
     TestProfile m_profile;
@@ -97,6 +100,16 @@ QList<QUrlQuery> PrivateBrowsingTest::reports() const
     return queries;
 }
 
+bool PrivateBrowsingTest::sentBrowsersAgent(const QByteArray &path) const
+{
+    const QByteArray agent = m_server.lastRequest(path).headers.value("user-agent");
+    if (!agent.contains("Kelvra/") || agent.contains("QtWebEngine/")) {
+        qWarning() << path << "was asked for as" << agent;
+        return false;
+    }
+    return true;
+}
+
 int PrivateBrowsingTest::historyRows() const
 {
     int rows = -1;
@@ -118,6 +131,7 @@ void PrivateBrowsingTest::normalStartReportsAndChecksForUpdates()
 {
     QProcess *browser = startBrowser({ m_server.url(QStringLiteral("/page")).toString() });
     QVERIFY2(m_server.waitForRequest("/page", 60000), browser->readAllStandardError().constData());
+    QVERIFY(sentBrowsersAgent("/page"));
 
     // The launch visit and the page load, in the tracking query layout.
     auto hasReport = [this](const QString &url) {
@@ -164,6 +178,7 @@ void PrivateBrowsingTest::privateProcessIsSilent()
         m_server.url(QStringLiteral("/private")).toString() });
     QVERIFY2(
         m_server.waitForRequest("/private", 60000), browser->readAllStandardError().constData());
+    QVERIFY(sentBrowsersAgent("/private"));
     QTest::qWait(2000);
     QVERIFY(stop(browser));
 

@@ -5,6 +5,7 @@
 #include "bookmarks/oldkelvraimporter.h"
 
 #include "diskfull.h"
+#include "germaninterface.h"
 #include "testprofile.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void htmlEdgeCases_data();
     void htmlEdgeCases();
     void xbel();
+    void rootFolderNameIsEnglish_data();
+    void rootFolderNameIsEnglish();
     void xbelErrors_data();
     void xbelErrors();
     void damagedFilesImportNothing_data();
@@ -189,6 +192,40 @@ void BookmarksImportTest::xbel()
     QVERIFY(!toolbar->children().at(2)->isExpanded());
     QVERIFY(!folder->children().at(1)->isExpanded());
     QCOMPARE(toolbar->children().at(0)->description(), QStringLiteral("The universal OS"));
+}
+
+// The imported folder is stored with the bookmarks: its name must not follow
+// the interface language.
+void BookmarksImportTest::rootFolderNameIsEnglish_data()
+{
+    QTest::addColumn<QString>("importer");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("chrome") << "chrome"
+                            << "Chrome Import";
+    QTest::newRow("html") << "html"
+                          << "HTML Import";
+    QTest::newRow("xbel") << "xbel"
+                          << "Kelvra Open Beta Import";
+}
+
+void BookmarksImportTest::rootFolderNameIsEnglish()
+{
+    QFETCH(QString, importer);
+    QFETCH(QString, title);
+
+    GermanInterface german;
+    QVERIFY(german.isInstalled());
+    QString error;
+    std::unique_ptr<BookmarkItem> folder;
+    if (importer == QLatin1String("chrome"))
+        folder.reset(Kv::ChromeImporter::parse(fixture("Bookmarks"), &error));
+    else if (importer == QLatin1String("html"))
+        folder.reset(Kv::HtmlImporter::parse(fixture("netscape.html"), &error));
+    else
+        folder.reset(Kv::OldKelvraImporter::parse(fixture("bookmarks.xbel"), &error));
+    QVERIFY2(folder, qPrintable(error));
+    QCOMPARE(folder->title(), title);
 }
 
 void BookmarksImportTest::xbelErrors_data()

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void savePolicyAndCutList();
     void exitPolicyKeepsOldRows();
     void itemCountAndCleanup();
+    void itemCountFollowsRemovedRows_data();
+    void itemCountFollowsRemovedRows();
 
     void downloadToFolder();
     void sameNameGetsUniqueName();
@@ -326,6 +328,59 @@ void DownloadManagerTest::itemCountAndCleanup()
     DownloadManager empty;
     QCOMPARE(empty.itemCountLabel()->text(), QStringLiteral("0 Items"));
     QVERIFY(!empty.isVisible());
+}
+
+// However a row leaves the list, the count under it says what is left.
+void DownloadManagerTest::itemCountFollowsRemovedRows_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("clean-up") << "clean-up"
+                              << "0 Downloads";
+    QTest::newRow("delete key") << "delete key"
+                                << "1 Download";
+    QTest::newRow("remove when finished") << "remove when finished"
+                                          << "2 Downloads";
+}
+
+void DownloadManagerTest::itemCountFollowsRemovedRows()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, left);
+
+    writeSettings({ { "download_0_url", QUrl("http://example.test/a") },
+        { "download_0_location", "/tmp/a" }, { "download_1_url", QUrl("http://example.test/b") },
+        { "download_1_location", "/tmp/b" } });
+    DownloadManager manager;
+    QCOMPARE(manager.itemCountLabel()->text(), QStringLiteral("2 Downloads"));
+
+    if (how == QLatin1String("clean-up")) {
+        manager.cleanup();
+    } else if (how == QLatin1String("delete key")) {
+        manager.tableView()->setCurrentIndex(manager.model()->index(0, 0));
+        QTest::keyClick(manager.tableView(), Qt::Key_Delete);
+        QCOMPARE(manager.rows().count(), 1);
+    } else {
+        // A finished download goes at once (it may be gone before its row
+        // could be seen); the two rows of the last run stay.
+        manager.setRemovePolicy(DownloadManager::SuccessFullDownlad);
+        QSignalSpy removed(manager.model(), &QAbstractItemModel::rowsRemoved);
+        const QMetaObject::Connection connection
+            = connect(m_profile, &QWebEngineProfile::downloadRequested, &manager,
+                [&manager](QWebEngineDownloadItem *item) {
+                    manager.downlaod(item);
+                    item->accept();
+                });
+        QWebEnginePage page(m_profile);
+        page.download(m_server.url(QStringLiteral("/report")));
+        const bool gone = waitForSignalCount(removed, 1, 20000);
+        disconnect(connection);
+        QVERIFY(gone);
+        QCOMPARE(manager.rows().count(), 2);
+    }
+    QCOMPARE(manager.itemCountLabel()->text(), left);
+    manager.hide();
 }
 
 void DownloadManagerTest::downloadToFolder()

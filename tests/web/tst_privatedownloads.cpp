@@ -12,6 +12,7 @@
 #include "testapplication.h"
 #include "webtestapp.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -64,6 +65,7 @@ void PrivateDownloadsTest::listStaysInMemory()
     DownloadWidget *stopped = downloadThroughApplication(m_slow.url());
     QVERIFY(stopped);
     QCOMPARE(manager->rows().count(), 2);
+    QCOMPARE(manager->itemCountLabel()->text(), QStringLiteral("2 Downloads"));
     QVERIFY(waitFor([stopped] { return !stopped->infoText().isEmpty(); }, 20000));
     QPointer<DownloadWidget> guard(stopped);
     for (QPushButton *button : stopped->findChildren<QPushButton *>()) {
@@ -72,6 +74,7 @@ void PrivateDownloadsTest::listStaysInMemory()
     }
     QCOMPARE(manager->rows().count(), 1);
     QCOMPARE(manager->rows().constFirst(), done);
+    QCOMPARE(manager->itemCountLabel()->text(), QStringLiteral("1 Download"));
     QTRY_VERIFY(!guard);
 
     // Saving writes nothing of the list into the profile's settings.

@@ -26,6 +26,8 @@ private Q_SLOTS:
 
     void dropZones_data();
     void dropZones();
+    void everyPointHasOneZone_data();
+    void everyPointHasOneZone();
     void tabDragsFromOutsideAreRefused();
     void transparentBackground_data();
     void transparentBackground();
@@ -80,9 +82,35 @@ void TabbedWebViewTest::dropZones_data()
     QTest::newRow("left of the middle") << size << QPoint(49, 45) << 0 << left;
     QTest::newRow("right") << size << QPoint(50, 45) << 1 << right;
     QTest::newRow("outside") << size << QPoint(100, 45) << -1 << QRect();
-    // An odd width leaves its middle column to no zone.
-    QTest::newRow("odd middle") << QSize(101, 90) << QPoint(50, 45) << -1 << QRect();
+    // The middle column of an odd width belongs to the left half.
+    QTest::newRow("odd middle") << QSize(101, 90) << QPoint(50, 45) << 0 << QRect(0, 0, 51, 90);
     QTest::newRow("odd right") << QSize(101, 90) << QPoint(51, 45) << 1 << QRect(51, 0, 50, 90);
+}
+
+void TabbedWebViewTest::everyPointHasOneZone_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("even") << QSize(100, 90);
+    QTest::newRow("odd width") << QSize(101, 90);
+    QTest::newRow("odd height") << QSize(100, 91);
+    QTest::newRow("both odd, small") << QSize(7, 5);
+    QTest::newRow("one pixel") << QSize(1, 1);
+    QTest::newRow("two by two") << QSize(2, 2);
+}
+
+// Every point of the view opens a space on some side, and the zone shown
+// under the pointer holds the point.
+void TabbedWebViewTest::everyPointHasOneZone()
+{
+    QFETCH(QSize, size);
+    for (int x = 0; x < size.width(); ++x) {
+        for (int y = 0; y < size.height(); ++y) {
+            QRect zone;
+            const auto position = Kv::TabbedWebView::dropZone(size, QPoint(x, y), &zone);
+            QVERIFY2(position != Kv::TabbedWebView::NoDropZone && zone.contains(QPoint(x, y)),
+                qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+    }
 }
 
 void TabbedWebViewTest::dropZones()

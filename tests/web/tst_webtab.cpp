@@ -38,6 +38,8 @@ private Q_SLOTS:
     void restoredPageOnItsWayKeepsItsRecord();
     void restoreWithoutLazyLoading_data();
     void restoreWithoutLazyLoading();
+    void restoredEmptyPageIsNamed_data();
+    void restoredEmptyPageIsNamed();
     void loadIntoAWaitingTab();
     void waitingTabShowsItsAddressBarWhenSelected();
     void waitingTabMakesItsColumnWhenNeeded();
@@ -339,6 +341,44 @@ void WebTabTest::restoreWithoutLazyLoading()
     QCOMPARE(requestsFor("/second"), before);
     QVERIFY(waitFor([tab] { return tab->webView()->url().path() == QLatin1String("/second"); }));
     QCOMPARE(tab->history()->count(), 2);
+}
+
+void WebTabTest::restoredEmptyPageIsNamed_data()
+{
+    QTest::addColumn<bool>("withHistory");
+    QTest::addColumn<bool>("lazy");
+    QTest::newRow("address only, on activation") << false << true;
+    QTest::newRow("address only, at once") << false << false;
+    QTest::newRow("with history, on activation") << true << true;
+    QTest::newRow("with history, at once") << true << false;
+}
+
+// A restored empty page names no title of its own: once it has loaded, the
+// strip names it as the view does, instead of saying it is still loading.
+void WebTabTest::restoredEmptyPageIsNamed()
+{
+    QFETCH(bool, withHistory);
+    QFETCH(bool, lazy);
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/LoadTabsOnActivation"), lazy);
+
+    Kv::WebTab::SavedTab record;
+    record.url = QUrl(QStringLiteral("about:blank"));
+    record.title = QStringLiteral("about:blank");
+    if (withHistory) {
+        Kv::WebTab source;
+        QVERIFY(loadAndWait(source.webView(), record.url));
+        record = Kv::WebTab::SavedTab(&source);
+        QVERIFY(!record.history.isEmpty());
+    }
+
+    Kv::WebTab *tab = addTab();
+    QSignalSpy finished(tab->webView(), &QWebEngineView::loadFinished);
+    tab->restoreTab(record);
+    tabs()->setCurrentIndex(tab->tabIndex());
+    QVERIFY(waitForSignalCount(finished, 1, 20000));
+    QVERIFY(tab->isRestored());
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), tab->webView()->title());
+    QCOMPARE(tabs()->tabText(tab->tabIndex()), QStringLiteral("Empty page"));
 }
 
 void WebTabTest::loadIntoAWaitingTab()

@@ -1,11 +1,14 @@
 #include "app/datapaths.h"
 #include "app/restoredata.h"
+#include "window/maintabbar.h"
 #include "window/maquettegrid.h"
 #include "window/maquettegridaddbutton.h"
 #include "window/maquettegriditem.h"
 #include "window/maquettegridmanager.h"
 #include "window/maquettegridtabslist.h"
+#include "window/tabwidget.h"
 
+#include "germaninterface.h"
 #include "signalwaiter.h"
 #include "windowtestmain.h"
 
@@ -42,6 +45,9 @@ private Q_SLOTS:
     void deleteMovesToFirstAndNeverEmpties();
     void lastEntryTakesSpaceAndColumn();
     void hoverButtonsAddAndRemoveTabs();
+    void newEntryIsStoredInEnglish_data();
+    void newEntryIsStoredInEnglish();
+    void editorTabIsStoredAsHomePage();
     void damagedTemplateIsMarkedAndKept();
 
 private:
@@ -402,6 +408,91 @@ void MaquetteGridManagerTest::hoverButtonsAddAndRemoveTabs()
     const QVector<SavedTabsSpace> spaces = readTemplate(QStringLiteral("work"));
     QCOMPARE(spaces.first().tabs.count(), 1);
     QCOMPARE(spaces.first().tabs.first().url, QUrl("https://"));
+}
+
+// A new entry shows its title in the interface language, and the template
+// keeps it in English, whichever button made it.
+void MaquetteGridManagerTest::newEntryIsStoredInEnglish_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("column") << "column";
+    QTest::newRow("row") << "row";
+    QTest::newRow("tab") << "tab";
+}
+
+void MaquetteGridManagerTest::newEntryIsStoredInEnglish()
+{
+    QFETCH(QString, button);
+    GermanInterface german;
+    QVERIFY(german.isInstalled());
+    writeTemplate(QStringLiteral("work"), { space(0, 0, "http://own/", { "https://a.test/" }) });
+    open();
+
+    // Made so far: separator, the column's top and bottom "+", separator.
+    MaquetteGridTabsList *list = m_manager->tabsLists().first();
+    if (button == QLatin1String("column"))
+        addButtons()[3]->click();
+    else if (button == QLatin1String("row"))
+        addButtons()[2]->click();
+    else
+        list->addButton()->click();
+    QListWidgetItem *entry
+        = button == QLatin1String("tab") ? list->item(1) : m_manager->tabsLists().last()->item(0);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Neuer Tab (https://)"));
+    QCOMPARE(entry->data(MaquetteGridTabsList::TitleRole).toString(), QStringLiteral("New Tab"));
+
+    // The title field shows it in the interface language too, and an edit of
+    // the address leaves the stored title as it was.
+    select(
+        qobject_cast<MaquetteGridTabsList *>(entry->listWidget()), entry->listWidget()->row(entry));
+    QCOMPARE(child<QLineEdit>("maquettegrid-title")->text(), QStringLiteral("Neuer Tab"));
+    type(child<QLineEdit>("maquettegrid-url"), QStringLiteral("https://b.test/"));
+    QCOMPARE(entry->text(), QStringLiteral("Neuer Tab (https://b.test/)"));
+    QCOMPARE(entry->data(MaquetteGridTabsList::TitleRole).toString(), QStringLiteral("New Tab"));
+
+    m_manager->save();
+    QStringList titles;
+    for (const SavedTabsSpace &saved : readTemplate(QStringLiteral("work"))) {
+        for (const Kv::WebTab::SavedTab &tab : saved.tabs)
+            titles.append(tab.title);
+    }
+    QCOMPARE(titles, (QStringList { "https://a.test/", "New Tab" }));
+
+    // Shown again from the file, the entry still reads in the interface language.
+    delete m_manager;
+    m_manager = new MaquetteGridManager(m_window, m_store);
+    QStringList texts;
+    for (MaquetteGridTabsList *shown : m_manager->tabsLists()) {
+        for (int i = 0; i < shown->count(); ++i)
+            texts.append(shown->item(i)->text());
+    }
+    QVERIFY2(texts.contains(QStringLiteral("Neuer Tab (https://b.test/)")),
+        qPrintable(texts.join(", ")));
+}
+
+// The editor is a tab of its window: the tab shows the editor's title in the
+// interface language, and a template made of that window keeps the tab as
+// the window's home page, in English.
+void MaquetteGridManagerTest::editorTabIsStoredAsHomePage()
+{
+    GermanInterface german;
+    QVERIFY(german.isInstalled());
+    open();
+    Kv::TabWidget *tabs = m_window->tabWidget();
+    const int index = tabs->addApplication(m_manager);
+    QVERIFY(index >= 0);
+    QCOMPARE(tabs->tabBar()->tabText(index), QStringLiteral("Vorlagenverwaltung"));
+
+    m_manager->newMaquetteGridFromCurrentSession();
+    const QString name = m_manager->currentMaquetteGrid()->name();
+    QCOMPARE(name, QStringLiteral("Sitzung"));
+    const QVector<SavedTabsSpace> spaces = readTemplate(name);
+    QCOMPARE(spaces.count(), 1);
+    QVERIFY(!spaces.first().tabs.isEmpty());
+    const Kv::WebTab::SavedTab &editorTab = spaces.first().tabs.last();
+    QCOMPARE(editorTab.title, QStringLiteral("Home Page"));
+    QCOMPARE(editorTab.url, m_window->homePageUrl());
 }
 
 void MaquetteGridManagerTest::damagedTemplateIsMarkedAndKept()

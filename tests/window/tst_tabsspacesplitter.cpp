@@ -7,6 +7,7 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
+#include "germaninterface.h"
 #include "signalwaiter.h"
 #include "windowtestmain.h"
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void borderFollowsFocus();
     void paddingAndPointLookup();
     void liveRecordOfSpace();
+    void dialogTabIsSavedAsHomePage();
     void fullViewAndEqualSizes();
     void controlF11BringsTheGridBack();
     void newSpaceGetsAFairShare_data();
@@ -525,6 +527,26 @@ void TabsSpaceSplitterTest::liveRecordOfSpace()
     QCOMPARE(saved.tabs.count(), 2);
     QCOMPARE(saved.currentTab, 1);
     QVERIFY(saved.isValid());
+}
+
+// A dialog shown as a tab is saved as the window's home page, titled in
+// English whatever the interface language; the strip shows the dialog's own
+// title.
+void TabsSpaceSplitterTest::dialogTabIsSavedAsHomePage()
+{
+    GermanInterface german;
+    QVERIFY(german.isInstalled());
+    BrowserWindow *w = window();
+    TabWidget *space = w->tabWidget();
+    auto *dialog = new QWidget;
+    dialog->setWindowTitle(QStringLiteral("Einstellungen"));
+    const int index = space->addApplication(dialog);
+    QCOMPARE(space->tabBar()->tabText(index), QStringLiteral("Einstellungen"));
+
+    const SavedTabsSpace saved(w->tabsSpaceSplitter(), space);
+    QVERIFY(!saved.tabs.isEmpty());
+    QCOMPARE(saved.tabs.last().title, QStringLiteral("Home Page"));
+    QCOMPARE(saved.tabs.last().url, w->homePageUrl());
 }
 
 void TabsSpaceSplitterTest::fullViewAndEqualSizes()

@@ -1079,10 +1079,6 @@ Jetzt öffnen?</numerusform>
         <source>Bookmarks (Bookmarks)</source>
         <translation>Lesezeichen (Bookmarks)</translation>
     </message>
-    <message>
-        <source>Chrome Import</source>
-        <translation>Chrome-Import</translation>
-    </message>
 </context>
 <context>
     <name>Kv::ClearButton</name>
@@ -2214,10 +2210,6 @@ Jetzt öffnen?</numerusform>
         <source>Maquette Grid Manager</source>
         <translation>Vorlagenverwaltung</translation>
     </message>
-    <message>
-        <source>New Tab</source>
-        <translation>Neuer Tab</translation>
-    </message>
 </context>
 <context>
     <name>Kv::MaquetteGridMenu</name>
@@ -2426,10 +2418,6 @@ Jetzt öffnen?</numerusform>
     <message>
         <source>Choose file...</source>
         <translation>Datei wählen...</translation>
-    </message>
-    <message>
-        <source>Kelvra Open Beta Import</source>
-        <translation>Import aus Kelvra Open Beta</translation>
     </message>
     <message>
         <source>Bookmarks (bookmarks.xbel)</source>
@@ -2950,10 +2938,6 @@ Die zuletzt gespeicherte Fassung bleibt erhalten. Schaffen Sie Platz oder machen
     <message>
         <source>Session</source>
         <translation>Sitzung</translation>
-    </message>
-    <message>
-        <source>Home Page</source>
-        <translation>Startseite</translation>
     </message>
 </context>
 <context>

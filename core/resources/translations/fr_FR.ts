@@ -1079,10 +1079,6 @@ L&apos;ouvrir maintenant ?</numerusform>
         <source>Bookmarks (Bookmarks)</source>
         <translation>Marque-pages (Bookmarks)</translation>
     </message>
-    <message>
-        <source>Chrome Import</source>
-        <translation>Importation de Chrome</translation>
-    </message>
 </context>
 <context>
     <name>Kv::ClearButton</name>
@@ -2214,10 +2210,6 @@ L&apos;ouvrir maintenant ?</numerusform>
         <source>Maquette Grid Manager</source>
         <translation>Gestionnaire de modèles de fenêtre</translation>
     </message>
-    <message>
-        <source>New Tab</source>
-        <translation>Nouvel onglet</translation>
-    </message>
 </context>
 <context>
     <name>Kv::MaquetteGridMenu</name>
@@ -2426,10 +2418,6 @@ L&apos;ouvrir maintenant ?</numerusform>
     <message>
         <source>Choose file...</source>
         <translation>Choisir un fichier...</translation>
-    </message>
-    <message>
-        <source>Kelvra Open Beta Import</source>
-        <translation>Importation de Kelvra Open Beta</translation>
     </message>
     <message>
         <source>Bookmarks (bookmarks.xbel)</source>
@@ -2950,10 +2938,6 @@ La dernière copie enregistrée est conservée. Libérez de la place ou rendez l
     <message>
         <source>Session</source>
         <translation>Session</translation>
-    </message>
-    <message>
-        <source>Home Page</source>
-        <translation>Page d&apos;accueil</translation>
     </message>
 </context>
 <context>
