@@ -25,6 +25,11 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
+
 Q_LOGGING_CATEGORY(lcProfiles, "kelvra.profiles")
 
 namespace Kv {
@@ -48,6 +53,18 @@ bool copyTemplate(const QString &resource, const QString &target)
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return true;
+}
+
+// A profile holds the user's history, logins and settings: its folder is
+// for the owner alone from the moment it exists, whatever the file-mode mask.
+bool makeProfileFolder(const QString &profileDir)
+{
+    QDir().mkpath(QFileInfo(profileDir).absolutePath());
+    if (::mkdir(QFile::encodeName(profileDir).constData(), S_IRWXU) == 0)
+        return true;
+    qCWarning(lcProfiles) << "Cannot create the profile folder" << profileDir << ":"
+                          << strerror(errno);
+    return false;
 }
 
 void writeVersionFile(const QString &profileDir)
@@ -127,8 +144,9 @@ void ProfileManager::initConfigDir()
 
     // The profiles file may have been lost while "default" still holds the
     // user's data: fill in only what is missing.
-    profilesDir.mkdir(QStringLiteral("default"));
     const QString profileDir = profilesDir.filePath(QStringLiteral("default"));
+    if (!QFileInfo::exists(profileDir))
+        makeProfileFolder(profileDir);
     const QString databaseFile = profileDir + QStringLiteral("/browsedata.db");
     if (!QFile::exists(databaseFile) && copyTemplate(s_databaseTemplate, databaseFile))
         writeVersionFile(profileDir);
@@ -148,8 +166,11 @@ void ProfileManager::initCurrentProfile(const QString &profileName)
     if (name.isEmpty())
         name = startingProfile();
 
-    DataPaths::setCurrentProfilePath(
-        DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name);
+    // Made here, before the data paths make folders inside it.
+    const QString profileDir = DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(profileDir))
+        makeProfileFolder(profileDir);
+    DataPaths::setCurrentProfilePath(profileDir);
 
     updateCurrentProfile();
     connectDatabase();
@@ -164,7 +185,7 @@ void ProfileManager::updateCurrentProfile() const
     }
 
     if (!QFileInfo::exists(profileDir))
-        QDir().mkdir(profileDir);
+        makeProfileFolder(profileDir);
 
     if (!QFileInfo::exists(profileDir + QStringLiteral("/version"))) {
         // A lost version file says nothing about the data next to it: a
@@ -395,7 +416,7 @@ int ProfileManager::createProfile(const QString &profileName)
     const QString profileDir = profilesDir.filePath(profileName);
     if (QDir(profileDir).exists())
         return -1;
-    if (!profilesDir.mkdir(profileName))
+    if (!makeProfileFolder(profileDir))
         return -2;
 
     copyTemplate(s_databaseTemplate, profileDir + QStringLiteral("/browsedata.db"));

@@ -3,9 +3,13 @@
 #include "utils/recordstream.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QString>
 #include <QTextCodec>
 #include <QVariant>
+#include <QVector>
+
+#include <algorithm>
 
 namespace Kv {
 
@@ -297,6 +301,62 @@ private:
     int m_line = 1;
 };
 
+// A key's name as the settings object makes it from its bytes: a backslash
+// stands for a slash, "%XX" and "%UXXXX" for one character each (read with
+// the same number reader), any other byte for its Latin-1 character.
+void appendUnescapedKey(const QByteArray &data, int from, int to, QString &result)
+{
+    int i = from;
+    while (i < to) {
+        const char ch = data.at(i);
+        if (ch == '\\') {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch != '%' || i == to - 1) {
+            result += QLatin1Char(ch);
+            ++i;
+            continue;
+        }
+        int first = i + 1;
+        int digits = 2;
+        if (data.at(first) == 'U') {
+            ++first;
+            digits = 4;
+        }
+        bool ok = false;
+        const int value = first + digits > to ? 0 : data.mid(first, digits).toInt(&ok, 16);
+        if (!ok) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        result += QChar(ushort(value));
+        i = first + digits;
+    }
+}
+
+// What a section header puts before the names of the keys under it: nothing
+// for "general" in any case, otherwise the section's name and a slash. A
+// header that is never closed names its section with the rest of its line.
+QString sectionPrefix(const QByteArray &data, const Line &line)
+{
+    const int close = data.indexOf(']', line.start);
+    const int end
+        = close < 0 || close >= line.start + line.length ? line.start + line.length : close;
+    const QByteArray name = data.mid(line.start + 1, end - line.start - 1).trimmed();
+    // Compared as C strings, as the settings object does: a NUL ends the name.
+    if (qstricmp(name.constData(), "general") == 0)
+        return QString();
+    QString prefix;
+    if (qstricmp(name.constData(), "%general") == 0)
+        prefix = QLatin1String(name.constData() + 1);
+    else
+        appendUnescapedKey(name, 0, name.size(), prefix);
+    return prefix + QLatin1Char('/');
+}
+
 } // namespace
 
 bool SettingsFileCheck::acceptsValue(const QVariant &value)
@@ -322,61 +382,158 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
     // one's lines in a second pass over its bytes alone, from the line break
     // after its header to the start of the next header. Every section ends at
     // the end of a line, so its lines read the same as in the first pass.
-    // The first section starts at the start of the file, mark included; the
-    // mark is no blank, but it only ever joins the first key's name or makes
-    // a line of its own that reads as nothing, so it is passed over here.
-    LineCounter lines(bytes);
-    int kept = 0; // the bytes before this were judged
-    const auto drop = [&](const Line &line, const QString &problem) {
-        result.readableLines += bytes.mid(kept, line.start - kept);
+    // Sections of the same name are read as one; a header that is never
+    // closed still opens a section, named by the rest of its line.
+    struct Section
+    {
+        int header; // -1 for the keys before the first header
+        int from;
+        int to;
+        bool closed;
+        QString prefix;
+    };
+    QVector<Section> sections { { -1, position, size, true, QString() } };
+    Line line;
+    while (readLine(bytes, size, position, line)) {
+        if (bytes.at(line.start) != '[')
+            continue;
+        sections.last().to = line.start;
+        const int close = bytes.indexOf(']', line.start);
+        const bool closed = close >= 0 && close < line.start + line.length;
+        sections.append({ line.start, position, size, closed, sectionPrefix(bytes, line) });
+    }
+
+    // Every line that gives a key or is left out, in the order of the file.
+    struct Entry
+    {
+        int start = -1; // the bytes left out with it, when it is
+        int end = -1;
+        QString key; // as the settings object stores it
+        QString prefix;
+        bool hasKey = false;
+        bool dropped = false;
+        QString problem;
+    };
+    QVector<Entry> entries;
+    // The bytes a line takes with it: its own line break too, so that the
+    // next line starts where it started.
+    const auto lineEnd = [&](const Line &line) {
         int end = line.start + line.length;
-        // The line's own line break goes with it.
         if (end < size && (bytes.at(end) == '\n' || bytes.at(end) == '\r')) {
             const char first = bytes.at(end++);
             if (end < size && (bytes.at(end) == '\n' || bytes.at(end) == '\r')
                 && bytes.at(end) != first)
                 ++end;
         }
-        kept = end;
-        result.problems.append(
-            QStringLiteral("line %1: %2").arg(lines.lineAt(line.start)).arg(problem));
+        return end;
     };
 
-    const auto checkSection = [&](int from, int to) {
-        int at = from;
-        Line line;
-        while (readLine(bytes, to, at, line)) {
-            if (line.openQuotes) {
-                drop(line, QStringLiteral("quotes that are never closed"));
-            } else if (line.equals < 0) {
-                drop(line, QStringLiteral("neither a section nor a key with a value"));
-            } else {
+    for (int s = 0; s < sections.size(); ++s) {
+        const Section &section = sections.at(s);
+        if (!section.closed) {
+            // Its lines would join the section above once the header is
+            // gone: they are left out with it.
+            Entry header;
+            header.start = section.header;
+            header.end = section.to;
+            header.dropped = true;
+            header.problem = QStringLiteral("a section name that is never closed; the lines "
+                                            "under it are left out with it");
+            entries.append(header);
+        }
+        int at = section.from;
+        bool first = true;
+        while (readLine(bytes, section.to, at, line)) {
+            // The mark is no blank: the settings object reads it as the start
+            // of the first line unless a line break or a comment comes first.
+            // Its key keeps the mark, and a line left out keeps its line
+            // break, so that the mark does not join the next key's name.
+            bool afterMark = false;
+            if (first && s == 0 && codec) {
+                afterMark = true;
+                for (int i = 3; i < line.start && afterMark; ++i)
+                    afterMark = bytes.at(i) == ' ' || bytes.at(i) == '\t';
+            }
+            first = false;
+
+            Entry entry;
+            entry.start = line.start;
+            entry.end = afterMark ? line.start + line.length : lineEnd(line);
+            entry.prefix = section.prefix;
+            if (line.equals >= 0) {
+                const int keyStart = afterMark ? 0 : line.start;
+                int keyEnd = line.equals;
+                while (keyEnd > keyStart
+                    && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
+                    --keyEnd;
+                entry.key = section.prefix;
+                appendUnescapedKey(bytes, keyStart, keyEnd, entry.key);
+                entry.hasKey = true;
+            }
+
+            // Every value is judged, also one left out for another reason,
+            // so that a reader of the original may blank them all.
+            QString valueFault;
+            if (line.equals >= 0) {
                 const QStringList texts
                     = unescapedTexts(bytes, line.equals + 1, line.start + line.length, codec);
                 for (const QString &text : texts) {
-                    const QString problem = valueProblem(text);
-                    if (!problem.isEmpty()) {
-                        drop(line, problem);
+                    valueFault = valueProblem(text);
+                    if (!valueFault.isEmpty()) {
+                        result.damagedValues.append({ line.equals + 1, line.start + line.length });
                         break;
                     }
                 }
             }
+
+            if (!section.closed) {
+                entry.start = entry.end = -1; // left out with its header
+                entry.dropped = true;
+            } else if (line.openQuotes) {
+                entry.problem = QStringLiteral("quotes that are never closed");
+            } else if (line.equals < 0) {
+                entry.problem = QStringLiteral("neither a section nor a key with a value");
+            } else {
+                entry.problem = valueFault;
+            }
+            entry.dropped = entry.dropped || !entry.problem.isEmpty();
+            if (entry.dropped || line.equals >= 0)
+                entries.append(entry);
         }
-    };
-
-    int sectionStart = position;
-    Line line;
-    while (readLine(bytes, size, position, line)) {
-        if (bytes.at(line.start) != '[')
-            continue;
-        checkSection(sectionStart, line.start);
-        const int close = bytes.indexOf(']', line.start);
-        if (close < 0 || close >= line.start + line.length)
-            drop(line, QStringLiteral("a section name that is never closed"));
-        sectionStart = position;
     }
-    checkSection(sectionStart, size);
 
+    // Where a key is given more than once, the settings object keeps the value
+    // read last, reading the sections in the order of their names. When that
+    // line is left out, the key's other lines go too: one of them would give
+    // the key a value the file did not give it.
+    QVector<int> order(entries.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return entries.at(a).prefix < entries.at(b).prefix; });
+    QHash<QString, int> lastLine;
+    for (int i : qAsConst(order)) {
+        const Entry &entry = entries.at(i);
+        if (entry.hasKey)
+            lastLine.insert(entry.key, i);
+    }
+    for (Entry &entry : entries) {
+        if (!entry.hasKey || entry.dropped || !entries.at(lastLine.value(entry.key)).dropped)
+            continue;
+        entry.dropped = true;
+        entry.problem = QStringLiteral("its key is given again by a line that does not read");
+    }
+
+    LineCounter lines(bytes);
+    int kept = 0; // the bytes before this were judged
+    for (const Entry &entry : qAsConst(entries)) {
+        if (!entry.dropped || entry.start < 0)
+            continue;
+        result.readableLines += bytes.mid(kept, entry.start - kept);
+        kept = entry.end;
+        result.problems.append(
+            QStringLiteral("line %1: %2").arg(lines.lineAt(entry.start)).arg(entry.problem));
+    }
     result.readableLines += bytes.mid(kept);
     return result;
 }

@@ -3,7 +3,9 @@
 #include "kelvracore_export.h"
 
 #include <QByteArray>
+#include <QPair>
 #include <QStringList>
+#include <QVector>
 
 class QVariant;
 
@@ -22,7 +24,11 @@ namespace Kv {
 //
 // A line reads when it is blank, a comment, a whole section header or a
 // "key=value" line whose value is sound. The lines that do not read are
-// left out of `readableLines`, which otherwise keeps the file as it was.
+// left out of `readableLines`, which otherwise keeps the file as it was,
+// so that every key it gives has the value the original gave it: the lines
+// under a header that does not read go with the header, and a key whose
+// value the settings object would take from a line left out loses its other
+// lines too.
 struct KELVRA_CORE_EXPORT SettingsFileCheck
 {
     static SettingsFileCheck check(const QByteArray &bytes);
@@ -36,6 +42,9 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
 
     QByteArray readableLines;
     QStringList problems; // one per line left out: "line N: why"
+    // Where the values left out for their stored form are in the bytes
+    // (start, end): a reader may blank them to read the rest of the original.
+    QVector<QPair<int, int>> damagedValues;
 };
 
 } // namespace Kv

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "network/networkurlinterceptor.h"
+#include "network/proxyaddress.h"
 #include "privacy/autofill.h"
 #include "privacy/passwordentry.h"
 
@@ -128,9 +129,25 @@ void NetworkManager::loadSettings()
         QNetworkProxyFactory::setUseSystemConfiguration(true);
         return;
     }
+
+    // Every type but the default one reaches a server, and the web engine
+    // stops the program on a host or port it cannot use; such a value came
+    // from outside the preferences, which refuse it.
+    QString engineHost = host;
+    if (type != QNetworkProxy::DefaultProxy) {
+        engineHost = ProxyAddress::usableHost(host);
+        if (engineHost.isEmpty() || !ProxyAddress::isUsablePort(port)) {
+            qCWarning(lcNetwork) << "The proxy" << host << "port" << port
+                                 << "in the settings cannot be used; the system's proxy "
+                                    "configuration is used";
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+            QNetworkProxyFactory::setUseSystemConfiguration(true);
+            return;
+        }
+    }
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::ProxyType(type), host, quint16(port), user, password));
+        QNetworkProxy(QNetworkProxy::ProxyType(type), engineHost, quint16(port), user, password));
 }
 
 void NetworkManager::installUrlInterceptor(BaseUrlInterceptor *interceptor)

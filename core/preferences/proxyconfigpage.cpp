@@ -1,12 +1,14 @@
 #include "preferences/proxyconfigpage.h"
 
 #include "app/settings.h"
+#include "network/proxyaddress.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkProxy>
 #include <QRadioButton>
 
@@ -78,8 +80,38 @@ void ProxyConfigPage::loadSettings()
     useManualProxyChanged(m_manualProxy->isChecked());
 }
 
+QString ProxyConfigPage::problem() const
+{
+    if (!m_manualProxy->isChecked())
+        return QString();
+    if (ProxyAddress::usableHost(m_host->text()).isEmpty()) {
+        return tr("The proxy host \"%1\" cannot be used. Enter a host name such as "
+                  "proxy.example.com, or an IP address, without a scheme, port, path or blanks.")
+            .arg(m_host->text());
+    }
+    bool isNumber = false;
+    const int port = m_port->text().toInt(&isNumber);
+    if (!isNumber || !ProxyAddress::isUsablePort(port))
+        return tr("The proxy port \"%1\" cannot be used. Enter a number from 1 to 65535.")
+            .arg(m_port->text());
+    return QString();
+}
+
 void ProxyConfigPage::save()
 {
+    // A proxy the web engine cannot use would stop the browser: it is not
+    // stored, and the proxy stored before stays in force.
+    const QString refusal = problem();
+    if (!refusal.isEmpty()) {
+        // Deletes itself, and goes with the page should the page go first.
+        auto *box = new QMessageBox(
+            QMessageBox::Warning, tr("Proxy not saved"), refusal, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTextFormat(Qt::PlainText);
+        box->exec();
+        return;
+    }
+
     int type = QNetworkProxy::NoProxy;
     if (m_manualProxy->isChecked())
         type = m_type->currentIndex() == 0 ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy;

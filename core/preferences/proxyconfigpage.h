@@ -21,7 +21,11 @@ class KELVRA_CORE_EXPORT ProxyConfigPage : public QWidget
 public:
     explicit ProxyConfigPage(QWidget *parent = nullptr);
 
+    // Writes the page's keys; a manual proxy whose host or port the web
+    // engine cannot use is refused with a message and nothing is written.
     void save();
+    // Why the manual proxy as entered cannot be used; empty when it can.
+    QString problem() const;
 
 private Q_SLOTS:
     void useManualProxyChanged(bool enabled);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QTime>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
 #include <QVariantList>
@@ -201,6 +202,17 @@ QVariant readColor(QDataStream &stream)
     return color;
 }
 
+// A date and time in a zone this system does not know reads without a
+// fault, but Qt's writer stops the program on it when the value is written
+// again (by the settings object, on its next write of the file).
+bool writesAgain(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QDateTime)
+        return true;
+    const QDateTime dateTime = value.toDateTime();
+    return dateTime.timeSpec() != Qt::TimeZone || dateTime.timeZone().isValid();
+}
+
 QDataStream &readValue(QDataStream &stream, QVariant &value, int depth, ExtraStoredTypes extraTypes)
 {
     value = QVariant();
@@ -265,7 +277,7 @@ QDataStream &readValue(QDataStream &stream, QVariant &value, int depth, ExtraSto
         break;
     default:
         read = QVariant(type, nullptr);
-        if (!QMetaType::load(stream, type, read.data()))
+        if (!QMetaType::load(stream, type, read.data()) || !writesAgain(read))
             stream.setStatus(QDataStream::ReadCorruptData);
         break;
     }

@@ -105,6 +105,9 @@ void ProfileChoiceTest::runChoice()
     const QString config = DataPaths::path(DataPaths::UserData);
     const QString profiles = DataPaths::path(DataPaths::Profiles);
     const QString profilesFile = profiles + QStringLiteral("/profiles.ini");
+    // The usual mask, which leaves new folders readable by every user.
+    ::umask(022);
+    const bool profileIsNew = !QFileInfo::exists(profiles + QLatin1Char('/') + expected);
     ProfileManager::initConfigDir();
     if (!startProfile.isEmpty()) {
         QFile file(profilesFile);
@@ -141,6 +144,12 @@ void ProfileChoiceTest::runChoice()
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     QCOMPARE(readBytes(profile + QStringLiteral("/version")), QByteArray("1.17.14"));
     QVERIFY(QFileInfo(profile + QStringLiteral("/sessions")).isDir());
+    // A profile folder made at the first start or for this one is the
+    // owner's alone.
+    if (profileIsNew)
+        QCOMPARE(QFile::permissions(profile),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                | QFile::WriteUser | QFile::ExeUser);
     QVERIFY(Kv::SqlDatabase::instance()->database().isOpen());
 
     // Nothing was made outside the profiles folder.

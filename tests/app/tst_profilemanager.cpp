@@ -193,6 +193,8 @@ void ProfileManagerTest::firstStart()
     // returning user that the test profile starts with.
     QVERIFY(QDir(m_profiles).removeRecursively());
     QVERIFY(!QFileInfo::exists(m_profiles));
+    // The usual mask, which leaves new folders readable by every user.
+    ::umask(022);
 
     ProfileManager::initConfigDir();
 
@@ -216,6 +218,7 @@ void ProfileManagerTest::firstStart()
     QVERIFY(db.isOpen());
     QCOMPARE(db.databaseName(), profileFile("browsedata.db"));
     QVERIFY(db.connectOptions().isEmpty());
+    QCOMPARE(modeOf(m_profile), 0700);
 }
 
 void ProfileManagerTest::secondStart()
@@ -700,6 +703,7 @@ void ProfileManagerTest::createAndListProfiles()
 {
     QCOMPARE(ProfileManager::createProfile(QStringLiteral("Work")), 0);
     const QString work = m_profiles + QStringLiteral("/Work");
+    QCOMPARE(modeOf(work), 0700);
     QCOMPARE(readBytes(work + QStringLiteral("/browsedata.db")), readBytes(":/data/browsedata.db"));
     QCOMPARE(modeOf(work + QStringLiteral("/browsedata.db")), 0600);
     QCOMPARE(

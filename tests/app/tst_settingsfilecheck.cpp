@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QUrl>
 #include <QtTest>
 
@@ -119,7 +120,82 @@ void SettingsFileCheckTest::damagedLines_data()
     // Indented lines read as the settings read them.
     const QByteArray indented = "  ; note\n\t[General]\n  key = 1 \n   \n";
     QTest::newRow("indented comment, section and key") << indented << indented << 0;
+
+    // The settings read the lines under a header that is never closed as a
+    // section of their own: without the header they would move into the
+    // section above, so they go with it.
+    QTest::newRow("lines under a header that is never closed")
+        << QByteArray("[Web-Settings]\nhomePage=user\n[Damaged\nhomePage=damaged\n\n[Later]\nx=1\n")
+        << QByteArray("[Web-Settings]\nhomePage=user\n[Later]\nx=1\n") << 1;
+    QTest::newRow("header never closed at the end") << good + "[Damaged\nhomePage=damaged\n"
+                                                    << good << 1;
+    // The mark is read as the start of the first line: a line left out keeps
+    // its line break, so that the mark does not join the next key's name.
+    QTest::newRow("byte-order mark before a line that is left out")
+        << QByteArray("\xef\xbb\xbfnot a key\nafterLaunch=2\n")
+        << QByteArray("\xef\xbb\xbf\nafterLaunch=2\n") << 1;
+    QTest::newRow("byte-order mark and blanks before a damaged value")
+        << QByteArray("\xef\xbb\xbf \tv=") + huge + "\nafterLaunch=2\n"
+        << QByteArray("\xef\xbb\xbf \t\nafterLaunch=2\n") << 1;
+    QTest::newRow("byte-order mark alone on its line")
+        << QByteArray("\xef\xbb\xbf\nnot a key\nafterLaunch=2\n")
+        << QByteArray("\xef\xbb\xbf\nafterLaunch=2\n") << 1;
+    QTest::newRow("byte-order mark before a key that reads")
+        << QByteArray("\xef\xbb\xbf afterLaunch=2\n") << QByteArray("\xef\xbb\xbf afterLaunch=2\n")
+        << 0;
+    // The settings keep the value read last: when that line is left out, an
+    // earlier line of the same key must not take its place.
+    QTest::newRow("damaged value after a sound one of its key") << good + "v=1\nv=" + huge
+            + "\nw=2\n" << good + "w=2\n" << 2;
+    QTest::newRow("sound value after a damaged one of its key") << good + "v=" + huge
+            + "\nv=1\n" << good + "v=1\n" << 1;
+    QTest::newRow("header never closed with the name of a section above")
+        << QByteArray("[A]\nb=1\nc=2\n[A\nb=3\n") << QByteArray("[A]\nc=2\n") << 2;
+    // Sections are read in the order of their names, whatever their place.
+    QTest::newRow("key given through the name of a later section") << "A\\b=" + huge
+            + "\n[A]\nb=1\n" << QByteArray("[A]\nb=1\n") << 1;
+    QTest::newRow("key of a section given through the general section") << "[A]\nb=" + huge
+            + "\n[General]\nA\\b=1\n" << QByteArray("[A]\n[General]\n") << 2;
+    // Read without a fault, but written back by the settings object on its
+    // next write, which stops the program on a zone it does not know.
+    QByteArray unknownZone;
+    {
+        QDataStream stream(&unknownZone, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_6);
+        stream << quint32(QMetaType::QDateTime) << qint8(0) << qint64(2461389) << quint32(0)
+               << qint8(Qt::TimeZone) << QStringLiteral("No/Such_Zone");
+    }
+    QTest::newRow("date and time in a zone that does not exist") << good + "d=@DateTime("
+            + unknownZone + ")\n" << good << 1;
+    QTest::newRow("section name written with an escape") << "[%41]\nb=1\n[A]\nb=" + huge + "\n"
+                                                         << QByteArray("[%41]\n[A]\n") << 2;
 }
+
+namespace {
+
+// The keys the settings object reads from the bytes, with their values in
+// stored form (where a value that is not a number equals itself too).
+QMap<QString, QByteArray> readBack(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    file.close();
+    QMap<QString, QByteArray> values;
+    const QSettings settings(path, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys) {
+        if (!settings.contains(key))
+            continue;
+        QDataStream stream(&values[key], QIODevice::WriteOnly);
+        stream << settings.value(key);
+    }
+    return values;
+}
+
+} // namespace
 
 void SettingsFileCheckTest::damagedLines()
 {
@@ -131,6 +207,21 @@ void SettingsFileCheckTest::damagedLines()
     QCOMPARE(check.problems.size(), problems);
     QCOMPARE(check.isReadable(), problems == 0);
     QCOMPARE(check.readableLines, kept);
+
+    // Every key the kept lines give, the original gave with the same value.
+    // The damaged values are blanked in it first: building them is what the
+    // check keeps the settings from.
+    QByteArray original = bytes;
+    for (int i = check.damagedValues.size() - 1; i >= 0; --i) {
+        const QPair<int, int> &range = check.damagedValues.at(i);
+        original.replace(range.first, range.second - range.first, "x");
+    }
+    const QMap<QString, QByteArray> before = readBack(original);
+    const QMap<QString, QByteArray> after = readBack(check.readableLines);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        QVERIFY2(before.contains(it.key()), qPrintable(it.key()));
+        QVERIFY2(before.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
 }
 
 void SettingsFileCheckTest::filesTheSettingsWriteRead()
@@ -188,6 +279,8 @@ void SettingsFileCheckTest::valuesTheBrowserWritesRoundTrip_data()
     QTest::newRow("hash") << QVariant(QVariantHash { { "k", QByteArray("v") } });
     QTest::newRow("date and time")
         << QVariant(QDateTime(QDate(2026, 12, 14), QTime(19, 40, 5), Qt::UTC));
+    QTest::newRow("date and time in a zone")
+        << QVariant(QDateTime(QDate(2026, 12, 14), QTime(19, 40), QTimeZone(3600)));
     QTest::newRow("date") << QVariant(QDate(2001, 2, 3));
     QTest::newRow("address") << QVariant(QUrl(QStringLiteral("https://a.test/x?y=1;z")));
     QTest::newRow("whole number") << QVariant(-42);

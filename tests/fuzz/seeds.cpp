@@ -339,8 +339,11 @@ void writeDownloadSeeds()
     }
     QFile settingsFile(settingsPath);
     settingsFile.open(QIODevice::ReadOnly);
-    writeSeed(QStringLiteral("settings"), QStringLiteral("profile"), settingsFile.readAll());
+    const QByteArray profile = settingsFile.readAll();
+    writeSeed(QStringLiteral("settings"), QStringLiteral("profile"), profile);
     writeSeed(QStringLiteral("settings"), QStringLiteral("with-downloads"), rows);
+    writeSeed(QStringLiteral("settingsdiff"), QStringLiteral("profile"), profile);
+    writeSeed(QStringLiteral("settingsdiff"), QStringLiteral("with-downloads"), rows);
 }
 
 } // namespace
@@ -661,7 +664,9 @@ static void writePreferencePagesSeeds()
     Kv::Settings::syncSettings();
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    writeSeed(QStringLiteral("preferencepages"), QStringLiteral("pages-saved"), file.readAll());
+    const QByteArray saved = file.readAll();
+    writeSeed(QStringLiteral("preferencepages"), QStringLiteral("pages-saved"), saved);
+    writeSeed(QStringLiteral("settingsdiff"), QStringLiteral("pages-saved"), saved);
     Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
 }
 

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void chainAndDoNotTrack();
     void proxySettings_data();
     void proxySettings();
+    void storedProxyHosts_data();
+    void storedProxyHosts();
     void proxyLoginFromSettings();
     void siteLoginDialog_data();
     void siteLoginDialog();
@@ -174,6 +176,64 @@ void NetworkManagerTest::proxySettings()
         QCOMPARE(int(QNetworkProxy::applicationProxy().type()), proxyType);
         QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("proxy.example"));
         QCOMPARE(int(QNetworkProxy::applicationProxy().port()), port);
+    }
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    m_manager->loadSettings();
+}
+
+// A host or port the web engine cannot use stops the program once the
+// engine reads its proxy: one found in the settings is ignored with a
+// warning, and a usable host reaches the engine in the form it takes.
+void NetworkManagerTest::storedProxyHosts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("used"); // empty: ignored
+
+    QTest::newRow("address with blanks, scheme and path")
+        << 3 << "http://changed.test/a b;c " << 8080 << "";
+    QTest::newRow("blank inside") << 3 << "proxy example" << 8080 << "";
+    QTest::newRow("no host") << 1 << "" << 1080 << "";
+    QTest::newRow("host with its port") << 3 << "proxy.example:3128" << 8080 << "";
+    QTest::newRow("user before the host") << 1 << "me@proxy.example" << 1080 << "";
+    QTest::newRow("IPv6 address with a zone") << 1 << "fe80::1%eth0" << 1080 << "";
+    QTest::newRow("caching proxy without host") << 4 << "" << 8080 << "";
+    QTest::newRow("port 0") << 3 << "proxy.example" << 0 << "";
+    QTest::newRow("port beyond 16 bits") << 3 << "proxy.example" << 70000 << "";
+    QTest::newRow("IPv6 address in brackets") << 3 << "[::1]" << 8080 << "::1";
+    QTest::newRow("capitals") << 1 << "Proxy.Example" << 1080 << "proxy.example";
+    QTest::newRow("international name")
+        << 3 << "b\u00fccher.example" << 8080 << "xn--bcher-kva.example";
+}
+
+void NetworkManagerTest::storedProxyHosts()
+{
+    QFETCH(int, type);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, used);
+
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), host);
+    settings.setValue(QStringLiteral("Proxy-Settings/port"), port);
+    if (used.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used")));
+    m_manager->loadSettings();
+
+    if (used.isEmpty()) {
+        QVERIFY(QNetworkProxyFactory::usesSystemConfiguration());
+        QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+        // The engine reads the proxy for this load; with the stored value it
+        // would stop here or when the test ends.
+        static int loads = 0;
+        QVERIFY(loadPage("/ignored-proxy-" + QByteArray::number(++loads) + ".html"));
+    } else {
+        QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
+        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type);
+        QCOMPARE(QNetworkProxy::applicationProxy().hostName(), used);
     }
     settings.remove(QStringLiteral("Proxy-Settings"));
     m_manager->loadSettings();

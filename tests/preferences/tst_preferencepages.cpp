@@ -33,8 +33,9 @@
 #include <QSemaphore>
 #include <QSlider>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void proxyTypes_data();
     void proxyTypes();
     void proxyKeepsManualValues();
+    void proxyTheEngineCannotUse_data();
+    void proxyTheEngineCannotUse();
     void localStorageRangesAndSwitches();
     void webConfigDefaults();
     void appearanceClampsAndSwitches();
@@ -119,6 +122,8 @@ void PreferencePagesTest::proxyTypes()
 
     Settings().remove(QStringLiteral("Proxy-Settings"));
     store(QStringLiteral("Proxy-Settings/proxyType"), type);
+    // A manual proxy is saved only with a host the web engine can use.
+    store(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.test"));
     Kv::ProxyConfigPage page;
     QCOMPARE(withText<QRadioButton>(&page, "Manual configuration")->isChecked(), manual);
     QCOMPARE(withText<QRadioButton>(&page, "System proxy configuration")->isChecked(), !manual);
@@ -159,6 +164,112 @@ void PreferencePagesTest::proxyKeepsManualValues()
     QCOMPARE(again.findChildren<QLineEdit *>().at(1)->text(), QStringLiteral("0"));
     QCOMPARE(again.findChildren<QLineEdit *>().at(3)->text(), QStringLiteral("pw"));
     Settings().remove(QStringLiteral("Proxy-Settings"));
+}
+
+// The web engine stops the program on a proxy host or port it cannot use:
+// the page refuses one with a message and writes nothing, and whatever it
+// takes, the engine uses without harm.
+void PreferencePagesTest::proxyTheEngineCannotUse_data()
+{
+    QTest::addColumn<int>("typeRow"); // 0 HTTP, 1 SOCKS5
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("refusal"); // part of the message; empty: saved
+
+    QTest::newRow("host name") << 0 << "proxy.test"
+                               << "9"
+                               << "";
+    QTest::newRow("IPv4 address") << 1 << "127.0.0.1"
+                                  << "9"
+                                  << "";
+    QTest::newRow("IPv6 address") << 0 << "::1"
+                                  << "9"
+                                  << "";
+    QTest::newRow("IPv6 address in brackets") << 1 << "[::1]"
+                                              << "9"
+                                              << "";
+    QTest::newRow("international name") << 0 << "b\u00fccher.test"
+                                        << "9"
+                                        << "";
+    QTest::newRow("underscore and final dot") << 1 << "my_proxy.test."
+                                              << "65535"
+                                              << "";
+    QTest::newRow("address with blanks, scheme and path") << 0 << "http://changed.test/a b;c "
+                                                          << "8080"
+                                                          << "http://changed.test/a b;c ";
+    QTest::newRow("blank at the end") << 1 << "proxy.test "
+                                      << "1080"
+                                      << "proxy.test ";
+    QTest::newRow("no host") << 0 << ""
+                             << "8080"
+                             << "The proxy host \"\"";
+    QTest::newRow("host with its port") << 0 << "proxy.test:3128"
+                                        << "8080"
+                                        << "proxy.test:3128";
+    QTest::newRow("user before the host") << 1 << "me@proxy.test"
+                                          << "1080"
+                                          << "me@proxy.test";
+    QTest::newRow("IPv6 address with a zone") << 1 << "fe80::1%eth0"
+                                              << "1080"
+                                              << "fe80::1%eth0";
+    QTest::newRow("markup") << 0 << "<b>x</b>"
+                            << "8080"
+                            << "<b>x</b>";
+    QTest::newRow("port 0") << 0 << "proxy.test"
+                            << "0"
+                            << "1 to 65535";
+    QTest::newRow("port beyond 16 bits") << 1 << "proxy.test"
+                                         << "70000"
+                                         << "1 to 65535";
+    QTest::newRow("port in letters") << 0 << "proxy.test"
+                                     << "eighty"
+                                     << "\"eighty\"";
+}
+
+void PreferencePagesTest::proxyTheEngineCannotUse()
+{
+    QFETCH(int, typeRow);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, refusal);
+
+    Settings().remove(QStringLiteral("Proxy-Settings"));
+    const auto restore = qScopeGuard([] {
+        Settings().remove(QStringLiteral("Proxy-Settings"));
+        Kv::Application::instance()->loadSettings();
+    });
+    MessageBoxAnswerer boxes;
+    {
+        Kv::ProxyConfigPage page;
+        withText<QRadioButton>(&page, "Manual configuration")->setChecked(true);
+        page.findChild<QComboBox *>()->setCurrentIndex(typeRow);
+        const QList<QLineEdit *> fields = page.findChildren<QLineEdit *>();
+        fields.at(0)->setText(host);
+        fields.at(1)->setText(port);
+        page.save();
+    }
+
+    if (refusal.isEmpty()) {
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+        QCOMPARE(stored(QStringLiteral("Proxy-Settings/proxyType")).toInt(), typeRow == 0 ? 3 : 1);
+        QCOMPARE(stored(QStringLiteral("Proxy-Settings/hostName")).toString(), host);
+        QCOMPARE(stored(QStringLiteral("Proxy-Settings/port")).toString(), port);
+    } else {
+        QCOMPARE(boxes.titles, QStringList { QStringLiteral("Proxy not saved") });
+        QVERIFY2(boxes.texts.first().contains(refusal), qPrintable(boxes.texts.first()));
+        QVERIFY(!stored(QStringLiteral("Proxy-Settings/proxyType")).isValid());
+        QVERIFY(!stored(QStringLiteral("Proxy-Settings/hostName")).isValid());
+        QVERIFY(!stored(QStringLiteral("Proxy-Settings/port")).isValid());
+    }
+
+    // What was stored is applied, and the engine reads it for a load (which
+    // finds no proxy there): a proxy it cannot use would stop the test here
+    // or when it ends.
+    Kv::Application::instance()->loadSettings();
+    QWebEnginePage page(Kv::Application::instance()->webProfile());
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl(QStringLiteral("http://site.test/")));
+    QVERIFY(waitForSignalCount(finished, 1, 30000));
 }
 
 void PreferencePagesTest::localStorageRangesAndSwitches()

@@ -1,0 +1,38 @@
+#include "network/proxyaddress.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace Kv {
+
+QString ProxyAddress::usableHost(const QString &host)
+{
+    QUrl url;
+    url.setHost(host, QUrl::StrictMode);
+    const QString encoded = url.host(QUrl::FullyEncoded);
+    if (!url.isValid() || encoded.isEmpty())
+        return QString();
+
+    QHostAddress address;
+    if (address.setAddress(encoded) && address.protocol() == QAbstractSocket::IPv6Protocol)
+        return address.scopeId().isEmpty() ? encoded : QString();
+    // Brackets hold an IPv6 address only; the future address forms they may
+    // hold as well are not taken by the engine.
+    if (host.startsWith(QLatin1Char('[')))
+        return QString();
+    for (const QChar ch : encoded) {
+        const bool plain = (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            || (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('-')
+            || ch == QLatin1Char('_') || ch == QLatin1Char('.');
+        if (!plain)
+            return QString();
+    }
+    return encoded;
+}
+
+bool ProxyAddress::isUsablePort(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+} // namespace Kv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kelvracore_export.h"
+
+#include <QString>
+
+namespace Kv {
+
+// The proxy's host and port as the settings hold them, judged for the web
+// engine: the engine hands its proxy to its network service as text that
+// must read back the same, and a host that does not (a scheme, a port, a
+// blank, a zone, no host at all) stops the program. The preferences refuse
+// such a host or port, and the network manager ignores one it finds stored.
+class KELVRA_CORE_EXPORT ProxyAddress
+{
+public:
+    // The host in the form the engine takes (a name in its ASCII form, an
+    // IPv6 address without brackets); empty when it cannot be used.
+    static QString usableHost(const QString &host);
+    static bool isUsablePort(int port);
+};
+
+} // namespace Kv
