@@ -476,9 +476,20 @@ bool isWeakLiteral(RuleText literal, int sharing)
     return sharing >= 64;
 }
 
-// The request rules of one kind (blocking rules or exceptions).
+// The request rules of one kind (blocking rules or exceptions). Both kinds
+// share one search tree, so that one pass over an address finds the
+// candidates of both: a blocked request needs the exceptions' too.
 struct RuleIndex::RuleSet
 {
+    // Marks the literal values of exceptions in the shared tree.
+    static constexpr quint32 ExceptionTag = 0x40000000u;
+
+    RuleSet(SearchTree *searchTree, quint32 literalTag)
+        : tree(searchTree)
+        , tag(literalTag)
+    {
+    }
+
     struct Entry
     {
         const Rule *rule;
@@ -494,7 +505,12 @@ struct RuleIndex::RuleSet
         quint32 count;
     };
 
-    SearchTree tree; // plain-text rules, and the literals of the entries
+    // Plain-text blocking rules, and the literals of the entries of both
+    // sets. Any exception that matches lets a request pass, whatever its
+    // place in the address, so plain-text exceptions are entries found by
+    // their text.
+    SearchTree *tree;
+    quint32 tag; // 0 for blocking rules, ExceptionTag for exceptions
     QHash<const Rule *, quint32> treeLists;
     std::vector<Entry> entries; // every other rule, in list order
     DomainTable domains; // domain rules by their domain
@@ -508,7 +524,7 @@ struct RuleIndex::RuleSet
 
     void add(const Rule *rule, quint32 list)
     {
-        if (rule->type() == StringContainsMatchRule && tree.add(rule)) {
+        if (!tag && rule->type() == StringContainsMatchRule && tree->add(rule)) {
             treeLists.insert(rule, list);
             return;
         }
@@ -521,6 +537,7 @@ struct RuleIndex::RuleSet
         case DomainMatchRule:
             domains.add(rule->matchText(), entry);
             return;
+        case StringContainsMatchRule:
         case StringEndsMatchRule:
             appendAsciiRuns(rule->matchText(), &literals);
             break;
@@ -600,7 +617,7 @@ struct RuleIndex::RuleSet
                     pageDomains.add(QStringView(domain), k.entry);
                 continue;
             }
-            tree.addLiteral(literals[best], k.entry);
+            tree->addLiteral(literals[best], k.entry | tag);
         }
         keyed.clear();
         keyed.shrink_to_fit();
@@ -609,22 +626,17 @@ struct RuleIndex::RuleSet
         ownLiterals.clear();
         ownLiterals.shrink_to_fit();
 
-        tree.finish();
         domains.finish();
         pageDomains.finish();
     }
 
+    // The first rule of the set that accepts the request, given the literal
+    // hits of the shared tree's pass over the address; without hits (an
+    // address outside ASCII) every rule is asked.
     const Rule *find(const Request &request, const QString &domain, const QString &urlText,
-                     bool ascii, quint32 *list) const
+                     const SearchTree::Hits *hits, quint32 *list) const
     {
-        SearchTree::Hits hits;
-        if (const Rule *rule = tree.find(request, domain, urlText, ascii ? &hits : nullptr)) {
-            if (list)
-                *list = treeLists.value(rule);
-            return rule;
-        }
-
-        if (!ascii) {
+        if (!hits) {
             for (const Entry &entry : entries) {
                 if (entry.rule->networkMatch(request, domain, urlText)) {
                     if (list)
@@ -636,7 +648,10 @@ struct RuleIndex::RuleSet
         }
 
         Candidates candidates;
-        appendCandidates(&candidates, hits.constData(), hits.size());
+        for (const quint32 value : *hits) {
+            if ((value & ExceptionTag) == tag)
+                candidates.append(value & ~ExceptionTag);
+        }
         domains.collectDomainsOf(domain, &candidates);
         if (!pageDomains.isEmpty())
             pageDomains.collectDomainsOf(request.firstPartyHost(), &candidates);
@@ -657,18 +672,21 @@ struct RuleIndex::RuleSet
 };
 
 RuleIndex::RuleIndex()
-    : m_blocking(std::make_unique<RuleSet>())
-    , m_exceptions(std::make_unique<RuleSet>())
+    : m_tree(std::make_unique<SearchTree>())
+    , m_blocking(std::make_unique<RuleSet>(m_tree.get(), 0))
+    , m_exceptions(std::make_unique<RuleSet>(m_tree.get(), RuleSet::ExceptionTag))
     , m_domainCssByDomain(std::make_unique<DomainTable>())
 {
     m_blocking->finish();
     m_exceptions->finish();
+    m_tree->finish();
 }
 
 RuleIndex::RuleIndex(const QVector<List> &lists)
     : m_lists(lists)
-    , m_blocking(std::make_unique<RuleSet>())
-    , m_exceptions(std::make_unique<RuleSet>())
+    , m_tree(std::make_unique<SearchTree>())
+    , m_blocking(std::make_unique<RuleSet>(m_tree.get(), 0))
+    , m_exceptions(std::make_unique<RuleSet>(m_tree.get(), RuleSet::ExceptionTag))
     , m_domainCssByDomain(std::make_unique<DomainTable>())
 {
     std::vector<const Rule *> hiding;
@@ -707,6 +725,7 @@ RuleIndex::RuleIndex(const QVector<List> &lists)
 
     m_blocking->finish();
     m_exceptions->finish();
+    m_tree->finish();
     buildCss(hiding, hidingExceptions);
 
 #ifdef __GLIBC__
@@ -728,13 +747,21 @@ const Rule *RuleIndex::match(const Request &request, const QString &domain,
 const Rule *RuleIndex::match(const Request &request, const QString &domain,
                              const QString &urlText, bool ascii, QString *listTitle) const
 {
+    // One pass over the address: the plain-text blocking rules decide first,
+    // and the literal hits name the other rules of both sets worth asking.
+    SearchTree::Hits hits;
+    SearchTree::Hits *literalHits = ascii ? &hits : nullptr;
     quint32 list = 0;
-    const Rule *rule = m_blocking->find(request, domain, urlText, ascii, &list);
+    const Rule *rule = m_tree->find(request, domain, urlText, literalHits);
+    if (rule)
+        list = m_blocking->treeLists.value(rule);
+    else
+        rule = m_blocking->find(request, domain, urlText, literalHits, &list);
     if (!rule)
         return nullptr;
     // Exceptions win whatever the order of the lists. Asking them only after
     // a blocking rule matched gives the same answer and spares most requests.
-    if (m_exceptions->find(request, domain, urlText, ascii, nullptr))
+    if (m_exceptions->find(request, domain, urlText, literalHits, nullptr))
         return nullptr;
     if (listTitle)
         *listTitle = m_lists.at(int(list)).title;
