@@ -351,6 +351,12 @@ QStringList regExpLiterals(const QString &pattern)
 // so the probe table holds only hashes and group numbers, eight bytes a
 // slot, and stays sparse.
 //
+// The table is megabytes for the usual lists, so each probe would miss the
+// processor's caches, and a host is looked up once for each of its parent
+// domains. A small filter of the hashes (about twelve bits a domain, two of
+// them set in one 64-bit word) answers most lookups of an absent domain
+// from one word that stays cached.
+//
 // Values are kept by the hash of their domain alone, not the text: every
 // value found is a candidate its rule then tests in full, so two domains
 // with one hash (rare with 32 bits) only make one more candidate, and the
@@ -370,6 +376,7 @@ public:
         m_groups.clear();
         m_values.clear();
         m_slots.clear();
+        m_filter.clear();
         if (count == 0)
             return;
 
@@ -409,6 +416,15 @@ public:
             m_values[group.begin + group.count++] = m_pending[i].value;
         }
         m_groups.shrink_to_fit();
+
+        quint32 words = 1;
+        while (words * 8 < count && words < (1u << 20))
+            words *= 2;
+        m_filter.assign(words, 0);
+        m_filterMask = words - 1;
+        for (const Pending &pending : m_pending)
+            m_filter[filterWord(pending.hash)] |= filterBits(pending.hash);
+
         m_pending.clear();
         m_pending.shrink_to_fit();
     }
@@ -443,8 +459,19 @@ private:
         quint32 count;
     };
 
+    // The word and the two bits of the filter for a hash, from bits of the
+    // hash that do not overlap.
+    quint32 filterWord(quint32 hash) const { return hash & m_filterMask; }
+    static quint64 filterBits(quint32 hash)
+    {
+        return (quint64(1) << (hash >> 26)) | (quint64(1) << ((hash >> 20) & 63));
+    }
+
     void collect(quint32 hash, Candidates *out) const
     {
+        const quint64 bits = filterBits(hash);
+        if ((m_filter[filterWord(hash)] & bits) != bits)
+            return;
         for (quint32 slot = hash & m_mask; m_slots[slot].group; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
             if (s.hash == hash) {
@@ -459,7 +486,9 @@ private:
     std::vector<Slot> m_slots;
     std::vector<Group> m_groups;
     std::vector<quint32> m_values;
+    std::vector<quint64> m_filter;
     quint32 m_mask = 0;
+    quint32 m_filterMask = 0;
 };
 
 // Whether nearly every address holds the literal: a part of the scheme and
