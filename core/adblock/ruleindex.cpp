@@ -368,13 +368,14 @@ public:
     void add(RuleText key, quint32 value) { m_pending.push_back(Pending { hashText(key), value }); }
     void reserve(size_t count) { m_pending.reserve(count); }
 
-    bool isEmpty() const { return m_groups.empty(); }
+    bool isEmpty() const { return !m_hasValues; }
 
     void finish()
     {
         const size_t count = m_pending.size();
         m_groups.clear();
         m_values.clear();
+        m_hasValues = false;
         m_slots.clear();
         m_filter.clear();
         if (count == 0)
@@ -410,12 +411,33 @@ public:
             begin += group.count;
             group.count = 0;
         }
-        m_values.resize(count);
+        std::vector<quint32> values(count);
         for (size_t i = 0; i < count; ++i) {
             Group &group = m_groups[groupOf[i]];
-            m_values[group.begin + group.count++] = m_pending[i].value;
+            values[group.begin + group.count++] = m_pending[i].value;
         }
+
+        // Most domains have one rule, which their slot then holds itself:
+        // a lookup that finds one is answered without reading the group
+        // and value lists.
+        std::vector<Group> groups;
+        for (Slot &slot : m_slots) {
+            if (!slot.group)
+                continue;
+            const Group &group = m_groups[slot.group - 1];
+            if (group.count == 1) {
+                slot.group = SingleValue | values[group.begin];
+                continue;
+            }
+            groups.push_back(Group { quint32(m_values.size()), group.count });
+            m_values.insert(m_values.end(), values.begin() + group.begin,
+                            values.begin() + group.begin + group.count);
+            slot.group = quint32(groups.size());
+        }
+        m_groups.swap(groups);
         m_groups.shrink_to_fit();
+        m_values.shrink_to_fit();
+        m_hasValues = true;
 
         quint32 words = 1;
         while (words * 8 < count && words < (1u << 20))
@@ -431,7 +453,7 @@ public:
 
     void collectDomainsOf(QStringView host, Candidates *out) const
     {
-        if (m_groups.empty())
+        if (!m_hasValues)
             return;
         const QChar *chars = host.data();
         quint32 hash = s_hashStart;
@@ -451,8 +473,11 @@ private:
     struct Slot
     {
         quint32 hash = 0;
-        quint32 group = 0; // the group's number + 1; 0 for a free slot
+        // The group's number + 1, or SingleValue and the one value; 0 for a
+        // free slot.
+        quint32 group = 0;
     };
+    static constexpr quint32 SingleValue = 0x80000000u; // every value is below it
     struct Group
     {
         quint32 begin;
@@ -475,6 +500,10 @@ private:
         for (quint32 slot = hash & m_mask; m_slots[slot].group; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
             if (s.hash == hash) {
+                if (s.group & SingleValue) {
+                    out->append(s.group & ~SingleValue);
+                    return;
+                }
                 const Group &group = m_groups[s.group - 1];
                 appendCandidates(out, m_values.data() + group.begin, int(group.count));
                 return;
@@ -489,6 +518,7 @@ private:
     std::vector<quint64> m_filter;
     quint32 m_mask = 0;
     quint32 m_filterMask = 0;
+    bool m_hasValues = false;
 };
 
 // Whether nearly every address holds the literal: a part of the scheme and
