@@ -689,11 +689,27 @@ struct RuleIndex::RuleSet
         pageDomains.finish();
     }
 
-    // The first rule of the set that accepts the request, given the literal
-    // hits of the shared tree's pass over the address; without hits (an
-    // address outside ASCII) every rule is asked.
+    // The rules found by the request's host and page: its domain rules, the
+    // rules limited to its page and those asked for every request. They do
+    // not depend on the pass over the address, so they are looked up before
+    // it, and the reads of the rules they lead to, which mostly miss the
+    // processor's caches, overlap with the pass.
+    void collectByDomain(const Request &request, const QString &domain, Candidates *candidates) const
+    {
+        domains.collectDomainsOf(domain, candidates);
+        if (!pageDomains.isEmpty())
+            pageDomains.collectDomainsOf(request.firstPartyHost(), candidates);
+        appendCandidates(candidates, everywhere.data(), int(everywhere.size()));
+        for (const quint32 c : qAsConst(*candidates))
+            __builtin_prefetch(entries[c].rule);
+    }
+
+    // The first rule of the set that accepts the request, given the
+    // candidates of collectByDomain() and the literal hits of the shared
+    // tree's pass over the address; without hits (an address outside ASCII)
+    // every rule is asked.
     const Rule *find(const Request &request, const QString &domain, const QString &urlText,
-                     const SearchTree::Hits *hits, quint32 *list) const
+                     const SearchTree::Hits *hits, Candidates &candidates, quint32 *list) const
     {
         if (!hits) {
             for (const Entry &entry : entries) {
@@ -706,15 +722,10 @@ struct RuleIndex::RuleSet
             return nullptr;
         }
 
-        Candidates candidates;
         for (const quint32 value : *hits) {
             if ((value & ExceptionTag) == tag)
                 candidates.append(value & ~ExceptionTag);
         }
-        domains.collectDomainsOf(domain, &candidates);
-        if (!pageDomains.isEmpty())
-            pageDomains.collectDomainsOf(request.firstPartyHost(), &candidates);
-        appendCandidates(&candidates, everywhere.data(), int(everywhere.size()));
 
         std::sort(candidates.begin(), candidates.end());
         const quint32 *end = std::unique(candidates.begin(), candidates.end());
@@ -808,6 +819,9 @@ const Rule *RuleIndex::match(const Request &request, const QString &domain,
 {
     // One pass over the address: the plain-text blocking rules decide first,
     // and the literal hits name the other rules of both sets worth asking.
+    Candidates candidates;
+    if (ascii)
+        m_blocking->collectByDomain(request, domain, &candidates);
     SearchTree::Hits hits;
     SearchTree::Hits *literalHits = ascii ? &hits : nullptr;
     quint32 list = 0;
@@ -815,12 +829,15 @@ const Rule *RuleIndex::match(const Request &request, const QString &domain,
     if (rule)
         list = m_blocking->treeLists.value(rule);
     else
-        rule = m_blocking->find(request, domain, urlText, literalHits, &list);
+        rule = m_blocking->find(request, domain, urlText, literalHits, candidates, &list);
     if (!rule)
         return nullptr;
     // Exceptions win whatever the order of the lists. Asking them only after
     // a blocking rule matched gives the same answer and spares most requests.
-    if (m_exceptions->find(request, domain, urlText, literalHits, nullptr))
+    candidates.clear();
+    if (ascii)
+        m_exceptions->collectByDomain(request, domain, &candidates);
+    if (m_exceptions->find(request, domain, urlText, literalHits, candidates, nullptr))
         return nullptr;
     if (listTitle)
         *listTitle = m_lists.at(int(list)).title;
