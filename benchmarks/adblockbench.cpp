@@ -246,7 +246,8 @@ int main(int argc, char **argv)
         << QString::number(double(loadNs - parseNs) / 1e6, 'f', 1) << " ms; processor time "
         << QString::number(double(loadCpuNs) / 1e6, 'f', 1) << " ms)\n";
     out << "requests: " << requests.size() << " (" << blocked << " blocked, "
-        << QString::number(requests.empty() ? 0.0 : 100.0 * blocked / double(requests.size()), 'f', 1)
+        << QString::number(
+               requests.empty() ? 0.0 : 100.0 * blocked / double(requests.size()), 'f', 1)
         << "%)\n";
     out << "decision, first pass: median " << QString::number(percentile(coldNs, 0.5), 'f', 2)
         << " us, p99 " << QString::number(percentile(coldNs, 0.99), 'f', 2) << " us\n";

@@ -431,7 +431,7 @@ public:
             }
             groups.push_back(Group { quint32(m_values.size()), group.count });
             m_values.insert(m_values.end(), values.begin() + group.begin,
-                            values.begin() + group.begin + group.count);
+                values.begin() + group.begin + group.count);
             slot.group = quint32(groups.size());
         }
         m_groups.swap(groups);
@@ -694,7 +694,8 @@ struct RuleIndex::RuleSet
     // not depend on the pass over the address, so they are looked up before
     // it, and the reads of the rules they lead to, which mostly miss the
     // processor's caches, overlap with the pass.
-    void collectByDomain(const Request &request, const QString &domain, Candidates *candidates) const
+    void collectByDomain(
+        const Request &request, const QString &domain, Candidates *candidates) const
     {
         domains.collectDomainsOf(domain, candidates);
         if (!pageDomains.isEmpty())
@@ -709,7 +710,7 @@ struct RuleIndex::RuleSet
     // tree's pass over the address; without hits (an address outside ASCII)
     // every rule is asked.
     const Rule *find(const Request &request, const QString &domain, const QString &urlText,
-                     const SearchTree::Hits *hits, Candidates &candidates, quint32 *list) const
+        const SearchTree::Hits *hits, Candidates &candidates, quint32 *list) const
     {
         if (!hits) {
             for (const Entry &entry : entries) {
