@@ -245,7 +245,10 @@ int main(int argc, char **argv)
         << QString::number(double(parseNs) / 1e6, 'f', 1) << " ms, index "
         << QString::number(double(loadNs - parseNs) / 1e6, 'f', 1) << " ms; processor time "
         << QString::number(double(loadCpuNs) / 1e6, 'f', 1) << " ms)\n";
-    out << "requests: " << requests.size() << " (" << blocked << " blocked)\n";
+    out << "requests: " << requests.size() << " (" << blocked << " blocked, "
+        << QString::number(
+               requests.empty() ? 0.0 : 100.0 * blocked / double(requests.size()), 'f', 1)
+        << "%)\n";
     out << "decision, first pass: median " << QString::number(percentile(coldNs, 0.5), 'f', 2)
         << " us, p99 " << QString::number(percentile(coldNs, 0.99), 'f', 2) << " us\n";
     out << "decision: median " << QString::number(percentile(warmNs, 0.5), 'f', 2)

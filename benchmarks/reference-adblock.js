@@ -70,7 +70,8 @@ for (let pass = 0; pass < 2; ++pass) {
 
 const us = (value) => value.toFixed(2);
 console.log(`load: ${loadMs.toFixed(1)} ms`);
-console.log(`requests: ${requests.length} (${blocked} blocked)`);
+console.log(`requests: ${requests.length} (${blocked} blocked, ` +
+  `${(requests.length ? 100 * blocked / requests.length : 0).toFixed(1)}%)`);
 console.log(`decision, first pass: median ${us(percentile(passes[0], 0.5))} us, ` +
   `p99 ${us(percentile(passes[0], 0.99))} us`);
 console.log(`decision: median ${us(percentile(passes[1], 0.5))} us, ` +

@@ -351,6 +351,12 @@ QStringList regExpLiterals(const QString &pattern)
 // so the probe table holds only hashes and group numbers, eight bytes a
 // slot, and stays sparse.
 //
+// The table is megabytes for the usual lists, so each probe would miss the
+// processor's caches, and a host is looked up once for each of its parent
+// domains. A small filter of the hashes (about twelve bits a domain, two of
+// them set in one 64-bit word) answers most lookups of an absent domain
+// from one word that stays cached.
+//
 // Values are kept by the hash of their domain alone, not the text: every
 // value found is a candidate its rule then tests in full, so two domains
 // with one hash (rare with 32 bits) only make one more candidate, and the
@@ -362,14 +368,16 @@ public:
     void add(RuleText key, quint32 value) { m_pending.push_back(Pending { hashText(key), value }); }
     void reserve(size_t count) { m_pending.reserve(count); }
 
-    bool isEmpty() const { return m_groups.empty(); }
+    bool isEmpty() const { return !m_hasValues; }
 
     void finish()
     {
         const size_t count = m_pending.size();
         m_groups.clear();
         m_values.clear();
+        m_hasValues = false;
         m_slots.clear();
+        m_filter.clear();
         if (count == 0)
             return;
 
@@ -403,19 +411,49 @@ public:
             begin += group.count;
             group.count = 0;
         }
-        m_values.resize(count);
+        std::vector<quint32> values(count);
         for (size_t i = 0; i < count; ++i) {
             Group &group = m_groups[groupOf[i]];
-            m_values[group.begin + group.count++] = m_pending[i].value;
+            values[group.begin + group.count++] = m_pending[i].value;
         }
+
+        // Most domains have one rule, which their slot then holds itself:
+        // a lookup that finds one is answered without reading the group
+        // and value lists.
+        std::vector<Group> groups;
+        for (Slot &slot : m_slots) {
+            if (!slot.group)
+                continue;
+            const Group &group = m_groups[slot.group - 1];
+            if (group.count == 1) {
+                slot.group = SingleValue | values[group.begin];
+                continue;
+            }
+            groups.push_back(Group { quint32(m_values.size()), group.count });
+            m_values.insert(m_values.end(), values.begin() + group.begin,
+                values.begin() + group.begin + group.count);
+            slot.group = quint32(groups.size());
+        }
+        m_groups.swap(groups);
         m_groups.shrink_to_fit();
+        m_values.shrink_to_fit();
+        m_hasValues = true;
+
+        quint32 words = 1;
+        while (words * 8 < count && words < (1u << 20))
+            words *= 2;
+        m_filter.assign(words, 0);
+        m_filterMask = words - 1;
+        for (const Pending &pending : m_pending)
+            m_filter[filterWord(pending.hash)] |= filterBits(pending.hash);
+
         m_pending.clear();
         m_pending.shrink_to_fit();
     }
 
     void collectDomainsOf(QStringView host, Candidates *out) const
     {
-        if (m_groups.empty())
+        if (!m_hasValues)
             return;
         const QChar *chars = host.data();
         quint32 hash = s_hashStart;
@@ -435,19 +473,37 @@ private:
     struct Slot
     {
         quint32 hash = 0;
-        quint32 group = 0; // the group's number + 1; 0 for a free slot
+        // The group's number + 1, or SingleValue and the one value; 0 for a
+        // free slot.
+        quint32 group = 0;
     };
+    static constexpr quint32 SingleValue = 0x80000000u; // every value is below it
     struct Group
     {
         quint32 begin;
         quint32 count;
     };
 
+    // The word and the two bits of the filter for a hash, from bits of the
+    // hash that do not overlap.
+    quint32 filterWord(quint32 hash) const { return hash & m_filterMask; }
+    static quint64 filterBits(quint32 hash)
+    {
+        return (quint64(1) << (hash >> 26)) | (quint64(1) << ((hash >> 20) & 63));
+    }
+
     void collect(quint32 hash, Candidates *out) const
     {
+        const quint64 bits = filterBits(hash);
+        if ((m_filter[filterWord(hash)] & bits) != bits)
+            return;
         for (quint32 slot = hash & m_mask; m_slots[slot].group; slot = (slot + 1) & m_mask) {
             const Slot &s = m_slots[slot];
             if (s.hash == hash) {
+                if (s.group & SingleValue) {
+                    out->append(s.group & ~SingleValue);
+                    return;
+                }
                 const Group &group = m_groups[s.group - 1];
                 appendCandidates(out, m_values.data() + group.begin, int(group.count));
                 return;
@@ -459,7 +515,10 @@ private:
     std::vector<Slot> m_slots;
     std::vector<Group> m_groups;
     std::vector<quint32> m_values;
+    std::vector<quint64> m_filter;
     quint32 m_mask = 0;
+    quint32 m_filterMask = 0;
+    bool m_hasValues = false;
 };
 
 // Whether nearly every address holds the literal: a part of the scheme and
@@ -476,9 +535,20 @@ bool isWeakLiteral(RuleText literal, int sharing)
     return sharing >= 64;
 }
 
-// The request rules of one kind (blocking rules or exceptions).
+// The request rules of one kind (blocking rules or exceptions). Both kinds
+// share one search tree, so that one pass over an address finds the
+// candidates of both: a blocked request needs the exceptions' too.
 struct RuleIndex::RuleSet
 {
+    // Marks the literal values of exceptions in the shared tree.
+    static constexpr quint32 ExceptionTag = 0x40000000u;
+
+    RuleSet(SearchTree *searchTree, quint32 literalTag)
+        : tree(searchTree)
+        , tag(literalTag)
+    {
+    }
+
     struct Entry
     {
         const Rule *rule;
@@ -494,7 +564,12 @@ struct RuleIndex::RuleSet
         quint32 count;
     };
 
-    SearchTree tree; // plain-text rules, and the literals of the entries
+    // Plain-text blocking rules, and the literals of the entries of both
+    // sets. Any exception that matches lets a request pass, whatever its
+    // place in the address, so plain-text exceptions are entries found by
+    // their text.
+    SearchTree *tree;
+    quint32 tag; // 0 for blocking rules, ExceptionTag for exceptions
     QHash<const Rule *, quint32> treeLists;
     std::vector<Entry> entries; // every other rule, in list order
     DomainTable domains; // domain rules by their domain
@@ -508,7 +583,7 @@ struct RuleIndex::RuleSet
 
     void add(const Rule *rule, quint32 list)
     {
-        if (rule->type() == StringContainsMatchRule && tree.add(rule)) {
+        if (!tag && rule->type() == StringContainsMatchRule && tree->add(rule)) {
             treeLists.insert(rule, list);
             return;
         }
@@ -521,6 +596,7 @@ struct RuleIndex::RuleSet
         case DomainMatchRule:
             domains.add(rule->matchText(), entry);
             return;
+        case StringContainsMatchRule:
         case StringEndsMatchRule:
             appendAsciiRuns(rule->matchText(), &literals);
             break;
@@ -600,7 +676,7 @@ struct RuleIndex::RuleSet
                     pageDomains.add(QStringView(domain), k.entry);
                 continue;
             }
-            tree.addLiteral(literals[best], k.entry);
+            tree->addLiteral(literals[best], k.entry | tag);
         }
         keyed.clear();
         keyed.shrink_to_fit();
@@ -609,22 +685,34 @@ struct RuleIndex::RuleSet
         ownLiterals.clear();
         ownLiterals.shrink_to_fit();
 
-        tree.finish();
         domains.finish();
         pageDomains.finish();
     }
 
-    const Rule *find(const Request &request, const QString &domain, const QString &urlText,
-                     bool ascii, quint32 *list) const
+    // The rules found by the request's host and page: its domain rules, the
+    // rules limited to its page and those asked for every request. They do
+    // not depend on the pass over the address, so they are looked up before
+    // it, and the reads of the rules they lead to, which mostly miss the
+    // processor's caches, overlap with the pass.
+    void collectByDomain(
+        const Request &request, const QString &domain, Candidates *candidates) const
     {
-        SearchTree::Hits hits;
-        if (const Rule *rule = tree.find(request, domain, urlText, ascii ? &hits : nullptr)) {
-            if (list)
-                *list = treeLists.value(rule);
-            return rule;
-        }
+        domains.collectDomainsOf(domain, candidates);
+        if (!pageDomains.isEmpty())
+            pageDomains.collectDomainsOf(request.firstPartyHost(), candidates);
+        appendCandidates(candidates, everywhere.data(), int(everywhere.size()));
+        for (const quint32 c : qAsConst(*candidates))
+            __builtin_prefetch(entries[c].rule);
+    }
 
-        if (!ascii) {
+    // The first rule of the set that accepts the request, given the
+    // candidates of collectByDomain() and the literal hits of the shared
+    // tree's pass over the address; without hits (an address outside ASCII)
+    // every rule is asked.
+    const Rule *find(const Request &request, const QString &domain, const QString &urlText,
+        const SearchTree::Hits *hits, Candidates &candidates, quint32 *list) const
+    {
+        if (!hits) {
             for (const Entry &entry : entries) {
                 if (entry.rule->networkMatch(request, domain, urlText)) {
                     if (list)
@@ -635,12 +723,10 @@ struct RuleIndex::RuleSet
             return nullptr;
         }
 
-        Candidates candidates;
-        appendCandidates(&candidates, hits.constData(), hits.size());
-        domains.collectDomainsOf(domain, &candidates);
-        if (!pageDomains.isEmpty())
-            pageDomains.collectDomainsOf(request.firstPartyHost(), &candidates);
-        appendCandidates(&candidates, everywhere.data(), int(everywhere.size()));
+        for (const quint32 value : *hits) {
+            if ((value & ExceptionTag) == tag)
+                candidates.append(value & ~ExceptionTag);
+        }
 
         std::sort(candidates.begin(), candidates.end());
         const quint32 *end = std::unique(candidates.begin(), candidates.end());
@@ -657,18 +743,21 @@ struct RuleIndex::RuleSet
 };
 
 RuleIndex::RuleIndex()
-    : m_blocking(std::make_unique<RuleSet>())
-    , m_exceptions(std::make_unique<RuleSet>())
+    : m_tree(std::make_unique<SearchTree>())
+    , m_blocking(std::make_unique<RuleSet>(m_tree.get(), 0))
+    , m_exceptions(std::make_unique<RuleSet>(m_tree.get(), RuleSet::ExceptionTag))
     , m_domainCssByDomain(std::make_unique<DomainTable>())
 {
     m_blocking->finish();
     m_exceptions->finish();
+    m_tree->finish();
 }
 
 RuleIndex::RuleIndex(const QVector<List> &lists)
     : m_lists(lists)
-    , m_blocking(std::make_unique<RuleSet>())
-    , m_exceptions(std::make_unique<RuleSet>())
+    , m_tree(std::make_unique<SearchTree>())
+    , m_blocking(std::make_unique<RuleSet>(m_tree.get(), 0))
+    , m_exceptions(std::make_unique<RuleSet>(m_tree.get(), RuleSet::ExceptionTag))
     , m_domainCssByDomain(std::make_unique<DomainTable>())
 {
     std::vector<const Rule *> hiding;
@@ -707,6 +796,7 @@ RuleIndex::RuleIndex(const QVector<List> &lists)
 
     m_blocking->finish();
     m_exceptions->finish();
+    m_tree->finish();
     buildCss(hiding, hidingExceptions);
 
 #ifdef __GLIBC__
@@ -728,13 +818,27 @@ const Rule *RuleIndex::match(const Request &request, const QString &domain,
 const Rule *RuleIndex::match(const Request &request, const QString &domain,
                              const QString &urlText, bool ascii, QString *listTitle) const
 {
+    // One pass over the address: the plain-text blocking rules decide first,
+    // and the literal hits name the other rules of both sets worth asking.
+    Candidates candidates;
+    if (ascii)
+        m_blocking->collectByDomain(request, domain, &candidates);
+    SearchTree::Hits hits;
+    SearchTree::Hits *literalHits = ascii ? &hits : nullptr;
     quint32 list = 0;
-    const Rule *rule = m_blocking->find(request, domain, urlText, ascii, &list);
+    const Rule *rule = m_tree->find(request, domain, urlText, literalHits);
+    if (rule)
+        list = m_blocking->treeLists.value(rule);
+    else
+        rule = m_blocking->find(request, domain, urlText, literalHits, candidates, &list);
     if (!rule)
         return nullptr;
     // Exceptions win whatever the order of the lists. Asking them only after
     // a blocking rule matched gives the same answer and spares most requests.
-    if (m_exceptions->find(request, domain, urlText, ascii, nullptr))
+    candidates.clear();
+    if (ascii)
+        m_exceptions->collectByDomain(request, domain, &candidates);
+    if (m_exceptions->find(request, domain, urlText, literalHits, candidates, nullptr))
         return nullptr;
     if (listTitle)
         *listTitle = m_lists.at(int(list)).title;

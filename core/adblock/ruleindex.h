@@ -14,6 +14,7 @@ namespace Kv::ADB {
 
 class Request;
 class Rule;
+class SearchTree;
 
 // An immutable index over the rules of all filter lists, answering which
 // rule blocks a request and which style sheets hide page elements.
@@ -91,6 +92,7 @@ private:
                   const std::vector<const Rule *> &exceptions);
 
     QVector<List> m_lists; // holds every rule the index points to
+    std::unique_ptr<SearchTree> m_tree; // shared by both rule sets
     std::unique_ptr<RuleSet> m_blocking;
     std::unique_ptr<RuleSet> m_exceptions;
     std::vector<const Rule *> m_documentExceptions;

@@ -75,7 +75,8 @@ bool SearchTree::add(const Rule *rule)
     const quint32 index = quint32(m_rules.size());
     m_rules.push_back(rule);
     if (isAscii(text))
-        m_pending.emplace_back(foldedAscii(text), index | RuleBit);
+        m_pending.emplace_back(foldedAscii(text),
+            index | RuleBit | (rule->caseSensitivity() == Qt::CaseSensitive ? CaseBit : 0));
     else
         m_oddRules.push_back(index);
     m_finished = false;
@@ -372,13 +373,17 @@ bool SearchTree::walk(const QString &urlText, Occurrences *occurrences, Hits *li
                         literalHits->append(value);
                     continue;
                 }
-                const quint32 rule = value & ~RuleBit;
+                const quint32 rule = value & ~(RuleBit | CaseBit);
                 const Rule *r = m_rules[rule];
                 // The automaton ignores case; a rule that does not must find
-                // its text exactly.
-                if (r->caseSensitivity() == Qt::CaseSensitive
-                    && RuleText(QStringView(urlText).mid(start, int(n.depth))) != r->matchText()) {
-                    continue;
+                // its text exactly. Other rules are not read here: the read
+                // would mostly miss the caches and hold up the pass, so it
+                // is only started, for the test of the rule afterwards.
+                if (value & CaseBit) {
+                    if (RuleText(QStringView(urlText).mid(start, int(n.depth))) != r->matchText())
+                        continue;
+                } else {
+                    __builtin_prefetch(r);
                 }
                 occurrences->append(Occurrence { start, int(n.depth), rule });
             }

@@ -105,6 +105,7 @@ private:
     using Occurrences = QVarLengthArray<Occurrence, 32>;
 
     static constexpr quint32 RuleBit = 0x80000000u;
+    static constexpr quint32 CaseBit = 0x40000000u; // with RuleBit: a case-sensitive rule
     static constexpr quint32 NoNode = 0xffffffffu;
     static constexpr quint32 ReportBit = 0x80000000u;
     static constexpr quint8 NoColumn = 0xff; // there are at most 128 columns

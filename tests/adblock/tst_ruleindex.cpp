@@ -57,6 +57,7 @@ private Q_SLOTS:
     void sparseIndexes_data();
     void sparseIndexes();
     void agreesWithReference();
+    void manyDomainRules();
     void nonAsciiTextAskedOneByOne();
     void elementHiding_data();
     void elementHiding();
@@ -269,6 +270,58 @@ void RuleIndexTest::agreesWithReference()
     // The sample must exercise both answers.
     QVERIFY(blocked > 300);
     QVERIFY(blocked < 2700);
+}
+
+void RuleIndexTest::manyDomainRules()
+{
+    // Domain and page tables of the size of real lists, so that a lookup
+    // meets full tables: domains with one rule and with several, rules of
+    // parent domains, exceptions by domain and by text, rules limited to
+    // pages. Half the hosts asked for are named by no rule.
+    Lists lines(2);
+    for (int i = 0; i < 3000; ++i) {
+        const QString host = QStringLiteral("host%1.example").arg(i);
+        if (i % 7 == 0)
+            lines[0].append("||" + host + "^$script");
+        lines[0].append("||" + host + "^");
+        if (i % 11 == 0)
+            lines[1].append("@@||img." + host + "^");
+        if (i % 13 == 0)
+            lines[1].append("@@/keep" + QString::number(i) + "/");
+        if (i % 5 == 0)
+            lines[1].append("$script,domain=page" + QString::number(i) + ".example");
+    }
+    const QVector<RuleIndex::List> lists = makeLists(lines);
+    QVector<ReferenceMatcher::RuleList> ruleLists;
+    for (const RuleIndex::List &list : lists)
+        ruleLists.append(list.rules);
+    const RuleIndex index(lists);
+
+    QRandomGenerator rng(7);
+    const QStringList prefixes = { "", "", "img.", "a.b." };
+    int blocked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = int(rng.bounded(6000));
+        const QString url = "https://" + prefixes.at(int(rng.bounded(prefixes.size())))
+            + QStringLiteral("host%1.example/").arg(n) + (rng.bounded(4) == 0 ? "keep" : "x")
+            + QString::number(n) + "/a.js";
+        const Request request(QUrl(url),
+            QUrl(QStringLiteral("https://page%1.example/").arg(rng.bounded(6000))),
+            rng.bounded(2) ? QWebEngineUrlRequestInfo::ResourceTypeScript
+                           : QWebEngineUrlRequestInfo::ResourceTypeImage);
+        const QString text = QString::fromLatin1(QUrl(url).toEncoded().toLower());
+        const QString domain = QUrl(url).host();
+        const Rule *expected = ReferenceMatcher::match(ruleLists, request, domain, text);
+        const Rule *actual = index.match(request, domain, text);
+        if (actual != expected) {
+            QFAIL(qPrintable(QStringLiteral("%1: index %2, reference %3")
+                                 .arg(url, actual ? actual->filter() : "-",
+                                     expected ? expected->filter() : "-")));
+        }
+        blocked += actual ? 1 : 0;
+    }
+    QVERIFY(blocked > 1000);
+    QVERIFY(blocked < 2500);
 }
 
 void RuleIndexTest::nonAsciiTextAskedOneByOne()
