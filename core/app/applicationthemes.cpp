@@ -178,6 +178,7 @@ void Application::loadTheme(const QString &name, const QString &lightness)
 
     if (m_plugins)
         m_plugins->emitThemeChanged(lightness == QLatin1String("dark"));
+    emit themeApplied();
 }
 
 bool Application::copyPath(const QString &source, const QString &target, bool overwrite)
