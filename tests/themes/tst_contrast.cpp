@@ -50,6 +50,7 @@
 #include "httpserver.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,6 +141,14 @@ Reading read(const QImage &image)
     return reading;
 }
 
+// Lightness as the eye takes it (CIE L*, 0 to 100): equal steps look alike
+// on dark and on light surfaces, where contrast ratios do not.
+double lightness(QRgb colour)
+{
+    const double y = luminance(colour);
+    return y > 0.008856 ? 116 * std::cbrt(y) - 16 : 903.3 * y;
+}
+
 QString colourName(QRgb colour)
 {
     return QColor(colour).name();
@@ -195,6 +204,7 @@ private Q_SLOTS:
 private:
     void check(const QString &what, QWidget *widget, QRect area = QRect());
     void checkStates(const QString &what, QAbstractButton *button);
+    void checkDimmed(const QString &what, QWidget *widget, QRect area, QWidget *root);
     void checkIcon(const QString &what, const QIcon &icon, const QSize &size);
     void checkWindow(const QString &where, QWidget *root);
     void checkMenu(const QString &where, QMenu *menu);
@@ -311,6 +321,39 @@ void ContrastTest::checkStates(const QString &what, QAbstractButton *button)
         m_failures << line;
 }
 
+// What cannot be used now looks so beside what can: shown enabled, a fair
+// part of it (a thirty-second at least: the core of its text, or a field's
+// outline) changes in lightness by 10 or more. The outermost disabled widget
+// is enabled for the comparison only.
+void ContrastTest::checkDimmed(const QString &what, QWidget *widget, QRect area, QWidget *root)
+{
+    area &= widget->visibleRegion().boundingRect();
+    if (area.width() < 4 || area.height() < 4)
+        return;
+    QWidget *switched = widget;
+    while (switched != root && switched->parentWidget() && !switched->parentWidget()->isEnabled())
+        switched = switched->parentWidget();
+    const QImage disabled = onScreen(widget, area);
+    switched->setEnabled(true);
+    const QImage enabled = onScreen(widget, area);
+    switched->setEnabled(false);
+
+    QVector<double> steps;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x)
+            steps.append(qAbs(lightness(disabled.pixel(x, y)) - lightness(enabled.pixel(x, y))));
+    }
+    std::sort(steps.begin(), steps.end(), std::greater<double>());
+    const double step = steps.at(steps.size() / 32);
+    ++m_readings;
+    const QString line = QStringLiteral("%1: disabled against enabled, lightness %2 apart")
+                             .arg(what)
+                             .arg(step, 0, 'f', 1);
+    qDebug().noquote() << line;
+    if (step < 10)
+        m_failures << line;
+}
+
 // An icon drawn in one flat colour is a blank square, whatever lies behind.
 void ContrastTest::checkIcon(const QString &what, const QIcon &icon, const QSize &size)
 {
@@ -350,6 +393,26 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
         if (!widget->isVisible() || widget->visibleRegion().isEmpty())
             continue;
         const QString state = widget->isEnabled() ? QString() : QStringLiteral("disabled ");
+        if (!widget->isEnabled() && widget != root) {
+            const QString what = where + QLatin1Char(' ')
+                + QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ');
+            // The field inside a spin box or combo box is drawn by its owner.
+            const bool field = (qobject_cast<QLineEdit *>(widget)
+                                   && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget())
+                                   && !qobject_cast<QComboBox *>(widget->parentWidget()))
+                || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget);
+            auto *label = qobject_cast<QLabel *>(widget);
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            if (label && !label->text().trimmed().isEmpty())
+                checkDimmed(what + label->text(), label, label->contentsRect(), root);
+            else if (field)
+                checkDimmed(what + widget->objectName(), widget, widget->rect(), root);
+            else if (button
+                && (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)))
+                checkDimmed(what + button->text(), button, button->rect(), root);
+            else if (button && !button->text().isEmpty())
+                checkDimmed(what + button->text(), button, buttonContents(button), root);
+        }
         if (auto *label = qobject_cast<QLabel *>(widget)) {
             if (!label->text().trimmed().isEmpty())
                 checkIn(state + QStringLiteral("label"), label, label->contentsRect());
