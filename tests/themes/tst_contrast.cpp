@@ -55,11 +55,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QNetworkCookie>
@@ -69,6 +72,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -200,6 +204,8 @@ private Q_SLOTS:
     void readable();
     void windows_data();
     void windows();
+    void wholeTexts_data();
+    void wholeTexts();
 
 private:
     void check(const QString &what, QWidget *widget, QRect area = QRect());
@@ -207,6 +213,7 @@ private:
     void checkDimmed(const QString &what, QWidget *widget, QRect area, QWidget *root);
     void checkIcon(const QString &what, const QIcon &icon, const QSize &size);
     void checkWindow(const QString &where, QWidget *root);
+    void checkWhole(const QString &where, QWidget *root);
     void checkMenu(const QString &where, QMenu *menu);
     void showAndCheck(const QString &where, QWidget *window);
 
@@ -794,6 +801,125 @@ void ContrastTest::windows()
     }
     delete preferences.data();
 
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
+}
+
+// Every text of a window shows whole where it stands: labels, buttons, check
+// boxes and radio buttons, group-box titles, tabs, table headers and list
+// rows are as wide as their text needs.
+void ContrastTest::checkWhole(const QString &where, QWidget *root)
+{
+    const auto cut = [this, &where](const QString &what, const QString &text, int has, int needs) {
+        if (has < needs)
+            m_failures << QStringLiteral("%1: %2 \"%3\" cut, %4 px for %5")
+                              .arg(where, what, text)
+                              .arg(has)
+                              .arg(needs);
+    };
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : qAsConst(widgets)) {
+        // Out of sight (scrolled down) is no excuse.
+        if (!widget->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!label->wordWrap() && !label->text().isEmpty()
+                && label->pixmap(Qt::ReturnByValue).isNull())
+                cut(QStringLiteral("label"), label->text(), label->width(),
+                    label->sizeHint().width());
+        } else if (qobject_cast<QPushButton *>(widget) || qobject_cast<QCheckBox *>(widget)
+            || qobject_cast<QRadioButton *>(widget)) {
+            auto *button = static_cast<QAbstractButton *>(widget);
+            if (!button->text().isEmpty())
+                cut(QStringLiteral("button"), button->text(), button->width(),
+                    button->sizeHint().width());
+        } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+            if (!group->title().isEmpty())
+                cut(QStringLiteral("group box"), group->title(), group->width(),
+                    group->fontMetrics().horizontalAdvance(group->title()) + 24);
+        } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+            QStringList texts;
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+            cut(QStringLiteral("tabs"), texts.join(QLatin1String(", ")), tabs->width(),
+                tabs->sizeHint().width());
+        } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            for (int i = 0; i < header->count(); ++i) {
+                if (!header->isSectionHidden(i))
+                    cut(QStringLiteral("column title"),
+                        header->model()->headerData(i, Qt::Horizontal).toString(),
+                        header->sectionSize(i), header->sectionSizeHint(i));
+            }
+        } else if (auto *list = qobject_cast<QListView *>(widget)) {
+            if (!list->model())
+                continue;
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                cut(QStringLiteral("row"), index.data().toString(), list->viewport()->width(),
+                    list->sizeHintForIndex(index).width());
+            }
+        }
+    }
+}
+
+void ContrastTest::wholeTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("theme");
+    QStringList languages = QDir(QStringLiteral(":data/locale")).entryList({ "*.qm" });
+    QVERIFY(languages.size() >= 2);
+    languages.prepend(QString());
+    for (const QString &language : qAsConst(languages)) {
+        for (const char *theme : { "kelvra-default", "kelvra-flat", "tumbra-theme", "Tintara",
+                 "dornix-like-light", "dornix-like-dark" }) {
+            const QString name = QFileInfo(language).baseName();
+            QTest::newRow(qPrintable((name.isEmpty() ? QStringLiteral("en") : name)
+                + QLatin1Char(' ') + QLatin1String(theme)))
+                << name << QString::fromLatin1(theme);
+        }
+    }
+}
+
+// The preferences dialog at the size it opens with, in every shipped
+// language and theme: each page reads whole.
+void ContrastTest::wholeTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, theme);
+    m_failures.clear();
+    QTranslator translator;
+    QTranslator qtTranslator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(language, QStringLiteral(":data/locale")));
+        qtTranslator.load(QStringLiteral("qt_") + language,
+            QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+        QCoreApplication::installTranslator(&translator);
+        QCoreApplication::installTranslator(&qtTranslator);
+    }
+    Kv::Application::instance()->loadTheme(theme, QStringLiteral("dark"));
+
+    QPointer<Kv::PreferencesDialog> preferences
+        = new Kv::PreferencesDialog(m_window->tabWidget(), m_window);
+    preferences->setWindowFlags(Qt::Window);
+    preferences->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preferences));
+    QCOMPARE(preferences->size(), QSize(860, 560));
+    auto *pages = preferences->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    QVERIFY(pages);
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentRow(i);
+        QCoreApplication::processEvents();
+        checkWhole(QStringLiteral("preferences page ") + pages->item(i)->text(), preferences);
+    }
+    delete preferences.data();
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&qtTranslator);
+
+    m_failures.removeDuplicates();
+    for (const QString &failure : qAsConst(m_failures))
+        qWarning().noquote() << failure;
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
 }
 
