@@ -1,5 +1,6 @@
 #include "window/tabsspacesplitter.h"
 
+#include "app/application.h"
 #include "app/settings.h"
 #include "preferences/appearancepage.h"
 #include "utils/recordstream.h"
@@ -56,6 +57,8 @@ TabsSpaceSplitter::SavedTabsSpace::SavedTabsSpace(TabsSpaceSplitter *splitter, T
             // A dialog shown as a tab comes back as the window's home page.
             record.title = TabsSpaceSplitter::tr("Home Page");
             record.url = splitter->m_window->homePageUrl();
+            record.icon
+                = Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));
         }
 
         if (i == tabWidget->currentIndex())
