@@ -375,15 +375,20 @@ void PreferencesDialogTest::openTabsFollowTheTheme()
         icon->render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
         return whole.copy((whole.width() - 16) / 2, (whole.height() - 16) / 2, 16, 16);
     };
-    const auto pageIcon = [] {
+    const auto picture = [](const QIcon &icon) {
         QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.drawPixmap(0, 0,
-            Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"))
-                .pixmap(16, 16));
+        painter.drawPixmap(0, 0, icon.pixmap(16, 16));
         return image;
     };
+    const auto pageIcon = [&picture] {
+        return picture(Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")));
+    };
+    // The dialog's own tab shows the dialog's icon.
+    Kv::WebTab *own = tabs->webTab(tabs->currentIndex());
+    QCOMPARE(tabs->application(own), dialog.data());
+    QCOMPARE(shown(own), picture(dialog->windowIcon()));
 
     const QImage darkIcon = pageIcon();
     QCOMPARE(shown(loaded), darkIcon);
@@ -396,6 +401,7 @@ void PreferencesDialogTest::openTabsFollowTheTheme()
     QVERIFY(lightIcon != darkIcon);
     QCOMPARE(shown(loaded), lightIcon);
     QCOMPARE(shown(waiting), lightIcon);
+    QCOMPARE(shown(own), picture(dialog->windowIcon()));
 
     QVERIFY(choose(before));
     press(dialog, QDialogButtonBox::Ok);
