@@ -76,8 +76,14 @@ AddressBar::AddressBar(TabWidget *tabWidget)
 
     // Offers the site's stored logins; shown only when there are some.
     m_autoFillIcon = new AutoFillIcon(this);
-    m_autoFillIcon->setPixmap(
-        Application::getAppIcon(QStringLiteral("login"), QStringLiteral("other")).pixmap(16, 16));
+    const auto takeLoginPicture = [this] {
+        m_autoFillIcon->setPixmap(
+            Application::getAppIcon(QStringLiteral("login"), QStringLiteral("other"))
+                .pixmap(16, 16));
+    };
+    takeLoginPicture();
+    if (Application *app = Application::instance())
+        connect(app, &Application::themeApplied, this, takeLoginPicture);
     m_autoFillIcon->hide();
 
     addWidget(m_siteIcon, LeftSide);

@@ -208,6 +208,9 @@ public:
 Q_SIGNALS:
     void activeWindowChanged(Kv::BrowserWindow *window);
     void builtInThemesInstalled();
+    // A theme (its icons, and its style sheet when fully loaded) has just
+    // been applied: widgets that keep a picture of a theme icon take it anew.
+    void themeApplied();
 
 public Q_SLOTS:
     void addNewTab(const QUrl &url = QUrl());

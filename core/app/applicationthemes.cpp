@@ -23,7 +23,7 @@ namespace Kv {
 namespace {
 
 // Version of the built-in themes; a profile that stored less gets them anew.
-const int builtInThemesVersion = 56;
+const int builtInThemesVersion = 57;
 
 const char *const builtInThemes[] = { "dornix-like-light", "dornix-like-dark", "kelvra-flat",
     "tumbra-theme", "Tintara", "kelvra-default" };
@@ -178,6 +178,7 @@ void Application::loadTheme(const QString &name, const QString &lightness)
 
     if (m_plugins)
         m_plugins->emitThemeChanged(lightness == QLatin1String("dark"));
+    emit themeApplied();
 }
 
 bool Application::copyPath(const QString &source, const QString &target, bool overwrite)

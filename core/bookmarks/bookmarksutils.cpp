@@ -26,8 +26,13 @@ namespace Kv {
 
 namespace {
 
+// At the bottom of the dialog. In a vertical layout, the room the fields
+// leave goes above the buttons: a label given it stood in the middle of a
+// tall empty band.
 QDialogButtonBox *addButtonBox(QDialog *dialog, QLayout *layout)
 {
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout))
+        column->addStretch();
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal,
                                      dialog);
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace Kv {
@@ -64,7 +65,6 @@ void PreferencesDialog::setupUI()
     m_layout = new QGridLayout(this);
     m_pagesList = new QListWidget(this);
     m_pagesList->setObjectName(QStringLiteral("preferences-list"));
-    m_pagesList->setMaximumWidth(220);
     m_pagesList->setIconSize(QSize(32, 32));
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("preferences-title"));
@@ -102,6 +102,9 @@ void PreferencesDialog::setupUI()
     addPage(new CurrentTabsSpacePage(m_tabWidget, m_pages), tr("Current Tabs Space"),
         QStringLiteral("current-tabsspace"));
 
+    if (Application *app = Application::instance())
+        connect(app, &Application::themeApplied, this, &PreferencesDialog::fitPagesList);
+
     m_layout->addWidget(m_pagesList, 0, 0, 5, 1);
     m_layout->addWidget(m_titleLabel, 0, 1);
     m_layout->addWidget(m_upperLine, 1, 1);
@@ -123,6 +126,16 @@ void PreferencesDialog::appendRow(QWidget *page, const QString &title, const QIc
     m_pages->addWidget(page);
     m_iconNames.append(iconName);
     m_savers.append(std::move(save));
+    fitPagesList();
+}
+
+// 220 px wide, or as wide as the longest title needs in the language and
+// theme font in use: a title is read whole, not behind a scroll bar.
+void PreferencesDialog::fitPagesList()
+{
+    const int width = m_pagesList->sizeHintForColumn(0) + 2 * m_pagesList->frameWidth()
+        + m_pagesList->verticalScrollBar()->sizeHint().width();
+    m_pagesList->setFixedWidth(qMax(220, width));
 }
 
 void PreferencesDialog::reloadTheme()

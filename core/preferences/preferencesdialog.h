@@ -84,6 +84,7 @@ private:
     }
 
     static QIcon preferencesIcon(const QString &name);
+    void fitPagesList();
     void appendRow(QWidget *page, const QString &title, const QIcon &icon, const QString &iconName,
         std::function<void()> save);
     void setupUI();

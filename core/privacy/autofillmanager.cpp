@@ -97,6 +97,12 @@ AutoFillManager::AutoFillManager(QWidget *parent)
 void AutoFillManager::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Column titles read whole in every language and theme font; a column
+    // the user made wider stays so. The last column takes the rest.
+    QHeaderView *header = m_treePass->header();
+    for (int column = 0; column < header->count() - 1; ++column)
+        header->resizeSection(
+            column, qMax(header->sectionSize(column), header->sectionSizeHint(column)));
     if (m_listRead)
         return;
     m_listRead = true;

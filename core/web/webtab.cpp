@@ -182,8 +182,13 @@ QUrl WebTab::url() const
 
 QIcon WebTab::icon(bool allowNull) const
 {
-    if (m_application)
-        return m_application->windowIcon();
+    if (m_application) {
+        // A widget without an icon of its own shows as a page.
+        const QIcon icon = m_application->windowIcon();
+        if (!icon.isNull() || allowNull)
+            return icon;
+        return Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));
+    }
     if (isRestored())
         return m_webView->icon(allowNull);
     if (allowNull || !m_savedTab.icon.isNull())
@@ -419,6 +424,8 @@ void WebTab::loadApplication(QWidget *widget)
     connect(widget, &QWidget::windowTitleChanged, this, &WebTab::titleWasChanged);
     titleWasChanged(widget->windowTitle());
     keepClearOfFloatingButton();
+    // The strip shows the widget's icon, not the one of the page behind it.
+    m_tabIcon->updateIcon();
 }
 
 bool WebTab::showViewAgain()

@@ -71,9 +71,13 @@ MainTabBar::MainTabBar(TabWidget *tabWidget)
     if (app && app->privateBrowsing()) {
         auto *privateBrowsing = new QLabel(this);
         privateBrowsing->setObjectName(QStringLiteral("maintabbar-icon-private-browsing"));
-        const QIcon icon
-            = Application::getAppIcon(QStringLiteral("anonymous"), QStringLiteral("tabs"));
-        privateBrowsing->setPixmap(icon.pixmap(24, 24));
+        const auto takePicture = [privateBrowsing] {
+            privateBrowsing->setPixmap(
+                Application::getAppIcon(QStringLiteral("anonymous"), QStringLiteral("tabs"))
+                    .pixmap(24, 24));
+        };
+        takePicture();
+        connect(app, &Application::themeApplied, privateBrowsing, takePicture);
         privateBrowsing->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         privateBrowsing->setFixedWidth(30);
         addCornerWidget(privateBrowsing, Qt::TopLeftCorner);

@@ -152,6 +152,15 @@ TabIcon::TabIcon(QWidget *parent)
     m_hideTimer->setInterval(250);
     connect(m_hideTimer, &QTimer::timeout, this, &TabIcon::hide);
 
+    // A page without an icon of its own shows the theme's page icon, kept
+    // as a picture: a new theme brings a new one.
+    if (Application *app = Application::instance()) {
+        connect(app, &Application::themeApplied, this, [this] {
+            if (m_webTab)
+                updateIcon();
+        });
+    }
+
     resize(iconSize, iconSize);
 }
 

@@ -1,5 +1,6 @@
 #include "window/tabsspacesplitter.h"
 
+#include "app/application.h"
 #include "app/settings.h"
 #include "preferences/appearancepage.h"
 #include "utils/recordstream.h"
@@ -58,6 +59,8 @@ TabsSpaceSplitter::SavedTabsSpace::SavedTabsSpace(TabsSpaceSplitter *splitter, T
             // not change with the interface language.
             record.title = QStringLiteral("Home Page");
             record.url = splitter->m_window->homePageUrl();
+            record.icon
+                = Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));
         }
 
         if (i == tabWidget->currentIndex())

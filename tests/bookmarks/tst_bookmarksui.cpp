@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void addDialogNeedsAddressAndTitle();
     void addDialogAddsToChosenFolder();
     void addDialogWithEmptiedTitleAddsNothing();
+    void dialogsKeepTheirTextWithTheirFields_data();
+    void dialogsKeepTheirTextWithTheirFields();
     void chooserSkipsRemovedFolder();
     void chooserMenu();
     void openFolderAsksForLargeFolders_data();
@@ -185,6 +188,49 @@ void BookmarksUiTest::addDialogWithEmptiedTitleAddsNothing()
     onNextModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
     QVERIFY(!BookmarksUtils::addBookmarkDialog(window(), m_server.url(), QStringLiteral("Page")));
     QCOMPARE(store()->lastUsedFolder()->children().count(), before);
+}
+
+void BookmarksUiTest::dialogsKeepTheirTextWithTheirFields_data()
+{
+    QTest::addColumn<bool>("allTabs");
+    QTest::newRow("add a bookmark") << false;
+    QTest::newRow("bookmark all tabs") << true;
+}
+
+// The dialogs open taller than their fields need: the text stays at the top
+// above the fields, the room left goes above the buttons.
+void BookmarksUiTest::dialogsKeepTheirTextWithTheirFields()
+{
+    QFETCH(bool, allTabs);
+    // Read in the handler, checked once the dialog is gone.
+    QRect label, chooser, buttons;
+    int labelHint = 0;
+    int height = 0;
+    onNextModal([&](QWidget *modal) {
+        const bool exposed = QTest::qWaitForWindowExposed(modal);
+        auto *text = modal->findChild<QLabel *>();
+        auto *folders = modal->findChild<Kv::BookmarksFoldersButton *>();
+        auto *box = modal->findChild<QDialogButtonBox *>();
+        if (exposed && text && folders && box) {
+            label = text->geometry();
+            labelHint = text->sizeHint().height();
+            chooser = folders->geometry();
+            buttons = box->geometry();
+            height = modal->height();
+        }
+        static_cast<QDialog *>(modal)->reject();
+    });
+    if (allTabs)
+        BookmarksUtils::bookmarkAllTabsDialog(window(), window()->tabWidget());
+    else
+        BookmarksUtils::addBookmarkDialog(window(), m_server.url(), QStringLiteral("Page"));
+    QCOMPARE(answeredBoxes(), 1);
+    QVERIFY(height > 0);
+    QVERIFY2(label.height() <= labelHint + 4,
+        qPrintable(QStringLiteral("text %1 px high").arg(label.height())));
+    QVERIFY(label.bottom() < chooser.top());
+    QVERIFY(chooser.bottom() + 20 < buttons.top());
+    QVERIFY(buttons.bottom() > height - 30);
 }
 
 void BookmarksUiTest::chooserSkipsRemovedFolder()

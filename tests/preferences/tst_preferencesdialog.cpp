@@ -21,6 +21,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/mainmenu.h"
+#include "window/tabicon.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 #include "window/toolbutton.h"
@@ -43,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void cancelWritesNothing();
     void okWritesStoredValuesBack();
     void themeChangesAtOnce();
+    void openTabsFollowTheTheme();
     void restoreLastSessionBringsTheGridBack();
     void nextDownloadUsesTheNewFolder();
     void proxyPasswordStaysInTheOwnerOnlyFile();
@@ -339,6 +342,72 @@ void PreferencesDialogTest::themeChangesAtOnce()
     QCOMPARE(stored(QStringLiteral("Themes/secondColor")).value<QColor>(), QColor(30, 30, 30));
     QCOMPARE(stored(QStringLiteral("Themes/accentColor")).value<QColor>(), QColor(29, 94, 173));
     QCOMPARE(stored(QStringLiteral("Themes/textColor")).value<QColor>(), QColor(240, 240, 240));
+}
+
+// The page icon of every open tab, loaded or still waiting for its page, is
+// the one of the theme applied last, as the address bar's is.
+void PreferencesDialogTest::openTabsFollowTheTheme()
+{
+    TabWidget *tabs = tabWidget();
+    tabs->addView(QUrl(QStringLiteral("about:blank")));
+    Kv::WebTab *loaded = tabs->webTab(0);
+    Kv::WebTab *waiting = tabs->webTab(1);
+    Kv::WebTab::SavedTab saved;
+    saved.title = QStringLiteral("Later");
+    saved.url = QUrl(QStringLiteral("http://later.example/"));
+    waiting->restoreTab(saved);
+    QVERIFY(!waiting->isRestored());
+
+    QPointer<PreferencesDialog> dialog = openPreferences(tabs);
+    QVERIFY(dialog);
+    auto *themes = dialog->findChild<Kv::AppearancePage *>()->findChild<QListWidget *>();
+    const QString before = themes->currentItem()->data(Qt::UserRole).toString();
+    const auto choose = [themes](const QString &theme) {
+        for (int i = 0; i < themes->count(); ++i) {
+            if (themes->item(i)->data(Qt::UserRole).toString() == theme)
+                themes->setCurrentRow(i);
+        }
+        return themes->currentItem()->data(Qt::UserRole).toString() == theme;
+    };
+    const auto shown = [](Kv::WebTab *tab) {
+        Kv::TabIcon *icon = tab->tabIcon();
+        QImage whole(icon->size().expandedTo(QSize(16, 16)), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        icon->render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+        return whole.copy((whole.width() - 16) / 2, (whole.height() - 16) / 2, 16, 16);
+    };
+    const auto picture = [](const QIcon &icon) {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, icon.pixmap(16, 16));
+        return image;
+    };
+    const auto pageIcon = [&picture] {
+        return picture(Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")));
+    };
+    // The dialog's own tab shows the dialog's icon.
+    Kv::WebTab *own = tabs->webTab(tabs->currentIndex());
+    QCOMPARE(tabs->application(own), dialog.data());
+    QCOMPARE(shown(own), picture(dialog->windowIcon()));
+
+    const QImage darkIcon = pageIcon();
+    QCOMPARE(shown(loaded), darkIcon);
+    QCOMPARE(shown(waiting), darkIcon);
+
+    // Built-in themes other than the shown one are copied in after the start.
+    QVERIFY(waitFor([&] { return choose(QStringLiteral("dornix-like-light")); }));
+    press(dialog, QDialogButtonBox::Apply);
+    const QImage lightIcon = pageIcon();
+    QVERIFY(lightIcon != darkIcon);
+    QCOMPARE(shown(loaded), lightIcon);
+    QCOMPARE(shown(waiting), lightIcon);
+    QCOMPARE(shown(own), picture(dialog->windowIcon()));
+
+    QVERIFY(choose(before));
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(shown(loaded), darkIcon);
 }
 
 void PreferencesDialogTest::restoreLastSessionBringsTheGridBack()

@@ -50,15 +50,19 @@
 #include "httpserver.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QNetworkCookie>
@@ -68,6 +72,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -140,6 +145,14 @@ Reading read(const QImage &image)
     return reading;
 }
 
+// Lightness as the eye takes it (CIE L*, 0 to 100): equal steps look alike
+// on dark and on light surfaces, where contrast ratios do not.
+double lightness(QRgb colour)
+{
+    const double y = luminance(colour);
+    return y > 0.008856 ? 116 * std::cbrt(y) - 16 : 903.3 * y;
+}
+
 QString colourName(QRgb colour)
 {
     return QColor(colour).name();
@@ -191,12 +204,16 @@ private Q_SLOTS:
     void readable();
     void windows_data();
     void windows();
+    void wholeTexts_data();
+    void wholeTexts();
 
 private:
     void check(const QString &what, QWidget *widget, QRect area = QRect());
     void checkStates(const QString &what, QAbstractButton *button);
+    void checkDimmed(const QString &what, QWidget *widget, QRect area, QWidget *root);
     void checkIcon(const QString &what, const QIcon &icon, const QSize &size);
     void checkWindow(const QString &where, QWidget *root);
+    void checkWhole(const QString &where, QWidget *root);
     void checkMenu(const QString &where, QMenu *menu);
     void showAndCheck(const QString &where, QWidget *window);
 
@@ -311,6 +328,39 @@ void ContrastTest::checkStates(const QString &what, QAbstractButton *button)
         m_failures << line;
 }
 
+// What cannot be used now looks so beside what can: shown enabled, a fair
+// part of it (a thirty-second at least: the core of its text, or a field's
+// outline) changes in lightness by 10 or more. The outermost disabled widget
+// is enabled for the comparison only.
+void ContrastTest::checkDimmed(const QString &what, QWidget *widget, QRect area, QWidget *root)
+{
+    area &= widget->visibleRegion().boundingRect();
+    if (area.width() < 4 || area.height() < 4)
+        return;
+    QWidget *switched = widget;
+    while (switched != root && switched->parentWidget() && !switched->parentWidget()->isEnabled())
+        switched = switched->parentWidget();
+    const QImage disabled = onScreen(widget, area);
+    switched->setEnabled(true);
+    const QImage enabled = onScreen(widget, area);
+    switched->setEnabled(false);
+
+    QVector<double> steps;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x)
+            steps.append(qAbs(lightness(disabled.pixel(x, y)) - lightness(enabled.pixel(x, y))));
+    }
+    std::sort(steps.begin(), steps.end(), std::greater<double>());
+    const double step = steps.at(steps.size() / 32);
+    ++m_readings;
+    const QString line = QStringLiteral("%1: disabled against enabled, lightness %2 apart")
+                             .arg(what)
+                             .arg(step, 0, 'f', 1);
+    qDebug().noquote() << line;
+    if (step < 10)
+        m_failures << line;
+}
+
 // An icon drawn in one flat colour is a blank square, whatever lies behind.
 void ContrastTest::checkIcon(const QString &what, const QIcon &icon, const QSize &size)
 {
@@ -350,6 +400,26 @@ void ContrastTest::checkWindow(const QString &where, QWidget *root)
         if (!widget->isVisible() || widget->visibleRegion().isEmpty())
             continue;
         const QString state = widget->isEnabled() ? QString() : QStringLiteral("disabled ");
+        if (!widget->isEnabled() && widget != root) {
+            const QString what = where + QLatin1Char(' ')
+                + QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ');
+            // The field inside a spin box or combo box is drawn by its owner.
+            const bool field = (qobject_cast<QLineEdit *>(widget)
+                                   && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget())
+                                   && !qobject_cast<QComboBox *>(widget->parentWidget()))
+                || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget);
+            auto *label = qobject_cast<QLabel *>(widget);
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            if (label && !label->text().trimmed().isEmpty())
+                checkDimmed(what + label->text(), label, label->contentsRect(), root);
+            else if (field)
+                checkDimmed(what + widget->objectName(), widget, widget->rect(), root);
+            else if (button
+                && (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)))
+                checkDimmed(what + button->text(), button, button->rect(), root);
+            else if (button && !button->text().isEmpty())
+                checkDimmed(what + button->text(), button, buttonContents(button), root);
+        }
         if (auto *label = qobject_cast<QLabel *>(widget)) {
             if (!label->text().trimmed().isEmpty())
                 checkIn(state + QStringLiteral("label"), label, label->contentsRect());
@@ -731,6 +801,125 @@ void ContrastTest::windows()
     }
     delete preferences.data();
 
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
+}
+
+// Every text of a window shows whole where it stands: labels, buttons, check
+// boxes and radio buttons, group-box titles, tabs, table headers and list
+// rows are as wide as their text needs.
+void ContrastTest::checkWhole(const QString &where, QWidget *root)
+{
+    const auto cut = [this, &where](const QString &what, const QString &text, int has, int needs) {
+        if (has < needs)
+            m_failures << QStringLiteral("%1: %2 \"%3\" cut, %4 px for %5")
+                              .arg(where, what, text)
+                              .arg(has)
+                              .arg(needs);
+    };
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : qAsConst(widgets)) {
+        // Out of sight (scrolled down) is no excuse.
+        if (!widget->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!label->wordWrap() && !label->text().isEmpty()
+                && label->pixmap(Qt::ReturnByValue).isNull())
+                cut(QStringLiteral("label"), label->text(), label->width(),
+                    label->sizeHint().width());
+        } else if (qobject_cast<QPushButton *>(widget) || qobject_cast<QCheckBox *>(widget)
+            || qobject_cast<QRadioButton *>(widget)) {
+            auto *button = static_cast<QAbstractButton *>(widget);
+            if (!button->text().isEmpty())
+                cut(QStringLiteral("button"), button->text(), button->width(),
+                    button->sizeHint().width());
+        } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+            if (!group->title().isEmpty())
+                cut(QStringLiteral("group box"), group->title(), group->width(),
+                    group->fontMetrics().horizontalAdvance(group->title()) + 24);
+        } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+            QStringList texts;
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+            cut(QStringLiteral("tabs"), texts.join(QLatin1String(", ")), tabs->width(),
+                tabs->sizeHint().width());
+        } else if (auto *header = qobject_cast<QHeaderView *>(widget)) {
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            for (int i = 0; i < header->count(); ++i) {
+                if (!header->isSectionHidden(i))
+                    cut(QStringLiteral("column title"),
+                        header->model()->headerData(i, Qt::Horizontal).toString(),
+                        header->sectionSize(i), header->sectionSizeHint(i));
+            }
+        } else if (auto *list = qobject_cast<QListView *>(widget)) {
+            if (!list->model())
+                continue;
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                cut(QStringLiteral("row"), index.data().toString(), list->viewport()->width(),
+                    list->sizeHintForIndex(index).width());
+            }
+        }
+    }
+}
+
+void ContrastTest::wholeTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("theme");
+    QStringList languages = QDir(QStringLiteral(":data/locale")).entryList({ "*.qm" });
+    QVERIFY(languages.size() >= 2);
+    languages.prepend(QString());
+    for (const QString &language : qAsConst(languages)) {
+        for (const char *theme : { "kelvra-default", "kelvra-flat", "tumbra-theme", "Tintara",
+                 "dornix-like-light", "dornix-like-dark" }) {
+            const QString name = QFileInfo(language).baseName();
+            QTest::newRow(qPrintable((name.isEmpty() ? QStringLiteral("en") : name)
+                + QLatin1Char(' ') + QLatin1String(theme)))
+                << name << QString::fromLatin1(theme);
+        }
+    }
+}
+
+// The preferences dialog at the size it opens with, in every shipped
+// language and theme: each page reads whole.
+void ContrastTest::wholeTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, theme);
+    m_failures.clear();
+    QTranslator translator;
+    QTranslator qtTranslator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(language, QStringLiteral(":data/locale")));
+        qtTranslator.load(QStringLiteral("qt_") + language,
+            QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+        QCoreApplication::installTranslator(&translator);
+        QCoreApplication::installTranslator(&qtTranslator);
+    }
+    Kv::Application::instance()->loadTheme(theme, QStringLiteral("dark"));
+
+    QPointer<Kv::PreferencesDialog> preferences
+        = new Kv::PreferencesDialog(m_window->tabWidget(), m_window);
+    preferences->setWindowFlags(Qt::Window);
+    preferences->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preferences));
+    QCOMPARE(preferences->size(), QSize(860, 560));
+    auto *pages = preferences->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    QVERIFY(pages);
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentRow(i);
+        QCoreApplication::processEvents();
+        checkWhole(QStringLiteral("preferences page ") + pages->item(i)->text(), preferences);
+    }
+    delete preferences.data();
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&qtTranslator);
+
+    m_failures.removeDuplicates();
+    for (const QString &failure : qAsConst(m_failures))
+        qWarning().noquote() << failure;
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
 }
 

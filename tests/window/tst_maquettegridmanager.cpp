@@ -49,6 +49,7 @@ private Q_SLOTS:
     void newEntryIsStoredInEnglish();
     void editorTabIsStoredAsHomePage();
     void damagedTemplateIsMarkedAndKept();
+    void editorShownInATabGivesItsRowAnIcon();
 
 private:
     MaquetteGridManager *open()
@@ -517,6 +518,24 @@ void MaquetteGridManagerTest::damagedTemplateIsMarkedAndKept()
     delete m_manager;
     QVERIFY(damaged.open(QIODevice::ReadOnly));
     QCOMPARE(damaged.readAll(), QByteArray("not a template"));
+}
+
+// A template made from the window the editor is shown in: the editor's own
+// tab comes back as the home page, and its row looks like every other row,
+// page icon included.
+void MaquetteGridManagerTest::editorShownInATabGivesItsRowAnIcon()
+{
+    open();
+    Kv::TabWidget *tabWidget = m_window->tabWidget();
+    tabWidget->addApplication(m_manager);
+    child<QPushButton>("maquettegrid-add-session")->click();
+
+    int rows = 0;
+    for (MaquetteGridTabsList *list : m_manager->tabsLists()) {
+        for (int row = 0; row < list->count(); ++row, ++rows)
+            QVERIFY2(!list->item(row)->icon().isNull(), qPrintable(list->item(row)->text()));
+    }
+    QCOMPARE(rows, tabWidget->count());
 }
 
 KV_WINDOW_TEST_MAIN(MaquetteGridManagerTest)

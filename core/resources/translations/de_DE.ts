@@ -2180,7 +2180,7 @@ Jetzt öffnen?</numerusform>
     </message>
     <message>
         <source>Add Maquette Grid From Current Session</source>
-        <translation>Fenstervorlage aus der aktuellen Sitzung hinzufügen</translation>
+        <translation>Aus der aktuellen Sitzung hinzufügen</translation>
     </message>
     <message>
         <source>Delete MaquetteGrid</source>

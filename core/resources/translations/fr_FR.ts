@@ -2180,7 +2180,7 @@ L&apos;ouvrir maintenant ?</numerusform>
     </message>
     <message>
         <source>Add Maquette Grid From Current Session</source>
-        <translation>Ajouter un modèle de fenêtre depuis la session actuelle</translation>
+        <translation>Ajouter depuis la session actuelle</translation>
     </message>
     <message>
         <source>Delete MaquetteGrid</source>
