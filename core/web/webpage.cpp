@@ -22,10 +22,12 @@
 #include <QAuthenticator>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -326,10 +328,14 @@ bool WebPage::javaScriptPrompt(
     dialog->setWindowTitle(scriptBoxTitle(tr("JavaScript Prompt")));
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setLabelText(PlainText::bounded(msg));
-    // The dialog's label guesses the format and keeps to one line.
+    // The dialog's label guesses the format and keeps to one line: it is
+    // made to wrap within half the screen, and a word longer than that is
+    // cut at the box's edge rather than stretching the box past the screen.
     if (auto *label = dialog->findChild<QLabel *>()) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
+        const QScreen *screen = view() ? view()->screen() : QGuiApplication::primaryScreen();
+        label->setMaximumWidth(qMax(300, screen->availableGeometry().width() / 2));
     }
     dialog->setTextValue(defaultValue);
     const int answer = dialog->exec();
