@@ -11,6 +11,10 @@
 // Chrome reader's (the anchor: a reader known to be linear), and how much
 // the HTML reader's time grew against the size before (linear is about the
 // growth of the size).
+//
+// Then, for each size of --runs-of (default 20000,40000,80000), a file of one
+// link whose text is that many "&" with no ";" after them, as some other
+// browsers write titles unescaped: the HTML reader's median and its growth.
 
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/chromeimporter.h"
@@ -55,6 +59,19 @@ std::unique_ptr<BookmarkItem> makeTree(int links)
                               .arg(i)));
     }
     return root;
+}
+
+// A file of one link whose text is `length` bare "&", framed as the export
+// writes it.
+QByteArray ampersandFile(int length)
+{
+    BookmarkItem root(BookmarkItem::Root);
+    auto *link = new BookmarkItem(BookmarkItem::Url, &root);
+    link->setTitle(QStringLiteral("x"));
+    link->setUrl(QUrl(QStringLiteral("https://example.org/")));
+    QByteArray html = Kv::HtmlExporter::toHtml(&root);
+    html.replace(">x</A>", ">" + QByteArray(length, '&') + "</A>");
+    return html;
 }
 
 QJsonObject chromeNode(const BookmarkItem *item)
@@ -109,7 +126,10 @@ int main(int argc, char **argv)
         QStringLiteral("10000,20000,40000,100000"));
     const QCommandLineOption runsOption(
         QStringLiteral("runs"), QStringLiteral("Runs."), QStringLiteral("R"), QStringLiteral("3"));
-    parser.addOptions({ sizesOption, runsOption });
+    const QCommandLineOption runsOfOption(QStringLiteral("runs-of"),
+        QStringLiteral("Lengths of the runs of \"&\" in a link text, comma-separated."),
+        QStringLiteral("LIST"), QStringLiteral("20000,40000,80000"));
+    parser.addOptions({ sizesOption, runsOption, runsOfOption });
     parser.process(app);
     const int runs = qMax(1, parser.value(runsOption).toInt());
 
@@ -141,6 +161,27 @@ int main(int argc, char **argv)
                      : "");
         lastMs = htmlMs;
         lastSize = size;
+    }
+
+    std::printf("\n%8s %12s %10s\n", "& run", "html ms", "growth");
+    lastMs = 0;
+    lastSize = 0;
+    for (const QString &value : parser.value(runsOfOption).split(QLatin1Char(','))) {
+        const int length = value.toInt();
+        if (length <= 0)
+            continue;
+        const QByteArray html = ampersandFile(length);
+        QString error;
+        const double htmlMs = medianMs(runs,
+            [&] { std::unique_ptr<BookmarkItem> folder(Kv::HtmlImporter::parse(html, &error)); });
+        const double growth = lastMs > 0 ? htmlMs / lastMs : 0;
+        std::printf("%8d %12.2f %10s\n", length, htmlMs,
+            lastSize ? qPrintable(QStringLiteral("%1x/%2x")
+                                      .arg(growth, 0, 'f', 1)
+                                      .arg(double(length) / lastSize, 0, 'f', 1))
+                     : "");
+        lastMs = htmlMs;
+        lastSize = length;
     }
     return 0;
 }

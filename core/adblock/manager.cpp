@@ -13,6 +13,7 @@
 #include "app/savefailure.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
+#include "utils/plaintext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -294,13 +295,12 @@ bool Manager::addSubscriptionFromUrl(const QUrl &url)
     }
 
     // The page's link is outside input: its title is shown as text, with the
-    // address the list will be fetched from. The question does not hold up
-    // the navigation that brought the link.
+    // address the list will be fetched from, each of a bounded length. The
+    // question does not hold up the navigation that brought the link.
     auto *box = new QMessageBox(QMessageBox::Question, tr("AdBlock Subscription"),
-                                tr("Do you want to add <b>%1</b> subscription?").arg(title.toHtmlEscaped())
-                                    + QStringLiteral("<br><br>")
-                                    + address.toDisplayString().toHtmlEscaped(),
-                                QMessageBox::Yes | QMessageBox::No);
+        tr("Do you want to add <b>%1</b> subscription?").arg(PlainText::escaped(title))
+            + QStringLiteral("<br><br>") + PlainText::escaped(address.toDisplayString()),
+        QMessageBox::Yes | QMessageBox::No);
     box->setTextFormat(Qt::RichText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QLockFile>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -339,28 +340,38 @@ void Bookmarks::save()
 
 namespace {
 
-// A node's key among its siblings: links by address, folders by title, with
-// the number of earlier siblings of the same key. Separators take no part.
+// What a node is, apart from where it stands: links by address, folders by
+// title. All separators are alike.
 QString nodeKey(const BookmarkItem *item)
 {
     if (item->isUrl())
         return QLatin1Char('u') + item->urlString();
     if (item->isFolder())
         return QLatin1Char('f') + item->title();
+    if (item->isSeparator())
+        return QStringLiteral("s");
     return QString();
 }
 
+// The children of a folder by their key among their siblings: the node's own
+// key with the number of earlier siblings of the same key. A separator, which
+// the file knows only by its place, is keyed by the sibling before it: the
+// line under a given bookmark is the same line in every version of the file.
 QHash<QString, BookmarkItem *> childrenByKey(const BookmarkItem *folder)
 {
     QHash<QString, BookmarkItem *> map;
     QHash<QString, int> seen;
     if (!folder)
         return map;
+    QString previous;
     for (BookmarkItem *child : folder->children()) {
-        const QString key = nodeKey(child);
+        QString key = nodeKey(child);
         if (key.isEmpty())
             continue;
-        map.insert(key + QLatin1Char('\n') + QString::number(seen[key]++), child);
+        if (child->isSeparator())
+            key += previous;
+        previous = key + QLatin1Char('\n') + QString::number(seen[key]++);
+        map.insert(previous, child);
     }
     return map;
 }
@@ -530,10 +541,19 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         }
     }
 
-    // New there: added here after the node that precedes it there.
+    // New there: added here after the node that precedes it there, in their
+    // order, so that a run of new nodes (a separator between links) keeps it.
     ourMap = childrenByKey(ours);
-    for (const QString &key : qAsConst(addedByThem)) {
-        BookmarkItem *node = theirMap.value(key);
+    QHash<const BookmarkItem *, QString> theirKeys;
+    for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it)
+        theirKeys.insert(it.value(), it.key());
+    const QSet<QString> added(addedByThem.cbegin(), addedByThem.cend());
+    const QList<BookmarkItem *> theirChildren = theirs->children();
+    for (int index = 0; index < theirChildren.size(); ++index) {
+        BookmarkItem *node = theirChildren.at(index);
+        const QString key = theirKeys.value(node);
+        if (!added.contains(key))
+            continue;
         if (BookmarkItem *mine = ourMap.value(key)) {
             // Made in both processes.
             if (mine->isFolder())
@@ -541,16 +561,15 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             continue;
         }
         int row = 0;
-        const int index = theirs->children().indexOf(node);
         for (int i = index - 1; i >= 0; --i) {
-            const QString previous = theirMap.key(theirs->children().at(i));
-            if (BookmarkItem *anchor = ourMap.value(previous)) {
+            if (BookmarkItem *anchor = ourMap.value(theirKeys.value(theirChildren.at(i)))) {
                 row = ours->children().indexOf(anchor) + 1;
                 break;
             }
         }
         theirs->removeChild(node);
         insertBookmark(ours, row, node);
+        ourMap.insert(key, node);
     }
 }
 

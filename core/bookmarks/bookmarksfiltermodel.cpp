@@ -30,6 +30,8 @@ void BookmarksFilterModel::setFilterFixedString(const QString &pattern)
 void BookmarksFilterModel::startFiltering()
 {
     m_activePattern = m_pattern;
+    // A new search judges every row by its text; the owner pins again.
+    m_pinned = QPersistentModelIndex();
     QSortFilterProxyModel::setFilterFixedString(m_pattern);
     emit filterApplied(m_activePattern);
 }
@@ -39,8 +41,10 @@ bool BookmarksFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &so
     const QString &pattern = m_activePattern;
     if (pattern.isEmpty())
         return true;
-    // A folder is kept for its matches only (see the recursive filtering).
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    if (m_pinned == index)
+        return true;
+    // A folder is kept for its matches only (see the recursive filtering).
     if (index.data(BookmarksModel::TypeRole).toInt() == BookmarkItem::Folder)
         return false;
     const Qt::CaseSensitivity cs = filterCaseSensitivity();

@@ -11,7 +11,8 @@ namespace Kv {
 // Filters the bookmark tree by a search text, 300 ms after the last change of
 // the text so that typing stays smooth on large trees. While a text is set, a
 // folder stays only when something inside it matches, so the path to every
-// match remains visible and nothing else does.
+// match remains visible and nothing else does. A pinned row, the one being
+// edited, stays too while the text is the same, whatever its edit makes of it.
 class KELVRA_CORE_EXPORT BookmarksFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -19,6 +20,11 @@ class KELVRA_CORE_EXPORT BookmarksFilterModel : public QSortFilterProxyModel
 public:
     // The source model is also the parent.
     explicit BookmarksFilterModel(QAbstractItemModel *parent);
+
+    // The source row that stays shown until the next search text is applied
+    // (an invalid index: none). Rows are not filtered again when it changes,
+    // so that the row left does not vanish under the pointer.
+    void setPinnedRow(const QModelIndex &sourceIndex) { m_pinned = sourceIndex; }
 
 public Q_SLOTS:
     void setFilterFixedString(const QString &pattern);
@@ -37,6 +43,7 @@ private:
     QString m_pattern;
     // The text the rows are filtered by now; m_pattern waits for the timer.
     QString m_activePattern;
+    QPersistentModelIndex m_pinned;
     QTimer *m_filterTimer;
 };
 

@@ -130,6 +130,15 @@ void BookmarksTreeView::filterApplied(const QString &pattern)
         expandAll();
     else
         restoreExpandedState(QModelIndex());
+    // The row still selected under the new text is the one to keep.
+    pinSelectedRow();
+}
+
+void BookmarksTreeView::pinSelectedRow()
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    m_filter->setPinnedRow(
+        rows.size() == 1 ? m_filter->mapToSource(rows.constFirst()) : QModelIndex());
 }
 
 void BookmarksTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
@@ -148,6 +157,8 @@ void BookmarksTreeView::selectionChanged(const QItemSelection &selected,
     const QItemSelection &deselected)
 {
     QTreeView::selectionChanged(selected, deselected);
+    // An edit of the row must not filter it out from under its editor.
+    pinSelectedRow();
     emit bookmarksSelected(selectedBookmarks());
 }
 

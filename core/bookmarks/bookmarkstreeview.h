@@ -14,7 +14,9 @@ class BookmarksModel;
 // The tree of the bookmarks organiser over the whole store, through a search
 // filter. Folders keep their expanded state in the nodes themselves, so it
 // comes back with the next organiser and survives searches: while a search
-// is on, every folder that shows is open, and the nodes are left alone.
+// is on, every folder that shows is open, and the nodes are left alone. The
+// only selected row stays shown under the search it was found by, whatever
+// an edit makes of it: its editor goes only with the selection.
 // Clicks, double
 // clicks and Return become three kinds of activation; what they do is up to
 // the owner.
@@ -61,6 +63,7 @@ private Q_SLOTS:
 
 private:
     void restoreExpandedState(const QModelIndex &parent);
+    void pinSelectedRow();
     BookmarkItem *itemAt(const QModelIndex &index) const;
     QModelIndex indexOf(BookmarkItem *item, int column = 0) const;
 

@@ -90,9 +90,18 @@ QString HtmlImporter::decodeEntities(const QString &text)
     int i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);
-        const int end = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
-        // References are short; a lone "&" far from any ";" stays as it is.
-        if (end < 0 || end - i > MaxReferenceLength) {
+        // References are short: the ";" is looked for only that far, so that
+        // a long run of "&" without one reads in linear time. A lone "&" stays
+        // as it is.
+        int end = -1;
+        if (c == QLatin1Char('&')) {
+            const int last = qMin(text.size() - 1, i + MaxReferenceLength);
+            for (int j = i + 1; j <= last && end < 0; ++j) {
+                if (text.at(j) == QLatin1Char(';'))
+                    end = j;
+            }
+        }
+        if (end < 0) {
             result += c;
             ++i;
             continue;

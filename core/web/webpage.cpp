@@ -9,6 +9,7 @@
 #include "privacy/autofill.h"
 #include "utils/delayedfilewatcher.h"
 #include "utils/externaljsobject.h"
+#include "utils/plaintext.h"
 #include "web/externalprotocolhandler.h"
 #include "web/html5permissionsmanager.h"
 #include "web/pagescripts.h"
@@ -21,8 +22,12 @@
 #include <QAuthenticator>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -269,25 +274,27 @@ QWebEnginePage *WebPage::createWindow(WebWindowType type)
     return tab->webView()->page();
 }
 
+QString WebPage::scriptBoxTitle(const QString &kind) const
+{
+    const QString host = url().host(QUrl::FullyDecoded);
+    return host.isEmpty() ? kind : QStringLiteral("%1 - %2").arg(kind, host);
+}
+
 void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
 {
     if (m_blockAlerts)
         return;
 
-    QString title = tr("JavaScript Alert");
-    const QString host = url().host(QUrl::FullyDecoded);
-    if (!host.isEmpty())
-        title += QStringLiteral(" - %1").arg(host);
-
     // The box runs its own event loop: the page, its view or the box itself
     // may be gone when it returns.
     QPointer<WebPage> self(this);
     QPointer<CheckBoxDialog> box = new CheckBoxDialog(QMessageBox::Ok, view());
-    box->setWindowTitle(title);
+    box->setWindowTitle(scriptBoxTitle(tr("JavaScript Alert")));
     box->setIcon(QMessageBox::Information);
-    // The page's text is shown as it is, never as markup.
+    // The page's text is shown as it is, never as markup, and cut to a
+    // length the box can lay out on a screen.
     box->setTextFormat(Qt::PlainText);
-    box->setText(msg);
+    box->setText(PlainText::bounded(msg));
     box->setCheckBoxText(tr("Prevent this page from creating additional dialogues box."));
     box->exec();
     if (!box)
@@ -296,6 +303,50 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
     delete box;
     if (self)
         m_blockAlerts = block;
+}
+
+bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
+{
+    QPointer<QMessageBox> box = new QMessageBox(view());
+    box->setWindowTitle(scriptBoxTitle(tr("JavaScript Confirm")));
+    box->setIcon(QMessageBox::Information);
+    box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(PlainText::bounded(msg));
+    const int answer = box->exec();
+    // Gone with the view, the page did not get an answer.
+    if (!box)
+        return false;
+    delete box.data();
+    return answer == QMessageBox::Ok;
+}
+
+bool WebPage::javaScriptPrompt(
+    const QUrl &, const QString &msg, const QString &defaultValue, QString *result)
+{
+    QPointer<QInputDialog> dialog = new QInputDialog(view());
+    dialog->setWindowTitle(scriptBoxTitle(tr("JavaScript Prompt")));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(PlainText::bounded(msg));
+    // The dialog's label guesses the format and keeps to one line: it is
+    // made to wrap within half the screen, and a word longer than that is
+    // cut at the box's edge rather than stretching the box past the screen.
+    if (auto *label = dialog->findChild<QLabel *>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        const QScreen *screen = view() ? view()->screen() : QGuiApplication::primaryScreen();
+        label->setMaximumWidth(qMax(300, screen->availableGeometry().width() / 2));
+    }
+    dialog->setTextValue(defaultValue);
+    const int answer = dialog->exec();
+    if (!dialog)
+        return false;
+    const QString value = dialog->textValue();
+    delete dialog.data();
+    if (answer != QDialog::Accepted)
+        return false;
+    *result = value;
+    return true;
 }
 
 void WebPage::handleUnknowProtocol(const QUrl &url)
@@ -329,7 +380,7 @@ void WebPage::handleUnknowProtocol(const QUrl &url)
     const QString text
         = tr("Kelvra is unable to process the <b>%1</b> protocol. Do you want Kelvra to try to "
              "open the llink b>%2%</b> with an external application?")
-              .arg(protocol.toHtmlEscaped(), url.toString().toHtmlEscaped());
+              .arg(PlainText::escaped(protocol), PlainText::escaped(url.toString()));
     QPointer<CheckBoxDialog> box = new CheckBoxDialog(QMessageBox::Yes | QMessageBox::No, view());
     box->setWindowTitle(tr("Request of an external protocol"));
     box->setIcon(QMessageBox::Question);

@@ -24,7 +24,8 @@ class WebView;
 // The browser's page: a QWebEnginePage on the application's web engine
 // profile, one per web view. It runs the navigation check, publishes the
 // page object on its own web channel, opens pop-ups as tabs or windows,
-// shows alerts, and does the after-load work of every load (watching a
+// shows the boxes of a page's scripts (alert, confirm, prompt) with their
+// text as plain text of a bounded length, and does the after-load work of every load (watching a
 // local file, element hiding, form filling).
 //
 // Pages are made without parent; the view that shows one owns it.
@@ -92,6 +93,9 @@ Q_SIGNALS:
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+        const QString &defaultValue, QString *result) override;
 
 protected Q_SLOTS:
     void progress(int progression);
@@ -107,6 +111,9 @@ private Q_SLOTS:
     void watchedFileChanged(const QString &file);
 
 private:
+    // "kind - host" for the boxes a page's script opens.
+    QString scriptBoxTitle(const QString &kind) const;
+
     // Destroyed with this class's members, before the engine's destructor.
     std::unique_ptr<QObject> m_lifetimeGuard = std::make_unique<QObject>();
     DelayedFileWatcher *m_fileWatcher = nullptr;

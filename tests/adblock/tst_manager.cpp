@@ -53,6 +53,7 @@ private Q_SLOTS:
     void fileNames();
     void subscriptionLink_data();
     void subscriptionLink();
+    void subscriptionQuestionIsBounded();
 
 private:
     QString adblockFolder() const { return m_profile + QStringLiteral("/adblock"); }
@@ -586,6 +587,33 @@ void ManagerTest::subscriptionLink()
     QCOMPARE(added->filePath(), adblockFolder() + QStringLiteral("/some blist-b.txt"));
     QCOMPARE(manager.subscriptions().last(), static_cast<Subscription *>(manager.customList()));
     QCOMPARE(added->rule(0)->filter(), QStringLiteral("||sub.example^"));
+}
+
+void ManagerTest::subscriptionQuestionIsBounded()
+{
+    // The longest title and address a list's file can hold.
+    const QString title = QStringLiteral("<b>") + QString(1014, QLatin1Char('t'));
+    const QString base = m_server.url(QStringLiteral("/sub.txt")).toString() + QLatin1Char('?');
+    const QString location = base + QString(1019 - base.size(), QLatin1Char('q'));
+    const QUrl link(QStringLiteral("abp:subscribe?location=%1&title=%2")
+                        .arg(QString::fromUtf8(QUrl::toPercentEncoding(location)),
+                            QString::fromUtf8(QUrl::toPercentEncoding(title))));
+
+    enableInSettings();
+    Manager manager;
+    QVERIFY(manager.addSubscriptionFromUrl(link));
+    QMessageBox *box = nullptr;
+    QVERIFY(waitFor([&] {
+        box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        return box != nullptr;
+    }));
+    // Each cut to what a box can show, as text.
+    const QString text = box->text();
+    QVERIFY(text.contains(QStringLiteral("&lt;b&gt;") + QString(996, QLatin1Char('t'))
+        + QChar(0x2026) + QStringLiteral("</b>")));
+    QVERIFY(text.contains(location.left(999) + QChar(0x2026)));
+    QVERIFY(!text.contains(location));
+    box->button(QMessageBox::No)->click();
 }
 
 KV_TEST_MAIN(ManagerTest)

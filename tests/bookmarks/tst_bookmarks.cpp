@@ -52,6 +52,17 @@ QString shape(const BookmarkItem *item)
     return parts.join(QLatin1Char(','));
 }
 
+// The folder's children in order: the host's first label for links, "|" for
+// separators.
+QString order(const BookmarkItem *folder)
+{
+    QStringList parts;
+    for (const BookmarkItem *child : folder->children())
+        parts << (child->isSeparator() ? QStringLiteral("|")
+                                       : child->url().host().section(QLatin1Char('.'), 0, 0));
+    return parts.join(QLatin1Char(','));
+}
+
 } // namespace
 
 // The bookmark store over a bookmarks.json in a temporary folder.
@@ -81,6 +92,8 @@ private Q_SLOTS:
     void removalsAndRenamesStay_data();
     void removalsAndRenamesStay();
     void privateProcessKeepsBookmarks();
+    void separatorsTakePartInTheMerge_data();
+    void separatorsTakePartInTheMerge();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -568,6 +581,82 @@ void BookmarksTest::privateProcessKeepsBookmarks()
     }
     QCOMPARE(readFile(filePath()), QByteArray("{"));
     QVERIFY(!QFile::exists(filePath() + QStringLiteral(".old")));
+}
+
+void BookmarksTest::separatorsTakePartInTheMerge_data()
+{
+    QTest::addColumn<QString>("before");
+    // What the editing process does to the tool-bar folder: "+N" puts a
+    // separator at row N, "-N" removes row N, "+N:host" a link.
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("added") << "a,b" << QStringList { "+1" } << "a,|,b";
+    QTest::newRow("added first and last") << "a,b" << QStringList { "+0", "+3" } << "|,a,b,|";
+    QTest::newRow("removed") << "a,|,b" << QStringList { "-1" } << "a,b";
+    QTest::newRow("one of two removed") << "a,|,|,b" << QStringList { "-2" } << "a,|,b";
+    QTest::newRow("added between new links")
+        << "a" << QStringList { "+1:x", "+2", "+3:y" } << "a,x,|,y";
+    QTest::newRow("moved") << "a,|,b,c" << QStringList { "-1", "+2" } << "a,b,|,c";
+}
+
+// A separator added or removed in one process stays so when another process
+// of the profile saves later, in either order of saving.
+void BookmarksTest::separatorsTakePartInTheMerge()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, edits);
+    QFETCH(QString, after);
+
+    QJsonArray children;
+    for (const QString &part : before.split(QLatin1Char(','))) {
+        QJsonObject node;
+        node.insert(QStringLiteral("type"), part == QLatin1String("|") ? "separator" : "url");
+        if (part != QLatin1String("|"))
+            node.insert(QStringLiteral("url"), QStringLiteral("http://%1.test/").arg(part));
+        children.append(node);
+    }
+    QJsonObject bar;
+    bar.insert(QStringLiteral("children"), children);
+    QJsonObject roots;
+    roots.insert(QStringLiteral("bookmarks_bar"), bar);
+    QJsonObject top;
+    top.insert(QStringLiteral("roots"), roots);
+    const QByteArray file = QJsonDocument(top).toJson();
+
+    for (const bool editorSavesFirst : { true, false }) {
+        writeFile(file);
+        {
+            // A normal and a private process of one profile.
+            Bookmarks editor(filePath(), Bookmarks::Mode::Private);
+            Bookmarks other(filePath(), Bookmarks::Mode::Normal);
+            QCOMPARE(order(editor.toolbarFolder()), before);
+            for (const QString &edit : edits) {
+                const int row = edit.mid(1).section(QLatin1Char(':'), 0, 0).toInt();
+                const QString host = edit.section(QLatin1Char(':'), 1);
+                if (edit.startsWith(QLatin1Char('-')))
+                    QVERIFY(editor.removeBookmark(editor.toolbarFolder()->children().at(row)));
+                else if (host.isEmpty())
+                    editor.insertBookmark(
+                        editor.toolbarFolder(), row, new BookmarkItem(BookmarkItem::Separator));
+                else
+                    editor.insertBookmark(
+                        editor.toolbarFolder(), row, link("http://" + host + ".test/"));
+            }
+            // The other one has a change of its own elsewhere.
+            other.addBookmark(other.menuFolder(), link(QStringLiteral("http://other.test/")));
+            Bookmarks &first = editorSavesFirst ? editor : other;
+            Bookmarks &second = editorSavesFirst ? other : editor;
+            first.save();
+            second.save();
+            QCOMPARE(order(second.toolbarFolder()), after);
+            // Saving again with nothing new changes nothing.
+            first.save();
+            QCOMPARE(order(first.toolbarFolder()), after);
+        }
+        Bookmarks store(filePath(), Bookmarks::Mode::ReadOnly);
+        QCOMPARE(order(store.toolbarFolder()), after);
+        QCOMPARE(order(store.menuFolder()), QStringLiteral("other"));
+    }
 }
 
 void BookmarksTest::fileDamagedMeanwhileIsKeptAside()

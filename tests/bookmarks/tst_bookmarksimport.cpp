@@ -342,6 +342,13 @@ void BookmarksImportTest::decodeEntities_data()
     QTest::newRow("lone ampersand") << "Fish & Chips; tasty" << "Fish & Chips; tasty";
     QTest::newRow("no NUL, no surrogate") << "&#0;&#xD800;&#x110000;" << "&#0;&#xD800;&#x110000;";
     QTest::newRow("double escaped once") << "&amp;lt;" << "&lt;";
+    QTest::newRow("run of ampersands") << "&&&&amp;&&" << "&&&&&&";
+    // The ";" is looked for as far as the longest reference reaches: 40
+    // characters after the "&".
+    QTest::newRow("reference at its longest")
+        << "&#x" + QString(35, '0') + "41;" << "A";
+    QTest::newRow("longer than any reference")
+        << "&#x" + QString(36, '0') + "41;" << "&#x" + QString(36, '0') + "41;";
 }
 
 void BookmarksImportTest::decodeEntities()

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void activations();
     void expandedStateLivesInTheNodes();
     void searchOpensFoldersOfMatches();
+    void editUnderASearchIsNotCutShort();
     void importWizard();
     void importWizardRetriesAfterAFailure();
     void importWizardStaysResponsive();
@@ -355,6 +356,41 @@ void BookmarksManagerTest::searchOpensFoldersOfMatches()
     QTRY_VERIFY(shown(other).isValid());
     QVERIFY(!view->isExpanded(shown(closed)));
     QCOMPARE(view->filterModel()->rowCount(shown(closed)), 2);
+}
+
+void BookmarksManagerTest::editUnderASearchIsNotCutShort()
+{
+    BookmarkItem *edited = add(store()->unsortedFolder(), BookmarkItem::Url, "Zed Page");
+    edited->setUrl(QUrl(QStringLiteral("https://example.org/first")));
+    BookmarkItem *other = add(store()->unsortedFolder(), BookmarkItem::Url, "other");
+    Kv::BookmarksTreeView *view = m_manager->treeView();
+    auto shown = [view, this](BookmarkItem *item) {
+        return view->filterModel()->mapFromSource(store()->model()->index(item));
+    };
+    auto *search = m_manager->findChild<QLineEdit *>(QStringLiteral("bookmarks-manager-search"));
+    QVERIFY(search);
+    QTest::keyClicks(search, QStringLiteral("zed"));
+    QTRY_VERIFY(!shown(other).isValid());
+
+    // The row no longer matches after the first letter typed; it stays, and
+    // so does its editor, to the end of the edit.
+    select({ edited });
+    m_manager->titleEdit()->setFocus();
+    m_manager->titleEdit()->selectAll();
+    QTest::keyClicks(m_manager->titleEdit(), QStringLiteral("Renamed"));
+    QCOMPARE(edited->title(), QStringLiteral("Renamed"));
+    QVERIFY(shown(edited).isValid());
+    QCOMPARE(view->selectedBookmark(), edited);
+    QCOMPARE(m_manager->titleEdit()->text(), QStringLiteral("Renamed"));
+
+    // The next search judges it by what it is now.
+    search->selectAll();
+    QTest::keyClicks(search, QStringLiteral("zed"));
+    QTRY_VERIFY(!shown(edited).isValid());
+    QVERIFY(m_manager->titleEdit()->text().isEmpty());
+    search->selectAll();
+    QTest::keyClicks(search, QStringLiteral("renamed"));
+    QTRY_VERIFY(shown(edited).isValid());
 }
 
 void BookmarksManagerTest::importWizard()

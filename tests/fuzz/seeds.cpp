@@ -403,6 +403,16 @@ void writeBookmarkSeeds(const QString &top)
     writeSeed(target, QStringLiteral("html-export"),
         QByteArray(1, 1) + Kv::HtmlExporter::toHtml(root.get()));
     writeSeed(target, QStringLiteral("xbel"), QByteArray(1, 2) + readFile(data + "bookmarks.xbel"));
+
+    // Some browsers leave "&" in titles unescaped: a link text of a long run
+    // of "&" with no ";" after them, in an exported file.
+    Kv::BookmarkItem one(Kv::BookmarkItem::Root);
+    auto *link = new Kv::BookmarkItem(Kv::BookmarkItem::Url, &one);
+    link->setTitle(QStringLiteral("x"));
+    link->setUrl(QUrl(QStringLiteral("https://example.org/")));
+    QByteArray ampersands = Kv::HtmlExporter::toHtml(&one);
+    ampersands.replace(">x</A>", ">" + QByteArray(20000, '&') + "</A>");
+    writeSeed(target, QStringLiteral("html-ampersands"), QByteArray(1, 1) + ampersands);
 }
 
 void writeFloatingButtonSeeds()

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void styleSheetTextStaysText();
     void styleInjectionNeedsAHead();
     void alertsCanBeSilencedUntilTheNextNavigation();
+    void scriptBoxesShowBoundedPlainText_data();
+    void scriptBoxesShowBoundedPlainText();
     void popupsOpenAsTabs_data();
     void popupsOpenAsTabs();
     void popupWindowRequestOpensAWindow();
@@ -270,6 +274,64 @@ void WebPageTest::alertsCanBeSilencedUntilTheNextNavigation()
         [view] { view->page()->runJavaScript(QStringLiteral("alert('back')")); }));
 }
 
+void WebPageTest::scriptBoxesShowBoundedPlainText_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("alert") << "alert" << "JavaScript Alert - 127.0.0.1" << "undefined";
+    QTest::newRow("confirm") << "confirm" << "JavaScript Confirm - 127.0.0.1" << "true";
+    QTest::newRow("prompt") << "prompt" << "JavaScript Prompt - 127.0.0.1" << "typed";
+}
+
+// A page's text of any length reaches its box as plain text cut to what a
+// box can show, and the page still gets its answer.
+void WebPageTest::scriptBoxesShowBoundedPlainText()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, title);
+    QFETCH(QString, answer);
+    Kv::WebView *view = m_tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
+
+    // The box runs its own event loop: it is read and answered from there.
+    QString shownTitle;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        answered = true;
+        shownTitle = box->windowTitle();
+        if (auto *message = qobject_cast<QMessageBox *>(box)) {
+            text = message->text();
+            format = message->textFormat();
+            message->button(QMessageBox::Ok)->click();
+        } else if (auto *input = qobject_cast<QInputDialog *>(box)) {
+            auto *label = input->findChild<QLabel *>();
+            text = input->labelText();
+            format = label && label->text() == text ? label->textFormat() : Qt::AutoText;
+            input->setTextValue(QStringLiteral("typed"));
+            input->accept();
+        } else {
+            box->reject();
+        }
+    });
+    poll.start();
+    view->page()->runJavaScript(
+        QStringLiteral("document.title = String(%1('<b>' + 'x'.repeat(3000000)))").arg(function));
+    QVERIFY(waitFor([&] { return answered; }));
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(text, QStringLiteral("<b>") + QString(996, QLatin1Char('x')) + QChar(0x2026));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY(waitFor([&] { return view->title() == answer; }));
+}
+
 void WebPageTest::popupsOpenAsTabs_data()
 {
     QTest::addColumn<QString>("features");
@@ -418,6 +480,21 @@ void WebPageTest::outsideProtocols()
     QCOMPARE(m_opened, QList<QUrl> { QUrl(QStringLiteral("kvask:z")) });
     page->handleUnknowProtocol(QUrl(QStringLiteral("kvask:w")));
     QCOMPARE(m_opened.size(), 2);
+
+    // An address of any length shows cut to what the box can hold.
+    QVERIFY(answerNextBox(
+        [&](QMessageBox *box) {
+            text = box->text();
+            box->button(QMessageBox::No)->click();
+        },
+        [page] {
+            page->handleUnknowProtocol(
+                QUrl(QStringLiteral("kvlong:a&b") + QString(3000000, QLatin1Char('a'))));
+        }));
+    QVERIFY(text.contains(
+        QStringLiteral("kvlong:a&amp;b") + QString(989, QLatin1Char('a')) + QChar(0x2026)));
+    QVERIFY2(text.size() < 1300, qPrintable(QString::number(text.size())));
+    QVERIFY(m_opened.size() == 2);
 
     for (const char *scheme : { "mailto", "kvask", "kvauto", "kvblocked" })
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
