@@ -136,10 +136,23 @@ int &prepareEnvironment(int &argc)
     return argc;
 }
 
+// A private window neither serves nor reaches the running browser: a later
+// plain start must find the normal browser, or become it, and never hand its
+// address to a private process.
+SingleApplication::Options instanceOptions(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return argc >= 2 && CommandLineOption::isPrivateStart(arguments)
+        ? SingleApplication::PerUserInstance | SingleApplication::SecondaryOnly
+        : SingleApplication::Options(SingleApplication::PerUserInstance);
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : SingleApplication(prepareEnvironment(argc), argv, true, PerUserInstance, 100)
+    : SingleApplication(prepareEnvironment(argc), argv, true, instanceOptions(argc, argv), 100)
 {
     setApplicationName(QStringLiteral("Kelvra"));
     setApplicationVersion(currentVersion);

@@ -856,6 +856,18 @@ SingleApplication::SingleApplication(
         d->m_memory = new QSharedMemory(key);
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->m_memory->lock();
+            if (options.testFlag(SecondaryOnly)) {
+                // The block is made for the primary that starts later.
+                d->claimBlock();
+                SingleApplicationPrivate::InstanceBlock *block = d->block();
+                block->primaryRunning = 0;
+                block->secondaryCount = 1;
+                d->m_instanceNumber = 1;
+                d->startSecondary();
+                d->m_memory->unlock();
+                qCDebug(lcSingleApp) << "Secondary instance 1, new block" << key;
+                return;
+            }
             d->startPrimary(true);
             d->m_memory->unlock();
             qCDebug(lcSingleApp) << "Primary instance, new block" << key;
@@ -877,18 +889,18 @@ SingleApplication::SingleApplication(
     if (found) {
         const QString key = d->m_memory->key();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
-        if (block->primaryRunning == 0) {
+        if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)) {
             // The former primary is gone; the secondaries keep their numbers.
             d->startPrimary(false);
             d->m_memory->unlock();
             qCDebug(lcSingleApp) << "Primary instance, former block" << key;
             return;
         }
-        if (allowSecondary) {
+        if (allowSecondary || options.testFlag(SecondaryOnly)) {
             d->m_instanceNumber = ++block->secondaryCount;
             qCDebug(lcSingleApp) << "Secondary instance" << d->m_instanceNumber << "of block" << key;
             d->startSecondary();
-            if (options.testFlag(NotifySecondaryStart))
+            if (options.testFlag(NotifySecondaryStart) && block->primaryRunning)
                 d->connectToPrimary(timeout, 'S');
             d->m_memory->unlock();
             return;

@@ -24,6 +24,9 @@ public:
         NotifySecondaryStart = 4,
         IgnoreAppVersion = 8,
         IgnoreAppPath = 16,
+        // This start never serves the others: it attaches as a secondary,
+        // also when no primary runs, and leaves the server to a later start.
+        SecondaryOnly = 32,
     };
     Q_DECLARE_FLAGS(Options, Mode)
 

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void messagesArriveInOrder();
     void burstOfHandOvers_data();
     void burstOfHandOvers();
+    void privateStartNeverServes();
     void deadPrimaryIsReported();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
@@ -362,6 +363,41 @@ void SingleApplicationTest::burstOfHandOvers()
     }
     if (!quitDuringBurst)
         QCOMPARE(sent, senders);
+}
+
+void SingleApplicationTest::privateStartNeverServes()
+{
+    // A start that must not serve the others (a private window) comes
+    // first: the next start is the primary all the same, and takes the
+    // messages of later starts.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/private-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    auto privateStart
+        = startChild(QStringLiteral("wait"), QStringLiteral("private"), {}, tempDir.path());
+    QCOMPARE(readLine(privateStart.get()), QStringLiteral("secondary 1"));
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    // One more private start beside the primary changes nothing.
+    auto secondPrivate
+        = startChild(QStringLiteral("wait"), QStringLiteral("private"), {}, tempDir.path());
+    QCOMPARE(readLine(secondPrivate.get()), QStringLiteral("secondary 2"));
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:normal") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 3"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:normal"));
+    QCOMPARE(privateStart->state(), QProcess::Running);
 }
 
 void SingleApplicationTest::deadPrimaryIsReported()
@@ -702,7 +738,8 @@ void SingleApplicationTest::signalHandling()
 //   mode "alone": no secondaries allowed.
 //   flags (comma-separated, "-" for none): notify, quit, reinstall, gate
 //   (wait for a line on the standard input before sending), patient (wait
-//   for the primary as long as the browser does).
+//   for the primary as long as the browser does), private (never the
+//   primary).
 static int childMain(int argc, char **argv)
 {
     const QByteArray mode = argv[2];
@@ -710,6 +747,8 @@ static int childMain(int argc, char **argv)
     SingleApplication::Options options = SingleApplication::PerUserInstance;
     if (flags.contains("notify"))
         options |= SingleApplication::NotifySecondaryStart;
+    if (flags.contains("private"))
+        options |= SingleApplication::SecondaryOnly;
 
     SingleApplication child(argc, argv, mode != "alone", options, 1000);
     if (flags.contains("quit")) {
