@@ -771,7 +771,7 @@ static int childMain(int argc, char **argv)
         QObject::connect(&child, &SingleApplication::receivedMessage, &child,
             [&taken](quint32, const QByteArray &message) {
                 taken << message;
-                QThread::msleep(20);
+                QThread::msleep(100);
             });
         const int result = child.exec();
         QFile session(QString::fromLocal8Bit(argv[4]));
