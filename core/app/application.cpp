@@ -76,8 +76,10 @@ const QString Application::currentVersion = QStringLiteral("1.17.14");
 
 namespace {
 
-// How long a start waits for the running instance to take each request.
-constexpr int HandOverTimeout = 10000;
+// How long a start waits for the running instance to take each request: it
+// answers once the request's tab or window exists, which a burst of starts
+// on a busy machine can hold up for a while.
+constexpr int HandOverTimeout = 30000;
 
 // Runs in the main world of every page and frame before any page script: it
 // opens the web channel and publishes the browser's page object as
@@ -134,10 +136,23 @@ int &prepareEnvironment(int &argc)
     return argc;
 }
 
+// A private window neither serves nor reaches the running browser: a later
+// plain start must find the normal browser, or become it, and never hand its
+// address to a private process.
+SingleApplication::Options instanceOptions(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return argc >= 2 && CommandLineOption::isPrivateStart(arguments)
+        ? SingleApplication::PerUserInstance | SingleApplication::SecondaryOnly
+        : SingleApplication::Options(SingleApplication::PerUserInstance);
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : SingleApplication(prepareEnvironment(argc), argv, true, PerUserInstance, 100)
+    : SingleApplication(prepareEnvironment(argc), argv, true, instanceOptions(argc, argv), 100)
 {
     setApplicationName(QStringLiteral("Kelvra"));
     setApplicationVersion(currentVersion);
@@ -210,13 +225,14 @@ Application::Application(int &argc, char **argv)
     if (isSecondary() && !noRemote && !m_privateBrowsing) {
         qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
         m_isClosing = true;
-        // A busy instance may take a while to take the connection; the wait
-        // is bounded so that a start never hangs on an instance that is gone.
+        // A request counts as handed over once the running instance says it
+        // has acted on it; the wait is bounded so that a start never hangs on
+        // an instance that is gone or stuck.
         for (const QString &message : qAsConst(messages)) {
             if (!sendMessage(message.toUtf8(), HandOverTimeout)) {
                 qCCritical(lcApp).noquote()
-                    << "The running instance could not be reached; this request and any after it"
-                       " were not opened:"
+                    << "The running instance could not be reached or did not take the request"
+                       " in time; this request and any after it may not have been opened:"
                     << message;
                 m_exitCode = 1;
                 return;

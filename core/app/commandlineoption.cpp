@@ -25,44 +25,61 @@ QString CommandLineOption::authorLine()
     return QStringLiteral("Kelvra %1, written by the Kelvra developers").arg(Application::currentVersion);
 }
 
+namespace {
+
+// The options in the order the help lists them.
+void declareOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Kelvra, a fast web browser built with Qt"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({ { QStringLiteral("a"), QStringLiteral("authors") },
+        QStringLiteral("Display author information.") });
+    parser.addOption({ { QStringLiteral("i"), QStringLiteral("private-browsing") },
+        QStringLiteral("Starts private browsing.") });
+    parser.addOption({ { QStringLiteral("r"), QStringLiteral("no-remote") },
+        QStringLiteral("Starts new browser instance.") });
+    parser.addOption(
+        { { QStringLiteral("t"), QStringLiteral("new-tab") }, QStringLiteral("Opens new tab.") });
+    parser.addOption({ { QStringLiteral("w"), QStringLiteral("new-window") },
+        QStringLiteral("Opens new window") });
+    parser.addOption({ { QStringLiteral("p"), QStringLiteral("profile") },
+        QStringLiteral("Starts with specified profile."), QStringLiteral("profileName") });
+    parser.addOption({ { QStringLiteral("c"), QStringLiteral("current-tab") },
+        QStringLiteral("Opens URL in current tab"), QStringLiteral("URL") });
+    parser.addOption({ { QStringLiteral("u"), QStringLiteral("open-window") },
+        QStringLiteral("Opens URL in new window."), QStringLiteral("URL") });
+    parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to open"), QStringLiteral("[URL...]"));
+}
+
+} // namespace
+
+bool CommandLineOption::isPrivateStart(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    declareOptions(parser);
+    parser.parse(arguments);
+    return !parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("authors"))
+        && parser.isSet(QStringLiteral("private-browsing"));
+}
+
 void CommandLineOption::parseActions(const QStringList &arguments)
 {
-    const QCommandLineOption authorsOption({QStringLiteral("a"), QStringLiteral("authors")},
-                                           QStringLiteral("Display author information."));
-    const QCommandLineOption privateBrowsingOption({QStringLiteral("i"), QStringLiteral("private-browsing")},
-                                                   QStringLiteral("Starts private browsing."));
-    const QCommandLineOption noRemoteOption({QStringLiteral("r"), QStringLiteral("no-remote")},
-                                            QStringLiteral("Starts new browser instance."));
-    const QCommandLineOption newTabOption({QStringLiteral("t"), QStringLiteral("new-tab")},
-                                          QStringLiteral("Opens new tab."));
-    const QCommandLineOption newWindowOption({QStringLiteral("w"), QStringLiteral("new-window")},
-                                             QStringLiteral("Opens new window"));
-    const QCommandLineOption profileOption({QStringLiteral("p"), QStringLiteral("profile")},
-                                           QStringLiteral("Starts with specified profile."),
-                                           QStringLiteral("profileName"));
-    const QCommandLineOption currentTabOption({QStringLiteral("c"), QStringLiteral("current-tab")},
-                                              QStringLiteral("Opens URL in current tab"), QStringLiteral("URL"));
-    const QCommandLineOption openWindowOption({QStringLiteral("u"), QStringLiteral("open-window")},
-                                              QStringLiteral("Opens URL in new window."), QStringLiteral("URL"));
-
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kelvra, a fast web browser built with Qt"));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(authorsOption);
-    parser.addOption(privateBrowsingOption);
-    parser.addOption(noRemoteOption);
-    parser.addOption(newTabOption);
-    parser.addOption(newWindowOption);
-    parser.addOption(profileOption);
-    parser.addOption(currentTabOption);
-    parser.addOption(openWindowOption);
-    parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("URLs to open"), QStringLiteral("[URL...]"));
+    declareOptions(parser);
+    const QString authorsOption = QStringLiteral("authors");
+    const QString privateBrowsingOption = QStringLiteral("private-browsing");
+    const QString noRemoteOption = QStringLiteral("no-remote");
+    const QString newTabOption = QStringLiteral("new-tab");
+    const QString newWindowOption = QStringLiteral("new-window");
+    const QString profileOption = QStringLiteral("profile");
+    const QString currentTabOption = QStringLiteral("current-tab");
+    const QString openWindowOption = QStringLiteral("open-window");
 
     // Unknown options and missing values are ignored on purpose.
     parser.parse(arguments);
 
-    if (parser.isSet(helpOption))
+    if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
 
     if (parser.isSet(authorsOption)) {
@@ -81,7 +98,7 @@ void CommandLineOption::parseActions(const QStringList &arguments)
     if (parser.isSet(newWindowOption))
         m_actions.append({Application::NewWindowAction, QString()});
     // A value option given without its value counts as not given.
-    const auto addValue = [&](const QCommandLineOption &option, int action) {
+    const auto addValue = [&](const QString &option, int action) {
         const QString value = parser.value(option);
         if (parser.isSet(option) && !value.isEmpty())
             m_actions.append({action, value});

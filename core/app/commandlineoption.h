@@ -25,6 +25,10 @@ public:
     QVector<ActionPair> actions() const { return m_actions; }
 
     static QString authorLine();
+    // Whether these arguments (the program's path first) start private
+    // browsing. Needs no application object: the instance role is chosen
+    // before there is one.
+    static bool isPrivateStart(const QStringList &arguments);
 
 private:
     void parseActions(const QStringList &arguments);

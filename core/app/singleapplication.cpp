@@ -13,8 +13,10 @@
 #include <QSharedMemory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +46,19 @@ constexpr int HeaderTimeout = 3000;
 // Connections the system holds for the primary until it takes them: a burst
 // of starts, each handing over, must all find a place.
 constexpr int ListenBacklog = 1024;
+// The header type of connections whose messages are framed and acknowledged.
+constexpr char AcknowledgedType = 'M';
+// The primary's answer to each message of such a connection.
+constexpr char Acknowledgement = '\x06';
+// Far above any address or request a start hands over; a longer length is
+// taken for damage.
+constexpr quint32 MaxMessageSize = 16 * 1024 * 1024;
+// How long a quitting primary waits for messages that senders are still
+// writing. Their senders are told when it is up, so the wait stays short.
+constexpr int QuitGrace = 1500;
+// How long the receiver may take over messages before the event loop gets
+// its turn again.
+constexpr int DeliverySlice = 100;
 
 const int s_terminationSignals[] = { SIGTERM, SIGINT, SIGHUP };
 const int s_crashSignals[]
@@ -106,8 +121,10 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
             setHandler(signalNumber, SIG_DFL, 0);
     }
 
-    // Sockets still open die with the server; their messages go with them.
+    // Sockets still open die with the server; their senders get no
+    // acknowledgement and say so.
     m_connections.clear();
+    m_waiting.clear();
 
     if (m_socket) {
         m_socket->close();
@@ -148,6 +165,34 @@ QByteArray SingleApplicationPrivate::checksumText(quint16 c)
         text += digit(quint8(c >> 8));
     text += digit(quint8(c & 0xFF));
     return text;
+}
+
+QByteArray SingleApplicationPrivate::messageFrame(const QByteArray &message)
+{
+    const quint32 size = quint32(message.size());
+    QByteArray frame(reinterpret_cast<const char *>(&size), sizeof(size));
+    return frame + message;
+}
+
+bool SingleApplicationPrivate::takeMessages(QByteArray &bytes, QList<QByteArray> &messages)
+{
+    int offset = 0;
+    for (;;) {
+        if (bytes.size() - offset < int(sizeof(quint32)))
+            break;
+        quint32 size = 0;
+        memcpy(&size, bytes.constData() + offset, sizeof(size));
+        if (size > MaxMessageSize) {
+            bytes.remove(0, offset);
+            return false;
+        }
+        if (quint32(bytes.size() - offset) - sizeof(quint32) < size)
+            break;
+        messages.append(bytes.mid(offset + int(sizeof(quint32)), int(size)));
+        offset += int(sizeof(quint32)) + int(size);
+    }
+    bytes.remove(0, offset);
+    return true;
 }
 
 QByteArray SingleApplicationPrivate::connectionHeader(
@@ -213,10 +258,11 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     }
     connect(m_server, &QLocalServer::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
+    // Before the session is written at quit.
+    connect(m_q, &QCoreApplication::aboutToQuit, this, &SingleApplicationPrivate::finishHandOvers);
 
+    claimBlock();
     InstanceBlock *instances = block();
-    memcpy(instances->owner, m_ownerTag.constData(),
-        qMin(size_t(m_ownerTag.size()), sizeof(instances->owner)));
     instances->primaryRunning = 1;
     if (resetCount)
         instances->secondaryCount = 0;
@@ -239,6 +285,13 @@ void SingleApplicationPrivate::startSecondary()
     installSignalHandlers();
 }
 
+void SingleApplicationPrivate::claimBlock()
+{
+    InstanceBlock *instances = block();
+    memcpy(instances->owner, m_ownerTag.constData(),
+        qMin(size_t(m_ownerTag.size()), sizeof(instances->owner)));
+}
+
 bool SingleApplicationPrivate::connectToPrimary(int timeout, char type)
 {
     if (!m_socket)
@@ -258,6 +311,7 @@ bool SingleApplicationPrivate::connectToPrimary(int timeout, char type)
         return false;
     }
 
+    m_socketType = type;
     m_socket->write(connectionHeader(m_blockServerName, type, m_instanceNumber));
     m_socket->flush();
     while (m_socket->bytesToWrite() > 0
@@ -326,20 +380,35 @@ void SingleApplicationPrivate::disconnectFromPrimary(int timeout)
 
 bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeout)
 {
-    // The primary takes the end of a connection as the end of a message, so
-    // every message gets a connection of its own (a start notice included).
-    disconnectFromPrimary(timeout);
-    if (!connectToPrimary(timeout, 'R'))
-        return false;
-
-    m_socket->write(message);
-    m_socket->flush();
     const QDeadlineTimer deadline(timeout);
+    // A start notice's connection carries no messages; one connection of
+    // the acknowledged kind carries all of them.
+    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState
+        || m_socketType != AcknowledgedType) {
+        disconnectFromPrimary(timeout);
+        if (!connectToPrimary(int(qMax<qint64>(1, deadline.remainingTime())), AcknowledgedType))
+            return false;
+    }
+
+    m_socket->write(messageFrame(message));
+    m_socket->flush();
     while (m_socket->bytesToWrite() > 0
-        && m_socket->waitForBytesWritten(int(deadline.remainingTime()))) { }
-    const bool written = m_socket->bytesToWrite() == 0;
-    disconnectFromPrimary(timeout);
-    return written;
+        && m_socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) { }
+    // The answer comes once the primary's receiver has taken the message,
+    // which may take a busy primary a while.
+    while (m_socket->bytesAvailable() < 1 && m_socket->state() == QLocalSocket::ConnectedState
+        && !deadline.hasExpired()) {
+        m_socket->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    char answer = 0;
+    if (m_socket->bytesAvailable() >= 1 && m_socket->getChar(&answer) && answer == Acknowledgement)
+        return true;
+    qCWarning(lcSingleApp) << (m_socket->state() == QLocalSocket::ConnectedState
+            ? "The running instance did not take the message in time"
+            : "The running instance closed the connection before it took the message");
+    // A late answer must not be taken for the next message's.
+    m_socket->abort();
+    return false;
 }
 
 void SingleApplicationPrivate::installSignalHandlers()
@@ -430,8 +499,10 @@ void SingleApplicationPrivate::slotConnectionEstablished()
     // Every waiting connection is taken at once and its header read as it
     // comes: a burst of starts must not wait in the queue behind one slow
     // sender.
-    while (m_server && m_server->hasPendingConnections())
+    while (m_server && m_server->hasPendingConnections()) {
+        ++m_acceptedCount;
         acceptConnection(m_server->nextPendingConnection());
+    }
 }
 
 void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
@@ -455,6 +526,10 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
     // A connection that never says who it is goes; the timer dies with the
     // socket once it has.
     QTimer::singleShot(HeaderTimeout, socket, [this, socket] {
+        // A primary busy for longer than the wait may not have read what
+        // came meanwhile: what the system holds counts.
+        if (connectionIndex(socket) >= 0 && socket->state() == QLocalSocket::ConnectedState)
+            socket->waitForReadyRead(0);
         const int index = connectionIndex(socket);
         if (index >= 0 && !m_connections.at(index).headerRead)
             rejectConnection(index);
@@ -495,7 +570,7 @@ SingleApplicationPrivate::HeaderState SingleApplicationPrivate::readHeader(int i
     if (bytes.size() < fixedSize)
         return HeaderIncomplete;
     const char type = bytes.at(name.size());
-    if (type != 'N' && type != 'R' && type != 'S')
+    if (type != 'N' && type != 'R' && type != 'S' && type != AcknowledgedType)
         return HeaderWrong;
     const QByteArray expected = checksumText(checksum(bytes.left(fixedSize)));
     if (bytes.size() < fixedSize + expected.size())
@@ -512,27 +587,47 @@ SingleApplicationPrivate::HeaderState SingleApplicationPrivate::readHeader(int i
 
 bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
 {
-    const int index = connectionIndex(socket);
+    int index = connectionIndex(socket);
     if (index < 0)
         return false;
     m_connections[index].bytes += socket->readAll();
-    if (m_connections.at(index).headerRead)
-        return true;
+    if (!m_connections.at(index).headerRead) {
+        switch (readHeader(index)) {
+        case HeaderIncomplete:
+            return true;
+        case HeaderWrong:
+            rejectConnection(index);
+            return false;
+        case HeaderRead:
+            break;
+        }
+        const char type = m_connections.at(index).type;
+        if (type == 'N'
+            || (type == 'S' && m_options.testFlag(SingleApplication::NotifySecondaryStart)))
+            emit m_q->instanceStarted();
+        // A receiver may have spun the event loop: the connection may be gone.
+        index = connectionIndex(socket);
+        if (index < 0)
+            return false;
+    }
 
-    switch (readHeader(index)) {
-    case HeaderIncomplete:
+    Connection &connection = m_connections[index];
+    if (connection.type != AcknowledgedType)
         return true;
-    case HeaderWrong:
+    QList<QByteArray> messages;
+    if (!takeMessages(connection.bytes, messages)) {
+        qCWarning(lcSingleApp)
+            << "A message from another instance is too long; closing its connection";
         rejectConnection(index);
         return false;
-    case HeaderRead:
-        break;
     }
-    const char type = m_connections.at(index).type;
-    if (type == 'N' || (type == 'S' && m_options.testFlag(SingleApplication::NotifySecondaryStart)))
-        emit m_q->instanceStarted();
-    // A receiver may have spun the event loop: the connection may be gone.
-    return connectionIndex(socket) >= 0;
+    if (!messages.isEmpty()) {
+        connection.messageCount += messages.size();
+        for (const QByteArray &message : qAsConst(messages))
+            m_waiting.append({ socket, connection.instanceId, message });
+        deliverLater();
+    }
+    return true;
 }
 
 void SingleApplicationPrivate::slotDataAvailable(QLocalSocket *socket, quint32)
@@ -547,8 +642,14 @@ void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *socket, 
     const int index = connectionIndex(socket);
     if (index < 0)
         return;
-    // Whatever was cut short when the sender hung up is no message.
-    if (!m_connections.at(index).headerRead) {
+    // Whatever was cut short when the sender hung up is no message. Nor is
+    // anything on an acknowledged connection: its sender gave up on what it
+    // had no answer for, and said so.
+    if (!m_connections.at(index).headerRead || m_connections.at(index).type == AcknowledgedType) {
+        for (int i = m_waiting.size() - 1; i >= 0; --i) {
+            if (m_waiting.at(i).socket == socket)
+                m_waiting.removeAt(i);
+        }
         rejectConnection(index);
         return;
     }
@@ -560,11 +661,6 @@ void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *socket, 
 
 void SingleApplicationPrivate::deliverClosedConnections()
 {
-    // A receiver that spins an event loop must not see a later message of
-    // the same sender before it has finished with the earlier one.
-    if (m_delivering)
-        return;
-    m_delivering = true;
     for (;;) {
         int next = -1;
         for (int i = 0; i < m_connections.size() && next < 0; ++i) {
@@ -588,9 +684,118 @@ void SingleApplicationPrivate::deliverClosedConnections()
         const Connection connection = m_connections.takeAt(next);
         // Connections that only announced a start carry no message.
         if (!connection.bytes.isEmpty())
-            emit m_q->receivedMessage(connection.instanceId, connection.bytes);
+            m_waiting.append({ nullptr, connection.instanceId, connection.bytes });
     }
+    deliverLater();
+}
+
+bool SingleApplicationPrivate::hasReceiver() const
+{
+    static const QMetaMethod received
+        = QMetaMethod::fromSignal(&SingleApplication::receivedMessage);
+    return m_q->isSignalConnected(received);
+}
+
+void SingleApplicationPrivate::deliverLater()
+{
+    // Messages go in slices of the event loop's time. A burst of hand-overs
+    // must not freeze the windows until the last one is open, nor may every
+    // message get a turn of its own: each turn paints, and a tab that is
+    // shown, however briefly, sets up its view's drawing, which costs far
+    // more than opening the tab.
+    if (m_deliveryQueued || m_waiting.isEmpty())
+        return;
+    m_deliveryQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_deliveryQueued = false;
+            QElapsedTimer slice;
+            slice.start();
+            bool delivered = false;
+            while (slice.elapsed() < DeliverySlice && deliverOne())
+                delivered = true;
+            if (delivered)
+                deliverLater();
+        },
+        Qt::QueuedConnection);
+}
+
+bool SingleApplicationPrivate::deliverOne()
+{
+    // A receiver that spins an event loop must not see a later message
+    // before it has finished with the earlier one; nor may a message go
+    // before anyone listens, or its sender would hear that it arrived.
+    if (m_delivering || m_waiting.isEmpty() || !hasReceiver())
+        return false;
+    const Message message = m_waiting.takeFirst();
+    m_delivering = true;
+    emit m_q->receivedMessage(message.instanceId, message.bytes);
     m_delivering = false;
+    // Acted on: the sender may end now.
+    if (message.socket && message.socket->state() == QLocalSocket::ConnectedState) {
+        message.socket->putChar(Acknowledgement);
+        message.socket->flush();
+    }
+    return true;
+}
+
+void SingleApplicationPrivate::deliverWaiting()
+{
+    while (deliverOne()) { }
+}
+
+void SingleApplicationPrivate::finishHandOvers()
+{
+    if (!m_server)
+        return;
+    // Senders that connected before the quit have written their messages,
+    // or are about to: what the system holds is read, and what is being
+    // written gets a short while, so that a message whose sender heard
+    // nothing back is never in the session and every other one is.
+    const QDeadlineTimer grace(QuitGrace);
+    for (;;) {
+        for (;;) {
+            const int accepted = m_acceptedCount;
+            m_server->waitForNewConnection(0);
+            if (m_acceptedCount == accepted)
+                break;
+        }
+        // A connection is still being written while its header or a
+        // message is incomplete, or while it has not brought its first
+        // message yet; one that announced a start brings none.
+        const auto unfinished = [](const Connection &connection) {
+            return connection.socket && connection.type != 'N' && connection.type != 'S'
+                && (!connection.headerRead || !connection.bytes.isEmpty()
+                    || (connection.type == AcknowledgedType && connection.messageCount == 0));
+        };
+        QList<QPointer<QLocalSocket>> sockets;
+        for (const Connection &connection : qAsConst(m_connections)) {
+            if (unfinished(connection))
+                sockets.append(connection.socket);
+        }
+        for (const QPointer<QLocalSocket> &socket : qAsConst(sockets)) {
+            if (socket && socket->state() == QLocalSocket::ConnectedState)
+                socket->waitForReadyRead(0);
+        }
+        deliverWaiting();
+
+        if (std::none_of(m_connections.cbegin(), m_connections.cend(), unfinished)
+            || grace.hasExpired())
+            break;
+        QThread::msleep(10);
+    }
+
+    // Whoever comes now hears that nobody took the message.
+    m_server->close();
+    for (const Connection &connection : qAsConst(m_connections)) {
+        if (connection.socket) {
+            connection.socket->disconnect(this);
+            connection.socket->abort();
+            connection.socket->deleteLater();
+        }
+    }
+    m_connections.clear();
 }
 
 SingleApplication::SingleApplication(
@@ -651,6 +856,18 @@ SingleApplication::SingleApplication(
         d->m_memory = new QSharedMemory(key);
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->m_memory->lock();
+            if (options.testFlag(SecondaryOnly)) {
+                // The block is made for the primary that starts later.
+                d->claimBlock();
+                SingleApplicationPrivate::InstanceBlock *block = d->block();
+                block->primaryRunning = 0;
+                block->secondaryCount = 1;
+                d->m_instanceNumber = 1;
+                d->startSecondary();
+                d->m_memory->unlock();
+                qCDebug(lcSingleApp) << "Secondary instance 1, new block" << key;
+                return;
+            }
             d->startPrimary(true);
             d->m_memory->unlock();
             qCDebug(lcSingleApp) << "Primary instance, new block" << key;
@@ -672,18 +889,18 @@ SingleApplication::SingleApplication(
     if (found) {
         const QString key = d->m_memory->key();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
-        if (block->primaryRunning == 0) {
+        if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)) {
             // The former primary is gone; the secondaries keep their numbers.
             d->startPrimary(false);
             d->m_memory->unlock();
             qCDebug(lcSingleApp) << "Primary instance, former block" << key;
             return;
         }
-        if (allowSecondary) {
+        if (allowSecondary || options.testFlag(SecondaryOnly)) {
             d->m_instanceNumber = ++block->secondaryCount;
             qCDebug(lcSingleApp) << "Secondary instance" << d->m_instanceNumber << "of block" << key;
             d->startSecondary();
-            if (options.testFlag(NotifySecondaryStart))
+            if (options.testFlag(NotifySecondaryStart) && block->primaryRunning)
                 d->connectToPrimary(timeout, 'S');
             d->m_memory->unlock();
             return;
@@ -731,6 +948,14 @@ bool SingleApplication::sendMessage(const QByteArray &message, int timeout)
     if (isPrimary())
         return false;
     return d_ptr->sendMessage(message, timeout);
+}
+
+void SingleApplication::connectNotify(const QMetaMethod &signal)
+{
+    QApplication::connectNotify(signal);
+    // Messages that came before anyone listened go now.
+    if (d_ptr && signal == QMetaMethod::fromSignal(&SingleApplication::receivedMessage))
+        d_ptr->deliverLater();
 }
 
 void SingleApplication::installSignalHandlers()

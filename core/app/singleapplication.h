@@ -24,6 +24,9 @@ public:
         NotifySecondaryStart = 4,
         IgnoreAppVersion = 8,
         IgnoreAppPath = 16,
+        // This start never serves the others: it attaches as a secondary,
+        // also when no primary runs, and leaves the server to a later start.
+        SecondaryOnly = 32,
     };
     Q_DECLARE_FLAGS(Options, Mode)
 
@@ -35,8 +38,9 @@ public:
     bool isSecondary() const;
     quint32 instanceId() const;
 
-    // Sends one message to the primary. Every message travels on its own
-    // connection, so several messages in a row arrive as they were sent.
+    // Sends one message to the primary and waits until the primary has
+    // handed it to its receiver. True only then: false means the message may
+    // not have arrived. Messages sent in a row arrive in that order.
     bool sendMessage(const QByteArray &message, int timeout = 100);
 
     // The web engine resets some signal dispositions when it starts; the
@@ -48,12 +52,17 @@ public:
 
 Q_SIGNALS:
     void instanceStarted();
-    // One message of a secondary, handed on when its connection closes.
+    // One message of a secondary. Messages wait until a receiver is
+    // connected; the sender learns that its message was taken once the
+    // receiver returns.
     void receivedMessage(quint32 instanceId, const QByteArray &message);
     // SIGTERM, SIGINT or SIGHUP arrived; the receiver should quit in order and
     // end the process with 128 + signalNumber. With no receiver connected the
     // event loop ends with that code.
     void terminationRequested(int signalNumber);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     SingleApplicationPrivate *d_ptr;

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLocalServer;
@@ -19,11 +20,16 @@ class QSocketNotifier;
 // secondary's connection to the primary, and the process's signal handling.
 //
 // Wire format of a connection: a header (block server name, type byte,
-// sender's instance number, checksum text), then the message bytes. Every
-// message travels on a connection of its own; the primary hands the bytes of
-// a connection on as one message when it closes, in the order the
-// connections of each sender were accepted. The primary never blocks on a
-// connection: headers and messages are read as they arrive.
+// sender's instance number, checksum text), then the message bytes. A
+// connection of type 'M' carries messages each with its length in front
+// (unsigned 32-bit, host byte order); the primary answers each one with one
+// acknowledgement byte once its receiver has taken it, and the sender counts
+// a message as delivered only then. On connections of the older types the
+// close of the connection ends the one message. The primary hands messages
+// on in the order they arrived (for the older types, in the order the
+// connections of each sender were accepted), one per turn of the event loop,
+// and never blocks on a connection. At quit it takes what senders have
+// already written before it stops listening.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -55,11 +61,19 @@ public:
     // The first bytes a process writes on a new connection to the primary.
     static QByteArray connectionHeader(
         const QString &blockServerName, char type, quint32 instanceNumber);
+    // One message as a connection of type 'M' carries it.
+    static QByteArray messageFrame(const QByteArray &message);
+    // Moves the complete messages at the front of `bytes` to `messages`;
+    // what is left is the start of the next one. False when a length is out
+    // of bounds: the rest cannot be read.
+    static bool takeMessages(QByteArray &bytes, QList<QByteArray> &messages);
 
     void genBlockServerName();
     // Callers hold the block's lock.
     void startPrimary(bool resetCount);
     void startSecondary();
+    // Marks a new block as this program's.
+    void claimBlock();
     // Connects when not connected yet and writes the header; true when the
     // connection stands and the header went out.
     bool connectToPrimary(int timeout, char type);
@@ -87,6 +101,13 @@ public:
     QString m_blockServerName;
     QByteArray m_ownerTag;
     SingleApplication::Options m_options;
+    char m_socketType = 0; // the header type of m_socket's connection
+
+    // Hands on the waiting messages, if a receiver is connected.
+    void deliverLater();
+    // At quit: takes the connections and messages senders have already
+    // sent, hands them on and stops listening.
+    void finishHandOvers();
 
 public Q_SLOTS:
     void slotConnectionEstablished();
@@ -101,6 +122,14 @@ private:
         QByteArray bytes; // the header's until it is read, then the message's
         bool headerRead;
         char type = 0;
+        int messageCount = 0; // messages read whole so far
+    };
+    // A message read whole, waiting for the receiver.
+    struct Message
+    {
+        QPointer<QLocalSocket> socket; // to acknowledge it on; null for the older types
+        quint32 instanceId;
+        QByteArray bytes;
     };
     enum HeaderState { HeaderIncomplete, HeaderWrong, HeaderRead };
 
@@ -115,8 +144,15 @@ private:
     bool connectSocket(const QDeadlineTimer &deadline);
     void disconnectFromPrimary(int timeout);
     void deliverClosedConnections();
+    bool hasReceiver() const;
+    // Hands on the first waiting message; false when none could go.
+    bool deliverOne();
+    void deliverWaiting();
     void readSignalPipe();
 
     QList<Connection> m_connections; // in the order they were accepted
+    QList<Message> m_waiting; // in the order they are handed on
+    int m_acceptedCount = 0;
     bool m_delivering = false;
+    bool m_deliveryQueued = false;
 };

@@ -173,7 +173,9 @@ QUrl WebTab::url() const
     if (!isRestored())
         return m_savedTab.url;
     QUrl url = m_webView->url();
-    if (url.isEmpty() && m_webView->isLoading() && m_webView->page())
+    // Asked for but not started yet (the engine starts loads when it gets
+    // to them, which a busy machine delays): the tab stands for that page.
+    if (url.isEmpty() && m_webView->page())
         url = m_webView->page()->requestedUrl();
     if (url.isEmpty() && isArriving())
         url = m_arriving.url;

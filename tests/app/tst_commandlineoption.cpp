@@ -19,6 +19,8 @@ private Q_SLOTS:
     void actions_data();
     void actions();
     void existingFileBecomesAbsolute();
+    void privateStart_data();
+    void privateStart();
 };
 
 void CommandLineOptionTest::actions_data()
@@ -71,6 +73,37 @@ void CommandLineOptionTest::existingFileBecomesAbsolute()
     const Kv::CommandLineOption options({QStringLiteral("kelvra"), QStringLiteral("page.html")});
     QCOMPARE(options.actions().size(), 1);
     QCOMPARE(options.actions().first().text, QFileInfo(file).absoluteFilePath());
+}
+
+void CommandLineOptionTest::privateStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("isPrivate");
+    QTest::newRow("nothing") << QStringList {} << false;
+    QTest::newRow("address only") << QStringList { "http://a.test/" } << false;
+    QTest::newRow("long option and address")
+        << QStringList { "http://a.test/", "--private-browsing" } << true;
+    QTest::newRow("short options run together") << QStringList { "-ti" } << true;
+    QTest::newRow("authors wins") << QStringList { "-i", "--authors" } << false;
+    QTest::newRow("help wins") << QStringList { "--help", "-i" } << false;
+    QTest::newRow("value of another option") << QStringList { "-p", "-i" } << false;
+}
+
+void CommandLineOptionTest::privateStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, isPrivate);
+
+    // Decided before the application object exists, by the same options the
+    // parser of the start-up knows.
+    arguments.prepend(QStringLiteral("kelvra"));
+    QCOMPARE(Kv::CommandLineOption::isPrivateStart(arguments), isPrivate);
+    if (arguments.contains(QLatin1String("--help")))
+        return;
+    bool parsedPrivate = false;
+    for (const auto &pair : Kv::CommandLineOption(arguments).actions())
+        parsedPrivate = parsedPrivate || pair.action == Kv::Application::StartPrivateBrowsing;
+    QCOMPARE(parsedPrivate, isPrivate);
 }
 
 KV_TEST_CORE_MAIN(CommandLineOptionTest)

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -85,7 +86,9 @@ private Q_SLOTS:
     void secondaryStart_data();
     void secondaryStart();
     void messagesArriveInOrder();
+    void burstOfHandOvers_data();
     void burstOfHandOvers();
+    void privateStartNeverServes();
     void deadPrimaryIsReported();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
@@ -93,6 +96,9 @@ private Q_SLOTS:
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
+    void acknowledgedConnection_data();
+    void acknowledgedConnection();
+    void messagesWaitForAReceiver();
     void signalHandling_data();
     void signalHandling();
 
@@ -293,24 +299,33 @@ void SingleApplicationTest::messagesArriveInOrder()
     }
 }
 
+void SingleApplicationTest::burstOfHandOvers_data()
+{
+    QTest::addColumn<bool>("quitDuringBurst");
+    QTest::newRow("quit right after the last sender") << false;
+    QTest::newRow("quit while senders still send") << true;
+}
+
 void SingleApplicationTest::burstOfHandOvers()
 {
-    // Many starts hand over at the same moment while the primary is busy
-    // with each message, as opening a tab keeps it, for much longer than a
-    // sender waits: all of them must get through, none may give up.
-    const int senders = 100;
-    QSet<QByteArray> received;
-    QObject context;
-    connect(app(), &SingleApplication::receivedMessage, &context,
-        [&received](quint32, const QByteArray &message) {
-            received.insert(message);
-            QThread::msleep(50);
-        });
+    QFETCH(bool, quitDuringBurst);
 
+    // Many starts hand over at the same moment to a primary that takes a
+    // while over each message, as opening a tab does, and that is told to
+    // quit once the senders are done, or halfway. A sender that says its
+    // message went must find it in what the primary wrote at quit.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/burst-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    const int senders = 100;
     std::vector<Child> children;
     for (int i = 0; i < senders; ++i) {
-        children.push_back(startChild(QStringLiteral("send"), QStringLiteral("gate"),
-            { QStringLiteral("URL:example.test/%1").arg(i) }));
+        children.push_back(startChild(QStringLiteral("send"), QStringLiteral("gate,patient"),
+            { QStringLiteral("URL:example.test/%1").arg(i) }, tempDir.path()));
     }
     // Every child is up and waits at the gate; then all send at once.
     for (Child &child : children) {
@@ -319,14 +334,70 @@ void SingleApplicationTest::burstOfHandOvers()
     }
     for (Child &child : children)
         child->write("go\n");
-    for (Child &child : children) {
-        QCOMPARE(readLine(child.get()), QStringLiteral("sent 1"));
-        QVERIFY(waitForEnd(child.get()));
+
+    const auto ended = [&children] {
+        return int(std::count_if(children.begin(), children.end(),
+            [](const Child &child) { return child->state() == QProcess::NotRunning; }));
+    };
+    QVERIFY(waitFor([&] { return ended() >= (quitDuringBurst ? senders / 2 : senders); }, 120000));
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitFor([&] { return ended() == senders; }, 120000));
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 143);
+
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    const QByteArrayList lines = session.readAll().split('\n');
+    const QSet<QByteArray> taken(lines.begin(), lines.end());
+    int sent = 0;
+    for (int i = 0; i < senders; ++i) {
+        QProcess *child = children.at(size_t(i)).get();
         QCOMPARE(child->exitCode(), 0);
+        const QString result = readLine(child);
+        const QByteArray message = QStringLiteral("URL:example.test/%1").arg(i).toUtf8();
+        QVERIFY2(result == QLatin1String("sent 1") || result == QLatin1String("sent 0"),
+            qPrintable(result));
+        const bool went = result == QLatin1String("sent 1");
+        QVERIFY2(taken.contains(message) == went, message.constData());
+        sent += went ? 1 : 0;
     }
-    QVERIFY(waitFor([&received] { return received.size() >= senders; }, 30000));
-    for (int i = 0; i < senders; ++i)
-        QVERIFY(received.contains(QStringLiteral("URL:example.test/%1").arg(i).toUtf8()));
+    if (!quitDuringBurst)
+        QCOMPARE(sent, senders);
+}
+
+void SingleApplicationTest::privateStartNeverServes()
+{
+    // A start that must not serve the others (a private window) comes
+    // first: the next start is the primary all the same, and takes the
+    // messages of later starts.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/private-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    auto privateStart
+        = startChild(QStringLiteral("wait"), QStringLiteral("private"), {}, tempDir.path());
+    QCOMPARE(readLine(privateStart.get()), QStringLiteral("secondary 1"));
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    // One more private start beside the primary changes nothing.
+    auto secondPrivate
+        = startChild(QStringLiteral("wait"), QStringLiteral("private"), {}, tempDir.path());
+    QCOMPARE(readLine(secondPrivate.get()), QStringLiteral("secondary 2"));
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:normal") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 3"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:normal"));
+    QCOMPARE(privateStart->state(), QProcess::Running);
 }
 
 void SingleApplicationTest::deadPrimaryIsReported()
@@ -514,6 +585,94 @@ void SingleApplicationTest::rawConnection()
     QCOMPARE(received.count(), message.isEmpty() ? 0 : 1);
 }
 
+void SingleApplicationTest::acknowledgedConnection_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QByteArrayList>("messages");
+    QTest::addColumn<bool>("accepted");
+
+    const QByteArray header
+        = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 9);
+    const auto frame
+        = [](const QByteArray &message) { return SingleApplicationPrivate::messageFrame(message); };
+    const QByteArray a = frame("URL:a");
+    QTest::newRow("one message") << QByteArrayList { header + a } << QByteArrayList { "URL:a" }
+                                 << true;
+    QTest::newRow("two in one write") << QByteArrayList { header + a + frame("ACTION:NewTab") }
+                                      << QByteArrayList { "URL:a", "ACTION:NewTab" } << true;
+    QTest::newRow("length and message in pieces")
+        << QByteArrayList { header + a.left(2), a.mid(2, 4), a.mid(6) }
+        << QByteArrayList { "URL:a" } << true;
+    QTest::newRow("length out of bounds")
+        << QByteArrayList { header + QByteArray(4, '\xff') + "URL:a" } << QByteArrayList {}
+        << false;
+}
+
+void SingleApplicationTest::acknowledgedConnection()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QByteArrayList, messages);
+    QFETCH(bool, accepted);
+
+    // Each message is handed on as soon as it is whole, while the
+    // connection stays open, and answered once the receiver has it.
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+    QLocalSocket socket;
+    socket.connectToServer(app()->blockServerName());
+    QVERIFY(socket.waitForConnected(5000));
+    for (const QByteArray &piece : qAsConst(pieces)) {
+        socket.write(piece);
+        socket.flush();
+        QTest::qWait(30);
+    }
+
+    if (!accepted) {
+        QVERIFY(
+            waitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; }, 10000));
+        QCOMPARE(socket.bytesAvailable(), qint64(0));
+        QCOMPARE(received.count(), 0);
+        return;
+    }
+    QVERIFY(waitFor([&] { return socket.bytesAvailable() >= messages.size(); }));
+    QCOMPARE(socket.readAll(), QByteArray(messages.size(), '\x06'));
+    QCOMPARE(received.count(), messages.size());
+    for (int i = 0; i < messages.size(); ++i) {
+        QCOMPARE(received.at(i).at(0).value<quint32>(), 9u);
+        QCOMPARE(received.at(i).at(1).toByteArray(), messages.at(i));
+    }
+    QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
+}
+
+void SingleApplicationTest::messagesWaitForAReceiver()
+{
+    // Before the browser listens (it starts listening once its first window
+    // is up), a message waits, and its sender hears nothing yet. A message
+    // whose sender gave up before then is not acted on: the sender said it
+    // did not go.
+    const QByteArray header
+        = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 5);
+    QLocalSocket waiting;
+    waiting.connectToServer(app()->blockServerName());
+    QVERIFY(waiting.waitForConnected(5000));
+    waiting.write(header + SingleApplicationPrivate::messageFrame("URL:waits"));
+    QLocalSocket givesUp;
+    givesUp.connectToServer(app()->blockServerName());
+    QVERIFY(givesUp.waitForConnected(5000));
+    givesUp.write(header + SingleApplicationPrivate::messageFrame("URL:gave up"));
+    givesUp.flush();
+    QTest::qWait(300);
+    QCOMPARE(waiting.bytesAvailable(), qint64(0));
+    givesUp.disconnectFromServer();
+    QTest::qWait(100);
+
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+    QVERIFY(waitFor([&waiting] { return waiting.bytesAvailable() > 0; }));
+    QCOMPARE(waiting.readAll(), QByteArray("\x06"));
+    QTest::qWait(100);
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("URL:waits"));
+}
+
 void SingleApplicationTest::signalHandling_data()
 {
     QTest::addColumn<QString>("flags");
@@ -572,9 +731,15 @@ void SingleApplicationTest::signalHandling()
 //   argv: <program> --singleapp-child <mode> <flags> [messages...]
 //   mode "send": report the role, send each message, end.
 //   mode "wait": report the role and run until a signal ends the process.
+//   mode "serve": as "wait", taking each message as a browser takes a tab,
+//       a while per message, and writing the messages it took, one a line,
+//       to the file named after the flags once its event loop has ended,
+//       as the browser writes its session.
 //   mode "alone": no secondaries allowed.
 //   flags (comma-separated, "-" for none): notify, quit, reinstall, gate
-//   (wait for a line on the standard input before sending).
+//   (wait for a line on the standard input before sending), patient (wait
+//   for the primary as long as the browser does), private (never the
+//   primary).
 static int childMain(int argc, char **argv)
 {
     const QByteArray mode = argv[2];
@@ -582,6 +747,8 @@ static int childMain(int argc, char **argv)
     SingleApplication::Options options = SingleApplication::PerUserInstance;
     if (flags.contains("notify"))
         options |= SingleApplication::NotifySecondaryStart;
+    if (flags.contains("private"))
+        options |= SingleApplication::SecondaryOnly;
 
     SingleApplication child(argc, argv, mode != "alone", options, 1000);
     if (flags.contains("quit")) {
@@ -599,13 +766,27 @@ static int childMain(int argc, char **argv)
 
     if (mode == "wait")
         return child.exec();
+    if (mode == "serve") {
+        QByteArrayList taken;
+        QObject::connect(&child, &SingleApplication::receivedMessage, &child,
+            [&taken](quint32, const QByteArray &message) {
+                taken << message;
+                QThread::msleep(100);
+            });
+        const int result = child.exec();
+        QFile session(QString::fromLocal8Bit(argv[4]));
+        if (!session.open(QIODevice::WriteOnly) || session.write(taken.join('\n')) < 0)
+            return 3;
+        return result;
+    }
     if (flags.contains("gate")) {
         char line[16];
         if (!std::fgets(line, sizeof(line), stdin))
             return 2;
     }
     for (int i = 4; i < argc; ++i) {
-        std::printf("sent %d\n", child.sendMessage(QByteArray(argv[i]), 1000) ? 1 : 0);
+        const int timeout = flags.contains("patient") ? 60000 : 1000;
+        std::printf("sent %d\n", child.sendMessage(QByteArray(argv[i]), timeout) ? 1 : 0);
         std::fflush(stdout);
     }
     return 0;

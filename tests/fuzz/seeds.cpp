@@ -10,6 +10,7 @@
 #include "bookmarks/htmlexporter.h"
 #include "app/restoredata.h"
 #include "app/settings.h"
+#include "app/singleapplication_p.h"
 #include "app/sqldatabase.h"
 #include "fuzztable.h"
 #include "adblock/listheader.h"
@@ -680,6 +681,21 @@ static void writePreferencePagesSeeds()
     Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
 }
 
+// What starts with addresses and options write on their connection, in
+// pieces of one byte, of a few and all at once.
+static void writeInstanceMessageSeeds()
+{
+    const QByteArray frames = SingleApplicationPrivate::messageFrame("ACTION:NewTab")
+        + SingleApplicationPrivate::messageFrame("URL:http://example.test/a b")
+        + SingleApplicationPrivate::messageFrame("ACTION:OpenUrlInCurrentTabexample.test")
+        + SingleApplicationPrivate::messageFrame(" ");
+    writeSeed(QStringLiteral("instancemessages"), QStringLiteral("single-bytes"), '\0' + frames);
+    writeSeed(QStringLiteral("instancemessages"), QStringLiteral("small-pieces"), '\x06' + frames);
+    writeSeed(QStringLiteral("instancemessages"), QStringLiteral("whole"), '\xff' + frames);
+    writeSeed(QStringLiteral("instancemessages"), QStringLiteral("cut-short"),
+        '\x10' + frames.left(frames.size() - 3));
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -711,5 +727,6 @@ int main(int argc, char **argv)
     writePreferencePagesSeeds();
     writeListHeaderSeeds();
     writeCookiePolicySeeds();
+    writeInstanceMessageSeeds();
     return 0;
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void severalMessagesArriveInOrder();
     void undeliveredHandOverFails();
+    void privateWindowTakesNoHandOver();
     void sigtermQuitsInOrder();
     void profileInUseIsRefused();
     void corruptFilesFallBack();
@@ -198,6 +199,40 @@ void LauncherTest::undeliveredHandOverFails()
     const QByteArray errors = second->readAllStandardError();
     QVERIFY2(errors.contains("could not be reached") && errors.contains("/lost"), errors.constData());
     QCOMPARE(holder->state(), QProcess::Running);
+}
+
+void LauncherTest::privateWindowTakesNoHandOver()
+{
+    // A private window started first on the profile must not take what later
+    // starts mean for the normal browser: the next plain start becomes the
+    // normal browser, and the start after it hands over to that one.
+    QProcess *privateWindow = startBrowser({ QStringLiteral("--private-browsing"),
+        m_server->url(QStringLiteral("/private")).toString() });
+    QVERIFY(m_server->waitForRequest("/private", 60000));
+    QProcess *normal = startBrowser({ m_server->url(QStringLiteral("/normal")).toString() });
+    QVERIFY(m_server->waitForRequest("/normal", 60000));
+    QCOMPARE(normal->state(), QProcess::Running);
+
+    QProcess *third = startBrowser({ m_server->url(QStringLiteral("/third")).toString() });
+    QVERIFY(BrowserProcesses::waitForExit(third, 30000));
+    QCOMPARE(third->exitCode(), 0);
+    QVERIFY(m_server->waitForRequest("/third", 30000));
+
+    // Both are tabs of the normal browser: its session holds them.
+    QVERIFY(signalChild(normal));
+    QVERIFY(BrowserProcesses::waitForExit(normal));
+    Kv::RestoreData data;
+    QVERIFY(
+        Kv::RestoreManager::createFromFile(profileDir() + QStringLiteral("/session.dat"), data));
+    QStringList tabs;
+    for (const auto &window : qAsConst(data.windows)) {
+        for (const auto &space : window.tabsSpaces) {
+            for (const auto &tab : space.tabs)
+                tabs << tab.url.path();
+        }
+    }
+    QCOMPARE(tabs, (QStringList { "/normal", "/third" }));
+    QCOMPARE(privateWindow->state(), QProcess::Running);
 }
 
 void LauncherTest::sigtermQuitsInOrder()

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void cleanup();
 
     void recordOfALiveTab();
+    void recordOfATabBeforeItsLoadStarts();
     void lazyRestoreLoadsOnActivation();
     void restoredPageOnItsWayKeepsItsRecord_data();
     void restoredPageOnItsWayKeepsItsRecord();
@@ -130,6 +131,19 @@ void WebTabTest::recordOfALiveTab()
     QCOMPARE(record.childTabs, (QVector<int> { second->tabIndex(), first->tabIndex() }));
     QCOMPARE(record.sessionData.value(QStringLiteral("plugin")).toInt(), 5);
     QCOMPARE(Kv::WebTab::SavedTab(first).parentTab, parent->tabIndex());
+}
+
+void WebTabTest::recordOfATabBeforeItsLoadStarts()
+{
+    // A tab just opened for an address (as another start hands one over)
+    // whose load the engine has not begun: a session saved now must hold
+    // the address, or the tab comes back empty.
+    for (bool select : { true, false }) {
+        const QUrl url = m_server.url(QStringLiteral("/titled"));
+        Kv::WebTab *tab = addTab(url, select);
+        QCOMPARE(Kv::WebTab::SavedTab(tab).url, url);
+        QVERIFY(Kv::WebTab::SavedTab(tab).isValide());
+    }
 }
 
 void WebTabTest::lazyRestoreLoadsOnActivation()
