@@ -5,6 +5,7 @@
 #include "bookmarks/oldkelvraimporter.h"
 
 #include "diskfull.h"
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QDir>
