@@ -323,7 +323,8 @@ QByteArray fileStamp(const QString &path)
 void BrowserWindow::reloadWallpaper()
 {
     // A file replaced by renaming drops out of the watch.
-    if (QFileInfo::exists(m_wallpaperPath) && !m_wallpaperWatcher->files().contains(m_wallpaperPath))
+    if (QFileInfo::exists(m_wallpaperPath)
+        && !m_wallpaperWatcher->files().contains(m_wallpaperPath))
         m_wallpaperWatcher->addPath(m_wallpaperPath);
     // The toolkit keeps pictures read from files by path, size and
     // modification second: a file replaced by one of the same size within

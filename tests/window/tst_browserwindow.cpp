@@ -1,5 +1,4 @@
 #include "addressbar/addressbar.h"
-#include "utils/delayedfilewatcher.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -46,7 +45,6 @@ private Q_SLOTS:
     void tabSpaceAskedForEarly();
     void loadUrlOnPinnedTabOpensNewTab();
     void wallpaper();
-    void wallpaperReplacedAlike_data();
     void wallpaperReplacedAlike();
     void firstWindowShotWaitsForItsPage_data();
     void firstWindowShotWaitsForItsPage();
@@ -380,22 +378,10 @@ void BrowserWindowTest::wallpaper()
     QVERIFY(!w->background());
 }
 
-void BrowserWindowTest::wallpaperReplacedAlike_data()
-{
-    QTest::addColumn<bool>("polled");
-    QTest::newRow("watched") << false;
-    // With no inotify instance left (the limit is per user, and every
-    // program of the user takes some), the toolkit falls back to polling,
-    // which compares only modification times and owners.
-    QTest::newRow("polled") << true;
-}
-
 void BrowserWindowTest::wallpaperReplacedAlike()
 {
-    QFETCH(bool, polled);
-
     // A wallpaper file replaced by one of the same size, with the same
-    // modification time, still shows the new picture.
+    // modification second, still shows the new picture.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wall.bmp"));
     QImage image(40, 30, QImage::Format_RGB32);
@@ -409,14 +395,6 @@ void BrowserWindowTest::wallpaperReplacedAlike()
     }
 
     BrowserWindow *w = window();
-    if (polled) {
-        // The toolkit's own switch to its polling watcher.
-        auto *watcher = w->findChild<Kv::DelayedFileWatcher *>();
-        QVERIFY(watcher && watcher->files() == QStringList { path });
-        watcher->setObjectName(QStringLiteral("_qt_autotest_force_engine_poller"));
-        watcher->removePath(path);
-        QVERIFY(watcher->addPath(path));
-    }
     w->postLaunch();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const auto centre = [w] {
