@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcBrowserWindow, "kelvra.window")
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
@@ -56,6 +58,7 @@ namespace Kv {
 namespace {
 
 constexpr qint64 minimumRecordSize = 4;
+constexpr int wallpaperCheckInterval = 1000; // ms
 
 // The resize that triggers a background shot has to settle first.
 constexpr int shotDelay = 150;
@@ -156,6 +159,7 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     , m_startUrl(startUrl)
     , m_windowType(type)
     , m_wallpaperWatcher(new DelayedFileWatcher(this))
+    , m_wallpaperCheckTimer(new QTimer(this))
     , m_shotTimer(new QTimer(this))
     , m_placeFloatingButtonTimer(new QTimer(this))
     , m_keepPagesClearTimer(new QTimer(this))
@@ -207,15 +211,10 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
         [this](const QString &path) {
             if (path != m_wallpaperPath)
                 return;
-            // A file replaced by renaming drops out of the watch.
-            if (QFileInfo::exists(path) && !m_wallpaperWatcher->files().contains(path))
-                m_wallpaperWatcher->addPath(path);
-            // The toolkit keeps pictures read from files by path, size and
-            // modification second: a file replaced by one of the same size
-            // within the same second would show the old picture.
-            QPixmapCache::clear();
-            applyWallpaper();
+            reloadWallpaper();
         });
+    m_wallpaperCheckTimer->setInterval(wallpaperCheckInterval);
+    connect(m_wallpaperCheckTimer, &QTimer::timeout, this, &BrowserWindow::checkWallpaperStamp);
 
     loadSettings();
 
@@ -308,9 +307,60 @@ void BrowserWindow::checkWallpaper()
     applyWallpaper();
 }
 
+namespace {
+
+// What tells one version of a file from another without reading it: a file
+// replaced by renaming has another inode, one rewritten in place other times.
+QByteArray fileStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QByteArray();
+    QByteArray stamp;
+    QDataStream out(&stamp, QIODevice::WriteOnly);
+    out << quint64(info.st_dev) << quint64(info.st_ino) << qint64(info.st_size)
+        << qint64(info.st_mtim.tv_sec) << qint64(info.st_mtim.tv_nsec)
+        << qint64(info.st_ctim.tv_sec) << qint64(info.st_ctim.tv_nsec);
+    return stamp;
+}
+
+} // namespace
+
+void BrowserWindow::reloadWallpaper()
+{
+    // A file replaced by renaming drops out of the watch.
+    if (QFileInfo::exists(m_wallpaperPath)
+        && !m_wallpaperWatcher->files().contains(m_wallpaperPath))
+        m_wallpaperWatcher->addPath(m_wallpaperPath);
+    // The toolkit keeps pictures read from files by path, size and
+    // modification second: a file replaced by one of the same size within
+    // the same second would show the old picture.
+    QPixmapCache::clear();
+    applyWallpaper();
+}
+
+void BrowserWindow::checkWallpaperStamp()
+{
+    const QByteArray stamp = fileStamp(m_wallpaperPath);
+    if (stamp == m_wallpaperStamp) {
+        m_pendingWallpaperStamp.clear();
+        return;
+    }
+    // A file still being written changes again before the next look.
+    if (stamp != m_pendingWallpaperStamp) {
+        m_pendingWallpaperStamp = stamp;
+        return;
+    }
+    m_pendingWallpaperStamp.clear();
+    reloadWallpaper();
+}
+
 void BrowserWindow::applyWallpaper()
 {
+    m_pendingWallpaperStamp.clear();
     if (m_wallpaperPath.isEmpty()) {
+        m_wallpaperCheckTimer->stop();
+        m_wallpaperStamp.clear();
         // Clearing the setting takes the wallpaper away at once.
         setStyleSheet(QString());
         m_background.reset();
@@ -319,6 +369,9 @@ void BrowserWindow::applyWallpaper()
         return;
     }
 
+    // The version read below; the timer looks for the next one.
+    m_wallpaperStamp = fileStamp(m_wallpaperPath);
+    m_wallpaperCheckTimer->start();
     // Set it afresh even for the same path, so a changed file is read again.
     setStyleSheet(QString());
     // Repeated, the picture keeps its own size and tiles the window instead

@@ -168,6 +168,8 @@ private:
     void keepPagesClear();
     void checkWallpaper();
     void applyWallpaper();
+    void reloadWallpaper();
+    void checkWallpaperStamp();
     void shotBackground();
     void blurShot(const QImage &shot);
     void updateBookmarksBarEntries(bool shown);
@@ -183,6 +185,13 @@ private:
     TitleBar *m_titleBar = nullptr;
     double m_blurRadius = 100;
     DelayedFileWatcher *m_wallpaperWatcher;
+    // Without a native watch the toolkit compares only modification times,
+    // so a file replaced by one with the same time would go unseen: the
+    // file's identity (device, inode, size and times) is looked at on a
+    // slow timer too, and a change that holds for two looks is read.
+    QTimer *m_wallpaperCheckTimer;
+    QByteArray m_wallpaperStamp;
+    QByteArray m_pendingWallpaperStamp;
     QString m_wallpaperPath;
     bool m_repeatWallpaper = false;
     QTimer *m_shotTimer;

@@ -6,6 +6,7 @@
 #include "adblock/searchtree.h"
 #include "adblock/subscription.h"
 
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QProcess>

@@ -1,6 +1,7 @@
 #include "httpserver.h"
 #include "childsignal.h"
 #include "signalwaiter.h"
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 
 #include "diskfull.h"
 #include "germaninterface.h"
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QDir>

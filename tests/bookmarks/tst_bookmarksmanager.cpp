@@ -15,6 +15,7 @@
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
+#include "testpaths.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 
 #include "childsignal.h"
 #include "signalwaiter.h"
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QDebug>

@@ -5,6 +5,7 @@
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testimages.h"
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QtTest>

@@ -1,5 +1,6 @@
 #include "themes/themepackageinstaller.h"
 
+#include "testpaths.h"
 #include "testprofile.h"
 
 #include <QtTest>

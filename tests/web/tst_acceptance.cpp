@@ -7,6 +7,7 @@
 
 #include "adblockprofile.h"
 #include "httpserver.h"
+#include "testpaths.h"
 #include "webtestapp.h"
 
 #include <QDateTime>
