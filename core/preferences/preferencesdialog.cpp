@@ -119,7 +119,7 @@ void PreferencesDialog::addPage(QWidget *page, const QString &title, const QIcon
 }
 
 void PreferencesDialog::appendRow(QWidget *page, const QString &title, const QIcon &icon,
-    const QString &iconName, std::function<void()> save)
+    const QString &iconName, std::function<bool()> save)
 {
     const QIcon rowIcon(icon.pixmap(32, 32));
     m_pagesList->addItem(new QListWidgetItem(rowIcon, title));
@@ -165,8 +165,8 @@ void PreferencesDialog::buttonClicked(QAbstractButton *button)
 {
     switch (m_buttons->buttonRole(button)) {
     case QDialogButtonBox::AcceptRole:
-        saveSettings();
-        close();
+        if (saveSettings())
+            close();
         break;
     case QDialogButtonBox::RejectRole:
         close();
@@ -179,16 +179,19 @@ void PreferencesDialog::buttonClicked(QAbstractButton *button)
     }
 }
 
-void PreferencesDialog::saveSettings()
+bool PreferencesDialog::saveSettings()
 {
     // Copied: a page may not outlive a save that re-applies the theme.
-    const QList<std::function<void()>> savers = m_savers;
-    for (const std::function<void()> &save : savers) {
-        if (save)
-            save();
+    // Every page saves, also after one refused its values.
+    const QList<std::function<bool()>> savers = m_savers;
+    bool saved = true;
+    for (const std::function<bool()> &save : savers) {
+        if (save && !save())
+            saved = false;
     }
     if (Application *app = Application::instance())
         app->loadSettings();
+    return saved;
 }
 
 } // namespace Kv

@@ -27,7 +27,8 @@ class TabWidget;
 // The browser's settings, one page per subject, shown inside a tab of the
 // tab space it was opened from. OK and Apply have every page write its values
 // and then re-apply the whole configuration, so a change takes effect at
-// once; Cancel drops whatever was edited.
+// once; Cancel drops whatever was edited. A page that refuses what was
+// entered keeps the dialog open after OK, so the entry can be corrected.
 //
 // Pages share no base class: each reads its keys when it is built and writes
 // them in its own save(). A page is added with one addPage() call in
@@ -56,7 +57,7 @@ public:
     TabWidget *tabWidget() const;
 
 private Q_SLOTS:
-    void saveSettings();
+    bool saveSettings();
     void buttonClicked(QAbstractButton *button);
     void showStackedPage(QListWidgetItem *item);
 
@@ -69,13 +70,19 @@ private:
     {
     };
 
-    template<typename Page> static std::function<void()> saver(Page *page)
+    template<typename Page> static std::function<bool()> saver(Page *page)
     {
         if constexpr (HasSave<Page>::value) {
             QPointer<Page> guarded(page);
             return [guarded] {
-                if (guarded)
+                if (!guarded)
+                    return true;
+                if constexpr (std::is_same_v<decltype(guarded->save()), bool>) {
+                    return guarded->save();
+                } else {
                     guarded->save();
+                    return true;
+                }
             };
         } else {
             Q_UNUSED(page)
@@ -86,7 +93,7 @@ private:
     static QIcon preferencesIcon(const QString &name);
     void fitPagesList();
     void appendRow(QWidget *page, const QString &title, const QIcon &icon, const QString &iconName,
-        std::function<void()> save);
+        std::function<bool()> save);
     void setupUI();
 
     QGridLayout *m_layout = nullptr;
@@ -101,7 +108,7 @@ private:
 
     // One entry per row, in row order.
     QStringList m_iconNames;
-    QList<std::function<void()>> m_savers;
+    QList<std::function<bool()>> m_savers;
 };
 
 } // namespace Kv

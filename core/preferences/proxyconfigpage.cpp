@@ -97,7 +97,7 @@ QString ProxyConfigPage::problem() const
     return QString();
 }
 
-void ProxyConfigPage::save()
+bool ProxyConfigPage::save()
 {
     // A proxy the web engine cannot use would stop the browser: it is not
     // stored, and the proxy stored before stays in force.
@@ -109,7 +109,7 @@ void ProxyConfigPage::save()
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setTextFormat(Qt::PlainText);
         box->exec();
-        return;
+        return false;
     }
 
     int type = QNetworkProxy::NoProxy;
@@ -124,6 +124,7 @@ void ProxyConfigPage::save()
     settings.setValue(QStringLiteral("username"), m_user->text());
     settings.setValue(QStringLiteral("password"), m_password->text());
     settings.endGroup();
+    return true;
 }
 
 void ProxyConfigPage::useManualProxyChanged(bool enabled)

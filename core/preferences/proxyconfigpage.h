@@ -22,8 +22,9 @@ public:
     explicit ProxyConfigPage(QWidget *parent = nullptr);
 
     // Writes the page's keys; a manual proxy whose host or port the web
-    // engine cannot use is refused with a message and nothing is written.
-    void save();
+    // engine cannot use is refused with a message, nothing is written and
+    // false is returned.
+    bool save();
     // Why the manual proxy as entered cannot be used; empty when it can.
     QString problem() const;
 

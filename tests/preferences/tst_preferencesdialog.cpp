@@ -76,6 +76,7 @@ private Q_SLOTS:
     void restoreLastSessionBringsTheGridBack();
     void nextDownloadUsesTheNewFolder();
     void proxyPasswordStaysInTheOwnerOnlyFile();
+    void okKeepsTheDialogOpenOnARefusedProxy();
     void aboutAndPartnersOpen();
     void pagingThroughPartners();
     void helpOpensLinksInNewTabs();
@@ -502,6 +503,46 @@ void PreferencesDialogTest::proxyPasswordStaysInTheOwnerOnlyFile()
     Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
 }
 
+// A refused proxy leaves the dialog open with what was typed, so it can be
+// corrected; the other pages' values are written as usual.
+void PreferencesDialogTest::okKeepsTheDialogOpenOnARefusedProxy()
+{
+    Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/allowJavaScript"), true);
+    const auto restore = qScopeGuard([] {
+        Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
+        Kv::Settings().setValue(QStringLiteral("Web-Settings/allowJavaScript"), true);
+        Application::instance()->loadSettings();
+    });
+    MessageBoxAnswerer boxes;
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog);
+    auto *web = dialog->findChild<Kv::WebConfigPage *>();
+    withText<QCheckBox>(web, QStringLiteral("Allow JavaScript"))->setChecked(false);
+    auto *proxy = dialog->findChild<Kv::ProxyConfigPage *>();
+    withText<QRadioButton>(proxy, QStringLiteral("Manual configuration"))->setChecked(true);
+    QLineEdit *host = proxy->findChildren<QLineEdit *>().first();
+    host->setText(QStringLiteral("my proxy"));
+
+    press(dialog, QDialogButtonBox::Ok);
+    QCOMPARE(boxes.titles, QStringList { QStringLiteral("Proxy not saved") });
+    // A closed dialog deletes itself through a deferred delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog);
+    QVERIFY(tabWidget()->application(tabWidget()->webTab()) == dialog.data());
+    QCOMPARE(host->text(), QStringLiteral("my proxy"));
+    QVERIFY(!stored(QStringLiteral("Proxy-Settings/proxyType")).isValid());
+    QCOMPARE(stored(QStringLiteral("Web-Settings/allowJavaScript")).toBool(), false);
+
+    // Corrected, OK closes it.
+    host->setText(QStringLiteral("proxy.test"));
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(stored(QStringLiteral("Proxy-Settings/hostName")).toString(),
+        QStringLiteral("proxy.test"));
+    QCOMPARE(boxes.titles.size(), 1);
+}
+
 void PreferencesDialogTest::aboutAndPartnersOpen()
 {
     TabWidget *tabs = tabWidget();
@@ -790,9 +831,11 @@ void PreferencesDialogTest::everyChangedValueSurvivesTheNextStart()
                 || qobject_cast<QComboBox *>(edit->parentWidget())
                 || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
                 continue;
-            // The proxy takes a host name; other fields take any text.
+            // The proxy takes a host name and a port number (the field that
+            // shows a number); other fields take any text.
             const bool proxy = qobject_cast<Kv::ProxyConfigPage *>(page);
-            edit->setText(edit->validator() ? QStringLiteral("8123")
+            const bool port = proxy && edit->text().toInt() > 0;
+            edit->setText(edit->validator() || port ? QStringLiteral("8123")
                     : proxy                 ? QStringLiteral("proxy.test")
                                             : QStringLiteral("http://changed.test/a b;c "));
             ++changed;
