@@ -2574,6 +2574,18 @@ Jetzt öffnen?</numerusform>
 <context>
     <name>Kv::ProxyConfigPage</name>
     <message>
+        <source>The proxy host &quot;%1&quot; cannot be used. Enter a host name such as proxy.example.com, or an IP address, without a scheme, port, path or blanks.</source>
+        <translation>Der Proxy-Rechner „%1“ kann nicht verwendet werden. Geben Sie einen Rechnernamen wie proxy.example.com oder eine IP-Adresse ein, ohne Schema, Port, Pfad oder Leerzeichen.</translation>
+    </message>
+    <message>
+        <source>The proxy port &quot;%1&quot; cannot be used. Enter a number from 1 to 65535.</source>
+        <translation>Der Proxy-Port „%1“ kann nicht verwendet werden. Geben Sie eine Zahl von 1 bis 65535 ein.</translation>
+    </message>
+    <message>
+        <source>Proxy not saved</source>
+        <translation>Proxy nicht gespeichert</translation>
+    </message>
+    <message>
         <source>System proxy configuration</source>
         <translation>Proxy-Einstellungen des Systems</translation>
     </message>
@@ -3003,6 +3015,14 @@ Die zuletzt gespeicherte Fassung bleibt erhalten. Schaffen Sie Platz oder machen
 </context>
 <context>
     <name>Kv::WebPage</name>
+    <message>
+        <source>JavaScript Confirm</source>
+        <translation>JavaScript-Bestätigung</translation>
+    </message>
+    <message>
+        <source>JavaScript Prompt</source>
+        <translation>JavaScript-Eingabe</translation>
+    </message>
     <message>
         <source>JavaScript Alert</source>
         <translation>JavaScript-Meldung</translation>

@@ -2574,6 +2574,18 @@ L&apos;ouvrir maintenant ?</numerusform>
 <context>
     <name>Kv::ProxyConfigPage</name>
     <message>
+        <source>The proxy host &quot;%1&quot; cannot be used. Enter a host name such as proxy.example.com, or an IP address, without a scheme, port, path or blanks.</source>
+        <translation>L'hôte du proxy « %1 » ne peut pas être utilisé. Saisissez un nom d'hôte comme proxy.example.com, ou une adresse IP, sans schéma, port, chemin ni espace.</translation>
+    </message>
+    <message>
+        <source>The proxy port &quot;%1&quot; cannot be used. Enter a number from 1 to 65535.</source>
+        <translation>Le port du proxy « %1 » ne peut pas être utilisé. Saisissez un nombre de 1 à 65535.</translation>
+    </message>
+    <message>
+        <source>Proxy not saved</source>
+        <translation>Proxy non enregistré</translation>
+    </message>
+    <message>
         <source>System proxy configuration</source>
         <translation>Configuration du proxy du système</translation>
     </message>
@@ -3003,6 +3015,14 @@ La dernière copie enregistrée est conservée. Libérez de la place ou rendez l
 </context>
 <context>
     <name>Kv::WebPage</name>
+    <message>
+        <source>JavaScript Confirm</source>
+        <translation>Confirmation JavaScript</translation>
+    </message>
+    <message>
+        <source>JavaScript Prompt</source>
+        <translation>Saisie JavaScript</translation>
+    </message>
     <message>
         <source>JavaScript Alert</source>
         <translation>Alerte JavaScript</translation>
