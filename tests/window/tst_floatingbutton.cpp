@@ -14,6 +14,7 @@
 
 #include "diskfull.h"
 #include "signalwaiter.h"
+#include "patternmenu.h"
 #include "windowtestmain.h"
 
 #include <QLineEdit>
@@ -141,24 +142,6 @@ protected:
         return false;
     }
 };
-
-// Picks an entry of the root's context menu while it runs.
-void choosePattern(RootFloatingButton *root, const QString &text)
-{
-    QTimer::singleShot(0, root, [text] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        QMenu *patterns = menu->actions().first()->menu();
-        QVERIFY(patterns);
-        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Patterns"));
-        for (QAction *action : patterns->actions()) {
-            if (action->text() == text)
-                action->trigger();
-        }
-        menu->close();
-    });
-    root->showMenu(QPoint(5, 5));
-}
 
 // The first of the root and its action buttons that lies outside its space
 // or over the current tab's address bar; empty when none does.

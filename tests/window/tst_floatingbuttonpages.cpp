@@ -11,6 +11,7 @@
 #include "window/tabwidget.h"
 
 #include "../web/webtestapp.h"
+#include "patternmenu.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -36,21 +37,6 @@ using Kv::WebTab;
 Q_DECLARE_METATYPE(QMargins)
 
 namespace {
-
-// Picks an entry of the root's context menu while it runs.
-void choosePattern(RootFloatingButton *root, const QString &text)
-{
-    QTimer::singleShot(0, root, [text] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction *action : menu->actions().first()->menu()->actions()) {
-            if (action->text() == text)
-                action->trigger();
-        }
-        menu->close();
-    });
-    root->showMenu(QPoint(5, 5));
-}
 
 bool settled(RootFloatingButton *root)
 {

@@ -4,6 +4,7 @@
 #include "window/tabwidget.h"
 
 #include "signalwaiter.h"
+#include "patternmenu.h"
 #include "windowtestmain.h"
 
 #include <QMenu>
@@ -25,21 +26,6 @@ bool windowManagerRuns()
     xprop.start(QStringLiteral("xprop"),
         { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
     return xprop.waitForFinished(10000) && xprop.readAll().contains("window id");
-}
-
-// Picks an entry of the root's context menu while it runs.
-void choosePattern(RootFloatingButton *root, const QString &text)
-{
-    QTimer::singleShot(0, root, [text] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction *action : menu->actions().first()->menu()->actions()) {
-            if (action->text() == text)
-                action->trigger();
-        }
-        menu->close();
-    });
-    root->showMenu(QPoint(5, 5));
 }
 
 } // namespace
