@@ -206,7 +206,9 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     m_keepPagesClearTimer->setInterval(0);
     connect(m_keepPagesClearTimer, &QTimer::timeout, this, &BrowserWindow::keepPagesClear);
 
-    // The wallpaper is read when its setting or its file changes, not polled.
+    // The wallpaper is read when its setting or its file changes. The file's
+    // watch is backed by a cheap stat every second: without a free inotify
+    // instance the toolkit only polls times, and misses a same-size swap.
     connect(m_wallpaperWatcher, &DelayedFileWatcher::delayedFileChanged, this,
         [this](const QString &path) {
             if (path != m_wallpaperPath)
