@@ -91,9 +91,16 @@ QRect RootFloatingButton::dockArea(TabWidget *tabWidget) const
     const QWidget *area = parentWidget();
     QRect rect(area->mapFromGlobal(tabWidget->mapToGlobal(QPoint(0, 0))), tabWidget->size());
     // The current tab's address bar stays in sight: the buttons dock to the
-    // page below it.
+    // page below it. A tab that shows one of the browser's own pages hides
+    // its view but keeps the view's column, right below the bar: that column
+    // is the page's place in every tab, so the buttons stay put when the
+    // space is laid out anew while such a page is shown (a theme applied
+    // from the preferences).
     WebTab *tab = tabWidget->webTab(-1);
-    if (QWidget *view = tab ? tab->webView() : nullptr; view && view->isVisible()) {
+    QWidget *view = tab ? tab->webView() : nullptr;
+    if (view && !view->isVisible() && view->parentWidget() != tab)
+        view = view->parentWidget();
+    if (view && view->isVisible()) {
         const int top = area->mapFromGlobal(view->mapToGlobal(QPoint(0, 0))).y();
         if (top > rect.top() && top < rect.bottom())
             rect.setTop(top);

@@ -1,4 +1,6 @@
+#include "addressbar/addressbar.h"
 #include "app/application.h"
+#include "app/settings.h"
 #include "preferences/aboutdialog.h"
 #include "preferences/preferencesdialog.h"
 #include "web/tabbedwebview.h"
@@ -18,11 +20,13 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -101,6 +105,47 @@ QString coveredControl(BrowserWindow *window, QWidget *page)
     return QString();
 }
 
+// Where the root and each action button that is out sit, in the window.
+QVector<QRect> buttonPlaces(RootFloatingButton *root)
+{
+    QVector<QRect> places { root->geometry() };
+    for (FloatingButton *button : root->buttons()) {
+        if (button->isVisible())
+            places.append(button->geometry());
+    }
+    return places;
+}
+
+QString describe(const QVector<QRect> &places)
+{
+    QStringList text;
+    for (const QRect &place : places)
+        text.append(QStringLiteral("%1,%2").arg(place.x()).arg(place.y()));
+    return text.join(QLatin1Char(' '));
+}
+
+// Picks a theme on the preferences' Appearance page and presses Apply, as a
+// person does.
+bool applyTheme(Kv::PreferencesDialog *dialog, const QString &theme)
+{
+    QListWidget *themes = nullptr;
+    QListWidgetItem *item = nullptr;
+    for (QListWidget *list : dialog->findChildren<QListWidget *>()) {
+        for (int row = 0; !item && row < list->count(); ++row) {
+            if (list->item(row)->data(Qt::UserRole).toString() == theme) {
+                themes = list;
+                item = list->item(row);
+            }
+        }
+    }
+    if (!item)
+        return false;
+    themes->setCurrentItem(item);
+    QPushButton *apply = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    return Kv::Settings().value(QStringLiteral("Themes/currentTheme")).toString() == theme;
+}
+
 } // namespace
 
 // The browser's own pages (preferences, managers, about) and the developer
@@ -117,6 +162,8 @@ private Q_SLOTS:
     void clearance();
     void pagesKeepClear_data();
     void pagesKeepClear();
+    void themesKeepButtonsInPlace_data();
+    void themesKeepButtonsInPlace();
 
 private:
     static BrowserWindow *window() { return Application::instance()->getWindow(); }
@@ -251,6 +298,82 @@ void FloatingButtonPagesTest::pagesKeepClear()
         WebTab *tab = space->weTab();
         QCOMPARE(tab->webView()->width(), tab->width());
     }
+}
+
+void FloatingButtonPagesTest::themesKeepButtonsInPlace_data()
+{
+    QTest::addColumn<QString>("entry");
+
+    for (const char *entry :
+        { "Right Toolbar", "Left Toolbar", "Top Toolbar", "Bottom Toolbar", "Floating" })
+        QTest::newRow(entry) << QString::fromLatin1(entry);
+}
+
+// A theme applied from the preferences, and then the one from before: the
+// root and its buttons are back where they were, off the address bar, over
+// the preferences and over the page in the next tab alike.
+void FloatingButtonPagesTest::themesKeepButtonsInPlace()
+{
+    QFETCH(QString, entry);
+
+    Application *app = Application::instance();
+    QVERIFY(waitFor([app] { return !app->builtInThemesPending(); }));
+    BrowserWindow *w = window();
+    TabWidget *space = w->tabWidget();
+    RootFloatingButton *root = w->floatingButton();
+    choosePattern(root, QStringLiteral("Right Toolbar"));
+    if (entry != QLatin1String("Right Toolbar"))
+        choosePattern(root, entry);
+    QVERIFY(waitFor([root] { return settled(root); }));
+
+    auto *dialog = new Kv::PreferencesDialog(space, space);
+    space->addApplication(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *pages = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    pages->setCurrentRow(1);
+    QVERIFY(waitFor([root] { return settled(root); }));
+    const QString theme
+        = Kv::Settings()
+              .value(QStringLiteral("Themes/currentTheme"), QStringLiteral("kelvra-default"))
+              .toString();
+    const QRect spaceBefore = space->geometry();
+    const QVector<QRect> before = buttonPlaces(root);
+    // The first button over the current tab's address bar; empty when none.
+    // A floating root lies where the user put it.
+    const bool docked = entry != QLatin1String("Floating");
+    auto overBar = [w, space, root, docked] {
+        if (!docked)
+            return QString();
+        const QWidget *bar = space->weTab()->addressBar();
+        const QRect rect(bar->mapTo(w, QPoint(0, 0)), bar->size());
+        for (const QRect &place : buttonPlaces(root)) {
+            if (place.intersects(rect))
+                return describe({ place });
+        }
+        return QString();
+    };
+
+    const QString other = theme == QLatin1String("dornix-like-light")
+        ? QStringLiteral("kelvra-flat")
+        : QStringLiteral("dornix-like-light");
+    QVERIFY(applyTheme(dialog, other));
+    // The window takes the new style in later turns of the event loop.
+    QVERIFY2(waitFor([&] { return space->geometry() != spaceBefore; }),
+        "the two themes lay the tab space out alike");
+    waitFor([&] { return settled(root) && overBar().isEmpty(); }, 2000);
+    QCOMPARE(overBar(), QString());
+    QVERIFY(applyTheme(dialog, theme));
+    // Back in the theme from before, the space has its old place again; the
+    // buttons follow it in the next turn of the event loop.
+    QVERIFY(waitFor([&] { return space->geometry() == spaceBefore; }));
+    waitFor([&] { return settled(root) && buttonPlaces(root) == before; }, 2000);
+    QCOMPARE(describe(buttonPlaces(root)), describe(before));
+
+    // The page in the first tab has the buttons where they were, too.
+    space->setCurrentIndex(0);
+    QVERIFY(waitFor([root] { return settled(root); }));
+    QCOMPARE(describe(buttonPlaces(root)), describe(before));
+    QCOMPARE(overBar(), QString());
 }
 
 KV_WEB_TEST_MAIN(FloatingButtonPagesTest)
