@@ -100,16 +100,17 @@ void HistoryCompletionQueryTest::fillHistory()
 
 QStringList HistoryCompletionQueryTest::indexContents()
 {
+    // Close to a million rows, read once from first to last (a scrollable
+    // query would keep a copy of every one), each made one text by the
+    // database.
     QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT term, doc, col, offset FROM history_text_terms "
-                                   "ORDER BY term, doc, col, offset")))
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT term || ' ' || doc || ' ' || col || ' ' || offset "
+                                   "FROM history_text_terms ORDER BY term, doc, col, offset")))
         return { query.lastError().text() };
     QStringList contents;
-    while (query.next()) {
-        contents << QStringLiteral("%1 %2 %3 %4")
-                        .arg(query.value(0).toString(), query.value(1).toString(),
-                            query.value(2).toString(), query.value(3).toString());
-    }
+    while (query.next())
+        contents << query.value(0).toString();
     return contents;
 }
 

@@ -74,8 +74,10 @@ private Q_SLOTS:
 
 private:
     // Runs `answer` on the next modal message box; false when none came.
+    // With `passed`, waits only until that holds: what shows that a box
+    // would have come by then.
     bool answerNextBox(const std::function<void(QMessageBox *)> &answer,
-        const std::function<void()> &trigger, int timeoutMs = 10000);
+        const std::function<void()> &trigger, const std::function<bool()> &passed = {});
     Kv::TabWidget *tabWidget() const
     {
         return Kv::Application::instance()->getWindow()->tabWidget();
@@ -136,22 +138,28 @@ void WebPageTest::cleanup()
 }
 
 bool WebPageTest::answerNextBox(const std::function<void(QMessageBox *)> &answer,
-    const std::function<void()> &trigger, int timeoutMs)
+    const std::function<void()> &trigger, const std::function<bool()> &passed)
 {
     bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
+    const auto answerBox = [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            poll.stop();
             answered = true;
             answer(box);
         }
+    };
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!answered)
+            answerBox();
     });
     poll.start();
     trigger();
-    waitFor([&] { return answered; }, timeoutMs);
+    waitFor([&] { return answered || (passed && passed()); });
     poll.stop();
+    // A box shown just before `passed` held, between two looks.
+    if (!answered)
+        answerBox();
     return answered;
 }
 
@@ -259,13 +267,14 @@ void WebPageTest::alertsCanBeSilencedUntilTheNextNavigation()
     QCOMPARE(text, QStringLiteral("<b>hello</b>"));
     QCOMPARE(format, Qt::PlainText);
 
-    // Silenced: the next alert returns at once without a box.
+    // Silenced: the next alert returns at once without a box. The script
+    // goes on past it only once a box would have been answered.
     QVERIFY(!answerNextBox([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); },
         [view] {
             view->page()->runJavaScript(
                 QStringLiteral("alert('again'); document.title = 'went on'"));
         },
-        1500));
+        [view] { return view->title() == QLatin1String("went on"); }));
     QCOMPARE(view->title(), QStringLiteral("went on"));
 
     // A navigation lifts the silence.
@@ -613,15 +622,16 @@ void WebPageTest::subscriptionLinks()
         },
         click));
     QCOMPARE(boxTitle, QStringLiteral("AdBlock Subscription"));
-    QTest::qWait(300);
     QVERIFY(desktopOpened().isEmpty());
     QVERIFY(!m_server.hasRequest("/list.txt"));
 
-    // A script cannot raise the question, nor hand the link on.
+    // A script cannot raise the question, nor hand the link on. Nothing the
+    // page shows marks the refusal: the question gets a second to come.
+    QElapsedTimer waited;
+    waited.start();
     QVERIFY(!answerNextBox([](QMessageBox *box) { box->button(QMessageBox::No)->click(); },
         [&] { view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(titled)); },
-        1000));
-    QTest::qWait(300);
+        [&] { return waited.elapsed() >= 1000; }));
     QVERIFY(desktopOpened().isEmpty());
 
     // Without a title the ad blocker says nothing; the link is one of a
@@ -637,8 +647,12 @@ void WebPageTest::subscriptionLinks()
         click));
     QCOMPARE(boxTitle, QStringLiteral("Request of an external protocol"));
     QVERIFY(boxText.contains(QStringLiteral("<b>abp</b>")));
+    // The one address handed on, the links before it not: each would have
+    // reached the stand-in opener first.
     QVERIFY(waitFor([this] { return !desktopOpened().isEmpty(); }));
+    QCOMPARE(desktopOpened().size(), 1);
     QVERIFY(desktopOpened().constFirst().startsWith(QStringLiteral("abp:subscribe?location=")));
+    QVERIFY(!desktopOpened().constFirst().contains(QStringLiteral("title=")));
 }
 
 void WebPageTest::logInsGoToTheLoginDialog()

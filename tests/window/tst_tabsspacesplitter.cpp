@@ -237,10 +237,20 @@ void TabsSpaceSplitterTest::restoredGridMatchesSaved()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
     QList<QPointer<TabWidget>> spaces { grid->tabWidget(0) };
-    // Tabs named by their fragment; pages that load nothing from outside.
+    // Tabs named by their fragment. Only the current one loads its page; the
+    // others wait for theirs as a restored session's do, and each loads once
+    // it becomes current in its space.
     spaces.first()->weTab(0)->webView()->load(QUrl(QStringLiteral("about:blank#t0")));
-    for (int i = 1; i < 12; ++i)
-        spaces.first()->addView(QUrl(QStringLiteral("about:blank#t%1").arg(i)));
+    for (int i = 1; i < 12; ++i) {
+        Kv::WebTab::SavedTab record;
+        record.url = QUrl(QStringLiteral("about:blank#t%1").arg(i));
+        record.title = record.url.fragment();
+        const int index = spaces.first()->addView(Kv::LoadRequest(QUrl()), QString(),
+            Kv::Application::BackgroundTab | Kv::Application::KeepEmptyUrl
+                | Kv::Application::AppendAtEnd,
+            false, -1, false);
+        spaces.first()->weTab(index)->restoreTab(record);
+    }
     QVERIFY(waitFor([&] {
         for (int i = 0; i < spaces.first()->count(); ++i) {
             if (spaces.first()->weTab(i)->url().fragment().isEmpty())
