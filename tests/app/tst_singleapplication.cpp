@@ -771,7 +771,10 @@ static int childMain(int argc, char **argv)
         QObject::connect(&child, &SingleApplication::receivedMessage, &child,
             [&taken](quint32, const QByteArray &message) {
                 taken << message;
-                QThread::msleep(100);
+                // Far longer than senders take to write, so that a burst's
+                // messages wait behind the one being taken, and short
+                // enough that a hundred of them take two seconds.
+                QThread::msleep(20);
             });
         const int result = child.exec();
         QFile session(QString::fromLocal8Bit(argv[4]));
