@@ -273,8 +273,10 @@ void SingleApplicationTest::messagesArriveInOrder()
             ++count;
             QThread::msleep(5);
         });
-    auto first = startChild(QStringLiteral("send"), QStringLiteral("-"), messages);
-    auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), messages);
+    // As patient as the browser's own senders: on a busy machine this
+    // process may not get to a message within a second.
+    auto first = startChild(QStringLiteral("send"), QStringLiteral("patient"), messages);
+    auto second = startChild(QStringLiteral("send"), QStringLiteral("patient"), messages);
 
     QList<quint32> ids;
     for (QProcess *child : { first.get(), second.get() }) {
