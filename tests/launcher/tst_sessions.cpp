@@ -263,8 +263,8 @@ void SessionsEndToEndTest::restoreAfterOrderlyEnd()
     // Both pages have loaded once their visits are recorded: by then a home
     // page opened at the start would have been asked for too.
     for (const QString &path : currents) {
-        QVERIFY(waitFor(
-            [&] { return historyCounts().value(path) > visitsBefore.value(path); }, 30000));
+        QVERIFY(
+            waitFor([&] { return historyCounts().value(path) > visitsBefore.value(path); }, 30000));
     }
     QVERIFY(signalChild(again));
     QVERIFY(BrowserProcesses::waitForExit(again));
