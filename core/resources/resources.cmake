@@ -1,5 +1,6 @@
 # Compiled-in icons, themes and translations of the core library. Included by
-# core/CMakeLists.txt; adds generated sources to KV_RESOURCE_SOURCES.
+# core/CMakeLists.txt after it has set KV_RCC (the resource compiler's command);
+# adds generated sources to KV_RESOURCE_SOURCES.
 #
 #   :/icons/<group>/<name>.png              fallback icons
 #   :/<theme>/data/themes/<theme>/...       the six built-in themes
@@ -8,7 +9,6 @@
 set(KV_RES_DIR ${CMAKE_CURRENT_SOURCE_DIR}/resources)
 set(KV_RES_OUT ${CMAKE_CURRENT_BINARY_DIR}/resources)
 file(MAKE_DIRECTORY ${KV_RES_OUT})
-get_target_property(KV_RCC Qt5::rcc IMPORTED_LOCATION)
 set(KV_RESOURCE_SOURCES)
 
 # Appends <file alias="alias">path</file> lines for every file below dir.

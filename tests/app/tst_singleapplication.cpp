@@ -273,8 +273,10 @@ void SingleApplicationTest::messagesArriveInOrder()
             ++count;
             QThread::msleep(5);
         });
-    auto first = startChild(QStringLiteral("send"), QStringLiteral("-"), messages);
-    auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), messages);
+    // As patient as the browser's own senders: on a busy machine this
+    // process may not get to a message within a second.
+    auto first = startChild(QStringLiteral("send"), QStringLiteral("patient"), messages);
+    auto second = startChild(QStringLiteral("send"), QStringLiteral("patient"), messages);
 
     QList<quint32> ids;
     for (QProcess *child : { first.get(), second.get() }) {
@@ -771,7 +773,10 @@ static int childMain(int argc, char **argv)
         QObject::connect(&child, &SingleApplication::receivedMessage, &child,
             [&taken](quint32, const QByteArray &message) {
                 taken << message;
-                QThread::msleep(100);
+                // Far longer than senders take to write, so that a burst's
+                // messages wait behind the one being taken, and short
+                // enough that a hundred of them take two seconds.
+                QThread::msleep(20);
             });
         const int result = child.exec();
         QFile session(QString::fromLocal8Bit(argv[4]));

@@ -52,6 +52,9 @@ private:
     QStringList savedCurrentTabs() const;
     bool waitForSavedTab(const QString &path, int timeoutMs = 30000) const;
     bool windowShown(const QString &title) const;
+    // Visits per page path in the history, read while the browser may run;
+    // `opened` tells whether the database could be read.
+    QHash<QString, int> historyCounts(bool *opened = nullptr) const;
 
     QTemporaryDir m_settingsDir;
     std::unique_ptr<TestProfile> m_profile;
@@ -194,6 +197,28 @@ bool SessionsEndToEndTest::windowShown(const QString &title) const
     return QString::fromUtf8(list.readAllStandardOutput()).contains(title);
 }
 
+QHash<QString, int> SessionsEndToEndTest::historyCounts(bool *opened) const
+{
+    QHash<QString, int> counts;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(profileDir() + QStringLiteral("/browsedata.db"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const bool open = db.open();
+        if (opened)
+            *opened = open;
+        if (open) {
+            QSqlQuery query(QStringLiteral("SELECT url, count FROM history"), db);
+            while (query.next())
+                counts.insert(QUrl(query.value(0).toString()).path(), query.value(1).toInt());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return counts;
+}
+
 void SessionsEndToEndTest::restoreAfterOrderlyEnd()
 {
     // The current tab of each space loads; the other waits for activation.
@@ -231,10 +256,16 @@ void SessionsEndToEndTest::restoreAfterOrderlyEnd()
     QHash<QString, int> before;
     for (const QString &path : currents)
         before.insert(path, requestCount(path.toUtf8()));
+    const QHash<QString, int> visitsBefore = historyCounts();
     QProcess *again = startBrowser();
     for (const QString &path : currents)
         QVERIFY(waitFor([&] { return requestCount(path.toUtf8()) > before.value(path); }, 60000));
-    QTest::qWait(4000);
+    // Both pages have loaded once their visits are recorded: by then a home
+    // page opened at the start would have been asked for too.
+    for (const QString &path : currents) {
+        QVERIFY(
+            waitFor([&] { return historyCounts().value(path) > visitsBefore.value(path); }, 30000));
+    }
     QVERIFY(signalChild(again));
     QVERIFY(BrowserProcesses::waitForExit(again));
     QCOMPARE(again->exitCode(), 143);
@@ -335,7 +366,7 @@ void SessionsEndToEndTest::loadsAreRecordedExceptInPrivate()
     QProcess *third = startBrowser({ m_server->url(QStringLiteral("/h")).toString() });
     QVERIFY(BrowserProcesses::waitForExit(third));
     QVERIFY(waitFor([this] { return requestCount("/h") >= 2; }, 30000));
-    QTest::qWait(1000);
+    QVERIFY(waitFor([this] { return historyCounts().value(QStringLiteral("/h")) >= 2; }, 30000));
 
     QProcess *privateBrowser = startBrowser(
         { QStringLiteral("--private-browsing"), m_server->url(QStringLiteral("/p")).toString() });
@@ -346,19 +377,9 @@ void SessionsEndToEndTest::loadsAreRecordedExceptInPrivate()
     QVERIFY(signalChild(browser));
     QVERIFY(BrowserProcesses::waitForExit(browser));
 
-    QHash<QString, int> counts;
-    {
-        QSqlDatabase db
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(profileDir() + QStringLiteral("/browsedata.db"));
-        QVERIFY(db.open());
-        QSqlQuery query(QStringLiteral("SELECT url, count, title FROM history"), db);
-        while (query.next())
-            counts.insert(QUrl(query.value(0).toString()).path(), query.value(1).toInt());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-
+    bool opened = false;
+    const QHash<QString, int> counts = historyCounts(&opened);
+    QVERIFY(opened);
     QCOMPARE(counts.value(QStringLiteral("/h")), 2);
     QVERIFY(counts.value(QStringLiteral("/a2")) >= 1);
     QVERIFY(counts.value(QStringLiteral("/b1")) >= 1);
