@@ -162,13 +162,21 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin, bool animated)
     const int viewportWidth = m_scrollArea->viewport()->width();
     xmargin = qMin(xmargin, viewportWidth / 2);
 
+    // A tab wider than the margins leave room for (a narrow strip) would
+    // have its start, where its icon is, cut off under the left arrow to
+    // show its middle: it never scrolls past its start.
+    const int start = qMax(rect.left(), 0);
+    const int value = m_scrollBar->value();
     int target = 0;
-    if (x - xmargin < m_scrollBar->value())
+    if (x - xmargin < value)
         target = qMax(x - xmargin, 0);
-    else if (m_scrollBar->value() + viewportWidth - xmargin >= x)
+    else if (value > start)
+        target = start;
+    else if (value + viewportWidth - xmargin >= x)
         return;
     else
         target = qMin(x + xmargin - viewportWidth, m_scrollBar->maximum());
+    target = qMin(target, start);
     if (animated)
         m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
     else
