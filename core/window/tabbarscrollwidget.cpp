@@ -162,21 +162,22 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin, bool animated)
     const int viewportWidth = m_scrollArea->viewport()->width();
     xmargin = qMin(xmargin, viewportWidth / 2);
 
-    // A tab wider than the margins leave room for (a narrow strip) would
-    // have its start, where its icon is, cut off under the left arrow to
-    // show its middle: it never scrolls past its start.
-    const int start = qMax(rect.left(), 0);
     const int value = m_scrollBar->value();
     int target = 0;
-    if (x - xmargin < value)
+    if (rect.width() > viewportWidth) {
+        // A tab wider than the visible part (a narrow strip) cannot keep its
+        // centre the margin inside: centred, its start, where its icon is,
+        // lay cut off under the left arrow. It shows from its start instead.
+        target = qBound(0, rect.left(), m_scrollBar->maximum());
+        if (target == value)
+            return;
+    } else if (x - xmargin < value) {
         target = qMax(x - xmargin, 0);
-    else if (value > start)
-        target = start;
-    else if (value + viewportWidth - xmargin >= x)
+    } else if (value + viewportWidth - xmargin >= x) {
         return;
-    else
+    } else {
         target = qMin(x + xmargin - viewportWidth, m_scrollBar->maximum());
-    target = qMin(target, start);
+    }
     if (animated)
         m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
     else
