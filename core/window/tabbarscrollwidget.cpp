@@ -162,13 +162,22 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin, bool animated)
     const int viewportWidth = m_scrollArea->viewport()->width();
     xmargin = qMin(xmargin, viewportWidth / 2);
 
+    const int value = m_scrollBar->value();
     int target = 0;
-    if (x - xmargin < m_scrollBar->value())
+    if (rect.width() > viewportWidth) {
+        // A tab wider than the visible part (a narrow strip) cannot keep its
+        // centre the margin inside: centred, its start, where its icon is,
+        // lay cut off under the left arrow. It shows from its start instead.
+        target = qBound(0, rect.left(), m_scrollBar->maximum());
+        if (target == value)
+            return;
+    } else if (x - xmargin < value) {
         target = qMax(x - xmargin, 0);
-    else if (m_scrollBar->value() + viewportWidth - xmargin >= x)
+    } else if (value + viewportWidth - xmargin >= x) {
         return;
-    else
+    } else {
         target = qMin(x + xmargin - viewportWidth, m_scrollBar->maximum());
+    }
     if (animated)
         m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
     else

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void noButtonsWhenNotUsed();
     void bringIntoView_data();
     void bringIntoView();
+    void wideTabShowsItsStart_data();
+    void wideTabShowsItsStart();
     void resizeKeepsCurrentTabWithoutSlide();
 
 private:
@@ -253,6 +255,65 @@ void TabBarScrollWidgetTest::bringIntoView()
     const int viewport = m_scrollWidget->scrollArea()->viewport()->width();
     QVERIFY(tab.center().x() >= m_scroll->value());
     QVERIFY(tab.center().x() <= m_scroll->value() + viewport);
+}
+
+void TabBarScrollWidgetTest::wideTabShowsItsStart_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("wide");
+    // Where the strip stands before: "left" (0), "right" (the end) or
+    // "inside" (the tab's start just out of view, its middle in it).
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("animated");
+
+    QTest::newRow("first tab from the end") << 0 << true << "right" << true;
+    QTest::newRow("first tab from the end, jump") << 0 << true << "right" << false;
+    QTest::newRow("wide tab from the left") << 30 << true << "left" << true;
+    QTest::newRow("wide tab from the end") << 30 << true << "right" << true;
+    QTest::newRow("wide tab, start cut, middle shown") << 30 << true << "inside" << true;
+    QTest::newRow("ordinary tab from the left") << 30 << false << "left" << true;
+    QTest::newRow("ordinary tab from the end") << 30 << false << "right" << true;
+}
+
+// A strip narrower than a tab: a tab brought into view shows from its start,
+// where its icon is, never with that start under the left arrow; a tab that
+// fits keeps its centre the margin inside the visible part.
+void TabBarScrollWidgetTest::wideTabShowsItsStart()
+{
+    QFETCH(int, index);
+    QFETCH(bool, wide);
+    QFETCH(QString, from);
+    QFETCH(bool, animated);
+
+    Kv::TabBar *bar = m_strip->mainTabBar();
+    const int viewport = m_scrollWidget->scrollArea()->viewport()->width();
+    if (wide) {
+        bar->setTabText(
+            index, QStringLiteral("A title far longer than the strip is wide, ").repeated(2));
+        QVERIFY(waitFor([bar, index, viewport] { return bar->tabRect(index).width() > viewport; }));
+    }
+    const QRect tab = bar->tabRect(index);
+    if (from == QLatin1String("left"))
+        m_scroll->setValue(0);
+    else if (from == QLatin1String("right"))
+        m_scroll->setValue(m_scroll->maximum());
+    else
+        m_scroll->setValue(tab.left() + 20);
+
+    const int margin = 100;
+    m_scrollWidget->ensureVisible(index, margin, animated);
+    QVERIFY(settled(m_scroll));
+
+    if (wide) {
+        // Its start in view, not deeper in than the margin.
+        QVERIFY2(m_scroll->value() <= tab.left() && tab.left() - m_scroll->value() <= margin,
+            qPrintable(
+                QStringLiteral("tab from %1, strip at %2").arg(tab.left()).arg(m_scroll->value())));
+        return;
+    }
+    const int x = tab.center().x();
+    QCOMPARE(m_scroll->value(),
+        from == QLatin1String("left") ? x + margin - viewport : qMax(x - margin, 0));
 }
 
 void TabBarScrollWidgetTest::resizeKeepsCurrentTabWithoutSlide()

@@ -1,0 +1,151 @@
+#include "app/application.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/maintabbar.h"
+#include "window/tabbar.h"
+#include "window/tabbarscrollwidget.h"
+#include "window/tabscrollbar.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+#include "window/toolbutton.h"
+
+#include "signalwaiter.h"
+#include "testapplication.h"
+
+#include <QPointer>
+
+using Kv::Application;
+using Kv::BrowserWindow;
+using Kv::TabBarScrollWidget;
+using Kv::TabWidget;
+
+// The tab strips of a window split into narrow spaces, in every built-in
+// theme: the themes give the arrows and tabs their sizes, and so decide how
+// little of a tab a strip shows.
+class TabStripThemesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void cleanupTestCase();
+    void firstTabBesideLeftArrow_data();
+    void firstTabBesideLeftArrow();
+
+private:
+    static TabBarScrollWidget *normalScrollWidget(TabWidget *space)
+    {
+        const auto widgets = space->tabBar()->findChildren<TabBarScrollWidget *>();
+        for (TabBarScrollWidget *widget : widgets) {
+            if (widget->tabBar() == space->tabBar()->mainTabBar())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // Empty when the first normal tab and its icon lie wholly right of the
+    // strip's left arrow, else what covers what.
+    static QString firstTabCovered(TabWidget *space)
+    {
+        Kv::MainTabBar *strip = space->tabBar();
+        TabBarScrollWidget *scroll = normalScrollWidget(space);
+        auto *arrow
+            = scroll->findChild<Kv::ToolButton *>(QStringLiteral("tabwidget-button-leftscroll"));
+        if (!arrow || !arrow->isVisible())
+            return QStringLiteral("no left arrow");
+        const int first = strip->pinnedTabsCount();
+        QWidget *icon = strip->tabButton(first, strip->iconButtonPosition());
+        if (!icon)
+            return QStringLiteral("no icon");
+        Kv::TabBar *bar = strip->mainTabBar();
+        const int arrowEnd = arrow->mapToGlobal(QPoint(arrow->width(), 0)).x();
+        const int tabStart = bar->mapToGlobal(bar->tabRect(0).topLeft()).x();
+        const int iconStart = icon->mapToGlobal(QPoint(0, 0)).x();
+        const int iconShown = icon->visibleRegion().boundingRect().width();
+        if (tabStart >= arrowEnd && iconStart >= arrowEnd && iconShown == icon->width())
+            return QString();
+        return QStringLiteral("arrow ends at %1, tab starts at %2, icon at %3 (%4 of %5 px shown)")
+            .arg(arrowEnd)
+            .arg(tabStart)
+            .arg(iconStart)
+            .arg(iconShown)
+            .arg(icon->width());
+    }
+
+    QPointer<BrowserWindow> m_window;
+};
+
+void TabStripThemesTest::cleanup()
+{
+    delete m_window;
+}
+
+void TabStripThemesTest::cleanupTestCase()
+{
+    Application::instance()->loadTheme(QStringLiteral("kelvra-default"), QStringLiteral("dark"));
+}
+
+void TabStripThemesTest::firstTabBesideLeftArrow_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("pinned");
+    for (const char *theme : { "kelvra-default", "kelvra-flat", "tumbra-theme", "Tintara",
+             "dornix-like-light", "dornix-like-dark" }) {
+        for (int pinned : { 0, 2 }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 pinned").arg(theme).arg(pinned)))
+                << QString::fromLatin1(theme) << pinned;
+        }
+    }
+}
+
+// Three spaces side by side in a small window leave each strip less room
+// than one tab. Going back to the first normal tab, or scrolling the strip
+// to its left end, shows that tab from its start, its icon whole beside the
+// left arrow.
+void TabStripThemesTest::firstTabBesideLeftArrow()
+{
+    QFETCH(QString, theme);
+    QFETCH(int, pinned);
+    Application::instance()->loadTheme(theme, QStringLiteral("dark"));
+
+    m_window = new BrowserWindow(Application::NewWindow);
+    m_window->postLaunch();
+    m_window->resize(640, 500);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QList<TabWidget *> spaces { m_window->tabWidget() };
+    while (spaces.size() < 3)
+        spaces << m_window->tabsSpaceSplitter()->createNewTabsSpace();
+    for (TabWidget *space : spaces) {
+        while (space->count() < 5 + pinned) {
+            space->addView(
+                Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
+        }
+        for (int i = 0; i < pinned; ++i)
+            space->webTab(space->count() - 1)->togglePinned();
+        QVERIFY(waitFor([space] { return normalScrollWidget(space)->isOverflowed(); }));
+    }
+    // Back to the first normal tab from the right end, as a click on it in
+    // the tabs list does.
+    for (TabWidget *space : spaces) {
+        Kv::TabScrollBar *scroll = normalScrollWidget(space)->scrollBar();
+        QVERIFY(waitFor([scroll] { return !scroll->isScrolling(); }));
+        scroll->jumpToValue(scroll->maximum());
+        space->tabBar()->ensureVisible(space->pinnedTabsCount());
+        QVERIFY(waitFor([scroll] { return !scroll->isScrolling(); }));
+        const QString covered = firstTabCovered(space);
+        QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("brought into view: ") + covered));
+    }
+    for (TabWidget *space : spaces) {
+        TabBarScrollWidget *scrollWidget = normalScrollWidget(space);
+        scrollWidget->scrollToRightEdge();
+        QVERIFY(waitFor([scrollWidget] { return !scrollWidget->scrollBar()->isScrolling(); }));
+        scrollWidget->scrollToLeftEdge();
+        QVERIFY(waitFor([scrollWidget] { return !scrollWidget->scrollBar()->isScrolling(); }));
+        const QString covered = firstTabCovered(space);
+        QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("left end: ") + covered));
+    }
+}
+
+KV_APP_TEST_MAIN_WITH(TabStripThemesTest, TestApplication::CloseWindowsAtEnd)
+#include "tst_tabstripthemes.moc"
