@@ -91,6 +91,13 @@ void WebTabTest::initTestCase()
     QVERIFY(waitFor(
         [this] { return Kv::Application::instance()->getWindow() && tabs()->count() == 1; }));
     Kv::Application::instance()->getWindow()->resize(900, 700);
+
+    // The engine's first page of a process also starts the engine's own
+    // processes, which on a busy machine takes longer than a test gives one
+    // page load. That start is made here, once, bounded only against a hang.
+    Kv::WebTab first;
+    first.show();
+    QVERIFY(loadAndWait(first.webView(), m_server.url(QStringLiteral("/first-page")), 120000));
 }
 
 void WebTabTest::cleanup()

@@ -105,9 +105,15 @@ void WebViewTest::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setRoute("/titled", "<html><head><title>Titled</title></head><body>t</body></html>");
+    // Counts the wheel steps that reach it: Ctrl steps, sideways steps and
+    // the others apart.
     m_server.setRoute("/tall",
-        "<html><head><title>Tall</title><script>window.wheels = 0;"
-        "addEventListener('wheel', function() { window.wheels++; });</script></head>"
+        "<html><head><title>Tall</title><script>"
+        "window.wheels = 0; window.ctrlWheels = 0; window.sideWheels = 0;"
+        "addEventListener('wheel', function(e) {"
+        "  if (e.ctrlKey) window.ctrlWheels++;"
+        "  else if (e.deltaX != 0) window.sideWheels++;"
+        "  else window.wheels++; });</script></head>"
         "<body style='height: 5000px'>tall</body></html>");
     // Nothing may leave the machine: the search service is the loopback server.
     Kv::Settings().setValue(
@@ -519,27 +525,39 @@ void WebViewTest::handledInputDoesNotReachThePage()
     QVERIFY(QTest::qWaitForWindowActive(m_tab));
     QTest::mouseMove(input, QPoint(input->width() / 2, input->height() / 2));
 
+    // Each step is a whole gesture, begun and ended: the engine decides how
+    // a gesture goes on from its first step, and one that began before the
+    // page's handler was known would never reach it, however long it went.
     const QPointF centre(input->width() / 2, input->height() / 2);
-    auto wheel = [&](Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(centre, QPointF(input->mapToGlobal(centre.toPoint())), QPoint(),
-            QPoint(0, -120), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    auto send = [&](const QPoint &angle, Qt::KeyboardModifiers modifiers, Qt::ScrollPhase phase) {
+        QWheelEvent event(centre, QPointF(input->mapToGlobal(centre.toPoint())), QPoint(), angle,
+            Qt::NoButton, modifiers, phase, false);
         QCoreApplication::sendEvent(input, &event);
+    };
+    auto wheel = [&](const QPoint &angle, Qt::KeyboardModifiers modifiers) {
+        send(QPoint(), modifiers, Qt::ScrollBegin);
+        send(angle, modifiers, Qt::ScrollUpdate);
+        send(QPoint(), modifiers, Qt::ScrollEnd);
+    };
+    auto counted = [this](const QString &name) {
+        return evaluate(view(), QStringLiteral("window.") + name).toInt();
     };
 
     // Plain steps reach the page (once it takes input at all).
-    auto wheels = [this] { return evaluate(view(), QStringLiteral("window.wheels")).toInt(); };
     QVERIFY(waitFor([&] {
-        wheel(Qt::NoModifier);
-        return wheels() > 0;
+        wheel(QPoint(0, -120), Qt::NoModifier);
+        return counted(QStringLiteral("wheels")) > 0;
     }));
-    QTest::qWait(300);
-    const int seen = wheels();
 
-    // A Ctrl step zooms the view and goes no further.
-    wheel(Qt::ControlModifier);
+    // A Ctrl step zooms the view and goes no further. Steps sent before may
+    // still be on their way to the page, so the page's count of them proves
+    // nothing; a sideways step sent after it marks the end instead: the page
+    // gets its input in order, so a Ctrl step that got through comes first.
+    send(QPoint(0, -120), Qt::ControlModifier, Qt::NoScrollPhase);
     QCOMPARE(view()->zoomLevel(), 7);
-    QTest::qWait(500);
-    QCOMPARE(wheels(), seen);
+    wheel(QPoint(-120, 0), Qt::NoModifier);
+    QVERIFY(waitFor([&] { return counted(QStringLiteral("sideWheels")) > 0; }));
+    QCOMPARE(counted(QStringLiteral("ctrlWheels")), 0);
 }
 
 void WebViewTest::zoomKeysFromThePage()
