@@ -14,6 +14,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using Kv::Application;
 using Kv::BrowserWindow;
 using Kv::TabBarScrollWidget;
@@ -117,31 +119,47 @@ void TabStripThemesTest::firstTabBesideLeftArrow()
     while (spaces.size() < 3)
         spaces << m_window->tabsSpaceSplitter()->createNewTabsSpace();
     for (TabWidget *space : spaces) {
+        // Tabs that wait for their pages, as a restored session's do: the
+        // strip lays them out the same without a page process each.
         while (space->count() < 5 + pinned) {
-            space->addView(
-                Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::AppendAtEnd);
+            Kv::WebTab::SavedTab record;
+            record.url = QUrl(QStringLiteral("about:blank#t%1").arg(space->count()));
+            record.title = record.url.fragment();
+            const int index = space->addView(Kv::LoadRequest(QUrl()), QString(),
+                Application::BackgroundTab | Application::KeepEmptyUrl | Application::AppendAtEnd,
+                false, -1, false);
+            space->weTab(index)->restoreTab(record);
         }
         for (int i = 0; i < pinned; ++i)
             space->webTab(space->count() - 1)->togglePinned();
         QVERIFY(waitFor([space] { return normalScrollWidget(space)->isOverflowed(); }));
     }
+    // The spaces scroll side by side; each is checked once all are still.
+    const auto allStill = [&spaces] {
+        return std::none_of(spaces.cbegin(), spaces.cend(), [](TabWidget *space) {
+            return normalScrollWidget(space)->scrollBar()->isScrolling();
+        });
+    };
+    QVERIFY(waitFor(allStill));
     // Back to the first normal tab from the right end, as a click on it in
     // the tabs list does.
     for (TabWidget *space : spaces) {
         Kv::TabScrollBar *scroll = normalScrollWidget(space)->scrollBar();
-        QVERIFY(waitFor([scroll] { return !scroll->isScrolling(); }));
         scroll->jumpToValue(scroll->maximum());
         space->tabBar()->ensureVisible(space->pinnedTabsCount());
-        QVERIFY(waitFor([scroll] { return !scroll->isScrolling(); }));
+    }
+    QVERIFY(waitFor(allStill));
+    for (TabWidget *space : spaces) {
         const QString covered = firstTabCovered(space);
         QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("brought into view: ") + covered));
     }
+    for (TabWidget *space : spaces)
+        normalScrollWidget(space)->scrollToRightEdge();
+    QVERIFY(waitFor(allStill));
+    for (TabWidget *space : spaces)
+        normalScrollWidget(space)->scrollToLeftEdge();
+    QVERIFY(waitFor(allStill));
     for (TabWidget *space : spaces) {
-        TabBarScrollWidget *scrollWidget = normalScrollWidget(space);
-        scrollWidget->scrollToRightEdge();
-        QVERIFY(waitFor([scrollWidget] { return !scrollWidget->scrollBar()->isScrolling(); }));
-        scrollWidget->scrollToLeftEdge();
-        QVERIFY(waitFor([scrollWidget] { return !scrollWidget->scrollBar()->isScrolling(); }));
         const QString covered = firstTabCovered(space);
         QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("left end: ") + covered));
     }
