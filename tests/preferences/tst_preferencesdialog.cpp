@@ -393,7 +393,8 @@ void PreferencesDialogTest::openTabsFollowTheTheme()
     QCOMPARE(shown(own), picture(dialog->windowIcon()));
 
     const QImage darkIcon = pageIcon();
-    QCOMPARE(shown(loaded), darkIcon);
+    // The first tab may still be loading its page, its icon turning.
+    QVERIFY(waitFor([&] { return shown(loaded) == darkIcon; }));
     QCOMPARE(shown(waiting), darkIcon);
 
     // Built-in themes other than the shown one are copied in after the start.
