@@ -25,14 +25,18 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace Kv {
 
@@ -47,6 +51,83 @@ QWebEngineProfile *pageProfile()
         return app->webProfile();
     return QWebEngineProfile::defaultProfile();
 }
+
+// A script box whose text is cut where the box would not fit the screen: a
+// page's text of many short lines stays within the character bound and would
+// still make the box taller than the screen, its buttons and check box out
+// of reach. The cut keeps as much of the text as fits, an ellipsis marking
+// it. The box's own sizing runs first, so the text is fitted to the size the
+// box really takes, wrapping included.
+template<class Box>
+class ScreenBoundBox : public Box
+{
+public:
+    using Box::Box;
+
+    // Shows `text` (already bounded) through `apply`, which hands a text to
+    // the box's own label.
+    void setShownText(const QString &text, std::function<void(Box *, const QString &)> apply)
+    {
+        m_text = text;
+        m_apply = std::move(apply);
+        m_apply(this, m_text);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // Fitted before the box places itself, so that it is placed at the
+        // size it keeps.
+        if (m_apply && !event->spontaneous())
+            fitText();
+        Box::showEvent(event);
+    }
+
+private:
+    void fitText()
+    {
+        const QRect available = this->screen()->availableGeometry();
+        // Room is left for the window's frame, which the box does not have
+        // before it is on the screen.
+        const int room = available.height() - qMax(60, available.height() / 10);
+        if (heightWith(m_text.size()) <= room)
+            return;
+        int fits = 0;
+        int tooLong = m_text.size();
+        while (tooLong - fits > 1) {
+            const int middle = fits + (tooLong - fits) / 2;
+            if (heightWith(middle) <= room)
+                fits = middle;
+            else
+                tooLong = middle;
+        }
+        heightWith(fits);
+    }
+
+    // The box's height with the first `length` characters of the text.
+    int heightWith(int length)
+    {
+        QString shown = m_text;
+        if (length < m_text.size()) {
+            // Never split a surrogate pair.
+            if (length > 0 && m_text.at(length - 1).isHighSurrogate())
+                --length;
+            shown = m_text.left(length) + QChar(0x2026);
+        }
+        m_apply(this, shown);
+        // A message box sizes itself to its text while it is shown; any
+        // other box takes the size its layout asks for.
+        if constexpr (!std::is_base_of_v<QMessageBox, Box>) {
+            if (QLayout *layout = this->layout())
+                layout->activate();
+            this->adjustSize();
+        }
+        return this->height();
+    }
+
+    QString m_text;
+    std::function<void(Box *, const QString &)> m_apply;
+};
 
 } // namespace
 
@@ -288,13 +369,14 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
     // The box runs its own event loop: the page, its view or the box itself
     // may be gone when it returns.
     QPointer<WebPage> self(this);
-    QPointer<CheckBoxDialog> box = new CheckBoxDialog(QMessageBox::Ok, view());
+    QPointer<ScreenBoundBox<CheckBoxDialog>> box
+        = new ScreenBoundBox<CheckBoxDialog>(QMessageBox::Ok, view());
     box->setWindowTitle(scriptBoxTitle(tr("JavaScript Alert")));
     box->setIcon(QMessageBox::Information);
     // The page's text is shown as it is, never as markup, and cut to a
     // length the box can lay out on a screen.
     box->setTextFormat(Qt::PlainText);
-    box->setText(PlainText::bounded(msg));
+    box->setShownText(PlainText::bounded(msg), &CheckBoxDialog::setText);
     box->setCheckBoxText(tr("Prevent this page from creating additional dialogues box."));
     box->exec();
     if (!box)
@@ -307,12 +389,12 @@ void WebPage::javaScriptAlert(const QUrl &, const QString &msg)
 
 bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
 {
-    QPointer<QMessageBox> box = new QMessageBox(view());
+    QPointer<ScreenBoundBox<QMessageBox>> box = new ScreenBoundBox<QMessageBox>(view());
     box->setWindowTitle(scriptBoxTitle(tr("JavaScript Confirm")));
     box->setIcon(QMessageBox::Information);
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box->setTextFormat(Qt::PlainText);
-    box->setText(PlainText::bounded(msg));
+    box->setShownText(PlainText::bounded(msg), &QMessageBox::setText);
     const int answer = box->exec();
     // Gone with the view, the page did not get an answer.
     if (!box)
@@ -324,10 +406,10 @@ bool WebPage::javaScriptConfirm(const QUrl &, const QString &msg)
 bool WebPage::javaScriptPrompt(
     const QUrl &, const QString &msg, const QString &defaultValue, QString *result)
 {
-    QPointer<QInputDialog> dialog = new QInputDialog(view());
+    QPointer<ScreenBoundBox<QInputDialog>> dialog = new ScreenBoundBox<QInputDialog>(view());
     dialog->setWindowTitle(scriptBoxTitle(tr("JavaScript Prompt")));
     dialog->setInputMode(QInputDialog::TextInput);
-    dialog->setLabelText(PlainText::bounded(msg));
+    dialog->setShownText(PlainText::bounded(msg), &QInputDialog::setLabelText);
     // The dialog's label guesses the format and keeps to one line: it is
     // made to wrap within half the screen, and a word longer than that is
     // cut at the box's edge rather than stretching the box past the screen.

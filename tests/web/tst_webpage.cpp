@@ -9,6 +9,7 @@
 #include "httpserver.h"
 #include "webtestapp.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWebChannel>
 #include <QWebEngineSettings>
@@ -288,18 +290,29 @@ void WebPageTest::scriptBoxesShowBoundedPlainText_data()
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("alert") << "alert" << "JavaScript Alert - 127.0.0.1" << "undefined";
-    QTest::newRow("confirm") << "confirm" << "JavaScript Confirm - 127.0.0.1" << "true";
-    QTest::newRow("prompt") << "prompt" << "JavaScript Prompt - 127.0.0.1" << "typed";
+    QTest::addColumn<bool>("lines"); // the text in many short lines, or in one
+    const QStringList functions { "alert", "confirm", "prompt" };
+    const QStringList titles { "JavaScript Alert - 127.0.0.1", "JavaScript Confirm - 127.0.0.1",
+        "JavaScript Prompt - 127.0.0.1" };
+    const QStringList answers { "undefined", "true", "typed" };
+    for (int i = 0; i < functions.size(); ++i) {
+        for (const bool lines : { false, true }) {
+            QTest::newRow(qPrintable(functions.at(i) + (lines ? ", many lines" : "")))
+                << functions.at(i) << titles.at(i) << answers.at(i) << lines;
+        }
+    }
 }
 
 // A page's text of any length reaches its box as plain text cut to what a
-// box can show, and the page still gets its answer.
+// box can show, and the page still gets its answer. A text of many short
+// lines is cut where the box would leave the screen: the whole box, its
+// buttons, check box and field are on the screen.
 void WebPageTest::scriptBoxesShowBoundedPlainText()
 {
     QFETCH(QString, function);
     QFETCH(QString, title);
     QFETCH(QString, answer);
+    QFETCH(bool, lines);
     Kv::WebView *view = m_tab->webView();
     QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/titled"))));
 
@@ -308,36 +321,71 @@ void WebPageTest::scriptBoxesShowBoundedPlainText()
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     bool answered = false;
+    QRect box;
+    QRect screen;
+    QStringList outOfReach;
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!box)
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
             return;
         poll.stop();
         answered = true;
-        shownTitle = box->windowTitle();
-        if (auto *message = qobject_cast<QMessageBox *>(box)) {
+        shownTitle = dialog->windowTitle();
+        box = dialog->frameGeometry();
+        screen = dialog->screen()->availableGeometry();
+        QList<QWidget *> controls;
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            controls << button;
+        for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
+            controls << field;
+        for (QWidget *control : qAsConst(controls)) {
+            if (!control->isVisible()
+                || !dialog->rect().contains(
+                    QRect(control->mapTo(dialog, QPoint(0, 0)), control->size()))) {
+                outOfReach << control->metaObject()->className();
+            }
+        }
+        if (auto *message = qobject_cast<QMessageBox *>(dialog)) {
             text = message->text();
             format = message->textFormat();
             message->button(QMessageBox::Ok)->click();
-        } else if (auto *input = qobject_cast<QInputDialog *>(box)) {
+        } else if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
             auto *label = input->findChild<QLabel *>();
             text = input->labelText();
             format = label && label->text() == text ? label->textFormat() : Qt::AutoText;
             input->setTextValue(QStringLiteral("typed"));
             input->accept();
         } else {
-            box->reject();
+            dialog->reject();
         }
     });
     poll.start();
+    const QString message = lines ? QStringLiteral("'x\\n'.repeat(1500000)")
+                                  : QStringLiteral("'<b>' + 'x'.repeat(3000000)");
     view->page()->runJavaScript(
-        QStringLiteral("document.title = String(%1('<b>' + 'x'.repeat(3000000)))").arg(function));
+        QStringLiteral("document.title = String(%1(%2))").arg(function, message));
     QVERIFY(waitFor([&] { return answered; }));
     QCOMPARE(shownTitle, title);
-    QCOMPARE(text, QStringLiteral("<b>") + QString(996, QLatin1Char('x')) + QChar(0x2026));
     QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(screen.contains(box),
+        qPrintable(QStringLiteral("box %1x%2 at %3,%4 on a screen of %5x%6")
+                       .arg(box.width())
+                       .arg(box.height())
+                       .arg(box.x())
+                       .arg(box.y())
+                       .arg(screen.width())
+                       .arg(screen.height())));
+    QVERIFY2(outOfReach.isEmpty(), qPrintable(outOfReach.join(QLatin1Char(' '))));
+    if (lines) {
+        // As much of the text as fits, the cut marked.
+        QVERIFY2(text.size() > 20 && text.size() < 1000, qPrintable(QString::number(text.size())));
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QVERIFY(QStringLiteral("x\n").repeated(500).startsWith(text.chopped(1)));
+    } else {
+        QCOMPARE(text, QStringLiteral("<b>") + QString(996, QLatin1Char('x')) + QChar(0x2026));
+    }
     QVERIFY(waitFor([&] { return view->title() == answer; }));
 }
 
