@@ -17,6 +17,7 @@
 #include "privacy/autofill.h"
 #include "privacy/cookiejar.h"
 #include "utils/piwiktracker.h"
+#include "utils/plaintext.h"
 #include "utils/updater.h"
 #include "web/downloadmanager.h"
 #include "web/html5permissionsmanager.h"
@@ -294,6 +295,8 @@ Application::Application(int &argc, char **argv)
     step("settings and themes");
     translateApplication();
     step("translations");
+    if (m_networkManager->isProxyRefused())
+        showRefusedProxyMessage();
 
     // The ad blocker loads its lists before the first window, so that the
     // first page of a run is filtered too.
@@ -692,6 +695,26 @@ void Application::showDamagedFileMessage(const QString &title, const QString &te
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
 
+    showAboveFirstWindow(box);
+}
+
+void Application::showRefusedProxyMessage()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // The host comes from the settings file: shown as plain text.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Kelvra: Proxy cannot be used"),
+        tr("The manual proxy in the settings (host \"%1\", port %2) cannot be used. So that "
+           "nothing goes out without it, Kelvra loads no page until it is corrected: choose a "
+           "usable proxy or the system proxy configuration on the Proxy page of the "
+           "preferences.")
+            .arg(PlainText::bounded(m_networkManager->refusedProxyHost()))
+            .arg(m_networkManager->refusedProxyPort()),
+        QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("refusedProxyMessage"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
     showAboveFirstWindow(box);
 }
 

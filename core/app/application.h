@@ -241,6 +241,9 @@ private:
     void guardUnrestoredSession();
     bool keepUnrestoredSession(const RestoreData &replacement);
     void offerKeptSessions();
+    // Tells the person, above the first window, that the stored proxy cannot
+    // be used and that no page loads until it is corrected.
+    void showRefusedProxyMessage();
 
     void loadWebSettings();
     void loadApplicationSettings();

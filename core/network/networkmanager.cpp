@@ -21,6 +21,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineProfile>
 
 namespace Kv {
@@ -67,6 +68,37 @@ struct LoginDialog
     QLineEdit *user;
     QLineEdit *password;
     QDialogButtonBox *buttons;
+};
+
+// The answer to a request while the stored proxy is refused: it fails at
+// once, as through a proxy that refuses every connection, and nothing goes
+// out.
+class RefusedReply : public QNetworkReply
+{
+public:
+    RefusedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request,
+        QObject *parent)
+        : QNetworkReply(parent)
+    {
+        setOperation(op);
+        setRequest(request);
+        setUrl(request.url());
+        setError(ProxyConnectionRefusedError,
+            NetworkManager::tr("The proxy in the settings cannot be used"));
+        open(QIODevice::ReadOnly);
+        setFinished(true);
+        // Reported once the caller has connected to the reply.
+        QTimer::singleShot(0, this, [this] {
+            emit errorOccurred(error());
+            emit finished();
+        });
+    }
+
+    void abort() override { }
+    qint64 bytesAvailable() const override { return 0; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
 };
 
 } // namespace
@@ -117,6 +149,11 @@ void NetworkManager::loadSettings()
     const QString password = settings.value(QStringLiteral("password"), QString()).toString();
     settings.endGroup();
 
+    m_proxyRefused = false;
+    m_refusedHost.clear();
+    m_refusedPort = 0;
+    m_urlInterceptor->setBlockingNetwork(false);
+
     if (!typeOk || type < QNetworkProxy::DefaultProxy || type > QNetworkProxy::FtpCachingProxy) {
         qCWarning(lcNetwork) << "Unknown proxy type" << settings.value(QStringLiteral("Proxy-Settings/proxyType"))
                              << "in the settings; the system's proxy configuration is used";
@@ -132,19 +169,23 @@ void NetworkManager::loadSettings()
 
     // Every type but the default one reaches a server, and the web engine
     // stops the program on a host or port it cannot use; such a value came
-    // from outside the preferences, which refuse it.
-    QString engineHost = host;
-    if (type != QNetworkProxy::DefaultProxy) {
-        engineHost = ProxyAddress::usableHost(host);
-        if (engineHost.isEmpty() || !ProxyAddress::isUsablePort(port)) {
-            qCWarning(lcNetwork) << "The proxy" << host << "port" << port
-                                 << "in the settings cannot be used; the system's proxy "
-                                    "configuration is used";
-            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-            QNetworkProxyFactory::setUseSystemConfiguration(true);
-            return;
-        }
+    // from outside the preferences, which refuse it. The engine never gets
+    // it, and nothing goes out without the proxy the person chose: every
+    // request is blocked until the proxy is corrected.
+    if (ProxyAddress::isRefused(type, host, port)) {
+        qCWarning(lcNetwork) << "The proxy" << host << "port" << port
+                             << "in the settings cannot be used; no request goes out until it "
+                                "is corrected";
+        m_proxyRefused = true;
+        m_refusedHost = host;
+        m_refusedPort = port;
+        m_urlInterceptor->setBlockingNetwork(true);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return;
     }
+    const QString engineHost
+        = type == QNetworkProxy::DefaultProxy ? host : ProxyAddress::usableHost(host);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::ProxyType(type), engineHost, quint16(port), user, password));
@@ -163,6 +204,8 @@ void NetworkManager::removeUrlInterceptor(BaseUrlInterceptor *interceptor)
 QNetworkReply *NetworkManager::createRequest(Operation op, const QNetworkRequest &request,
                                              QIODevice *outgoingData)
 {
+    if (m_proxyRefused && ProxyAddress::goesThroughProxy(request.url()))
+        return new RefusedReply(op, request, this);
     QNetworkRequest req = request;
     req.setAttribute(QNetworkRequest::SpdyAllowedAttribute, true);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

@@ -30,6 +30,15 @@ public:
     // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings".
     void loadSettings();
 
+    // Whether the stored manual proxy is one the web engine cannot use. The
+    // person chose to send everything through a proxy: while it is refused,
+    // no request of the pages or of this manager leaves the machine, rather
+    // than going out without it.
+    bool isProxyRefused() const { return m_proxyRefused; }
+    // The refused proxy's host and port as stored.
+    QString refusedProxyHost() const { return m_refusedHost; }
+    int refusedProxyPort() const { return m_refusedPort; }
+
     void installUrlInterceptor(BaseUrlInterceptor *interceptor);
     void removeUrlInterceptor(BaseUrlInterceptor *interceptor);
 
@@ -47,6 +56,9 @@ private:
     NetworkUrlInterceptor *m_urlInterceptor;
     // The profile whose requests pass the interceptor; it may outlive this.
     QPointer<QWebEngineProfile> m_profile;
+    bool m_proxyRefused = false;
+    QString m_refusedHost;
+    int m_refusedPort = 0;
 };
 
 } // namespace Kv

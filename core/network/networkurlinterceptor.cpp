@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "network/baseurlinterceptor.h"
+#include "network/proxyaddress.h"
 
 #include <QWebEngineUrlRequestInfo>
 
@@ -14,6 +15,11 @@ NetworkUrlInterceptor::NetworkUrlInterceptor(QObject *parent)
 
 void NetworkUrlInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
+    if (m_blockNetwork.load(std::memory_order_relaxed)
+        && ProxyAddress::goesThroughProxy(info.requestUrl())) {
+        info.block(true);
+        return;
+    }
     if (m_sendDoNotTrack.load(std::memory_order_relaxed))
         info.setHttpHeader(QByteArrayLiteral("DNT"), QByteArrayLiteral("1"));
 
@@ -39,6 +45,11 @@ void NetworkUrlInterceptor::removeUrlInterceptor(BaseUrlInterceptor *interceptor
 {
     QMutexLocker locker(&m_mutex);
     m_interceptors.removeOne(interceptor);
+}
+
+void NetworkUrlInterceptor::setBlockingNetwork(bool block)
+{
+    m_blockNetwork = block;
 }
 
 void NetworkUrlInterceptor::loadSettings()

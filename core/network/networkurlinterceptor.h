@@ -32,12 +32,17 @@ public:
 
     void loadSettings();
 
+    // While on, every request that would go through a proxy is blocked
+    // before any other member sees it.
+    void setBlockingNetwork(bool block);
+
 private:
     QMutex m_mutex;
     // Guarded: a member deleted without being removed (at exit, once the
     // application object is gone) is passed over instead of called.
     QList<QPointer<BaseUrlInterceptor>> m_interceptors;
     std::atomic<bool> m_sendDoNotTrack { false };
+    std::atomic<bool> m_blockNetwork { false };
 };
 
 } // namespace Kv

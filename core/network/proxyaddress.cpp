@@ -1,6 +1,7 @@
 #include "network/proxyaddress.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUrl>
 
 namespace Kv {
@@ -33,6 +34,21 @@ QString ProxyAddress::usableHost(const QString &host)
 bool ProxyAddress::isUsablePort(int port)
 {
     return port >= 1 && port <= 65535;
+}
+
+bool ProxyAddress::isRefused(int type, const QString &host, int port)
+{
+    const bool server = type == QNetworkProxy::Socks5Proxy || type == QNetworkProxy::HttpProxy
+        || type == QNetworkProxy::HttpCachingProxy || type == QNetworkProxy::FtpCachingProxy;
+    return server && (usableHost(host).isEmpty() || !isUsablePort(port));
+}
+
+bool ProxyAddress::goesThroughProxy(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("ws") || scheme == QLatin1String("wss")
+        || scheme == QLatin1String("ftp");
 }
 
 } // namespace Kv

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QUrl;
+
 namespace Kv {
 
 // The proxy's host and port as the settings hold them, judged for the web
@@ -18,6 +20,13 @@ public:
     // IPv6 address without brackets); empty when it cannot be used.
     static QString usableHost(const QString &host);
     static bool isUsablePort(int port);
+    // Whether a stored proxy of this type (a QNetworkProxy::ProxyType) names
+    // a server whose host or port the engine cannot use. The system's
+    // configuration and the default proxy name none.
+    static bool isRefused(int type, const QString &host, int port);
+    // Whether a request for `url` leaves the machine through the proxy (web,
+    // secure web, web socket and file transfer addresses).
+    static bool goesThroughProxy(const QUrl &url);
 };
 
 } // namespace Kv

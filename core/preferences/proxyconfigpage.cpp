@@ -26,6 +26,14 @@ ProxyConfigPage::ProxyConfigPage(QWidget *parent)
 void ProxyConfigPage::setupUI()
 {
     auto *layout = new QGridLayout(this);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("proxy-refusal"));
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->setWordWrap(true);
+    m_refusal->setVisible(false);
+    QFont bold = m_refusal->font();
+    bold.setBold(true);
+    m_refusal->setFont(bold);
     m_systemProxy = new QRadioButton(tr("System proxy configuration"), this);
     m_manualProxy = new QRadioButton(tr("Manual configuration"), this);
 
@@ -57,7 +65,8 @@ void ProxyConfigPage::setupUI()
     layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Fixed, QSizePolicy::Minimum), 2, 0);
     layout->addLayout(serverRow, 2, 1);
     layout->addLayout(userRow, 3, 1);
-    layout->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
+    layout->addWidget(m_refusal, 4, 0, 1, 2);
+    layout->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0);
 }
 
 void ProxyConfigPage::loadSettings()
@@ -72,12 +81,22 @@ void ProxyConfigPage::loadSettings()
     m_type->setCurrentIndex(type == QNetworkProxy::Socks5Proxy ? 1 : 0);
 
     m_host->setText(settings.value(QStringLiteral("hostName"), QString()).toString());
-    m_port->setText(QString::number(settings.value(QStringLiteral("port"), 8080).toInt()));
+    const int port = settings.value(QStringLiteral("port"), 8080).toInt();
+    m_port->setText(QString::number(port));
     m_user->setText(settings.value(QStringLiteral("username"), QString()).toString());
     m_password->setText(settings.value(QStringLiteral("password"), QString()).toString());
     settings.endGroup();
 
     useManualProxyChanged(m_manualProxy->isChecked());
+
+    // The browser holds every request back while the stored proxy cannot be
+    // used; the page says so, and what is wrong with it, until one is saved.
+    if (ProxyAddress::isRefused(type, m_host->text(), port)) {
+        m_refusal->setText(tr("The proxy in the settings cannot be used, so no page is loaded "
+                              "until a usable proxy or the system proxy configuration is saved.")
+            + QLatin1Char('\n') + problem());
+        m_refusal->setVisible(true);
+    }
 }
 
 QString ProxyConfigPage::problem() const
@@ -124,6 +143,7 @@ bool ProxyConfigPage::save()
     settings.setValue(QStringLiteral("username"), m_user->text());
     settings.setValue(QStringLiteral("password"), m_password->text());
     settings.endGroup();
+    m_refusal->setVisible(false);
     return true;
 }
 

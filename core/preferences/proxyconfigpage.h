@@ -35,6 +35,8 @@ private:
     void setupUI();
     void loadSettings();
 
+    // Shown while the stored proxy is one the web engine cannot use.
+    QLabel *m_refusal = nullptr;
     QRadioButton *m_systemProxy = nullptr;
     QRadioButton *m_manualProxy = nullptr;
     QComboBox *m_type = nullptr;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -182,8 +183,10 @@ void NetworkManagerTest::proxySettings()
 }
 
 // A host or port the web engine cannot use stops the program once the
-// engine reads its proxy: one found in the settings is ignored with a
-// warning, and a usable host reaches the engine in the form it takes.
+// engine reads its proxy: one found in the settings never reaches the
+// engine, and nothing goes out without the proxy the person chose: neither a
+// page's request nor one of the manager's own reaches the server, through a
+// proxy or direct. A usable host reaches the engine in the form it takes.
 void NetworkManagerTest::storedProxyHosts_data()
 {
     QTest::addColumn<int>("type");
@@ -224,19 +227,39 @@ void NetworkManagerTest::storedProxyHosts()
     m_manager->loadSettings();
 
     if (used.isEmpty()) {
-        QVERIFY(QNetworkProxyFactory::usesSystemConfiguration());
+        QVERIFY(m_manager->isProxyRefused());
+        QCOMPARE(m_manager->refusedProxyHost(), host);
+        QCOMPARE(m_manager->refusedProxyPort(), port);
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
         // The engine reads the proxy for this load; with the stored value it
         // would stop here or when the test ends.
         static int loads = 0;
-        QVERIFY(loadPage("/ignored-proxy-" + QByteArray::number(++loads) + ".html"));
+        const QByteArray path = "/refused-proxy-" + QByteArray::number(++loads) + ".html";
+        m_server.setRoute(path, QByteArray("<html><body>x</body></html>"));
+        QWebEnginePage page;
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        page.load(m_server.url(QString::fromLatin1(path)));
+        QVERIFY(waitForSignalCount(finished, 1, 30000));
+        QCOMPARE(finished.first().value(0).toBool(), false);
+
+        QNetworkReply *reply = m_manager->get(QNetworkRequest(m_server.url(QString::fromLatin1(path))));
+        QSignalSpy replyFinished(reply, &QNetworkReply::finished);
+        QVERIFY(waitForSignalCount(replyFinished, 1));
+        QCOMPARE(reply->error(), QNetworkReply::ProxyConnectionRefusedError);
+        reply->deleteLater();
+        QVERIFY(!m_server.hasRequest(path));
     } else {
+        QVERIFY(!m_manager->isProxyRefused());
         QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
         QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type);
         QCOMPARE(QNetworkProxy::applicationProxy().hostName(), used);
     }
     settings.remove(QStringLiteral("Proxy-Settings"));
     m_manager->loadSettings();
+    // Corrected, requests go out again.
+    QVERIFY(!m_manager->isProxyRefused());
+    static int corrected = 0;
+    QVERIFY(loadPage("/corrected-proxy-" + QByteArray::number(++corrected) + ".html"));
 }
 
 void NetworkManagerTest::proxyLoginFromSettings()

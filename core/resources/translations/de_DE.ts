@@ -365,6 +365,14 @@
 <context>
     <name>Kv::Application</name>
     <message>
+        <source>Kelvra: Proxy cannot be used</source>
+        <translation>Kelvra: Proxy kann nicht verwendet werden</translation>
+    </message>
+    <message>
+        <source>The manual proxy in the settings (host &quot;%1&quot;, port %2) cannot be used. So that nothing goes out without it, Kelvra loads no page until it is corrected: choose a usable proxy or the system proxy configuration on the Proxy page of the preferences.</source>
+        <translation>Der manuelle Proxy in den Einstellungen (Rechner „%1“, Port %2) kann nicht verwendet werden. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis er korrigiert ist: Wählen Sie auf der Seite „Proxy“ der Einstellungen einen verwendbaren Proxy oder die Proxy-Konfiguration des Systems.</translation>
+    </message>
+    <message>
         <source>The profile &quot;%1&quot; is already in use by another Kelvra process (%2). Close that process, or start with another profile (--profile NAME).</source>
         <translation>Das Profil &quot;%1&quot; wird bereits von einem anderen Kelvra-Prozess (%2) verwendet. Beenden Sie diesen Prozess oder starten Sie mit einem anderen Profil (--profile NAME).</translation>
     </message>
@@ -2365,6 +2373,10 @@ Jetzt öffnen?</numerusform>
 <context>
     <name>Kv::NetworkManager</name>
     <message>
+        <source>The proxy in the settings cannot be used</source>
+        <translation>Der Proxy in den Einstellungen kann nicht verwendet werden</translation>
+    </message>
+    <message>
         <source>Username: </source>
         <translation>Benutzername: </translation>
     </message>
@@ -2573,6 +2585,10 @@ Jetzt öffnen?</numerusform>
 </context>
 <context>
     <name>Kv::ProxyConfigPage</name>
+    <message>
+        <source>The proxy in the settings cannot be used, so no page is loaded until a usable proxy or the system proxy configuration is saved.</source>
+        <translation>Der Proxy in den Einstellungen kann nicht verwendet werden; daher wird keine Seite geladen, bis ein verwendbarer Proxy oder die Proxy-Konfiguration des Systems gespeichert ist.</translation>
+    </message>
     <message>
         <source>The proxy host &quot;%1&quot; cannot be used. Enter a host name such as proxy.example.com, or an IP address, without a scheme, port, path or blanks.</source>
         <translation>Der Proxy-Rechner „%1“ kann nicht verwendet werden. Geben Sie einen Rechnernamen wie proxy.example.com oder eine IP-Adresse ein, ohne Schema, Port, Pfad oder Leerzeichen.</translation>

@@ -365,6 +365,14 @@
 <context>
     <name>Kv::Application</name>
     <message>
+        <source>Kelvra: Proxy cannot be used</source>
+        <translation>Kelvra : le proxy ne peut pas être utilisé</translation>
+    </message>
+    <message>
+        <source>The manual proxy in the settings (host &quot;%1&quot;, port %2) cannot be used. So that nothing goes out without it, Kelvra loads no page until it is corrected: choose a usable proxy or the system proxy configuration on the Proxy page of the preferences.</source>
+        <translation>Le proxy manuel des paramètres (hôte « %1 », port %2) ne peut pas être utilisé. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas corrigé : choisissez un proxy utilisable ou la configuration proxy du système dans la page Proxy des préférences.</translation>
+    </message>
+    <message>
         <source>The profile &quot;%1&quot; is already in use by another Kelvra process (%2). Close that process, or start with another profile (--profile NAME).</source>
         <translation>Le profil « %1 » est déjà utilisé par un autre processus Kelvra (%2). Fermez ce processus ou démarrez avec un autre profil (--profile NOM).</translation>
     </message>
@@ -2365,6 +2373,10 @@ L&apos;ouvrir maintenant ?</numerusform>
 <context>
     <name>Kv::NetworkManager</name>
     <message>
+        <source>The proxy in the settings cannot be used</source>
+        <translation>Le proxy des paramètres ne peut pas être utilisé</translation>
+    </message>
+    <message>
         <source>Username: </source>
         <translation>Nom d&apos;utilisateur : </translation>
     </message>
@@ -2573,6 +2585,10 @@ L&apos;ouvrir maintenant ?</numerusform>
 </context>
 <context>
     <name>Kv::ProxyConfigPage</name>
+    <message>
+        <source>The proxy in the settings cannot be used, so no page is loaded until a usable proxy or the system proxy configuration is saved.</source>
+        <translation>Le proxy des paramètres ne peut pas être utilisé : aucune page n’est chargée tant qu’un proxy utilisable ou la configuration proxy du système n’est pas enregistré.</translation>
+    </message>
     <message>
         <source>The proxy host &quot;%1&quot; cannot be used. Enter a host name such as proxy.example.com, or an IP address, without a scheme, port, path or blanks.</source>
         <translation>L'hôte du proxy « %1 » ne peut pas être utilisé. Saisissez un nom d'hôte comme proxy.example.com, ou une adresse IP, sans schéma, port, chemin ni espace.</translation>
