@@ -510,16 +510,23 @@ void PreferencesDialogTest::okKeepsTheDialogOpenOnARefusedProxy()
 {
     Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
     Kv::Settings().setValue(QStringLiteral("Web-Settings/allowJavaScript"), true);
+    Kv::Settings().setValue(QStringLiteral("Web-Settings/DoNotTrack"), false);
+    Application::instance()->loadSettings();
     const auto restore = qScopeGuard([] {
         Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
         Kv::Settings().setValue(QStringLiteral("Web-Settings/allowJavaScript"), true);
+        Kv::Settings().setValue(QStringLiteral("Web-Settings/DoNotTrack"), false);
         Application::instance()->loadSettings();
     });
     MessageBoxAnswerer boxes;
     QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
     QVERIFY(dialog);
+    // One page before the proxy's and one after it.
     auto *web = dialog->findChild<Kv::WebConfigPage *>();
     withText<QCheckBox>(web, QStringLiteral("Allow JavaScript"))->setChecked(false);
+    auto *privacy = dialog->findChild<Kv::PrivacyPage *>();
+    withText<QCheckBox>(privacy, QStringLiteral("Send Do Not Track header to servers"))
+        ->setChecked(true);
     auto *proxy = dialog->findChild<Kv::ProxyConfigPage *>();
     withText<QRadioButton>(proxy, QStringLiteral("Manual configuration"))->setChecked(true);
     QLineEdit *host = proxy->findChildren<QLineEdit *>().first();
@@ -533,7 +540,11 @@ void PreferencesDialogTest::okKeepsTheDialogOpenOnARefusedProxy()
     QVERIFY(tabWidget()->application(tabWidget()->webTab()) == dialog.data());
     QCOMPARE(host->text(), QStringLiteral("my proxy"));
     QVERIFY(!stored(QStringLiteral("Proxy-Settings/proxyType")).isValid());
+    // Every other page saved, and what they saved is in use.
     QCOMPARE(stored(QStringLiteral("Web-Settings/allowJavaScript")).toBool(), false);
+    QCOMPARE(stored(QStringLiteral("Web-Settings/DoNotTrack")).toBool(), true);
+    QVERIFY(!Application::instance()->webProfile()->settings()->testAttribute(
+        QWebEngineSettings::JavascriptEnabled));
 
     // Corrected, OK closes it.
     host->setText(QStringLiteral("proxy.test"));
