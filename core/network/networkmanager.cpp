@@ -9,18 +9,21 @@
 #include "network/proxyaddress.h"
 #include "privacy/autofill.h"
 #include "privacy/passwordentry.h"
+#include "utils/plaintext.h"
 
 #include <QAuthenticator>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEngineProfile>
 
@@ -46,6 +49,11 @@ struct LoginDialog
         auto *label = new QLabel(message, dialog);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
+        // The text wraps within half the screen; a word longer than that is
+        // cut at the dialog's edge rather than stretching it past the screen.
+        const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            label->setMaximumWidth(qMax(300, screen->availableGeometry().width() / 2));
         layout->addRow(label);
         layout->addRow(NetworkManager::tr("Username: "), user);
         password->setEchoMode(QLineEdit::Password);
@@ -217,7 +225,7 @@ void NetworkManager::authentication(const QUrl &url, QAuthenticator *auth, QWidg
 {
     LoginDialog login(parent, tr("Authorisation required"),
                       tr("A username and password are being requested by %1. The site says: \"%2\"")
-                          .arg(url.host(QUrl::FullyDecoded), auth->realm()));
+                          .arg(url.host(QUrl::FullyDecoded), PlainText::bounded(auth->realm())));
     auto *save = new QCheckBox(tr("Save username and password for this site"), login.dialog);
     login.layout->addRow(save);
 

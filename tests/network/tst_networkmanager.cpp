@@ -6,6 +6,7 @@
 #include "signalwaiter.h"
 #include "testprofile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QAuthenticator>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void proxyLoginFromSettings();
     void siteLoginDialog_data();
     void siteLoginDialog();
+    void loginDialogFitsTheScreen_data();
+    void loginDialogFitsTheScreen();
 
 private:
     bool loadPage(const QByteArray &path);
@@ -333,6 +337,66 @@ void NetworkManagerTest::siteLoginDialog()
     QVERIFY(hasSaveBox);
     QCOMPARE(auth.user(), accept ? QStringLiteral("me") : QString());
     QCOMPARE(auth.password(), accept ? QStringLiteral("pw") : QString());
+}
+
+void NetworkManagerTest::loginDialogFitsTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("realm");
+    QTest::newRow("many words") << QByteArray("word ").repeated(4000);
+    QTest::newRow("one long word") << QByteArray(20000, 'x');
+}
+
+// The realm a site sends is shown cut to a length a dialog can lay out, and
+// wraps within the screen: the dialog, its fields and buttons stay on it.
+void NetworkManagerTest::loginDialogFitsTheScreen()
+{
+    QFETCH(QByteArray, realm);
+    const QByteArray path = QByteArray("/realm-") + QByteArray(QTest::currentDataTag()).replace(' ', '-');
+    HttpServer::Response response;
+    response.status = 401;
+    response.headers.append({ "WWW-Authenticate", "Basic realm=\"" + realm + "\"" });
+    m_server.setRoute(path, response);
+
+    QRect box;
+    QRect screen;
+    QStringList outOfReach;
+    QString message;
+    onDialog([&](QDialog *dialog) {
+        box = dialog->frameGeometry();
+        screen = dialog->screen()->availableGeometry();
+        message = dialog->findChild<QLabel *>()->text();
+        QList<QWidget *> controls;
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            controls << button;
+        for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
+            controls << field;
+        for (QWidget *control : qAsConst(controls)) {
+            if (!control->isVisible()
+                || !dialog->rect().contains(
+                    QRect(control->mapTo(dialog, QPoint(0, 0)), control->size()))) {
+                outOfReach << control->metaObject()->className();
+            }
+        }
+        dialog->reject();
+    });
+    // A page's request asks the manager, as the browser's pages do.
+    QWebEnginePage page;
+    connect(&page, &QWebEnginePage::authenticationRequired, this,
+        [this](const QUrl &url, QAuthenticator *auth) { m_manager->authentication(url, auth); });
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.load(m_server.url(QString::fromLatin1(path)));
+    QVERIFY(waitForSignalCount(finished, 1, 30000));
+    QVERIFY2(screen.contains(box),
+        qPrintable(QStringLiteral("dialog %1x%2 at %3,%4 on a screen of %5x%6")
+                       .arg(box.width())
+                       .arg(box.height())
+                       .arg(box.x())
+                       .arg(box.y())
+                       .arg(screen.width())
+                       .arg(screen.height())));
+    QVERIFY2(outOfReach.isEmpty(), qPrintable(outOfReach.join(QLatin1Char(' '))));
+    QVERIFY(!message.isEmpty());
+    QVERIFY2(message.size() < 1200, qPrintable(QString::number(message.size())));
 }
 
 int main(int argc, char **argv)
