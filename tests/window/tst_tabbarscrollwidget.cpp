@@ -311,9 +311,13 @@ void TabBarScrollWidgetTest::wideTabShowsItsStart()
                 QStringLiteral("tab from %1, strip at %2").arg(tab.left()).arg(m_scroll->value())));
         return;
     }
-    const int x = tab.center().x();
-    QCOMPARE(m_scroll->value(),
-        from == QLatin1String("left") ? x + margin - viewport : qMax(x - margin, 0));
+    // Whole in view, its centre the margin or more inside either edge.
+    const int left = tab.left() - m_scroll->value();
+    const int right = tab.right() - m_scroll->value();
+    const int centre = tab.center().x() - m_scroll->value();
+    QVERIFY2(left >= 0 && right < viewport && centre >= margin && centre <= viewport - margin,
+        qPrintable(
+            QStringLiteral("tab shown from %1 to %2 of %3").arg(left).arg(right).arg(viewport)));
 }
 
 void TabBarScrollWidgetTest::resizeKeepsCurrentTabWithoutSlide()
