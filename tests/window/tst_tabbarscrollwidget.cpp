@@ -67,7 +67,6 @@ void TabBarScrollWidgetTest::init()
     m_strip->resize(400, 30);
     m_strip->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_strip));
-    QTest::qWait(50);
 
     m_scrollWidget = m_strip->findChild<TabBarScrollWidget *>();
     // The first one found may be the pinned bar's: take the normal one.
@@ -76,7 +75,9 @@ void TabBarScrollWidgetTest::init()
             m_scrollWidget = widget;
     }
     QVERIFY(m_scrollWidget);
-    QVERIFY(m_scrollWidget->isOverflowed());
+    // The strip found itself too narrow, and its bar scrolls.
+    QVERIFY(waitFor(
+        [this] { return m_strip->isMainBarOverflowed() && m_scrollWidget->isOverflowed(); }));
     m_scroll = m_scrollWidget->scrollBar();
     // Showing the strip scrolls its current tab into view.
     QVERIFY(settled(m_scroll));
