@@ -143,8 +143,13 @@ void IconProvider::saveIcon(const QUrl &url, const QIcon &icon)
 {
     if (icon.isNull() || url.isEmpty() || isExcludedScheme(url.scheme()))
         return;
-    if (!recordingAllowed())
+    // What becomes of each icon a page shows can be followed in the log
+    // (QT_LOGGING_RULES="kelvra.iconprovider.debug=true"); the page's
+    // address stays out of it.
+    if (!recordingAllowed()) {
+        qCDebug(lcIconProvider) << "Site icon shown, not kept: private browsing";
         return;
+    }
 
     {
         QMutexLocker locker(&m_bufferMutex);
@@ -162,6 +167,7 @@ void IconProvider::saveIcon(const QUrl &url, const QIcon &icon)
     const QImage image = renderedImage(icon);
     QMutexLocker locker(&m_bufferMutex);
     m_iconBuffer.append(BufferedIcon { url, image });
+    qCDebug(lcIconProvider) << "Site icon shown, kept for the next save";
 }
 
 void IconProvider::save()

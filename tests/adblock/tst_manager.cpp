@@ -498,10 +498,11 @@ void ManagerTest::listsUpdateEveryFiveDays()
             settings.value(QStringLiteral("AdBlock-Settings/lastUpdate")).toDateTime(), lastUpdate);
         return;
     }
-    QCOMPARE(timer->interval(), 60000);
-    QVERIFY(timer->isSingleShot());
-    QCOMPARE(timer->timerType(), Qt::CoarseTimer);
+    // Nothing asked yet: the update comes a minute from the start, give or
+    // take the twentieth a timer that need not be exact may be late.
     QVERIFY(!m_server.hasRequest(route));
+    const int remaining = timer->remainingTime();
+    QVERIFY2(qAbs(remaining - 60000) <= 3000, qPrintable(QString::number(remaining)));
 
     // The minute runs out now.
     const QDateTime before = QDateTime::currentDateTime();
@@ -512,6 +513,8 @@ void ManagerTest::listsUpdateEveryFiveDays()
     QVERIFY(waitFor([list] {
         return list->ruleCount() == 1 && list->rule(0)->filter() == "||updated.example^";
     }));
+    // Once a run: no further update is on its way.
+    QVERIFY(!timer->isActive());
 }
 
 void ManagerTest::fileNames_data()

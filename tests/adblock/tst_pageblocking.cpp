@@ -72,6 +72,7 @@ private Q_SLOTS:
     void firstPageIsFiltered();
     void elementHidingHidesElements();
     void blockedPageLoadFails();
+    void blockedPageAddressNamesTheRule_data();
     void blockedPageAddressNamesTheRule();
 
 private:
@@ -176,19 +177,48 @@ void PageBlockingTest::blockedPageLoadFails()
     QVERIFY(!m_server->hasRequest("/blocked.html"));
 }
 
+void PageBlockingTest::blockedPageAddressNamesTheRule_data()
+{
+    QTest::addColumn<QString>("rule"); // also the blocked page's path
+    QTest::addColumn<QString>("title");
+    // Pieces of the address as sent: the delimiters and "%" of the texts
+    // are escaped.
+    QTest::addColumn<QStringList>("encoded");
+
+    QTest::newRow("delimiters of a query")
+        << "blocked-page.html?a=1&b=2"
+        << "Ads & Co=1" << QStringList { "a%3D1%26b%3D2", "Ads%20%26%20Co%3D1" };
+    // A "%" of the rule or title is a character, not the start of an escape:
+    // "%2541" reads "%2541", not "%41", and "%41" reads "%41", not "A". (The
+    // rule holds an escaped "%" as addresses do: an escaped letter never
+    // reaches a rule, the toolkit's addresses have it as the letter.)
+    QTest::newRow("percent signs")
+        << "blocked-page.html?q=%2541"
+        << "100% %41 Ads" << QStringList { "q%3D%252541", "100%25%20%2541%20Ads" };
+}
+
 // The address a blocked page is sent to names the rule and its list, each
-// whole, whatever delimiters of a query they hold.
+// whole, whatever delimiters of a query or percent signs they hold.
 void PageBlockingTest::blockedPageAddressNamesTheRule()
 {
+    QFETCH(QString, rule);
+    QFETCH(QString, title);
+    QFETCH(QStringList, encoded);
+
     Kv::ADB::Manager *manager = Kv::ADB::Manager::instance();
-    m_server->setRoute(
-        "/delimiters.txt", QByteArray("[Adblock Plus 2.0]\nblocked-page.html?a=1&b=2\n"));
+    const QByteArray listPath
+        = "/list-" + QByteArray(QTest::currentDataTag()).replace(' ', '-') + ".txt";
+    m_server->setRoute(listPath, "[Adblock Plus 2.0]\n" + rule.toUtf8() + "\n");
     QSignalSpy updated(manager->matcher(), &Kv::ADB::Matcher::indexUpdated);
-    Kv::ADB::Subscription *list = manager->addSubscription(
-        QStringLiteral("Ads & Co=1"), m_server->url(QStringLiteral("/delimiters.txt")).toString());
+    Kv::ADB::Subscription *list
+        = manager->addSubscription(title, m_server->url(QString::fromLatin1(listPath)).toString());
     QVERIFY(list);
+    // Gone at the end, with the index that no longer holds it in use, so
+    // the next row's index update is its own.
+    auto remove = qScopeGuard([&] { manager->removeSubscription(list); });
     QVERIFY(waitForSignalCount(updated, 1));
     QCOMPARE(list->ruleCount(), 1);
+    QCOMPARE(list->rule(0)->filter(), rule);
 
     TargetRecorder recorder;
     Kv::NetworkManager *network = Kv::Application::instance()->networkManager();
@@ -197,11 +227,10 @@ void PageBlockingTest::blockedPageAddressNamesTheRule()
 
     QWebEnginePage page(Kv::Application::instance()->webProfile());
     bool ok = true;
-    QVERIFY(load(&page,
-        hostUrl(QStringLiteral("www.test.example"), QStringLiteral("/blocked-page.html?a=1&b=2")),
-        &ok));
+    const QString path = QLatin1Char('/') + rule;
+    QVERIFY(load(&page, hostUrl(QStringLiteral("www.test.example"), path), &ok));
     QVERIFY(!ok);
-    QVERIFY(!m_server->hasRequest("/blocked-page.html?a=1&b=2"));
+    QVERIFY(!m_server->hasRequest(path.toUtf8()));
 
     const QList<QUrl> targets = recorder.targets();
     QCOMPARE(targets.size(), 1);
@@ -210,11 +239,15 @@ void PageBlockingTest::blockedPageAddressNamesTheRule()
     QCOMPARE(target.path(), QStringLiteral("adblock"));
     using Items = QList<QPair<QString, QString>>;
     QCOMPARE(QUrlQuery(target).queryItems(QUrl::FullyDecoded),
-        (Items { { "rule", "blocked-page.html?a=1&b=2" }, { "subscription", "Ads & Co=1" } }));
+        (Items { { "rule", rule }, { "subscription", title } }));
     const QString text = target.toString(QUrl::FullyEncoded);
-    QVERIFY2(text.contains(QLatin1String("a%3D1%26b%3D2")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("Ads%20%26%20Co%3D1")), qPrintable(text));
+    for (const QString &piece : qAsConst(encoded))
+        QVERIFY2(text.contains(piece), qPrintable(text + QLatin1String(" lacks ") + piece));
+
+    remove.dismiss();
+    updated.clear();
     QVERIFY(manager->removeSubscription(list));
+    QVERIFY(waitForSignalCount(updated, 1));
 }
 
 int main(int argc, char **argv)

@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <cmath>
+
 using Delegate = Kv::AddressBarCompleterDelegate;
 using Model = Kv::AddressBarCompleterModel;
 using Ranges = QVector<QPair<int, int>>;
@@ -23,6 +25,7 @@ class RecordingDevice : public QPaintDevice
 {
 public:
     QStringList texts() const { return m_engine.texts; }
+    QList<QColor> colours() const { return m_engine.colours; }
     QList<QImage> pictures() const { return m_engine.pictures; }
 
     QPaintEngine *paintEngine() const override { return &m_engine; }
@@ -61,7 +64,11 @@ private:
         }
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override { }
+        void updateState(const QPaintEngineState &state) override
+        {
+            if (state.state() & DirtyPen)
+                pen = state.pen().color();
+        }
         Type type() const override { return User; }
         void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override
         {
@@ -70,6 +77,7 @@ private:
         void drawTextItem(const QPointF &, const QTextItem &item) override
         {
             texts.append(item.text());
+            colours.append(pen);
         }
         void drawRects(const QRectF *, int) override { }
         void drawRects(const QRect *, int) override { }
@@ -86,10 +94,28 @@ private:
         }
 
         QStringList texts;
+        QList<QColor> colours; // of each text
         QList<QImage> pictures;
+        QColor pen;
     };
     mutable Engine m_engine;
 };
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 // Whether the icon is among the pictures, at whatever size it was drawn.
 bool drew(const QList<QImage> &pictures, const QIcon &icon)
@@ -115,14 +141,12 @@ private Q_SLOTS:
     void highlightRanges();
     void urlOrDomain_data();
     void urlOrDomain();
+    void rowSize_data();
     void rowSize();
     void coloursFollowTheTheme_data();
     void coloursFollowTheTheme();
     void hintsInPlaceOfTheAddress_data();
     void hintsInPlaceOfTheAddress();
-
-private:
-    static bool hasColour(const QImage &image, const QColor &colour);
 };
 
 void CompleterDelegateTest::highlightRanges_data()
@@ -177,48 +201,83 @@ void CompleterDelegateTest::urlOrDomain()
     QCOMPARE(delegate.isUrlOrDomain(text), result);
 }
 
+void CompleterDelegateTest::rowSize_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("small font") << 7;
+    QTest::newRow("usual font") << QApplication::font().pointSize();
+    QTest::newRow("large font") << 20;
+}
+
+// A row holds its title whole, top and bottom, in the font the list has when
+// its rows are first measured.
 void CompleterDelegateTest::rowSize()
 {
+    QFETCH(int, pointSize);
+
     QStandardItemModel model;
-    model.appendRow(new QStandardItem(QStringLiteral("http://example.test/")));
+    auto *item = new QStandardItem(QStringLiteral("http://example.test/"));
+    // Capitals with marks above and letters reaching below the line.
+    item->setData(QStringLiteral("\u00c5\u00c9 gjpqy |"), Model::TitleRole);
+    model.appendRow(item);
     Delegate delegate;
     QStyleOptionViewItem option;
     option.font = QApplication::font();
-
+    option.font.setPointSize(pointSize);
+    const QColor background(255, 255, 255);
+    option.palette.setColor(QPalette::Window, background);
+    option.palette.setColor(QPalette::Base, background);
+    option.palette.setColor(QPalette::AlternateBase, background);
+    option.state = QStyle::State_Enabled;
     const QSize size = delegate.sizeHint(option, model.index(0, 0));
-    QCOMPARE(size.width(), 200);
-    QVERIFY(size.height() >= 16 + 4 * 3);
+    option.rect = QRect(QPoint(0, 0), QSize(800, size.height()));
+
+    // Painted into a picture of exactly the row: a glyph the row cuts
+    // reaches its first or last line of pixels.
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+    }
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != background) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(bottom >= 0, "nothing drawn");
+    QVERIFY2(top > 0 && bottom < image.height() - 1,
+        qPrintable(QStringLiteral("ink from line %1 to %2 of a row of %3")
+                       .arg(top)
+                       .arg(bottom)
+                       .arg(image.height())));
 
     // Computed once and kept, whatever font comes later.
     option.font.setPointSize(option.font.pointSize() * 3);
     QCOMPARE(delegate.sizeHint(option, model.index(0, 0)), size);
 }
 
-bool CompleterDelegateTest::hasColour(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour)
-                return true;
-        }
-    }
-    return false;
-}
-
 void CompleterDelegateTest::coloursFollowTheTheme_data()
 {
     QTest::addColumn<QColor>("window");
-    QTest::addColumn<QColor>("title");
-    QTest::addColumn<QColor>("address");
-    QTest::newRow("dark") << QColor(30, 30, 30) << QColor(250, 250, 250) << QColor(0, 157, 255);
-    QTest::newRow("light") << QColor(240, 240, 240) << QColor(10, 10, 10) << QColor(0, 57, 255);
+    QTest::addColumn<QColor>("text"); // the palette's, as a theme pairs it with the window
+    QTest::newRow("black") << QColor(0, 0, 0) << QColor(255, 255, 255);
+    QTest::newRow("dark") << QColor(30, 30, 30) << QColor(230, 230, 230);
+    QTest::newRow("light") << QColor(240, 240, 240) << QColor(20, 20, 20);
+    QTest::newRow("white") << QColor(255, 255, 255) << QColor(0, 0, 0);
 }
 
+// Every text of a row reads on the list's background, dark or light: a
+// contrast of 4.5:1 at least.
 void CompleterDelegateTest::coloursFollowTheTheme()
 {
     QFETCH(QColor, window);
-    QFETCH(QColor, title);
-    QFETCH(QColor, address);
+    QFETCH(QColor, text);
 
     QStandardItemModel model;
     auto *item = new QStandardItem(QStringLiteral("http://wwwwwww.test/MMMMMMMM"));
@@ -229,20 +288,28 @@ void CompleterDelegateTest::coloursFollowTheTheme()
     Delegate delegate;
     QStyleOptionViewItem option;
     option.font = QApplication::font();
-    option.font.setPointSize(14);
     option.palette.setColor(QPalette::Window, window);
     option.palette.setColor(QPalette::Base, window);
+    option.palette.setColor(QPalette::Text, text);
     option.state = QStyle::State_Enabled;
     option.rect = QRect(0, 0, 800, delegate.sizeHint(option, model.index(0, 0)).height());
-
-    QImage image(option.rect.size(), QImage::Format_ARGB32);
-    image.fill(window);
+    RecordingDevice device;
     {
-        QPainter painter(&image);
+        QPainter painter(&device);
         delegate.paint(&painter, option, model.index(0, 0));
     }
-    QVERIFY(hasColour(image, title));
-    QVERIFY(hasColour(image, address));
+
+    const QStringList texts = device.texts();
+    const QList<QColor> colours = device.colours();
+    QVERIFY(texts.join(QString()).contains(QLatin1String("MMMMMMMM WWWWWWWW")));
+    QVERIFY(texts.join(QString()).contains(QLatin1String("http://wwwwwww.test/MMMMMMMM")));
+    for (int i = 0; i < texts.size(); ++i) {
+        const double ratio = contrast(colours.at(i), window);
+        QVERIFY2(ratio >= 4.5,
+            qPrintable(QStringLiteral("\"%1\" in %2 on %3: %4:1")
+                           .arg(texts.at(i), colours.at(i).name(), window.name())
+                           .arg(ratio, 0, 'f', 2)));
+    }
 }
 
 void CompleterDelegateTest::hintsInPlaceOfTheAddress_data()

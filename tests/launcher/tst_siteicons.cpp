@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 // Site icons as a user meets them: a page's icon is kept when the browser
@@ -88,22 +89,32 @@ QProcess *SiteIconsEndToEndTest::startBrowser(const QStringList &arguments)
     auto *process = new QProcess(this);
     QProcessEnvironment env = m_profile->environment();
     env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    // The browser notes each site icon a view shows.
+    env.insert(
+        QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kelvra.iconprovider.debug=true"));
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(m_profile->home());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process->start(QStringLiteral(KELVRA_BIN_DIR "/kelvra"), arguments);
     return process;
 }
 
-// Runs the browser until the page's icon came, ends it with SIGTERM well
-// before its deferred icon save, and waits for the end.
+// Runs the browser until its view shows the page's icon, ends it with
+// SIGTERM well before its deferred icon save, and waits for the end.
 bool SiteIconsEndToEndTest::runUntilIconShown(
     const QStringList &arguments, const QByteArray &iconPath)
 {
     QProcess *browser = startBrowser(arguments);
-    const bool shown = m_server.waitForRequest(iconPath, 60000);
-    // Time for the engine to decode the icon and hand it to the view.
-    QTest::qWait(1000);
+    // Its messages go on to the test's own, and are looked through.
+    QByteArray messages;
+    connect(browser, &QProcess::readyReadStandardError, browser, [browser, &messages] {
+        const QByteArray bytes = browser->readAllStandardError();
+        messages += bytes;
+        fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    });
+    // The icon is asked for, decoded by the engine and handed to the view.
+    const bool shown = m_server.waitForRequest(iconPath, 60000)
+        && waitFor([&messages] { return messages.contains("Site icon shown"); }, 60000);
     signalChild(browser);
     const bool ended
         = waitFor([browser] { return browser->state() == QProcess::NotRunning; }, 30000);

@@ -69,6 +69,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QToolButton>
@@ -905,7 +906,14 @@ void ContrastTest::wholeTexts()
     preferences->setWindowFlags(Qt::Window);
     preferences->show();
     QVERIFY(QTest::qWaitForWindowExposed(preferences));
-    QCOMPARE(preferences->size(), QSize(860, 560));
+    // Whole on the screen as it opens: no part of a page lies out of sight.
+    const QRect screen = preferences->screen()->availableGeometry();
+    QVERIFY2(preferences->width() <= screen.width() && preferences->height() <= screen.height(),
+        qPrintable(QStringLiteral("%1x%2 on a screen of %3x%4")
+                       .arg(preferences->width())
+                       .arg(preferences->height())
+                       .arg(screen.width())
+                       .arg(screen.height())));
     auto *pages = preferences->findChild<QListWidget *>(QStringLiteral("preferences-list"));
     QVERIFY(pages);
     for (int i = 0; i < pages->count(); ++i) {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void downloadToFolder();
     void sameNameGetsUniqueName();
     void stoppedDownloadIsNotCompleted();
+    void cleanupAroundARunningDownload();
     void declinedDialog();
 
 private:
@@ -490,6 +492,45 @@ void DownloadManagerTest::stoppedDownloadIsNotCompleted()
     QCOMPARE(stored("download_0_done").toBool(), false);
     DownloadManager restarted;
     QVERIFY(restarted.rows().isEmpty());
+}
+
+// Clean-up takes the finished rows above and below a running download out
+// of the list; the running one is then the list's only row, shown with its
+// progress.
+void DownloadManagerTest::cleanupAroundARunningDownload()
+{
+    StallingServer slow("between.bin");
+    QVERIFY(slow.listen());
+    writeSettings({ { "download_0_url", QUrl("http://example.test/a") },
+        { "download_0_location", "/tmp/a" }, { "download_1_url", QUrl("http://example.test/b") },
+        { "download_1_location", "/tmp/b" } });
+    DownloadManager manager;
+    QPointer<DownloadWidget> running = startDownload(manager, slow.url());
+    QVERIFY(running);
+    auto *bar = running->findChild<QProgressBar *>();
+    QVERIFY(waitFor([bar] { return bar->value() > 0; }, 20000));
+    DownloadWidget *finished = startDownload(manager, m_server.url(QStringLiteral("/report")));
+    QVERIFY(finished);
+    QVERIFY(waitFor([finished] { return finished->downloadedSuccessfully(); }, 20000));
+    QCOMPARE(manager.rows().count(), 4);
+    QVERIFY(!running->isFinished());
+
+    manager.cleanup();
+    QCOMPARE(manager.rows(), QList<DownloadWidget *> { running.data() });
+    QCOMPARE(manager.model()->rowCount(), 1);
+    // The list shows the running download in that row; the rows taken out
+    // were the finished ones, in the list as on screen.
+    QCOMPARE(manager.tableView()->indexWidget(manager.model()->index(0, 0)), running.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(running);
+    QVERIFY(running->isVisible());
+    QCOMPARE(manager.itemCountLabel()->text(), QStringLiteral("1 Download"));
+
+    QPushButton *stop = button(running, QStringLiteral("Stop"));
+    QVERIFY(stop);
+    stop->click();
+    QVERIFY(waitFor([&] { return running->isFinished(); }, 20000));
+    manager.hide();
 }
 
 void DownloadManagerTest::declinedDialog()

@@ -18,7 +18,7 @@ enum class Input {
     CtrlM,
     CtrlDown,
     CtrlUp,
-    WheelWithSixLines,
+    Wheel,
     EscapeInFullScreen,
     DeleteInAField,
     ViewSource,
@@ -204,20 +204,26 @@ void LinkClicksTest::wheelStep()
 void LinkClicksTest::viewInput_data()
 {
     QTest::addColumn<Input>("action");
-    QTest::newRow("mouse back button") << Input::BackButton;
-    QTest::newRow("mouse forward button") << Input::ForwardButton;
-    QTest::newRow("Ctrl+M") << Input::CtrlM;
-    QTest::newRow("Ctrl+Down") << Input::CtrlDown;
-    QTest::newRow("Ctrl+Up") << Input::CtrlUp;
-    QTest::newRow("wheel with six lines a step") << Input::WheelWithSixLines;
-    QTest::newRow("Escape in full screen") << Input::EscapeInFullScreen;
-    QTest::newRow("Delete in a field") << Input::DeleteInAField;
-    QTest::newRow("view source") << Input::ViewSource;
+    // The lines a wheel step scrolls, as set in the system or the browser.
+    QTest::addColumn<int>("lines");
+    QTest::newRow("mouse back button") << Input::BackButton << 0;
+    QTest::newRow("mouse forward button") << Input::ForwardButton << 0;
+    QTest::newRow("Ctrl+M") << Input::CtrlM << 0;
+    QTest::newRow("Ctrl+Down") << Input::CtrlDown << 0;
+    QTest::newRow("Ctrl+Up") << Input::CtrlUp << 0;
+    QTest::newRow("wheel with one line a step") << Input::Wheel << 1;
+    QTest::newRow("wheel with two lines a step") << Input::Wheel << 2;
+    QTest::newRow("wheel with four lines a step") << Input::Wheel << 4;
+    QTest::newRow("wheel with six lines a step") << Input::Wheel << 6;
+    QTest::newRow("Escape in full screen") << Input::EscapeInFullScreen << 0;
+    QTest::newRow("Delete in a field") << Input::DeleteInAField << 0;
+    QTest::newRow("view source") << Input::ViewSource << 0;
 }
 
 void LinkClicksTest::viewInput()
 {
     QFETCH(Input, action);
+    QFETCH(int, lines);
 
     const QUrl page = m_server.url(QStringLiteral("/input"));
     QVERIFY(loadAndWait(view(), page));
@@ -261,9 +267,10 @@ void LinkClicksTest::viewInput()
         key(Qt::Key_Up);
         QVERIFY(waitFor([&] { return scrollY() == 2000 - view()->height(); }));
         break;
-    case Input::WheelWithSixLines: {
-        // The engine scrolls three lines a step; six asked of the system
-        // make each step count twice.
+    case Input::Wheel: {
+        // The engine scrolls three lines a step; another count asked of the
+        // system scales each step by its share of three, a part of a step
+        // included.
         // The page drops input until it is ready for it; a pointer move
         // tells when, and the steps after it come one by one.
         int x = 400;
@@ -277,10 +284,13 @@ void LinkClicksTest::viewInput()
         QVERIFY(waitFor([&] { return deltas().size() == 1; }));
         const double threeLines = deltas().at(0).toDouble();
         QVERIFY(threeLines > 0);
-        QApplication::setWheelScrollLines(6);
+        QApplication::setWheelScrollLines(lines);
         wheelStep();
         QVERIFY(waitFor([&] { return deltas().size() == 2; }));
-        QCOMPARE(deltas().at(1).toDouble(), 2 * threeLines);
+        // Within a pixel: the page gets whole pixels.
+        const double expected = threeLines * lines / 3;
+        QVERIFY2(qAbs(deltas().at(1).toDouble() - expected) <= 1,
+            qPrintable(QStringLiteral("%1 for %2").arg(deltas().at(1).toDouble()).arg(expected)));
         break;
     }
     case Input::EscapeInFullScreen: {

@@ -270,10 +270,20 @@ void WebViewTest::addressScriptsStayInTheirSite()
 
 void WebViewTest::laterLoadWinsOverAHostLookup()
 {
-    view()->userLoadAction(typedRequest(QStringLiteral("kvnosuchhostword")));
-    view()->load(QUrl(QStringLiteral("about:blank")));
-    QTest::qWait(1500);
-    QCOMPARE(recorder()->typed, QList<QUrl> { QUrl(QStringLiteral("about:blank")) });
+    const QString word = QStringLiteral("kvnosuchhostword");
+    const QUrl blank(QStringLiteral("about:blank"));
+    QSignalSpy finished(view(), &QWebEngineView::loadFinished);
+    view()->userLoadAction(typedRequest(word));
+    view()->load(blank);
+    // The same name looked up after the view's: answers come in the order
+    // they were asked for, so the view has had its answer before this one.
+    bool answered = false;
+    QHostInfo::lookupHost(word, this, [&answered](const QHostInfo &) { answered = true; });
+    QVERIFY(waitFor([&] { return answered; }, 60000));
+    QVERIFY(waitFor([&] { return !finished.isEmpty(); }, 20000));
+    // Nothing was loaded after the blank page.
+    QCOMPARE(view()->url(), blank);
+    QCOMPARE(recorder()->typed, QList<QUrl> { blank });
 }
 
 void WebViewTest::postThroughAGeneratedForm()

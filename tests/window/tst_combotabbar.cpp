@@ -213,7 +213,11 @@ void ComboTabBarTest::tabAtFindsTabsOnly()
     bar->addCornerWidget(corner, Qt::TopRightCorner);
     bar->setTabsClosable(true);
     bar->setExpanding(false);
-    QTest::qWait(50);
+    // Laid out once the corner shows in the room its container got.
+    QVERIFY(waitFor([&] {
+        return corner->isVisible() && corner->width() > 0
+            && bar->cornerWidth(Qt::TopRightCorner) >= corner->width();
+    }));
 
     const QRect normal = bar->tabRect(2);
     QVERIFY(normal.isValid());
@@ -235,9 +239,10 @@ void ComboTabBarTest::tabAtFindsTabsOnly()
     QVERIFY(bar->emptyArea(beside));
 
     // Without pinned tabs the hidden pinned bar answers for nothing, even
-    // where it used to be.
+    // where it used to be: the first normal tab takes its place.
+    const QPoint pinnedPlace = bar->tabRect(0).center();
     bar->removeTab(0);
-    QTest::qWait(50);
+    QVERIFY(waitFor([&] { return bar->tabRect(0).contains(pinnedPlace); }));
     QCOMPARE(bar->tabAt(bar->tabRect(0).center()), 0);
     QCOMPARE(bar->tabAt(QPoint(bar->tabRect(0).left() + 2, bar->tabRect(0).center().y())), 0);
 }
@@ -290,12 +295,11 @@ void ComboTabBarTest::scrollDuration()
 void ComboTabBarTest::ensureVisibleScrollsByMargin()
 {
     auto bar = strip(0, 30, 400);
-    // Let the overflow and layout settle.
-    QTest::qWait(50);
     auto *scrollWidget = qobject_cast<Kv::TabBarScrollWidget *>(
         bar->mainTabBar()->parentWidget()->parentWidget()->parentWidget());
     QVERIFY(scrollWidget);
-    QVERIFY(scrollWidget->isOverflowed());
+    // The strip found itself too narrow, and its bar scrolls.
+    QVERIFY(waitFor([&] { return bar->isMainBarOverflowed() && scrollWidget->isOverflowed(); }));
 
     Kv::TabScrollBar *scroll = scrollWidget->scrollBar();
     bar->setCurrentIndex(29);

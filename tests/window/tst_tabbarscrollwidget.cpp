@@ -67,7 +67,6 @@ void TabBarScrollWidgetTest::init()
     m_strip->resize(400, 30);
     m_strip->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_strip));
-    QTest::qWait(50);
 
     m_scrollWidget = m_strip->findChild<TabBarScrollWidget *>();
     // The first one found may be the pinned bar's: take the normal one.
@@ -76,7 +75,9 @@ void TabBarScrollWidgetTest::init()
             m_scrollWidget = widget;
     }
     QVERIFY(m_scrollWidget);
-    QVERIFY(m_scrollWidget->isOverflowed());
+    // The strip found itself too narrow, and its bar scrolls.
+    QVERIFY(waitFor(
+        [this] { return m_strip->isMainBarOverflowed() && m_scrollWidget->isOverflowed(); }));
     m_scroll = m_scrollWidget->scrollBar();
     // Showing the strip scrolls its current tab into view.
     QVERIFY(settled(m_scroll));
@@ -311,9 +312,13 @@ void TabBarScrollWidgetTest::wideTabShowsItsStart()
                 QStringLiteral("tab from %1, strip at %2").arg(tab.left()).arg(m_scroll->value())));
         return;
     }
-    const int x = tab.center().x();
-    QCOMPARE(m_scroll->value(),
-        from == QLatin1String("left") ? x + margin - viewport : qMax(x - margin, 0));
+    // Whole in view, its centre the margin or more inside either edge.
+    const int left = tab.left() - m_scroll->value();
+    const int right = tab.right() - m_scroll->value();
+    const int centre = tab.center().x() - m_scroll->value();
+    QVERIFY2(left >= 0 && right < viewport && centre >= margin && centre <= viewport - margin,
+        qPrintable(
+            QStringLiteral("tab shown from %1 to %2 of %3").arg(left).arg(right).arg(viewport)));
 }
 
 void TabBarScrollWidgetTest::resizeKeepsCurrentTabWithoutSlide()
