@@ -1274,4 +1274,15 @@ void BrowserWindow::addBookmark(const QUrl &url, const QString &title)
     BookmarksUtils::addBookmarkDialog(this, url, title);
 }
 
+void BrowserWindow::focusCurrentTabsSpace()
+{
+    TabWidget *space = tabWidget();
+    if (!space || space->isAncestorOf(focusWidget()))
+        return;
+    // The current page, not the space itself: a space hands its focus on to
+    // its tab strip, which lies beside it, outside the reach of its keys.
+    if (WebTab *tab = space->weTab())
+        tab->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace Kv
