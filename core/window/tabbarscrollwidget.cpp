@@ -191,9 +191,10 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin, bool animated)
     } else {
         target = qMin(x + xmargin - viewportWidth, m_scrollBar->maximum());
     }
-    // The margin is kept around the tab's centre; a tab that fits the view
-    // is never cut at either end by its rounding.
-    if (rect.width() <= viewportWidth)
+    // The margin is kept around the tab's centre; a margin of half the tab
+    // or more keeps the whole tab in view, never cut at either end by the
+    // rounding of its centre.
+    if (rect.width() <= viewportWidth && 2 * xmargin >= rect.width())
         target = qBound(0, qBound(rect.right() + 1 - viewportWidth, target, rect.left()),
             m_scrollBar->maximum());
     if (target == value)
