@@ -946,8 +946,14 @@ void BrowserWindow::followFocus(QWidget *old, QWidget *now)
     // another window closed) leaves the current space where it is.
     if (returning)
         return;
-    if (TabWidget *space = tabsSpaceHolding(now))
+    if (TabWidget *space = tabsSpaceHolding(now)) {
         emit space->focusIn(space);
+        // A click on a tab leaves the keyboard with the space's page: the
+        // strip lies beside the space, outside the reach of its keys.
+        WebTab *tab = space->tabBar()->isAncestorOf(now) ? space->weTab() : nullptr;
+        if (tab)
+            tab->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 TabWidget *BrowserWindow::tabsSpaceHolding(QWidget *widget) const
