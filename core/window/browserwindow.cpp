@@ -950,7 +950,8 @@ void BrowserWindow::followFocus(QWidget *old, QWidget *now)
         emit space->focusIn(space);
         // A click on a tab leaves the keyboard with the space's page: the
         // strip lies beside the space, outside the reach of its keys.
-        WebTab *tab = space->tabBar()->isAncestorOf(now) ? space->weTab() : nullptr;
+        QWidget *strip = space->tabBar();
+        WebTab *tab = now == strip || strip->isAncestorOf(now) ? space->weTab() : nullptr;
         if (tab)
             tab->setFocus(Qt::OtherFocusReason);
     }

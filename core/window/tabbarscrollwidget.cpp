@@ -197,8 +197,6 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin, bool animated)
     if (rect.width() <= viewportWidth && 2 * xmargin >= rect.width())
         target = qBound(0, qBound(rect.right() + 1 - viewportWidth, target, rect.left()),
             m_scrollBar->maximum());
-    if (target == value)
-        return;
     if (animated)
         m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
     else
