@@ -967,9 +967,11 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
         targetWindow->setWindowState(targetWindow->windowState() & ~Qt::WindowMinimized);
         targetWindow->raise();
         targetWindow->activateWindow();
-        targetWindow->setFocus(Qt::OtherFocusReason);
-        if (auto *window = qobject_cast<BrowserWindow *>(targetWindow); window && !targetUrl.isEmpty())
-            window->loadUrl(targetUrl);
+        if (auto *window = qobject_cast<BrowserWindow *>(targetWindow)) {
+            window->focusCurrentTabsSpace();
+            if (!targetUrl.isEmpty())
+                window->loadUrl(targetUrl);
+        }
     } else if (!m_isClosing) {
         createWindow(NewWindow, targetUrl);
     }

@@ -946,8 +946,15 @@ void BrowserWindow::followFocus(QWidget *old, QWidget *now)
     // another window closed) leaves the current space where it is.
     if (returning)
         return;
-    if (TabWidget *space = tabsSpaceHolding(now))
+    if (TabWidget *space = tabsSpaceHolding(now)) {
         emit space->focusIn(space);
+        // A click on a tab leaves the keyboard with the space's page: the
+        // strip lies beside the space, outside the reach of its keys.
+        QWidget *strip = space->tabBar();
+        WebTab *tab = now == strip || strip->isAncestorOf(now) ? space->weTab() : nullptr;
+        if (tab)
+            tab->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 TabWidget *BrowserWindow::tabsSpaceHolding(QWidget *widget) const
@@ -1272,6 +1279,17 @@ void BrowserWindow::bookmarkAllTabs()
 void BrowserWindow::addBookmark(const QUrl &url, const QString &title)
 {
     BookmarksUtils::addBookmarkDialog(this, url, title);
+}
+
+void BrowserWindow::focusCurrentTabsSpace()
+{
+    TabWidget *space = tabWidget();
+    if (!space || space->isAncestorOf(focusWidget()))
+        return;
+    // The current page, not the space itself: a space hands its focus on to
+    // its tab strip, which lies beside it, outside the reach of its keys.
+    if (WebTab *tab = space->weTab())
+        tab->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace Kv

@@ -100,6 +100,9 @@ public:
 
     // Called by a tab space when its current tab changed.
     void currentTabChanged(WebTab *tab);
+    // Gives the current tab space the keyboard focus unless it holds it: a
+    // space's keys act only while the focus lies inside it.
+    void focusCurrentTabsSpace();
     // Called by the grid when it took a tab space out.
     void tabsSpaceRemoved(TabWidget *removed, TabWidget *newCurrent);
 

@@ -75,6 +75,8 @@ ComboTabBar::ComboTabBar(QWidget *parent)
     for (TabBarScrollWidget *scrollWidget : { m_mainTabBarWidget, m_pinnedTabBarWidget }) {
         connect(scrollWidget->scrollBar(), &QScrollBar::rangeChanged, this,
             &ComboTabBar::setMinimumWidths);
+        connect(scrollWidget->scrollBar(), &QScrollBar::rangeChanged, this,
+            &ComboTabBar::keepCurrentInView);
         connect(scrollWidget->scrollBar(), &QScrollBar::valueChanged, this,
             &ComboTabBar::scrollBarValueChanged);
     }
@@ -512,6 +514,9 @@ int ComboTabBar::cornerWidth(Qt::Corner corner) const
 
 void ComboTabBar::addCornerWidget(QWidget *widget, Qt::Corner corner)
 {
+    // No smaller than its size hint (what the theme gives it): a narrow
+    // strip takes the room from its tabs, not from its buttons.
+    widget->setMinimumWidth(0);
     if (corner == Qt::TopLeftCorner)
         m_leftLayout->addWidget(widget);
     else if (corner == Qt::TopRightCorner)
@@ -628,7 +633,14 @@ void ComboTabBar::setMinimumWidths()
 
     const int pinnedWidth = pinnedTabsCount() * comboTabBarPixelMetric(PinnedWidth);
     m_pinnedTabBar->setMinimumWidth(pinnedWidth);
-    m_pinnedTabBarWidget->setFixedWidth(pinnedWidth + 3);
+    // A narrow strip keeps its buttons whole and room for the start of a
+    // normal tab: the pinned tabs give way (their bar scrolls) instead.
+    const int room = width() - m_leftContainer->minimumSizeHint().width()
+        - m_rightContainer->minimumSizeHint().width()
+        - m_mainTabBarWidget->shownScrollButtonsHint()
+        - (m_mainTabBar->count() > 0 ? comboTabBarPixelMetric(PinnedWidth) : 0);
+    m_pinnedTabBarWidget->setFixedWidth(qBound(0, room, pinnedWidth + 3));
+    m_mainTabBarWidget->scrollArea()->setMinimumWidth(comboTabBarPixelMetric(PinnedWidth));
 
     const int normalCount = m_mainTabBar->count();
     const int mainTabBarWidth = comboTabBarPixelMetric(NormalMinWidth) * (normalCount - 1)
@@ -643,7 +655,8 @@ void ComboTabBar::setMinimumWidths()
             QTimer::singleShot(0, this, &ComboTabBar::emitOverFlowChanged);
         }
         m_mainTabBar->useFastTabSizeHint(true);
-        m_mainTabBar->setMinimumWidth(normalCount * comboTabBarPixelMetric(OverflowedWidth));
+        m_mainTabBar->setMinimumWidth(
+            normalCount * overflowedTabWidth(comboTabBarPixelMetric(OverflowedWidth)));
     } else {
         if (m_mainBarOverFlowed) {
             m_mainBarOverFlowed = false;
@@ -652,6 +665,22 @@ void ComboTabBar::setMinimumWidths()
         m_mainTabBar->useFastTabSizeHint(false);
         m_mainTabBar->setMinimumWidth(mainTabBarWidth);
     }
+}
+
+int ComboTabBar::overflowedTabWidth(int metricWidth) const
+{
+    const int view = m_mainTabBarWidget->scrollArea()->viewport()->width();
+    return qMin(metricWidth, qMax(view, comboTabBarPixelMetric(PinnedWidth)));
+}
+
+void ComboTabBar::keepCurrentInView()
+{
+    // The bars and their views settle after the strip's own resize (the
+    // arrows come and go, the tabs take their widths from the view): the
+    // current tab is brought into view again once they did. A slide under
+    // way (a tab opened in the background) is left to end where it goes.
+    if (isVisible() && !isScrollInProgress() && !isDragInProgress())
+        ensureVisible(-1, -1, false);
 }
 
 void ComboTabBar::emitOverFlowChanged()
@@ -782,6 +811,7 @@ bool ComboTabBar::event(QEvent *event)
         // The current tab stays in view without a slide: a resize comes in
         // many steps (and a restored window lays its strips out several
         // times), each of which restarted the slide and repainted the window.
+        setMinimumWidths();
         ensureVisible(-1, -1, false);
         break;
     case QEvent::Show:
@@ -807,6 +837,8 @@ bool ComboTabBar::eventFilter(QObject *obj, QEvent *event)
         auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->oldSize().height() != resize->size().height())
             setUpLayout();
+        else
+            keepCurrentInView();
     }
 
     if (event->type() == QEvent::Wheel) {

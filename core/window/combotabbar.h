@@ -118,6 +118,10 @@ public:
 
     // A width metric of the strip; the base values suit a plain strip.
     virtual int comboTabBarPixelMetric(SizeType sizeType) const;
+    // The width of a normal tab while the normal bar overflows: the metric,
+    // but never wider than the visible part of the bar, so that the current
+    // tab fits in it whole.
+    int overflowedTabWidth(int metricWidth) const;
     // Size of the tab at a global index; fast asks for the cheap answer used
     // while the normal bar overflows.
     virtual QSize tabSizeHint(int index, bool fast = false) const;
@@ -156,6 +160,7 @@ private Q_SLOTS:
     void closeTabFromButton();
     void updateTabBars();
     void emitOverFlowChanged();
+    void keepCurrentInView();
 
 private:
     TabBar *localTabBar(int index = -1) const;

@@ -229,7 +229,7 @@ QSize MainTabBar::tabSizeHint(int index, bool fast) const
     QSize size = ComboTabBar::tabSizeHint(index, false);
 
     if (fast) {
-        size.setWidth(index < pinnedTabsCount() ? pinnedTabWidth : minTabWidth);
+        size.setWidth(index < pinnedTabsCount() ? pinnedTabWidth : overflowedTabWidth(minTabWidth));
         return size;
     }
 

@@ -37,6 +37,9 @@ TabBarScrollWidget::TabBarScrollWidget(QTabBar *tabBar, QWidget *parent)
     m_rightScrollButton->setIcon(
         Application::getAppIcon(QStringLiteral("tabbar-right-arrow"), QStringLiteral("tabs")));
     for (ToolButton *button : { m_leftScrollButton, m_rightScrollButton }) {
+        // No smaller than its size hint (what the theme gives it): a narrow
+        // strip takes the room from its tabs, not from its arrows.
+        button->setMinimumWidth(0);
         button->setAutoRaise(true);
         button->setAutoRepeat(true);
         button->setAutoRepeatDelay(200);
@@ -90,6 +93,16 @@ void TabBarScrollWidget::setUsesScrollButtons(bool useButtons)
 int TabBarScrollWidget::scrollButtonsWidth() const
 {
     return m_leftScrollButton->width();
+}
+
+int TabBarScrollWidget::shownScrollButtonsHint() const
+{
+    int width = 0;
+    for (const ToolButton *button : { m_leftScrollButton, m_rightScrollButton }) {
+        if (!button->isHidden())
+            width += button->sizeHint().width();
+    }
+    return width;
 }
 
 bool TabBarScrollWidget::isOverflowed() const
@@ -178,6 +191,12 @@ void TabBarScrollWidget::ensureVisible(int index, int xmargin, bool animated)
     } else {
         target = qMin(x + xmargin - viewportWidth, m_scrollBar->maximum());
     }
+    // The margin is kept around the tab's centre; a margin of half the tab
+    // or more keeps the whole tab in view, never cut at either end by the
+    // rounding of its centre.
+    if (rect.width() <= viewportWidth && 2 * xmargin >= rect.width())
+        target = qBound(0, qBound(rect.right() + 1 - viewportWidth, target, rect.left()),
+            m_scrollBar->maximum());
     if (animated)
         m_scrollBar->animateToValue(target, QEasingCurve::OutQuad);
     else

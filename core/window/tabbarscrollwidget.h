@@ -31,6 +31,8 @@ public:
     void scrollByWheel(QWheelEvent *event);
 
     int scrollButtonsWidth() const;
+    // The room the arrows shown take at their own size.
+    int shownScrollButtonsHint() const;
     bool usesScrollButtons() const { return m_usesScrollButtons; }
     void setUsesScrollButtons(bool useButtons);
 

@@ -82,6 +82,15 @@ private:
         QVERIFY(QMetaObject::invokeMethod(app(), "messageReceived", Q_ARG(quint32, 1), Q_ARG(QByteArray, message)));
     }
 
+    // The widget with the keyboard focus and its parents, for a failure.
+    static QString focusHolder()
+    {
+        QStringList chain;
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            chain << QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+        return QStringLiteral("focus: ") + (chain.isEmpty() ? QStringLiteral("none") : chain.join(QStringLiteral(" in ")));
+    }
+
     HttpServer *m_server;
 };
 
@@ -144,6 +153,22 @@ void ApplicationTest::messages()
         QCOMPARE(window->tabWidget()->currentIndex(), window->tabWidget()->count() - 1);
     if (!requested.isEmpty())
         QVERIFY(m_server->waitForRequest(requested, 30000));
+
+    // The window brought to the front takes the keys at once: its current
+    // space holds the keyboard focus, so the space's keys (a tab space's own
+    // and the main menu's) act without a click into the page first.
+    Kv::BrowserWindow *raised = newWindows ? app()->windows().first() : window;
+    raised->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(raised));
+    Kv::TabWidget *space = raised->tabWidget();
+    const auto focusInSpace = [space] { return space->isAncestorOf(QApplication::focusWidget()); };
+    QVERIFY2(waitFor(focusInSpace), qPrintable(focusHolder()));
+    const int count = space->count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(space->count(), count + 1);
+    QVERIFY2(waitFor(focusInSpace), qPrintable(focusHolder()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(waitFor([space, count] { return space->count() == count; }));
 }
 
 void ApplicationTest::scriptsFromOtherProcessesAreRefused_data()

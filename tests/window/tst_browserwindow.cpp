@@ -1,8 +1,10 @@
 #include "addressbar/addressbar.h"
+#include "preferences/preferencesdialog.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
+#include "window/tabbar.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void firstWindowShotWaitsForItsPage();
     void firstShowSizesThePageOnce_data();
     void firstShowSizesThePageOnce();
+    void restoredEmptyPageTakesKeys_data();
+    void restoredEmptyPageTakesKeys();
 
 private:
     BrowserWindow *window(
@@ -82,6 +86,14 @@ private:
         }
         spaces.sort();
         return spaces.join(QLatin1String(" | "));
+    }
+
+    enum Click { NoClick, PageClick, TabClick };
+
+    static const char *focusName()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->metaObject()->className() : "no focus";
     }
 
     QList<QPointer<BrowserWindow>> m_windows;
@@ -492,6 +504,66 @@ void BrowserWindowTest::firstShowSizesThePageOnce()
     QVERIFY2(recorder.sizes.isEmpty(), qPrintable(QStringLiteral("resized %1 times after the show")
                                                        .arg(recorder.sizes.size())));
     QVERIFY(space->tabBar()->height() > 5);
+}
+
+void BrowserWindowTest::restoredEmptyPageTakesKeys_data()
+{
+    QTest::addColumn<int>("click");
+    QTest::newRow("at once") << int(NoClick);
+    QTest::newRow("after a click into the page") << int(PageClick);
+    QTest::newRow("after a click on its tab") << int(TabClick);
+}
+
+// A restored window whose current tab is an empty page: its space takes the
+// keys (here Ctrl+, for the preferences) at once, and still after a click
+// into the page or on its tab, whose strip lies beside the space.
+void BrowserWindowTest::restoredEmptyPageTakesKeys()
+{
+    QFETCH(int, click);
+    BrowserWindow *first = window();
+    first->postLaunch();
+    QVERIFY(waitFor([first] { return first->tabWidget()->count() == 1; }));
+    const BrowserWindow::SavedWindow saved(first);
+    delete first;
+
+    BrowserWindow *w = window(Application::RestoredWindow);
+    w->restoreWindowState(saved);
+    w->postLaunch();
+    w->resize(800, 600);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    TabWidget *space = w->tabWidget();
+    const auto focusInSpace = [space] { return space->isAncestorOf(QApplication::focusWidget()); };
+    QVERIFY(waitFor(focusInSpace));
+    if (click == PageClick) {
+        WebTab *tab = space->weTab();
+        QWidget *page = tab->childAt(tab->rect().center());
+        if (!page)
+            page = tab;
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->mapFrom(tab, tab->rect().center()));
+    } else if (click == TabClick) {
+        Kv::TabBar *bar = space->tabBar()->mainTabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(bar->currentIndex()).center());
+    }
+    QVERIFY2(waitFor(focusInSpace), focusName());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma, Qt::ControlModifier);
+    QVERIFY(waitFor([space] { return space->findChild<Kv::PreferencesDialog *>() != nullptr; }));
+
+    // Brought back to the front with its own page in front (as a hand-over
+    // does), the window's space takes the keys again.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    w->focusCurrentTabsSpace();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY2(waitFor(focusInSpace), focusName());
+    const int count = space->count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(space->count(), count + 1);
 }
 
 KV_WINDOW_TEST_MAIN(BrowserWindowTest)

@@ -13,6 +13,8 @@
 #include "testapplication.h"
 
 #include <QPointer>
+#include <QAbstractButton>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void firstTabBesideLeftArrow_data();
     void firstTabBesideLeftArrow();
+    void currentTabInViewAfterResize_data();
+    void currentTabInViewAfterResize();
 
 private:
     static TabBarScrollWidget *normalScrollWidget(TabWidget *space)
@@ -74,6 +78,59 @@ private:
             .arg(icon->width());
     }
 
+    // Empty when every button of the strip shown (the arrows, the new-tab,
+    // tabs-list and menu buttons) has the width its theme gives it, else
+    // which are narrower: a squeezed button shrinks its icon.
+    static QString squeezedButtons(TabWidget *space)
+    {
+        QStringList squeezed;
+        const auto buttons = space->tabBar()->findChildren<Kv::ToolButton *>();
+        for (Kv::ToolButton *button : buttons) {
+            if (button->isVisible() && button->width() < button->sizeHint().width()) {
+                squeezed << QStringLiteral("%1 %2 of %3 px")
+                                .arg(button->objectName())
+                                .arg(button->width())
+                                .arg(button->sizeHint().width());
+            }
+        }
+        return squeezed.join(QStringLiteral(", "));
+    }
+
+    // Empty when the current tab lies wholly in the visible part of its
+    // strip, else where it lies.
+    static QString currentTabCut(TabWidget *space)
+    {
+        Kv::MainTabBar *strip = space->tabBar();
+        const int current = strip->currentIndex() - strip->pinnedTabsCount();
+        if (current < 0)
+            return QStringLiteral("no current normal tab");
+        TabBarScrollWidget *scroll = normalScrollWidget(space);
+        QWidget *viewport = scroll->scrollArea()->viewport();
+        Kv::TabBar *bar = strip->mainTabBar();
+        const QRect tab(bar->mapTo(viewport, bar->tabRect(current).topLeft()),
+            bar->tabRect(current).size());
+        if (viewport->rect().contains(tab))
+            return QString();
+        return QStringLiteral("tab %1 at %2..%3 of a view %4 px wide (scrolled to %5 of %6)")
+            .arg(current)
+            .arg(tab.left())
+            .arg(tab.right())
+            .arg(viewport->width())
+            .arg(scroll->scrollBar()->value())
+            .arg(scroll->scrollBar()->maximum());
+    }
+
+    static void addWaitingTab(TabWidget *space, const QString &title)
+    {
+        Kv::WebTab::SavedTab record;
+        record.url = QUrl(QStringLiteral("about:blank#t%1").arg(space->count()));
+        record.title = title;
+        const int index = space->addView(Kv::LoadRequest(QUrl()), QString(),
+            Application::BackgroundTab | Application::KeepEmptyUrl | Application::AppendAtEnd,
+            false, -1, false);
+        space->weTab(index)->restoreTab(record);
+    }
+
     QPointer<BrowserWindow> m_window;
 };
 
@@ -103,7 +160,7 @@ void TabStripThemesTest::firstTabBesideLeftArrow_data()
 // Three spaces side by side in a small window leave each strip less room
 // than one tab. Going back to the first normal tab, or scrolling the strip
 // to its left end, shows that tab from its start, its icon whole beside the
-// left arrow.
+// left arrow. The strip's buttons keep their size: the pinned tabs give way.
 void TabStripThemesTest::firstTabBesideLeftArrow()
 {
     QFETCH(QString, theme);
@@ -152,6 +209,8 @@ void TabStripThemesTest::firstTabBesideLeftArrow()
     for (TabWidget *space : spaces) {
         const QString covered = firstTabCovered(space);
         QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("brought into view: ") + covered));
+        const QString squeezed = squeezedButtons(space);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
     }
     for (TabWidget *space : spaces)
         normalScrollWidget(space)->scrollToRightEdge();
@@ -163,6 +222,50 @@ void TabStripThemesTest::firstTabBesideLeftArrow()
         const QString covered = firstTabCovered(space);
         QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("left end: ") + covered));
     }
+}
+
+void TabStripThemesTest::currentTabInViewAfterResize_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const char *theme : { "kelvra-default", "kelvra-flat", "tumbra-theme", "Tintara",
+             "dornix-like-light", "dornix-like-dark" })
+        QTest::newRow(theme) << QString::fromLatin1(theme);
+}
+
+// A wide window made narrow: the middle one of three spaces, whose two tabs
+// fitted side by side, has room for less than both. Its strip scrolls so
+// that the current tab, the last one, is wholly in view.
+void TabStripThemesTest::currentTabInViewAfterResize()
+{
+    QFETCH(QString, theme);
+    Application::instance()->loadTheme(theme, QStringLiteral("dark"));
+
+    m_window = new BrowserWindow(Application::NewWindow);
+    m_window->postLaunch();
+    m_window->resize(1600, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QList<TabWidget *> spaces { m_window->tabWidget() };
+    while (spaces.size() < 3)
+        spaces << m_window->tabsSpaceSplitter()->createNewTabsSpace();
+    TabWidget *middle = spaces.at(1);
+    addWaitingTab(middle, QStringLiteral("Empty page"));
+    addWaitingTab(middle, QStringLiteral("Preferences"));
+    while (middle->count() > 2)
+        middle->closeTab(0);
+    middle->setCurrentIndex(1);
+    const auto allStill = [&spaces] {
+        return std::none_of(spaces.cbegin(), spaces.cend(), [](TabWidget *space) {
+            return normalScrollWidget(space)->scrollBar()->isScrolling();
+        });
+    };
+    QVERIFY(waitFor(allStill));
+    QVERIFY(!normalScrollWidget(middle)->isOverflowed());
+
+    m_window->resize(640, 500);
+    QVERIFY(waitFor([middle] { return normalScrollWidget(middle)->isOverflowed(); }));
+    QVERIFY(waitFor(allStill));
+    QTRY_VERIFY2(currentTabCut(middle).isEmpty(), qPrintable(currentTabCut(middle)));
 }
 
 KV_APP_TEST_MAIN_WITH(TabStripThemesTest, TestApplication::CloseWindowsAtEnd)
