@@ -185,6 +185,7 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         lockBlock();
         if (m_server) {
             m_stopped = true;
+            releaseFiles();
             m_server->close();
             delete m_server;
             m_server = nullptr;
@@ -387,6 +388,7 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     m_server->setMaxPendingConnections(ListenBacklog);
     if (!listen())
         qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString();
+    reserveFiles();
     connect(m_server, &QLocalServer::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
     // Before the session is written at quit.
@@ -430,11 +432,34 @@ bool SingleApplicationPrivate::listen()
     return true;
 }
 
+void SingleApplicationPrivate::reserveFiles()
+{
+    for (int &fd : m_spareFiles) {
+        if (fd < 0)
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+}
+
+void SingleApplicationPrivate::releaseFiles()
+{
+    for (int &fd : m_spareFiles) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
 void SingleApplicationPrivate::serverStopped()
 {
     m_relistenQueued = false;
-    if (!m_server || m_stopped || serverListening())
+    // Room first: with no descriptor left, even closing connections and
+    // listening again may fail.
+    releaseFiles();
+    if (!m_server || m_stopped || serverListening()) {
+        if (m_server && !m_stopped)
+            reserveFiles();
         return;
+    }
     // The toolkit's server stops for good, and removes its socket file, when
     // the system refuses it a connection, mostly for want of descriptors;
     // no later start could reach this process. Fewer connections are kept
@@ -447,6 +472,7 @@ void SingleApplicationPrivate::serverStopped()
     // The stopped server still has its name: it would not listen again.
     m_server->close();
     if (listen()) {
+        reserveFiles();
         qCWarning(lcSingleApp) << "Listening for other instances again";
         return;
     }

@@ -176,6 +176,10 @@ private:
     // it a connection): closes idle connections and listens again.
     void serverStopped();
     bool serverListening() const;
+    // Descriptors held back while listening, given up first when the server
+    // stopped for want of descriptors.
+    void reserveFiles();
+    void releaseFiles();
     int openConnections() const;
     bool hasWaitingMessage(QLocalSocket *socket) const;
     // Closes the open connections that wait for nothing but their sender,
@@ -212,5 +216,6 @@ private:
     QElapsedTimer m_clock;
     QTimer *m_staleTimer = nullptr;
     QPointer<QSocketNotifier> m_serverNotifier; // the server's, while it listens
+    int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };
