@@ -230,7 +230,14 @@ Application::Application(int &argc, char **argv)
         // has acted on it; the wait is bounded so that a start never hangs on
         // an instance that is gone or stuck.
         for (const QString &message : qAsConst(messages)) {
-            if (!sendMessage(message.toUtf8(), HandOverTimeout)) {
+            if (sendMessage(message.toUtf8(), HandOverTimeout))
+                continue;
+            if (messageRefused()) {
+                // Answered: the instance is there and takes the requests
+                // after this one.
+                qCCritical(lcApp).noquote() << "The running instance refused the request:" << message;
+                m_exitCode = 1;
+            } else {
                 qCCritical(lcApp).noquote()
                     << "The running instance could not be reached or did not take the request"
                        " in time; this request and any after it may not have been opened:"
@@ -938,8 +945,10 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
 
     if (text.startsWith(QLatin1String("URL:"))) {
         const QUrl url = QUrl::fromUserInput(text.mid(4));
-        if (isScriptFromOtherProcess(url))
+        if (isScriptFromOtherProcess(url)) {
+            refuseMessage();
             return;
+        }
         addNewTab(url);
         targetWindow = getWindow();
     } else if (text.startsWith(QLatin1String("ACTION:"))) {
@@ -950,12 +959,16 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
             targetWindow = createWindow(NewWindow);
         } else if (action.startsWith(QLatin1String("OpenUrlInCurrentTab"))) {
             targetUrl = QUrl::fromUserInput(action.mid(19));
-            if (isScriptFromOtherProcess(targetUrl))
+            if (isScriptFromOtherProcess(targetUrl)) {
+                refuseMessage();
                 return;
+            }
         } else if (action.startsWith(QLatin1String("OpenUrlInNewWindow"))) {
             const QUrl url = QUrl::fromUserInput(action.mid(18));
-            if (isScriptFromOtherProcess(url))
+            if (isScriptFromOtherProcess(url)) {
+                refuseMessage();
                 return;
+            }
             createWindow(NewWindow, url);
             return;
         }

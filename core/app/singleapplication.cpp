@@ -23,9 +23,11 @@
 #include <cstring>
 
 #include <execinfo.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
 #include <sys/un.h>
@@ -50,6 +52,8 @@ constexpr int ListenBacklog = 1024;
 constexpr char AcknowledgedType = 'M';
 // The primary's answer to each message of such a connection.
 constexpr char Acknowledgement = '\x06';
+// The answer when the receiver would not act on the message.
+constexpr char Refusal = '\x15';
 // Far above any address or request a start hands over; a longer length is
 // taken for damage.
 constexpr quint32 MaxMessageSize = 16 * 1024 * 1024;
@@ -59,6 +63,20 @@ constexpr int QuitGrace = 1500;
 // How long the receiver may take over messages before the event loop gets
 // its turn again.
 constexpr int DeliverySlice = 100;
+// Open connections the primary keeps: far above a burst of starts that all
+// hand over at once. Beyond it the longest idle ones are closed, so that
+// connections nobody finishes cannot use up the process's descriptors.
+constexpr int ConnectionLimit = 128;
+// The fewest the primary keeps once the system refused it a connection.
+constexpr int MinConnectionLimit = 8;
+// A connection past its header on which nothing arrived for this long, while
+// none of its messages waits for the receiver, is closed. Senders write each
+// message at once, and the next one as soon as the answer came.
+constexpr int IdleTimeout = 10000;
+// How long a start waits for another start, or a quitting primary, to finish
+// with the instance block; a process stuck that long is not waited for.
+constexpr int StartLockTimeout = 20000;
+constexpr int QuitLockTimeout = 5000;
 
 const int s_terminationSignals[] = { SIGTERM, SIGINT, SIGHUP };
 const int s_crashSignals[]
@@ -93,6 +111,32 @@ bool peerIsSameUser(QLocalSocket *socket)
         return false;
     return credentials.uid == ::geteuid();
 }
+
+#ifdef KELVRA_INSTANCE_TEST_HOOKS
+// Only in the instance test's build: a named point of a start. With
+// KELVRA_INSTANCE_TEST_HOOKS naming a folder, the process leaves
+// "<point>.reached" there; when KELVRA_INSTANCE_TEST_PAUSE names this point
+// it then waits until "<point>.go" appears, so that the test can hold one
+// start at an exact place while another runs.
+void testPoint(const char *point)
+{
+    const QString folder = QFile::decodeName(qgetenv("KELVRA_INSTANCE_TEST_HOOKS"));
+    if (folder.isEmpty())
+        return;
+    const QString base = folder + QLatin1Char('/') + QLatin1String(point);
+    QFile reached(base + QLatin1String(".reached"));
+    if (!reached.open(QIODevice::WriteOnly))
+        qCWarning(lcSingleApp) << "Cannot mark a test point:" << reached.fileName();
+    reached.close();
+    if (qgetenv("KELVRA_INSTANCE_TEST_PAUSE") != point)
+        return;
+    const QDeadlineTimer deadline(60000);
+    while (!QFile::exists(base + QLatin1String(".go")) && !deadline.hasExpired())
+        QThread::msleep(5);
+}
+#else
+inline void testPoint(const char *) { }
+#endif
 
 void setHandler(int signalNumber, void (*handler)(int), int flags)
 {
@@ -132,18 +176,112 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         m_socket = nullptr;
     }
     if (m_memory) {
-        m_memory->lock();
+        // A start at this moment must either find the primary still
+        // listening or find it gone. Leaving the constructor early, this
+        // process may hold the start lock already.
+        if (m_lockFile < 0 && !lockStarts(QuitLockTimeout))
+            qCWarning(lcSingleApp) << "Another start held the instance lock for too long;"
+                                      " leaving the instance block without it";
+        lockBlock();
         if (m_server) {
+            m_stopped = true;
+            releaseFiles();
             m_server->close();
             delete m_server;
             m_server = nullptr;
             s_primaryRunning = nullptr;
             block()->primaryRunning = 0;
         }
-        m_memory->unlock();
+        unlockBlock();
         delete m_memory;
         m_memory = nullptr;
+        unlockStarts();
     }
+}
+
+bool SingleApplicationPrivate::lockStarts(int timeout)
+{
+    // Beside the server's socket: every process that would talk to the same
+    // server uses the same file. The file stays; removing it could let two
+    // processes lock two different files of one name.
+    const QString path = QDir::tempPath() + QLatin1Char('/') + m_blockServerName + QLatin1String(".lock");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
+                               << qt_error_string(errno) << "- going on without it";
+        return true;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        qCWarning(lcSingleApp) << "The instance lock file" << path
+                               << "is not a file of this user's own; going on without it";
+        ::close(fd);
+        return true;
+    }
+    // An open-file lock: the system drops it when the process ends, however
+    // it ends, and it is not shared with the children the process starts.
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    const QDeadlineTimer deadline(timeout);
+    bool busy = false;
+    unsigned long pause = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            qCWarning(lcSingleApp) << "Cannot lock the instance lock file" << path << ":"
+                                   << qt_error_string(errno) << "- going on without it";
+            ::close(fd);
+            return true;
+        }
+        if (!busy) {
+            busy = true;
+            testPoint("lock-busy");
+        }
+        if (deadline.hasExpired()) {
+            ::close(fd);
+            return false;
+        }
+        QThread::msleep(pause);
+        pause = qMin(pause * 2, 20ul);
+    }
+    m_lockFile = fd;
+    return true;
+}
+
+void SingleApplicationPrivate::unlockStarts()
+{
+    if (m_lockFile < 0)
+        return;
+    // Explicitly: a child being started holds the same open file until it
+    // runs its own program.
+    struct flock unlock = {};
+    unlock.l_type = F_UNLCK;
+    unlock.l_whence = SEEK_SET;
+    unlock.l_start = 0;
+    unlock.l_len = 1;
+    ::fcntl(m_lockFile, F_OFD_SETLK, &unlock);
+    ::close(m_lockFile);
+    m_lockFile = -1;
+}
+
+void SingleApplicationPrivate::lockBlock()
+{
+    // The block's lock can fail: its semaphore goes with the process that
+    // made it, and making a block resets it. The start lock is what this
+    // version counts on; the block's lock only keeps earlier versions out.
+    m_blockLocked = m_memory->lock();
+    if (!m_blockLocked)
+        qCDebug(lcSingleApp) << "The instance block's own lock is not available:"
+                             << m_memory->errorString();
+}
+
+void SingleApplicationPrivate::unlockBlock()
+{
+    if (m_blockLocked)
+        m_memory->unlock();
+    m_blockLocked = false;
 }
 
 quint16 SingleApplicationPrivate::checksum(const QByteArray &data)
@@ -241,21 +379,16 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
 {
     installSignalHandlers();
 
-    // A socket file left by a primary that crashed would make listen() fail.
-    QLocalServer::removeServer(m_blockServerName);
+    m_clock.start();
+    m_connectionLimit = ConnectionLimit;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(m_options.testFlag(SingleApplication::PerUserInstance)
             ? QLocalServer::UserAccessOption
             : QLocalServer::WorldAccessOption);
     m_server->setMaxPendingConnections(ListenBacklog);
-    if (!m_server->listen(m_blockServerName)) {
+    if (!listen())
         qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString();
-    } else if (::listen(int(m_server->socketDescriptor()), ListenBacklog) != 0) {
-        // The server's own queue is short; a longer one is set on the same
-        // socket, which the system allows while it listens.
-        qCWarning(lcSingleApp) << "Cannot lengthen the queue of the instance server:"
-                               << qt_error_string(errno);
-    }
+    reserveFiles();
     connect(m_server, &QLocalServer::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
     // Before the session is written at quit.
@@ -268,6 +401,152 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
         instances->secondaryCount = 0;
     s_primaryRunning = &instances->primaryRunning;
     m_instanceNumber = 0;
+}
+
+bool SingleApplicationPrivate::listen()
+{
+    // A socket file left by a primary that crashed would make listen() fail.
+    // Only the primary listens, so the file is no other process's.
+    QLocalServer::removeServer(m_blockServerName);
+    if (!m_server->listen(m_blockServerName))
+        return false;
+    if (::listen(int(m_server->socketDescriptor()), ListenBacklog) != 0) {
+        // The server's own queue is short; a longer one is set on the same
+        // socket, which the system allows while it listens.
+        qCWarning(lcSingleApp) << "Cannot lengthen the queue of the instance server:"
+                               << qt_error_string(errno);
+    }
+    // The server watches its socket with a notifier of its own, which it
+    // drops when it stops listening by itself; its name stays set then.
+    m_serverNotifier
+        = m_server->findChild<QSocketNotifier *>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_serverNotifier) {
+        connect(m_serverNotifier, &QObject::destroyed, this, [this] {
+            if (m_stopped || m_relistenQueued)
+                return;
+            m_relistenQueued = true;
+            QMetaObject::invokeMethod(
+                this, &SingleApplicationPrivate::serverStopped, Qt::QueuedConnection);
+        });
+    }
+    return true;
+}
+
+void SingleApplicationPrivate::reserveFiles()
+{
+    for (int &fd : m_spareFiles) {
+        if (fd < 0)
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+}
+
+void SingleApplicationPrivate::releaseFiles()
+{
+    for (int &fd : m_spareFiles) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+void SingleApplicationPrivate::serverStopped()
+{
+    m_relistenQueued = false;
+    // Room first: with no descriptor left, even closing connections and
+    // listening again may fail.
+    releaseFiles();
+    if (!m_server || m_stopped || serverListening()) {
+        if (m_server && !m_stopped)
+            reserveFiles();
+        return;
+    }
+    // The toolkit's server stops for good, and removes its socket file, when
+    // the system refuses it a connection, mostly for want of descriptors;
+    // no later start could reach this process. Fewer connections are kept
+    // from now on, so that the next one finds a descriptor.
+    const int open = openConnections();
+    qCWarning(lcSingleApp).nospace() << "The instance server stopped (" << m_server->errorString()
+                                     << ") with " << open << " connections open; listening again";
+    m_connectionLimit = qMax(MinConnectionLimit, qMin(m_connectionLimit, open / 2));
+    closeIdleConnections(m_connectionLimit);
+    // The stopped server still has its name: it would not listen again.
+    m_server->close();
+    if (listen()) {
+        reserveFiles();
+        qCWarning(lcSingleApp) << "Listening for other instances again";
+        return;
+    }
+    qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString()
+                           << "- trying again in a second";
+    m_relistenQueued = true;
+    QTimer::singleShot(1000, this, &SingleApplicationPrivate::serverStopped);
+}
+
+bool SingleApplicationPrivate::serverListening() const
+{
+    // A server that stopped by itself keeps its name: only its notifier is gone.
+    return m_server->isListening() && m_serverNotifier;
+}
+
+int SingleApplicationPrivate::openConnections() const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+        [](const Connection &connection) { return connection.socket != nullptr; }));
+}
+
+bool SingleApplicationPrivate::hasWaitingMessage(QLocalSocket *socket) const
+{
+    return socket == m_deliveringSocket
+        || std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+            [socket](const Message &message) { return message.socket == socket; });
+}
+
+void SingleApplicationPrivate::closeIdleConnections(int keep)
+{
+    while (openConnections() > keep) {
+        int oldest = -1;
+        for (int i = 0; i < m_connections.size(); ++i) {
+            const Connection &connection = m_connections.at(i);
+            if (!connection.socket || hasWaitingMessage(connection.socket))
+                continue;
+            if (oldest < 0 || connection.lastActive < m_connections.at(oldest).lastActive)
+                oldest = i;
+        }
+        if (oldest < 0)
+            return; // every one waits for the receiver, and is answered soon
+        const qint64 now = m_clock.elapsed();
+        if (m_lastDropWarning < 0 || now - m_lastDropWarning > IdleTimeout) {
+            m_lastDropWarning = now;
+            qCWarning(lcSingleApp) << "More than" << keep
+                                   << "connections from other instances; closing the longest idle ones";
+        }
+        rejectConnection(oldest);
+    }
+}
+
+void SingleApplicationPrivate::closeStaleConnections()
+{
+    // Also a second look at the server, should its stop have gone unseen.
+    if (m_server && !m_stopped && !m_relistenQueued && !serverListening())
+        serverStopped();
+    int count = 0;
+    for (bool closed = true; closed;) {
+        closed = false;
+        const qint64 now = m_clock.elapsed();
+        for (int i = 0; i < m_connections.size() && !closed; ++i) {
+            const Connection &connection = m_connections.at(i);
+            if (connection.socket && connection.headerRead && now - connection.lastActive > IdleTimeout
+                && !hasWaitingMessage(connection.socket)) {
+                rejectConnection(i);
+                closed = true;
+                ++count;
+            }
+        }
+    }
+    if (count > 0)
+        qCDebug(lcSingleApp) << "Closed" << count << "connections from other instances idle for too long";
+    if (openConnections() == 0 && m_staleTimer)
+        m_staleTimer->stop();
 }
 
 bool SingleApplicationPrivate::ownsBlock(const InstanceBlock *instances) const
@@ -380,6 +659,9 @@ void SingleApplicationPrivate::disconnectFromPrimary(int timeout)
 
 bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeout)
 {
+    m_lastRefused = false;
+    if (m_olderPrimary)
+        return sendOlderMessage(message, timeout);
     const QDeadlineTimer deadline(timeout);
     // A start notice's connection carries no messages; one connection of
     // the acknowledged kind carries all of them.
@@ -388,6 +670,7 @@ bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeou
         disconnectFromPrimary(timeout);
         if (!connectToPrimary(int(qMax<qint64>(1, deadline.remainingTime())), AcknowledgedType))
             return false;
+        m_socketAnswers = 0;
     }
 
     m_socket->write(messageFrame(message));
@@ -401,14 +684,49 @@ bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeou
         m_socket->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     }
     char answer = 0;
-    if (m_socket->bytesAvailable() >= 1 && m_socket->getChar(&answer) && answer == Acknowledgement)
-        return true;
+    if (m_socket->bytesAvailable() >= 1 && m_socket->getChar(&answer)) {
+        ++m_socketAnswers;
+        if (answer == Acknowledgement)
+            return true;
+        if (answer == Refusal) {
+            qCInfo(lcSingleApp) << "The running instance refused the message";
+            m_lastRefused = true;
+            return false;
+        }
+    }
+    // A primary of a version before this kind of connection hangs up on its
+    // header at once, and takes each message on a connection of its own.
+    if (m_socketAnswers == 0 && m_socket->bytesAvailable() == 0
+        && m_socket->state() != QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+        qCInfo(lcSingleApp) << "The running instance hung up unanswered; handing the message"
+                               " over the way earlier versions take it";
+        m_olderPrimary = true;
+        m_socket->abort();
+        return sendOlderMessage(message, int(qMax<qint64>(1, deadline.remainingTime())));
+    }
     qCWarning(lcSingleApp) << (m_socket->state() == QLocalSocket::ConnectedState
             ? "The running instance did not take the message in time"
             : "The running instance closed the connection before it took the message");
     // A late answer must not be taken for the next message's.
     m_socket->abort();
     return false;
+}
+
+bool SingleApplicationPrivate::sendOlderMessage(const QByteArray &message, int timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    disconnectFromPrimary(timeout);
+    if (!connectToPrimary(int(qMax<qint64>(1, deadline.remainingTime())), 'R'))
+        return false;
+    m_socket->write(message);
+    m_socket->flush();
+    while (m_socket->bytesToWrite() > 0
+        && m_socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) { }
+    const bool written = m_socket->bytesToWrite() == 0;
+    disconnectFromPrimary(int(qMax<qint64>(1, deadline.remainingTime())));
+    if (!written)
+        qCWarning(lcSingleApp) << "Cannot write the message to the running instance";
+    return written;
 }
 
 void SingleApplicationPrivate::installSignalHandlers()
@@ -517,6 +835,14 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
     }
 
     m_connections.append({ socket, 0, QByteArray(), false });
+    m_connections.last().lastActive = m_clock.elapsed();
+    if (!m_staleTimer) {
+        m_staleTimer = new QTimer(this);
+        m_staleTimer->setInterval(1000);
+        connect(m_staleTimer, &QTimer::timeout, this, &SingleApplicationPrivate::closeStaleConnections);
+    }
+    if (!m_staleTimer->isActive())
+        m_staleTimer->start();
     connect(socket, &QLocalSocket::readyRead, this,
         [this, socket] { slotDataAvailable(socket, 0); });
     connect(socket, &QLocalSocket::disconnected, this,
@@ -524,8 +850,8 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
     connect(socket, &QLocalSocket::aboutToClose, this,
         [this, socket] { slotClientConnectionClosed(socket, 0); });
     // A connection that never says who it is goes; the timer dies with the
-    // socket once it has.
-    QTimer::singleShot(HeaderTimeout, socket, [this, socket] {
+    // socket once it has. Connections time out in the order they came.
+    QTimer::singleShot(HeaderTimeout, Qt::PreciseTimer, socket, [this, socket] {
         // A primary busy for longer than the wait may not have read what
         // came meanwhile: what the system holds counts.
         if (connectionIndex(socket) >= 0 && socket->state() == QLocalSocket::ConnectedState)
@@ -538,6 +864,9 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
     slotDataAvailable(socket, 0);
     if (socket->state() == QLocalSocket::UnconnectedState)
         slotClientConnectionClosed(socket, 0);
+    // The newest connection is the last one closed.
+    if (openConnections() > m_connectionLimit)
+        closeIdleConnections(m_connectionLimit);
 }
 
 int SingleApplicationPrivate::connectionIndex(QLocalSocket *socket) const
@@ -590,7 +919,11 @@ bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
     int index = connectionIndex(socket);
     if (index < 0)
         return false;
-    m_connections[index].bytes += socket->readAll();
+    const QByteArray read = socket->readAll();
+    if (!read.isEmpty()) {
+        m_connections[index].bytes += read;
+        m_connections[index].lastActive = m_clock.elapsed();
+    }
     if (!m_connections.at(index).headerRead) {
         switch (readHeader(index)) {
         case HeaderIncomplete:
@@ -612,8 +945,17 @@ bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
     }
 
     Connection &connection = m_connections[index];
-    if (connection.type != AcknowledgedType)
+    if (connection.type != AcknowledgedType) {
+        // The older types end their one message with the connection: a
+        // sender that never ends it gets no more room than one message.
+        if (quint32(connection.bytes.size()) > MaxMessageSize) {
+            qCWarning(lcSingleApp)
+                << "A message from another instance is too long; closing its connection";
+            rejectConnection(index);
+            return false;
+        }
         return true;
+    }
     QList<QByteArray> messages;
     if (!takeMessages(connection.bytes, messages)) {
         qCWarning(lcSingleApp)
@@ -730,12 +1072,20 @@ bool SingleApplicationPrivate::deliverOne()
         return false;
     const Message message = m_waiting.takeFirst();
     m_delivering = true;
+    m_deliveringSocket = message.socket;
+    m_refuse = false;
     emit m_q->receivedMessage(message.instanceId, message.bytes);
     m_delivering = false;
-    // Acted on: the sender may end now.
+    m_deliveringSocket = nullptr;
+    const bool refused = m_refuse;
+    m_refuse = false;
+    // Acted on, or refused: the sender may end now.
     if (message.socket && message.socket->state() == QLocalSocket::ConnectedState) {
-        message.socket->putChar(Acknowledgement);
+        message.socket->putChar(refused ? Refusal : Acknowledgement);
         message.socket->flush();
+        const int index = connectionIndex(message.socket);
+        if (index >= 0)
+            m_connections[index].lastActive = m_clock.elapsed();
     }
     return true;
 }
@@ -787,6 +1137,9 @@ void SingleApplicationPrivate::finishHandOvers()
     }
 
     // Whoever comes now hears that nobody took the message.
+    m_stopped = true;
+    if (m_staleTimer)
+        m_staleTimer->stop();
     m_server->close();
     for (const Connection &connection : qAsConst(m_connections)) {
         if (connection.socket) {
@@ -805,6 +1158,17 @@ SingleApplication::SingleApplication(
 {
     SingleApplicationPrivate *d = d_ptr;
     d->genBlockServerName();
+
+    // From here until this start knows its part, and while a primary quits,
+    // no other start of this program touches the block: two starts at the
+    // same moment would both find no primary.
+    if (!d->lockStarts(StartLockTimeout)) {
+        qCCritical(lcSingleApp) << "Another start of" << QCoreApplication::applicationName()
+                                << "held the instance lock for too long";
+        delete d_ptr;
+        d_ptr = nullptr;
+        ::exit(EXIT_FAILURE);
+    }
 
     // The system's key for a block comes from a key file's inode, so a key
     // can also name a block of another program, a block of an older layout
@@ -827,9 +1191,9 @@ SingleApplication::SingleApplication(
             qCInfo(lcSingleApp) << "The instance block's key names a block of another size:" << key;
             return false;
         }
-        d->m_memory->lock();
+        d->lockBlock();
         if (!d->ownsBlock(d->block())) {
-            d->m_memory->unlock();
+            d->unlockBlock();
             d->m_memory->detach();
             qCInfo(lcSingleApp) << "The instance block's key belongs to another program:" << key;
             return false;
@@ -855,7 +1219,8 @@ SingleApplication::SingleApplication(
         delete d->m_memory;
         d->m_memory = new QSharedMemory(key);
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
-            d->m_memory->lock();
+            d->lockBlock();
+            testPoint("block-made");
             if (options.testFlag(SecondaryOnly)) {
                 // The block is made for the primary that starts later.
                 d->claimBlock();
@@ -864,12 +1229,14 @@ SingleApplication::SingleApplication(
                 block->secondaryCount = 1;
                 d->m_instanceNumber = 1;
                 d->startSecondary();
-                d->m_memory->unlock();
+                d->unlockBlock();
+                d->unlockStarts();
                 qCDebug(lcSingleApp) << "Secondary instance 1, new block" << key;
                 return;
             }
             d->startPrimary(true);
-            d->m_memory->unlock();
+            d->unlockBlock();
+            d->unlockStarts();
             qCDebug(lcSingleApp) << "Primary instance, new block" << key;
             return;
         }
@@ -877,7 +1244,7 @@ SingleApplication::SingleApplication(
             qCWarning(lcSingleApp) << "Cannot create the instance block:" << d->m_memory->errorString();
             continue;
         }
-        // Another start may have made it a moment ago.
+        // Made by a process that ended a moment ago, or by an earlier version.
         if (!d->m_memory->attach()) {
             qCWarning(lcSingleApp) << "Cannot attach to the instance block:"
                                    << d->m_memory->errorString();
@@ -891,8 +1258,10 @@ SingleApplication::SingleApplication(
         SingleApplicationPrivate::InstanceBlock *block = d->block();
         if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)) {
             // The former primary is gone; the secondaries keep their numbers.
+            testPoint("primary-chosen");
             d->startPrimary(false);
-            d->m_memory->unlock();
+            d->unlockBlock();
+            d->unlockStarts();
             qCDebug(lcSingleApp) << "Primary instance, former block" << key;
             return;
         }
@@ -902,12 +1271,14 @@ SingleApplication::SingleApplication(
             d->startSecondary();
             if (options.testFlag(NotifySecondaryStart) && block->primaryRunning)
                 d->connectToPrimary(timeout, 'S');
-            d->m_memory->unlock();
+            d->unlockBlock();
+            d->unlockStarts();
             return;
         }
-        d->m_memory->unlock();
+        d->unlockBlock();
         handOver = true;
     }
+    d->unlockStarts();
 
     if (!handOver) {
         // Quitting quietly would look as if the request had been handed on.
@@ -945,9 +1316,21 @@ quint32 SingleApplication::instanceId() const
 
 bool SingleApplication::sendMessage(const QByteArray &message, int timeout)
 {
+    d_ptr->m_lastRefused = false;
     if (isPrimary())
         return false;
     return d_ptr->sendMessage(message, timeout);
+}
+
+bool SingleApplication::messageRefused() const
+{
+    return d_ptr->m_lastRefused;
+}
+
+void SingleApplication::refuseMessage()
+{
+    if (d_ptr)
+        d_ptr->refuseCurrentMessage();
 }
 
 void SingleApplication::connectNotify(const QMetaMethod &signal)

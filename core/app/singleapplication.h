@@ -10,6 +10,8 @@ class SingleApplicationPrivate;
 // One primary browser process per user and program. A later start of the same
 // program finds the primary through a named shared-memory block and a local
 // server of the same name, and may hand its requests over as instance messages.
+// Starts take turns under a lock file beside the server's socket, so that two
+// starts at the same moment never both become the primary.
 //
 // Signals: SIGTERM, SIGINT and SIGHUP ask for an orderly quit
 // (terminationRequested); crash signals release the primary flag of the block
@@ -40,8 +42,17 @@ public:
 
     // Sends one message to the primary and waits until the primary has
     // handed it to its receiver. True only then: false means the message may
-    // not have arrived. Messages sent in a row arrive in that order.
+    // not have arrived, or that the receiver refused it (messageRefused()).
+    // Messages sent in a row arrive in that order. A primary of a version
+    // that answers no message gets each message on a connection of its own,
+    // and true means written.
     bool sendMessage(const QByteArray &message, int timeout = 100);
+    // Whether the last sendMessage() failed because the receiver refused
+    // the message.
+    bool messageRefused() const;
+    // Called by the receiver of receivedMessage while it handles a message
+    // that it does not act on: its sender hears that it was refused.
+    void refuseMessage();
 
     // The web engine resets some signal dispositions when it starts; the
     // application calls this again once the engine is up.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@ class QLocalServer;
 class QLocalSocket;
 class QSharedMemory;
 class QSocketNotifier;
+class QTimer;
 
 // The working part of SingleApplication: the shared instance block, the
 // primary's local server with the connections it has accepted, the
@@ -23,13 +25,25 @@ class QSocketNotifier;
 // sender's instance number, checksum text), then the message bytes. A
 // connection of type 'M' carries messages each with its length in front
 // (unsigned 32-bit, host byte order); the primary answers each one with one
-// acknowledgement byte once its receiver has taken it, and the sender counts
-// a message as delivered only then. On connections of the older types the
-// close of the connection ends the one message. The primary hands messages
-// on in the order they arrived (for the older types, in the order the
-// connections of each sender were accepted), one per turn of the event loop,
-// and never blocks on a connection. At quit it takes what senders have
-// already written before it stops listening.
+// byte once its receiver has taken it: an acknowledgement, or a refusal when
+// the receiver would not act on it. The sender counts a message as delivered
+// only on the acknowledgement. On connections of the older types the close of
+// the connection ends the one message; a primary of a version before 'M'
+// hangs up on an 'M' header, and a sender then hands its messages over that
+// way. Every connection holds at most MaxMessageSize bytes not yet taken.
+// The primary hands messages on in the order they arrived (for the older
+// types, in the order the connections of each sender were accepted), one per
+// turn of the event loop, and never blocks on a connection. It keeps a
+// bounded number of connections, closing the longest idle ones beyond it and
+// any that stays idle too long, and listens again when the system made its
+// server stop. At quit it takes what senders have already written before it
+// stops listening.
+//
+// The block's data is read and written only under the start lock, an
+// open-file lock on a file beside the server's socket that the system drops
+// with the process: starts, and the primary's quit, take turns, so exactly
+// one process serves. The block's own lock is taken as well, for processes of
+// earlier versions, which know only that one.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -69,7 +83,15 @@ public:
     static bool takeMessages(QByteArray &bytes, QList<QByteArray> &messages);
 
     void genBlockServerName();
-    // Callers hold the block's lock.
+    // Takes the start lock, waiting at most `timeout`; false when another
+    // process held it all that time. A lock file that cannot be used is
+    // reported and passed over.
+    bool lockStarts(int timeout);
+    void unlockStarts();
+    // The block's own lock, when the block has one that works.
+    void lockBlock();
+    void unlockBlock();
+    // Callers hold the locks.
     void startPrimary(bool resetCount);
     void startSecondary();
     // Marks a new block as this program's.
@@ -78,6 +100,9 @@ public:
     // connection stands and the header went out.
     bool connectToPrimary(int timeout, char type);
     bool sendMessage(const QByteArray &message, int timeout);
+    // A message the way primaries before 'M' take it: a connection of its own
+    // whose close ends the message. There is no answer: true once written.
+    bool sendOlderMessage(const QByteArray &message, int timeout);
 
     // Sets up the self-pipe for the termination signals (once) and installs
     // every handler (again).
@@ -102,6 +127,17 @@ public:
     QByteArray m_ownerTag;
     SingleApplication::Options m_options;
     char m_socketType = 0; // the header type of m_socket's connection
+    int m_socketAnswers = 0; // answers read on m_socket's connection
+    bool m_olderPrimary = false; // the primary hung up on an 'M' header
+    bool m_lastRefused = false; // the primary refused the last message
+    bool m_refuse = false; // the receiver refuses the message it is handed
+    int m_lockFile = -1; // the start lock's file while it is held
+    bool m_blockLocked = false;
+
+    // Messages read whole that wait for the receiver.
+    int waitingMessages() const { return int(m_waiting.size()); }
+    // The message being handed to the receiver is answered with a refusal.
+    void refuseCurrentMessage() { m_refuse = m_delivering; }
 
     // Hands on the waiting messages, if a receiver is connected.
     void deliverLater();
@@ -123,6 +159,7 @@ private:
         bool headerRead;
         char type = 0;
         int messageCount = 0; // messages read whole so far
+        qint64 lastActive = 0; // on m_clock: the last bytes read or answer sent
     };
     // A message read whole, waiting for the receiver.
     struct Message
@@ -133,6 +170,23 @@ private:
     };
     enum HeaderState { HeaderIncomplete, HeaderWrong, HeaderRead };
 
+    // Listens under the block server name; false when the system refused.
+    bool listen();
+    // The server stopped listening without being asked (the system refused
+    // it a connection): closes idle connections and listens again.
+    void serverStopped();
+    bool serverListening() const;
+    // Descriptors held back while listening, given up first when the server
+    // stopped for want of descriptors.
+    void reserveFiles();
+    void releaseFiles();
+    int openConnections() const;
+    bool hasWaitingMessage(QLocalSocket *socket) const;
+    // Closes the open connections that wait for nothing but their sender,
+    // longest idle first, until at most `keep` connections are open.
+    void closeIdleConnections(int keep);
+    // Closes the connections that have been idle for too long.
+    void closeStaleConnections();
     void acceptConnection(QLocalSocket *socket);
     int connectionIndex(QLocalSocket *socket) const;
     void rejectConnection(int index);
@@ -154,5 +208,14 @@ private:
     QList<Message> m_waiting; // in the order they are handed on
     int m_acceptedCount = 0;
     bool m_delivering = false;
+    QLocalSocket *m_deliveringSocket = nullptr; // only compared, never used
     bool m_deliveryQueued = false;
+    bool m_stopped = false; // the server was closed on purpose
+    bool m_relistenQueued = false;
+    int m_connectionLimit = 0; // set with the server
+    QElapsedTimer m_clock;
+    QTimer *m_staleTimer = nullptr;
+    QPointer<QSocketNotifier> m_serverNotifier; // the server's, while it listens
+    int m_spareFiles[2] = { -1, -1 };
+    qint64 m_lastDropWarning = -1;
 };

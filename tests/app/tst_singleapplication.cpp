@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QSet>
 #include <QSharedMemory>
@@ -22,7 +23,9 @@
 #include <memory>
 #include <vector>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 // The test process is the primary. Secondaries are this executable started
 // again with the child switch; see childMain() at the end.
@@ -72,6 +75,52 @@ struct ChildEnder
 };
 using Child = std::unique_ptr<QProcess, ChildEnder>;
 
+SingleApplicationPrivate *instance()
+{
+    return app()->findChild<SingleApplicationPrivate *>();
+}
+
+// Hands on one more message of sender `id` on a connection of the older
+// kind and waits for it. The primary hands a sender's connections on in the
+// order they came, so whatever an earlier connection of that sender brought
+// has been handed on before it.
+bool handOnAfter(QSignalSpy &received, quint32 id)
+{
+    const QByteArray last("URL:after the others");
+    QLocalSocket socket;
+    socket.connectToServer(app()->blockServerName());
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'R', id) + last);
+    socket.disconnectFromServer();
+    return waitFor([&] {
+        return !received.isEmpty() && received.last().at(1).toByteArray() == last;
+    });
+}
+
+// Starts held at named points of the instance code (testPoint() in the test's
+// build): each child gets a folder where it marks the points it reached and
+// where the test lets it go on.
+struct StartHooks
+{
+    QTemporaryDir folder;
+
+    QStringList environment(const QString &pauseAt = QString()) const
+    {
+        return { QStringLiteral("KELVRA_INSTANCE_TEST_HOOKS=") + folder.path(),
+            QStringLiteral("KELVRA_INSTANCE_TEST_PAUSE=") + pauseAt };
+    }
+    bool reached(const QString &point) const
+    {
+        return QFileInfo::exists(folder.filePath(point + QStringLiteral(".reached")));
+    }
+    bool release(const QString &point) const
+    {
+        QFile go(folder.filePath(point + QStringLiteral(".go")));
+        return go.open(QIODevice::WriteOnly);
+    }
+};
+
 } // namespace
 
 class SingleApplicationTest : public QObject
@@ -88,6 +137,9 @@ private Q_SLOTS:
     void messagesArriveInOrder();
     void burstOfHandOvers_data();
     void burstOfHandOvers();
+    void messagesCompleteAtQuit();
+    void simultaneousStarts_data();
+    void simultaneousStarts();
     void privateStartNeverServes();
     void deadPrimaryIsReported();
     void neitherPrimaryNorSecondary();
@@ -99,28 +151,38 @@ private Q_SLOTS:
     void acknowledgedConnection_data();
     void acknowledgedConnection();
     void messagesWaitForAReceiver();
+    void olderPrimary();
+    void idleConnectionsAreBounded();
+    void serverListensAgain();
     void signalHandling_data();
     void signalHandling();
 
 private:
     // Starts a copy of this executable as a secondary (or, with another
     // temporary folder, as an instance of a block of its own).
+    // `environment` holds NAME=value pairs; `readErrors` keeps the child's
+    // error output for the test instead of passing it on.
     Child startChild(const QString &mode, const QString &flags, const QStringList &messages = {},
-        const QString &tempDir = QString());
+        const QString &tempDir = QString(), const QStringList &environment = {},
+        bool readErrors = false);
     static QString readLine(QProcess *process);
     static bool waitForEnd(QProcess *process);
 };
 
-Child SingleApplicationTest::startChild(
-    const QString &mode, const QString &flags, const QStringList &messages, const QString &tempDir)
+Child SingleApplicationTest::startChild(const QString &mode, const QString &flags,
+    const QStringList &messages, const QString &tempDir, const QStringList &environment,
+    bool readErrors)
 {
     Child process(new QProcess);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!tempDir.isEmpty())
         env.insert(QStringLiteral("TMPDIR"), tempDir);
+    for (const QString &variable : environment)
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(
+        readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationFilePath(),
         QStringList { QString::fromLatin1(ChildSwitch), mode, flags } + messages);
     return process;
@@ -240,9 +302,9 @@ void SingleApplicationTest::secondaryStart()
     QVERIFY(waitForSignalCount(received, 1));
     QCOMPARE(received.at(0).at(0).value<quint32>(), before + 1);
     QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("URL:after start"));
-    QTest::qWait(100);
+    QVERIFY(handOnAfter(received, before + 1));
     QCOMPARE(started.count(), notify ? 1 : 0);
-    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.count(), 2);
 
     const BlockState block = readBlock();
     QCOMPARE(block.primaryRunning, 1);
@@ -367,6 +429,108 @@ void SingleApplicationTest::burstOfHandOvers()
         QCOMPARE(sent, senders);
 }
 
+void SingleApplicationTest::messagesCompleteAtQuit()
+{
+    // The primary is told to quit while it takes a message, and more
+    // messages have come in whole behind it: every one of them is taken
+    // and answered before the session is written.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/atquit-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quitmessage"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    const QString server = QDir(tempDir.path()).filePath(app()->blockServerName());
+    QByteArrayList messages { "QUIT" };
+    QByteArray written = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 3)
+        + SingleApplicationPrivate::messageFrame(messages.first());
+    for (int i = 0; i < 20; ++i) {
+        messages << QStringLiteral("URL:example.test/%1").arg(i).toUtf8();
+        written += SingleApplicationPrivate::messageFrame(messages.last());
+    }
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(written);
+    QVERIFY(socket.waitForBytesWritten(5000));
+
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 0);
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll().split('\n'), messages);
+    QVERIFY(waitFor([&socket, &messages] {
+        return socket.bytesAvailable() >= messages.size()
+            || socket.state() == QLocalSocket::UnconnectedState;
+    }));
+    QCOMPARE(socket.readAll(), QByteArray(messages.size(), '\x06'));
+}
+
+void SingleApplicationTest::simultaneousStarts_data()
+{
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<bool>("formerBlock");
+    // The first start has just made the block and not yet said it serves.
+    QTest::newRow("new block") << QStringLiteral("block-made") << false;
+    // The first start found a block whose primary is gone (a secondary
+    // still holds it) and is about to serve.
+    QTest::newRow("former block") << QStringLiteral("primary-chosen") << true;
+}
+
+void SingleApplicationTest::simultaneousStarts()
+{
+    QFETCH(QString, point);
+    QFETCH(bool, formerBlock);
+
+    // Two starts at once: the first is held at a point where it has chosen
+    // to serve but does not listen yet, the second runs up to the point
+    // where it finds the first one busy, and only then the first goes on.
+    // Exactly one of them serves, and the other hands its request to it.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/twice-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    Child holder;
+    quint32 secondNumber = 1;
+    if (formerBlock) {
+        auto formerPrimary
+            = startChild(QStringLiteral("wait"), QStringLiteral("quit"), {}, tempDir.path());
+        QCOMPARE(readLine(formerPrimary.get()), QStringLiteral("primary 0"));
+        holder = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+        QCOMPARE(readLine(holder.get()), QStringLiteral("secondary 1"));
+        QVERIFY(signalChild(formerPrimary.get()));
+        QVERIFY(waitForEnd(formerPrimary.get()));
+        secondNumber = 2;
+    }
+
+    StartHooks firstHooks;
+    StartHooks secondHooks;
+    QVERIFY(firstHooks.folder.isValid() && secondHooks.folder.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto first = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), firstHooks.environment(point));
+    QVERIFY(waitFor([&] { return firstHooks.reached(point); }, 20000));
+
+    auto second = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:second") }, tempDir.path(), secondHooks.environment());
+    // The second start waits for the first, or (wrongly) finds its own way.
+    QVERIFY(waitFor([&] { return secondHooks.reached(QStringLiteral("lock-busy"))
+        || second->canReadLine() || second->state() == QProcess::NotRunning; }, 20000));
+    QVERIFY2(!second->canReadLine(), second->readLine().constData());
+    QVERIFY(firstHooks.release(point));
+
+    QCOMPARE(readLine(first.get()), QStringLiteral("primary 0"));
+    QCOMPARE(readLine(second.get()), QStringLiteral("secondary %1").arg(secondNumber));
+    QCOMPARE(readLine(second.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(second.get()));
+    QCOMPARE(second->exitCode(), 0);
+
+    QVERIFY(signalChild(first.get()));
+    QVERIFY(waitForEnd(first.get()));
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:second"));
+}
+
 void SingleApplicationTest::privateStartNeverServes()
 {
     // A start that must not serve the others (a private window) comes
@@ -400,6 +564,14 @@ void SingleApplicationTest::privateStartNeverServes()
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:normal"));
     QCOMPARE(privateStart->state(), QProcess::Running);
+
+    // The primary is gone while private ones hold the block: a private
+    // start still only joins, and the next plain start serves.
+    auto thirdPrivate
+        = startChild(QStringLiteral("wait"), QStringLiteral("private"), {}, tempDir.path());
+    QCOMPARE(readLine(thirdPrivate.get()), QStringLiteral("secondary 4"));
+    auto next = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(next.get()), QStringLiteral("primary 0"));
 }
 
 void SingleApplicationTest::deadPrimaryIsReported()
@@ -437,8 +609,10 @@ void SingleApplicationTest::neitherPrimaryNorSecondary()
     QCOMPARE(child->readAllStandardOutput(), QByteArray()); // ended inside the constructor
 
     QVERIFY(waitForSignalCount(started, 1));
-    QTest::qWait(50);
-    QCOMPARE(received.count(), 0);
+    // The start notice brought no message: the next one of that sender is
+    // the first handed on.
+    QVERIFY(handOnAfter(received, 0));
+    QCOMPARE(received.count(), 1);
     QCOMPARE(readBlock().secondaryCount, before);
 }
 
@@ -512,8 +686,9 @@ void SingleApplicationTest::sendMessageInPrimaryFails()
     QSignalSpy received(app(), &SingleApplication::receivedMessage);
     QSignalSpy started(app(), &SingleApplication::instanceStarted);
     QVERIFY(!app()->sendMessage("URL:example.test", 1000));
-    QTest::qWait(100);
-    QCOMPARE(received.count(), 0);
+    QVERIFY(!app()->messageRefused());
+    QVERIFY(handOnAfter(received, 0));
+    QCOMPARE(received.count(), 1);
     QCOMPARE(started.count(), 0);
 }
 
@@ -545,6 +720,14 @@ void SingleApplicationTest::rawConnection_data()
     QTest::newRow("type in lower case") << header('r') + "URL:a" << false << 0 << QByteArray();
     QTest::newRow("header cut short") << header('R').left(30) << false << 0 << QByteArray();
     QTest::newRow("silent") << QByteArray() << false << 0 << QByteArray();
+    // Never ended, a message of the older kinds gets no more room than one
+    // of an acknowledged connection.
+    const QByteArray overBound(16 * 1024 * 1024 + 1, 'a');
+    QTest::newRow("message over the bound") << header('R') + overBound << false << 0 << QByteArray();
+    QTest::newRow("message after a start notice over the bound")
+        << header('S') + overBound << false << 1 << QByteArray();
+    QTest::newRow("start notice over the bound")
+        << header('N') + overBound << false << 1 << QByteArray();
 }
 
 void SingleApplicationTest::rawConnection()
@@ -566,25 +749,29 @@ void SingleApplicationTest::rawConnection()
         // The primary hangs up on it, at the latest when the header's time is up.
         QVERIFY(
             waitFor([&socket] { return socket.state() == QLocalSocket::UnconnectedState; }, 10000));
-        QTest::qWait(50);
-        QCOMPARE(started.count(), 0);
-        QCOMPARE(received.count(), 0);
+        QVERIFY(handOnAfter(received, 7));
+        QCOMPARE(started.count(), starts);
+        QCOMPARE(received.count(), 1);
         return;
     }
 
-    QTest::qWait(50);
+    // A connection that says nothing, taken after this one, is closed when
+    // its header's time is up, so this one's has passed as well.
+    QLocalSocket silent;
+    silent.connectToServer(app()->blockServerName());
+    QVERIFY(silent.waitForConnected(5000));
+    QVERIFY(waitFor([&silent] { return silent.state() == QLocalSocket::UnconnectedState; }));
     QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
     // Nothing is handed on while the connection is open.
     QCOMPARE(received.count(), 0);
     socket.disconnectFromServer();
+    QVERIFY(handOnAfter(received, 7));
+    QCOMPARE(started.count(), starts);
+    QCOMPARE(received.count(), message.isEmpty() ? 1 : 2);
     if (!message.isEmpty()) {
-        QVERIFY(waitForSignalCount(received, 1));
         QCOMPARE(received.at(0).at(0).value<quint32>(), 7u);
         QCOMPARE(received.at(0).at(1).toByteArray(), message);
     }
-    QTest::qWait(50);
-    QCOMPARE(started.count(), starts);
-    QCOMPARE(received.count(), message.isEmpty() ? 0 : 1);
 }
 
 void SingleApplicationTest::acknowledgedConnection_data()
@@ -592,6 +779,7 @@ void SingleApplicationTest::acknowledgedConnection_data()
     QTest::addColumn<QByteArrayList>("pieces");
     QTest::addColumn<QByteArrayList>("messages");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QByteArray>("answers"); // by default one acknowledgement each
 
     const QByteArray header
         = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 9);
@@ -599,15 +787,21 @@ void SingleApplicationTest::acknowledgedConnection_data()
         = [](const QByteArray &message) { return SingleApplicationPrivate::messageFrame(message); };
     const QByteArray a = frame("URL:a");
     QTest::newRow("one message") << QByteArrayList { header + a } << QByteArrayList { "URL:a" }
-                                 << true;
+                                 << true << QByteArray();
     QTest::newRow("two in one write") << QByteArrayList { header + a + frame("ACTION:NewTab") }
-                                      << QByteArrayList { "URL:a", "ACTION:NewTab" } << true;
+                                      << QByteArrayList { "URL:a", "ACTION:NewTab" } << true
+                                      << QByteArray();
     QTest::newRow("length and message in pieces")
         << QByteArrayList { header + a.left(2), a.mid(2, 4), a.mid(6) }
-        << QByteArrayList { "URL:a" } << true;
+        << QByteArrayList { "URL:a" } << true << QByteArray();
     QTest::newRow("length out of bounds")
         << QByteArrayList { header + QByteArray(4, '\xff') + "URL:a" } << QByteArrayList {}
-        << false;
+        << false << QByteArray();
+    // The receiver does not act on this one (see below): its sender hears
+    // so, and the connection takes the next message as usual.
+    QTest::newRow("refused, then taken")
+        << QByteArrayList { header + frame("REFUSE:a") + a }
+        << QByteArrayList { "REFUSE:a", "URL:a" } << true << QByteArray("\x15\x06");
 }
 
 void SingleApplicationTest::acknowledgedConnection()
@@ -615,10 +809,19 @@ void SingleApplicationTest::acknowledgedConnection()
     QFETCH(QByteArrayList, pieces);
     QFETCH(QByteArrayList, messages);
     QFETCH(bool, accepted);
+    QFETCH(QByteArray, answers);
+    if (answers.isEmpty())
+        answers = QByteArray(messages.size(), '\x06');
 
     // Each message is handed on as soon as it is whole, while the
     // connection stays open, and answered once the receiver has it.
     QSignalSpy received(app(), &SingleApplication::receivedMessage);
+    QObject receiver;
+    connect(app(), &SingleApplication::receivedMessage, &receiver,
+        [](quint32, const QByteArray &message) {
+            if (message.startsWith("REFUSE:"))
+                app()->refuseMessage();
+        });
     QLocalSocket socket;
     socket.connectToServer(app()->blockServerName());
     QVERIFY(socket.waitForConnected(5000));
@@ -636,7 +839,7 @@ void SingleApplicationTest::acknowledgedConnection()
         return;
     }
     QVERIFY(waitFor([&] { return socket.bytesAvailable() >= messages.size(); }));
-    QCOMPARE(socket.readAll(), QByteArray(messages.size(), '\x06'));
+    QCOMPARE(socket.readAll(), answers);
     QCOMPARE(received.count(), messages.size());
     for (int i = 0; i < messages.size(); ++i) {
         QCOMPARE(received.at(i).at(0).value<quint32>(), 9u);
@@ -662,17 +865,166 @@ void SingleApplicationTest::messagesWaitForAReceiver()
     QVERIFY(givesUp.waitForConnected(5000));
     givesUp.write(header + SingleApplicationPrivate::messageFrame("URL:gave up"));
     givesUp.flush();
-    QTest::qWait(300);
+    // Both are read whole, and neither sender hears anything.
+    SingleApplicationPrivate *primary = instance();
+    QVERIFY(primary);
+    QVERIFY(waitFor([primary] { return primary->waitingMessages() == 2; }));
     QCOMPARE(waiting.bytesAvailable(), qint64(0));
+    QCOMPARE(givesUp.bytesAvailable(), qint64(0));
     givesUp.disconnectFromServer();
-    QTest::qWait(100);
+    QVERIFY(waitFor([primary] { return primary->waitingMessages() == 1; }));
 
     QSignalSpy received(app(), &SingleApplication::receivedMessage);
     QVERIFY(waitFor([&waiting] { return waiting.bytesAvailable() > 0; }));
     QCOMPARE(waiting.readAll(), QByteArray("\x06"));
-    QTest::qWait(100);
+    QCOMPARE(primary->waitingMessages(), 0);
     QCOMPARE(received.count(), 1);
     QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("URL:waits"));
+}
+
+void SingleApplicationTest::olderPrimary()
+{
+    // A primary of the version before acknowledged connections, running
+    // under the same name: it takes the older types only, one message per
+    // connection ended by its close, and hangs up on any other header.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/older-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString name = app()->blockServerName();
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
+    QSharedMemory block(name);
+    const bool created = block.create(int(sizeof(SingleApplicationPrivate::InstanceBlock)));
+    qputenv("TMPDIR", savedTemp);
+    QVERIFY2(created, qPrintable(block.errorString()));
+    block.lock();
+    memset(block.data(), 0, size_t(block.size()));
+    static_cast<uchar *>(block.data())[0] = 1; // a primary runs
+    block.unlock();
+
+    QLocalServer server;
+    QVERIFY(server.listen(QDir(tempDir.path()).filePath(name)));
+    const int headerSize = SingleApplicationPrivate::connectionHeader(name, 'R', 0).size();
+    QByteArrayList taken;
+    int refused = 0;
+    connect(&server, &QLocalServer::newConnection, &server, [&] {
+        while (QLocalSocket *socket = server.nextPendingConnection()) {
+            auto *bytes = new QByteArray;
+            connect(socket, &QLocalSocket::readyRead, socket, [=, &refused] {
+                *bytes += socket->readAll();
+                if (bytes->size() > name.size() && bytes->at(name.size()) != 'R') {
+                    ++refused;
+                    socket->abort();
+                }
+            });
+            connect(socket, &QLocalSocket::disconnected, socket, [=, &taken] {
+                if (socket->isOpen())
+                    *bytes += socket->readAll();
+                if (bytes->size() > headerSize && bytes->at(name.size()) == 'R')
+                    taken << bytes->mid(headerSize);
+                delete bytes;
+                socket->deleteLater();
+            });
+        }
+    });
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("-"),
+        { QStringLiteral("URL:one"), QStringLiteral("URL:two") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+    QVERIFY(waitFor([&taken] { return taken.size() >= 2; }));
+    QCOMPARE(taken, (QByteArrayList { "URL:one", "URL:two" }));
+    // The acknowledged kind was tried once, not for every message.
+    QCOMPARE(refused, 1);
+}
+
+void SingleApplicationTest::idleConnectionsAreBounded()
+{
+    // Connections that bring a header and half a message and then nothing:
+    // beyond the bound the longest idle ones are closed as new ones come,
+    // a start still hands over, and the rest are closed once idle too long.
+    const int bound = 128;
+    const int extra = 8;
+    const QByteArray halfMessage
+        = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 11)
+        + SingleApplicationPrivate::messageFrame("URL:never ends").left(10);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < bound + extra; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(app()->blockServerName());
+        QVERIFY(idle.back()->waitForConnected(5000));
+        idle.back()->write(halfMessage);
+        QVERIFY(idle.back()->waitForBytesWritten(5000));
+    }
+    const auto closed = [&idle] {
+        return int(std::count_if(idle.cbegin(), idle.cend(), [](const auto &socket) {
+            return socket->state() == QLocalSocket::UnconnectedState;
+        }));
+    };
+    QVERIFY(waitFor([&] { return closed() >= extra; }));
+    QCOMPARE(idle.back()->state(), QLocalSocket::ConnectedState);
+
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+    auto sender = startChild(
+        QStringLiteral("send"), QStringLiteral("-"), { QStringLiteral("URL:through") });
+    QVERIFY(readLine(sender.get()).startsWith(QLatin1String("secondary ")));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QCOMPARE(received.count(), 1);
+
+    QVERIFY(waitFor([&] { return closed() == int(idle.size()); }, 30000));
+}
+
+void SingleApplicationTest::serverListensAgain()
+{
+    // A primary short of file descriptors: taking one more connection fails,
+    // which stops the toolkit's server and removes its socket file. The
+    // primary listens again, keeping fewer connections, and a later start
+    // hands over to it.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/fewfiles-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit,fewfiles"),
+        { sessionPath }, tempDir.path(), {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    const QString server = QDir(tempDir.path()).filePath(app()->blockServerName());
+    const QByteArray halfMessage
+        = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 11)
+        + SingleApplicationPrivate::messageFrame("URL:never ends").left(10);
+    QByteArray errors;
+    const QByteArray again("Listening for other instances again");
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    // More than the descriptors the primary has left; some connections
+    // find no server while it is away.
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(server);
+        if (idle.back()->waitForConnected(5000)) {
+            idle.back()->write(halfMessage);
+            idle.back()->waitForBytesWritten(5000);
+        }
+        // One at a time, as the primary takes them.
+        QTest::qWait(20);
+    }
+    QVERIFY2(waitFor([&] {
+        errors += primary->readAllStandardError();
+        return errors.contains(again);
+    }, 20000), errors.constData());
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:after") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 143);
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:after"));
 }
 
 void SingleApplicationTest::signalHandling_data()
@@ -741,7 +1093,9 @@ void SingleApplicationTest::signalHandling()
 //   flags (comma-separated, "-" for none): notify, quit, reinstall, gate
 //   (wait for a line on the standard input before sending), patient (wait
 //   for the primary as long as the browser does), private (never the
-//   primary).
+//   primary), quitmessage ("serve": the message QUIT ends the event loop,
+//   and its handling takes longer than one turn of deliveries), fewfiles
+//   (a dozen file descriptors left once started).
 static int childMain(int argc, char **argv)
 {
     const QByteArray mode = argv[2];
@@ -763,6 +1117,18 @@ static int childMain(int argc, char **argv)
             ::signal(signalNumber, SIG_DFL);
         child.installSignalHandlers();
     }
+    if (flags.contains("fewfiles")) {
+        int open = 0;
+        if (DIR *folder = ::opendir("/proc/self/fd")) {
+            while (::readdir(folder))
+                ++open;
+            ::closedir(folder);
+        }
+        rlimit limit = {};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = rlim_t(open + 12);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     std::printf("%s %u\n", child.isPrimary() ? "primary" : "secondary", child.instanceId());
     std::fflush(stdout);
 
@@ -771,8 +1137,12 @@ static int childMain(int argc, char **argv)
     if (mode == "serve") {
         QByteArrayList taken;
         QObject::connect(&child, &SingleApplication::receivedMessage, &child,
-            [&taken](quint32, const QByteArray &message) {
+            [&taken, &flags](quint32, const QByteArray &message) {
                 taken << message;
+                if (flags.contains("quitmessage") && message == "QUIT") {
+                    QCoreApplication::exit(0);
+                    QThread::msleep(150);
+                }
                 // Far longer than senders take to write, so that a burst's
                 // messages wait behind the one being taken, and short
                 // enough that a hundred of them take two seconds.

@@ -124,15 +124,24 @@ void LauncherTest::secondStartHandsOver_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("path");
-    QTest::newRow("url") << QStringList{QStringLiteral("%1/x")} << QByteArray("/x");
-    QTest::newRow("current-tab") << QStringList{QStringLiteral("-c"), QStringLiteral("%1/c")} << QByteArray("/c");
-    QTest::newRow("open-window") << QStringList{QStringLiteral("--open-window"), QStringLiteral("%1/u")} << QByteArray("/u");
+    QTest::addColumn<QByteArray>("refused"); // the request the running browser does not act on
+    QTest::newRow("url") << QStringList{QStringLiteral("%1/x")} << QByteArray("/x") << QByteArray();
+    QTest::newRow("current-tab") << QStringList{QStringLiteral("-c"), QStringLiteral("%1/c")} << QByteArray("/c")
+                                 << QByteArray();
+    QTest::newRow("open-window") << QStringList{QStringLiteral("--open-window"), QStringLiteral("%1/u")}
+                                 << QByteArray("/u") << QByteArray();
+    // A script from another program is refused: the start says so and fails,
+    // and the request after it is still opened.
+    QTest::newRow("script, then url")
+        << QStringList{QStringLiteral("-c"), QStringLiteral("javascript:alert(1)"), QStringLiteral("%1/s")}
+                                      << QByteArray("/s") << QByteArray("javascript:alert(1)");
 }
 
 void LauncherTest::secondStartHandsOver()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, path);
+    QFETCH(QByteArray, refused);
 
     QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
     QVERIFY(m_server->waitForRequest("/primary", 60000));
@@ -144,7 +153,14 @@ void LauncherTest::secondStartHandsOver()
     }
     QProcess *second = startBrowser(arguments);
     QVERIFY(BrowserProcesses::waitForExit(second, 20000));
-    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    if (refused.isEmpty()) {
+        QCOMPARE(second->exitCode(), 0);
+    } else {
+        QCOMPARE(second->exitCode(), 1);
+        const QByteArray errors = second->readAllStandardError();
+        QVERIFY2(errors.contains("refused the request") && errors.contains(refused), errors.constData());
+    }
     QVERIFY(m_server->waitForRequest(path, 30000));
     QCOMPARE(primary->state(), QProcess::Running);
 }
