@@ -184,8 +184,11 @@ void Application::loadTheme(const QString &name, const QString &lightness)
 bool Application::copyPath(const QString &source, const QString &target, bool overwrite)
 {
     const QDir targetDir(target);
-    // Its files are the owner's alone (below), and so are its folders.
-    if (!targetDir.exists() && !DataPaths::makeOwnerFolder(targetDir.absolutePath()))
+    // Its files are the owner's alone (below), and so are its folders. The
+    // folder that holds the target must be there.
+    if (!targetDir.exists()
+        && (!QFileInfo(QFileInfo(targetDir.absolutePath()).path()).isDir()
+            || !DataPaths::makeOwnerFolder(targetDir.absolutePath())))
         return false;
 
     const QFileInfoList entries = QDir(source).entryInfoList(
