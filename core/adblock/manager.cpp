@@ -149,8 +149,7 @@ void Manager::load()
     }
 
     const QString folder = adblockFolder();
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    DataPaths::makeOwnerFolder(folder);
 
     // A second load (enabled again) keeps the lists it holds and only adds
     // files that are new, so no list is held twice. Files are taken in name
@@ -347,7 +346,7 @@ Subscription *Manager::addSubscription(const QString &title, const QString &url)
     }
 
     const QString folder = adblockFolder();
-    QDir().mkpath(folder);
+    DataPaths::makeOwnerFolder(folder);
     const QString path = Application::ensureUniqueFilename(
         folder + QLatin1Char('/') + subscriptionFileName(title), QStringLiteral("(%1)"));
 

@@ -391,13 +391,18 @@ bool Application::lockProfile(const QString &requestedName)
         name = ProfileManager::startingProfile();
     if (!ProfileManager::isValidProfileName(name))
         name = QStringLiteral("default");
+    // The lock file goes into the profile folder, which is made here for a
+    // new profile: for the owner alone, as on every other road.
     const QString folder = DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name;
-    QDir().mkpath(folder);
+    DataPaths::makeOwnerFolder(folder);
 
-    m_profileLock = std::make_unique<QLockFile>(folder + QStringLiteral("/lock"));
+    const QString lockPath = folder + QStringLiteral("/lock");
+    m_profileLock = std::make_unique<QLockFile>(lockPath);
     m_profileLock->setStaleLockTime(0);
-    if (m_profileLock->tryLock(0))
+    if (m_profileLock->tryLock(0)) {
+        QFile::setPermissions(lockPath, QFile::ReadOwner | QFile::WriteOwner);
         return true;
+    }
 
     qint64 pid = 0;
     QString host;

@@ -24,6 +24,10 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcUpgrade, "kelvra.upgrade")
 
 namespace Kv {
@@ -182,6 +186,15 @@ void Application::loadWebSettings()
         defaultProfile->setHttpCacheMaximumSize(cacheMegabytes * 1024 * 1024);
     }
     defaultProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    // The engine makes its table of visited links with the permissions of
+    // the file-mode mask, readable by every user, and keeps those of a file
+    // that is there: an empty one (which it fills) is made first, for the
+    // owner alone.
+    const QString visitedLinks = DataPaths::currentProfilePath() + QStringLiteral("/Visited Links");
+    const int made = ::open(QFile::encodeName(visitedLinks).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (made >= 0)
+        ::close(made);
     defaultProfile->setPersistentStoragePath(DataPaths::currentProfilePath());
     settings.endGroup();
 }
@@ -225,7 +238,7 @@ void Application::loadApplicationSettings()
     Settings settings;
     if (settings.value(QStringLiteral("versionNumber"), 0).toInt() < profileVersion) {
         const QString folder = profile + QStringLiteral("/maquette-grid");
-        QDir().mkdir(folder);
+        DataPaths::makeOwnerFolder(folder);
         const QString target = folder + QStringLiteral("/default.dat");
         if (QFile::copy(QStringLiteral(":data/default-maquettegrid.dat"), target))
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);

@@ -49,7 +49,7 @@ void installTheme(const QString &folder, const QString &name)
     const QString source = QLatin1Char(':') + name + QStringLiteral("/data/themes/") + name;
     const QString staging = folder + QStringLiteral("/.") + name + QStringLiteral(".new");
     QDir(staging).removeRecursively();
-    QDir().mkpath(staging + QStringLiteral("/images"));
+    DataPaths::makeOwnerFolder(staging + QStringLiteral("/images"));
     if (!Application::copyPath(source, staging, true)) {
         qCWarning(lcThemeInstall) << "Cannot install the theme" << name << "into the profile";
         QDir(staging).removeRecursively();
@@ -184,7 +184,11 @@ void Application::loadTheme(const QString &name, const QString &lightness)
 bool Application::copyPath(const QString &source, const QString &target, bool overwrite)
 {
     const QDir targetDir(target);
-    if (!targetDir.exists() && !QDir().mkdir(targetDir.absolutePath()))
+    // Its files are the owner's alone (below), and so are its folders. The
+    // folder that holds the target must be there.
+    if (!targetDir.exists()
+        && (!QFileInfo(QFileInfo(targetDir.absolutePath()).path()).isDir()
+            || !DataPaths::makeOwnerFolder(targetDir.absolutePath())))
         return false;
 
     const QFileInfoList entries = QDir(source).entryInfoList(

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -123,6 +124,34 @@ void DataPaths::clearTempData()
         Application::removeDirectory(temp);
 }
 
+bool DataPaths::makeOwnerFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !QFileInfo::exists(parent) && !makeOwnerFolder(parent))
+        return false;
+    if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) == 0)
+        return true;
+    const int error = errno;
+    if (QFileInfo(folder).isDir())
+        return true; // made meanwhile by someone else
+    qCWarning(lcDataPaths) << "Cannot create the folder" << folder << ":" << strerror(error);
+    return false;
+}
+
+bool DataPaths::isInProfiles(const QString &path)
+{
+    const QString profiles = DataPaths::path(Profiles);
+    if (profiles.isEmpty())
+        return false;
+    return QDir::cleanPath(QDir().absoluteFilePath(path))
+        .startsWith(QDir::cleanPath(QDir().absoluteFilePath(profiles)) + QLatin1Char('/'));
+}
+
 void DataPaths::initCurrentProfile(const QString &profilePath)
 {
     m_paths[CurrentProfile].append(profilePath);
@@ -132,8 +161,8 @@ void DataPaths::initCurrentProfile(const QString &profilePath)
     if (m_paths[Sessions].isEmpty())
         m_paths[Sessions].append(profilePath + QStringLiteral("/sessions"));
 
-    QDir().mkpath(m_paths[Cache].at(0));
-    QDir().mkpath(m_paths[Sessions].at(0));
+    makeOwnerFolder(m_paths[Cache].at(0));
+    makeOwnerFolder(m_paths[Sessions].at(0));
 }
 
 void DataPaths::makePortable()

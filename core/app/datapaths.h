@@ -41,6 +41,14 @@ public:
     static void setPortableVersion();
     static void clearTempData();
 
+    // Makes the folder, and whatever is missing above it, for the owner
+    // alone (0700) whatever the file-mode mask: a profile's folders hold its
+    // history, logins and settings. A folder that exists is left as it is.
+    // False when there is no folder at the path afterwards.
+    static bool makeOwnerFolder(const QString &path);
+    // Whether the path lies inside the folder of the profiles.
+    static bool isInProfiles(const QString &path);
+
 private:
     DataPaths();
     static DataPaths *instance();

@@ -25,11 +25,6 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <sys/types.h>
-
 Q_LOGGING_CATEGORY(lcProfiles, "kelvra.profiles")
 
 namespace Kv {
@@ -59,16 +54,15 @@ bool copyTemplate(const QString &resource, const QString &target)
 // for the owner alone from the moment it exists, whatever the file-mode mask.
 bool makeProfileFolder(const QString &profileDir)
 {
-    QDir().mkpath(QFileInfo(profileDir).absolutePath());
-    if (::mkdir(QFile::encodeName(profileDir).constData(), S_IRWXU) == 0)
+    if (DataPaths::makeOwnerFolder(profileDir))
         return true;
-    qCWarning(lcProfiles) << "Cannot create the profile folder" << profileDir << ":"
-                          << strerror(errno);
+    qCWarning(lcProfiles) << "Cannot create the profile folder" << profileDir;
     return false;
 }
 
 void writeVersionFile(const QString &profileDir)
 {
+    // Owner-only as every new file of the profile (see SaveFailure).
     SaveFailure::save(profileDir + QStringLiteral("/version"), Application::currentVersion.toUtf8());
 }
 
@@ -136,7 +130,7 @@ void ProfileManager::initConfigDir()
         && QFile::exists(configDir.filePath(QStringLiteral("profiles/profiles.ini"))))
         return;
 
-    configDir.mkpath(QStringLiteral("profiles"));
+    DataPaths::makeOwnerFolder(configDir.filePath(QStringLiteral("profiles")));
     const QDir profilesDir(configDir.filePath(QStringLiteral("profiles")));
     const QString profilesFile = profilesDir.filePath(QStringLiteral("profiles.ini"));
     QFile::remove(profilesFile);
@@ -242,7 +236,7 @@ void ProfileManager::copyDataToProfile() const
             const Updater::Version version(readVersionFile(profileDir));
             const QString versionName
                 = version.isValid ? version.versionString() : QStringLiteral("unknown-version");
-            QDir(profileDir).mkpath(QStringLiteral("sessions"));
+            DataPaths::makeOwnerFolder(profileDir + QStringLiteral("/sessions"));
             backUp(sessionFile,
                 profileDir + QStringLiteral("/sessions/backup-%1.dat").arg(versionName));
         }

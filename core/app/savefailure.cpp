@@ -1,9 +1,11 @@
 #include "app/savefailure.h"
 
 #include "app/application.h"
+#include "app/datapaths.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMutex>
@@ -61,9 +63,14 @@ bool SaveFailure::saveQuietly(const QString &path, const QByteArray &bytes, QStr
     // The save file holds small writes back until the commit, which would
     // take a failure to write them out at the end for success and swap an
     // empty file in: they are flushed first.
+    // A new file of a profile is its owner's alone, whatever the file-mode
+    // mask; a file that is there keeps its permissions (the save file takes
+    // them over).
+    const bool ownerOnly = !QFileInfo::exists(path) && DataPaths::isInProfiles(path);
     QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-        && file.flush() && file.commit();
+    const bool saved = file.open(QIODevice::WriteOnly)
+        && (!ownerOnly || file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        && file.write(bytes) == bytes.size() && file.flush() && file.commit();
     if (!saved && error)
         *error = file.errorString();
     return saved;

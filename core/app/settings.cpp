@@ -4,6 +4,7 @@
 #include "app/settingsfilecheck.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -38,6 +39,20 @@ void Settings::createSettings(const QString &fileName)
     // (the old object writes its pending changes as it goes).
     delete s_settings;
     s_settings = new QSettings(fileName, QSettings::IniFormat);
+    // A file that starts with a UTF-8 byte-order mark (saved by an editor) is
+    // read as UTF-8, but the settings object would write it back as UTF-8
+    // without the mark, which the next start reads byte by byte as Latin-1.
+    // Its values are read now, as UTF-8, and written in the form without a
+    // mark, where every character beyond ASCII is an escape. The encoding is
+    // named here: the settings object notices the mark only when it reads
+    // the file itself, not when an earlier reader of the same file in this
+    // process (the launcher's) left it in its cache of parsed files.
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly) && file.read(3) == "\xef\xbb\xbf") {
+        s_settings->setIniCodec("UTF-8");
+        s_settings->allKeys();
+        s_settings->setIniCodec(static_cast<QTextCodec *>(nullptr));
+    }
 }
 
 void Settings::syncSettings()

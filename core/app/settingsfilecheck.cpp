@@ -535,6 +535,11 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             QStringLiteral("line %1: %2").arg(lines.lineAt(entry.start)).arg(entry.problem));
     }
     result.readableLines += bytes.mid(kept);
+    // Without a mark of its own at the start, the file is read byte by byte;
+    // when the lines left out bring a later mark to the start, a line break
+    // before it keeps it one of the characters of its line.
+    if (!codec && result.readableLines.startsWith("\xef\xbb\xbf"))
+        result.readableLines.prepend('\n');
     return result;
 }
 

@@ -28,7 +28,9 @@ namespace Kv {
 // so that every key it gives has the value the original gave it: the lines
 // under a header that does not read go with the header, and a key whose
 // value the settings object would take from a line left out loses its other
-// lines too.
+// lines too. When the lines left out bring a byte-order mark that was not
+// the file's first bytes to the start, a line break goes before it, so that
+// the kept lines are read byte by byte as the original was.
 struct KELVRA_CORE_EXPORT SettingsFileCheck
 {
     static SettingsFileCheck check(const QByteArray &bytes);

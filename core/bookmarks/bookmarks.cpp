@@ -353,25 +353,111 @@ QString nodeKey(const BookmarkItem *item)
     return QString();
 }
 
+// Each child's own key with the number of earlier siblings of the same key;
+// separators are left as "s", their key depends on the whole folder.
+QStringList ownKeys(const BookmarkItem *folder)
+{
+    QStringList keys;
+    QHash<QString, int> seen;
+    for (BookmarkItem *child : folder->children()) {
+        const QString key = nodeKey(child);
+        if (key.isEmpty() || child->isSeparator())
+            keys.append(key);
+        else
+            keys.append(key + QLatin1Char('\n') + QString::number(seen[key]++));
+    }
+    return keys;
+}
+
+// For each child, the row of the separator of base it stands for, or -1.
+// The file knows a separator only by its place, so its place is found again
+// between the links and folders that both versions still hold in the same
+// order; between two such neighbours the separators pair off in order. A
+// neighbour removed in either version leaves the pairing as it was.
+QVector<int> separatorsOfBase(const QStringList &baseKeys, const QStringList &keys)
+{
+    const QString separator = QStringLiteral("s");
+    QHash<QString, int> baseRows;
+    for (int row = 0; row < baseKeys.size(); ++row) {
+        if (baseKeys.at(row) != separator && !baseKeys.at(row).isEmpty())
+            baseRows.insert(baseKeys.at(row), row);
+    }
+    // The nodes held by both, in this order, with their rows in base.
+    QVector<int> rows, baseRowOf;
+    for (int row = 0; row < keys.size(); ++row) {
+        const auto it = baseRows.constFind(keys.at(row));
+        if (it == baseRows.cend())
+            continue;
+        rows.append(row);
+        baseRowOf.append(it.value());
+    }
+    // The longest run of them in the same order in base: the neighbours
+    // that stayed where they were.
+    QVector<int> tails, previous(rows.size(), -1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), baseRowOf.at(i),
+            [&](int index, int value) { return baseRowOf.at(index) < value; });
+        if (at != tails.begin())
+            previous[i] = *(at - 1);
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    QVector<QPair<int, int>> anchors; // (row in base, row here), last first
+    anchors.append({ baseKeys.size(), keys.size() });
+    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous.at(i))
+        anchors.append({ baseRowOf.at(i), rows.at(i) });
+    anchors.append({ -1, -1 });
+
+    QVector<int> matched(keys.size(), -1);
+    for (int a = anchors.size() - 1; a > 0; --a) {
+        int baseRow = anchors.at(a).first + 1;
+        int row = anchors.at(a).second + 1;
+        const int baseEnd = anchors.at(a - 1).first;
+        const int end = anchors.at(a - 1).second;
+        for (;;) {
+            while (baseRow < baseEnd && baseKeys.at(baseRow) != separator)
+                ++baseRow;
+            while (row < end && keys.at(row) != separator)
+                ++row;
+            if (baseRow >= baseEnd || row >= end)
+                break;
+            matched[row++] = baseRow++;
+        }
+    }
+    return matched;
+}
+
 // The children of a folder by their key among their siblings: the node's own
-// key with the number of earlier siblings of the same key. A separator, which
-// the file knows only by its place, is keyed by the sibling before it: the
-// line under a given bookmark is the same line in every version of the file.
-QHash<QString, BookmarkItem *> childrenByKey(const BookmarkItem *folder)
+// key with the number of earlier siblings of the same key. A separator that
+// was in base is known by its row there (see separatorsOfBase); any other
+// separator, and every one when there is no base, by the sibling before it:
+// a line added under a given bookmark in two processes is the same line.
+QHash<QString, BookmarkItem *> childrenByKey(const BookmarkItem *folder,
+                                             const BookmarkItem *base = nullptr)
 {
     QHash<QString, BookmarkItem *> map;
-    QHash<QString, int> seen;
     if (!folder)
         return map;
+    const QStringList keys = ownKeys(folder);
+    const QVector<int> inBase
+        = base ? separatorsOfBase(ownKeys(base), keys) : QVector<int>(keys.size(), -1);
+    QHash<QString, int> seen;
     QString previous;
-    for (BookmarkItem *child : folder->children()) {
-        QString key = nodeKey(child);
+    for (int row = 0; row < keys.size(); ++row) {
+        BookmarkItem *child = folder->children().at(row);
+        QString key = keys.at(row);
         if (key.isEmpty())
             continue;
-        if (child->isSeparator())
-            key += previous;
-        previous = key + QLatin1Char('\n') + QString::number(seen[key]++);
-        map.insert(previous, child);
+        if (child->isSeparator()) {
+            if (inBase.at(row) >= 0)
+                key = QStringLiteral("s=") + QString::number(inBase.at(row));
+            else
+                key = key + previous + QLatin1Char('\n') + QString::number(seen[key + previous]++);
+        }
+        previous = key;
+        map.insert(key, child);
     }
     return map;
 }
@@ -450,9 +536,9 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     // process last knew it (base) and the file now (theirs). What the other
     // process changed against base is done here too, unless this process
     // changed the same node since: its own removals, renames and edits stay.
-    const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base);
-    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs);
-    QHash<QString, BookmarkItem *> ourMap = childrenByKey(ours);
+    const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
+    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base);
+    QHash<QString, BookmarkItem *> ourMap = childrenByKey(ours, base);
 
     QStringList removedByThem, addedByThem;
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
@@ -543,7 +629,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
 
     // New there: added here after the node that precedes it there, in their
     // order, so that a run of new nodes (a separator between links) keeps it.
-    ourMap = childrenByKey(ours);
+    ourMap = childrenByKey(ours, base);
     QHash<const BookmarkItem *, QString> theirKeys;
     for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it)
         theirKeys.insert(it.value(), it.key());

@@ -96,8 +96,7 @@ PluginInterface *Plugins::createInstance(
 void Plugins::loadPlugins()
 {
     const QString folder = pluginsFolder();
-    if (!QDir(folder).exists())
-        QDir().mkpath(QDir(folder).absolutePath());
+    DataPaths::makeOwnerFolder(folder);
 
     QStringList loadedFiles;
     for (const QString &path : qAsConst(m_allowedPlugins)) {

@@ -144,7 +144,9 @@ QImage StyleSheetDialect::blurImage(
 bool StyleSheetDialect::writeBlurredBackground(const QString &picturePath, const QString &target)
 {
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written into the profile, whose files are the owner's alone.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         qCWarning(lcThemes) << "Cannot write the blurred background" << target;
         return false;
     }

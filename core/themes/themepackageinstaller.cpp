@@ -1,5 +1,7 @@
 #include "themes/themepackageinstaller.h"
 
+#include "app/datapaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -27,7 +29,7 @@ bool ThemePackageInstaller::install(const QString &compiler, const QString &pack
         return false;
     }
 
-    QDir().mkpath(themesFolder);
+    DataPaths::makeOwnerFolder(themesFolder);
     QTemporaryDir staging(themesFolder + QStringLiteral("/.install-XXXXXX"));
     if (!staging.isValid()) {
         qCWarning(lcThemePackage) << "Cannot make a folder to unpack" << packageFile << "into";

@@ -128,7 +128,7 @@ bool MaquetteGridItem::saveMaquetteGrid()
 {
     const RestoreData record = windowRecord();
     const QString path = filePath(m_name);
-    QDir().mkpath(folder());
+    DataPaths::makeOwnerFolder(folder());
 
     if (!SaveFailure::save(path, writeRecord(record)))
         return false;

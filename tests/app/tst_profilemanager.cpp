@@ -206,6 +206,8 @@ void ProfileManagerTest::firstStart()
     QCOMPARE(readBytes(profileFile("bookmarks.json")), readBytes(":/data/bookmarks.json"));
     QCOMPARE(modeOf(profileFile("bookmarks.json")), 0600);
     QCOMPARE(readBytes(profileFile("version")), QByteArray("1.17.14"));
+    QCOMPARE(modeOf(profileFile("version")), 0600);
+    QCOMPARE(modeOf(m_profiles), 0700);
 
     BoxWatcher boxes;
     m_manager.initCurrentProfile(QString());
@@ -710,6 +712,7 @@ void ProfileManagerTest::createAndListProfiles()
         readBytes(work + QStringLiteral("/bookmarks.json")), readBytes(":/data/bookmarks.json"));
     QCOMPARE(modeOf(work + QStringLiteral("/bookmarks.json")), 0600);
     QCOMPARE(readBytes(work + QStringLiteral("/version")), QByteArray("1.17.14"));
+    QCOMPARE(modeOf(work + QStringLiteral("/version")), 0600);
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/settings.ini")));
 
     QVERIFY(writeBytes(work + QStringLiteral("/bookmarks.json"), "mine"));

@@ -140,6 +140,11 @@ void SettingsFileCheckTest::damagedLines_data()
     QTest::newRow("byte-order mark alone on its line")
         << QByteArray("\xef\xbb\xbf\nnot a key\nafterLaunch=2\n")
         << QByteArray("\xef\xbb\xbf\nafterLaunch=2\n") << 1;
+    // A mark after the first line is no mark: the file is read byte by byte,
+    // also once the line before it is left out.
+    QTest::newRow("byte-order mark after a line that is left out")
+        << QByteArray("not a key\n\xef\xbb\xbfv=caf\xc3\xa9\n[A]\nw=\xc3\xa9\n")
+        << QByteArray("\n\xef\xbb\xbfv=caf\xc3\xa9\n[A]\nw=\xc3\xa9\n") << 1;
     QTest::newRow("byte-order mark before a key that reads")
         << QByteArray("\xef\xbb\xbf afterLaunch=2\n") << QByteArray("\xef\xbb\xbf afterLaunch=2\n")
         << 0;

@@ -589,22 +589,42 @@ void BookmarksTest::separatorsTakePartInTheMerge_data()
     // What the editing process does to the tool-bar folder: "+N" puts a
     // separator at row N, "-N" removes row N, "+N:host" a link.
     QTest::addColumn<QStringList>("edits");
+    // What the other process does to it meanwhile, the same way.
+    QTest::addColumn<QStringList>("otherEdits");
     QTest::addColumn<QString>("after");
-    QTest::newRow("added") << "a,b" << QStringList { "+1" } << "a,|,b";
-    QTest::newRow("added first and last") << "a,b" << QStringList { "+0", "+3" } << "|,a,b,|";
-    QTest::newRow("removed") << "a,|,b" << QStringList { "-1" } << "a,b";
-    QTest::newRow("one of two removed") << "a,|,|,b" << QStringList { "-2" } << "a,|,b";
+    QTest::newRow("added") << "a,b" << QStringList { "+1" } << QStringList() << "a,|,b";
+    QTest::newRow("added first and last")
+        << "a,b" << QStringList { "+0", "+3" } << QStringList() << "|,a,b,|";
+    QTest::newRow("removed") << "a,|,b" << QStringList { "-1" } << QStringList() << "a,b";
+    QTest::newRow("one of two removed")
+        << "a,|,|,b" << QStringList { "-2" } << QStringList() << "a,|,b";
     QTest::newRow("added between new links")
-        << "a" << QStringList { "+1:x", "+2", "+3:y" } << "a,x,|,y";
-    QTest::newRow("moved") << "a,|,b,c" << QStringList { "-1", "+2" } << "a,b,|,c";
+        << "a" << QStringList { "+1:x", "+2", "+3:y" } << QStringList() << "a,x,|,y";
+    QTest::newRow("moved") << "a,|,b,c" << QStringList { "-1", "+2" } << QStringList()
+                           << "a,b,|,c";
+    // Its neighbour goes in the other process: the separator is still known.
+    QTest::newRow("removed, the link before it there")
+        << "a,k,|,b" << QStringList { "-2" } << QStringList { "-1" } << "a,b";
+    QTest::newRow("removed, the link after it there")
+        << "a,|,k,b" << QStringList { "-1" } << QStringList { "-2" } << "a,b";
+    QTest::newRow("removed, both neighbours there")
+        << "a,|,k,|,b" << QStringList { "-1" } << QStringList { "-2", "-0" } << "|,b";
+    QTest::newRow("kept, the link before it removed there")
+        << "a,k,|,b" << QStringList { "+4:c" } << QStringList { "-1" } << "a,|,b,c";
+    QTest::newRow("added, the link before it removed there")
+        << "a,k,b" << QStringList { "+2" } << QStringList { "-1" } << "a,|,b";
+    QTest::newRow("removed both sides, a link added there")
+        << "a,|,b" << QStringList { "-1" } << QStringList { "-1", "+1:x" } << "a,x,b";
 }
 
 // A separator added or removed in one process stays so when another process
-// of the profile saves later, in either order of saving.
+// of the profile saves later, in either order of saving, also when the other
+// process removed its neighbours.
 void BookmarksTest::separatorsTakePartInTheMerge()
 {
     QFETCH(QString, before);
     QFETCH(QStringList, edits);
+    QFETCH(QStringList, otherEdits);
     QFETCH(QString, after);
 
     QJsonArray children;
@@ -630,18 +650,22 @@ void BookmarksTest::separatorsTakePartInTheMerge()
             Bookmarks editor(filePath(), Bookmarks::Mode::Private);
             Bookmarks other(filePath(), Bookmarks::Mode::Normal);
             QCOMPARE(order(editor.toolbarFolder()), before);
-            for (const QString &edit : edits) {
-                const int row = edit.mid(1).section(QLatin1Char(':'), 0, 0).toInt();
-                const QString host = edit.section(QLatin1Char(':'), 1);
-                if (edit.startsWith(QLatin1Char('-')))
-                    QVERIFY(editor.removeBookmark(editor.toolbarFolder()->children().at(row)));
-                else if (host.isEmpty())
-                    editor.insertBookmark(
-                        editor.toolbarFolder(), row, new BookmarkItem(BookmarkItem::Separator));
-                else
-                    editor.insertBookmark(
-                        editor.toolbarFolder(), row, link("http://" + host + ".test/"));
-            }
+            const auto apply = [](Bookmarks &store, const QStringList &edits) {
+                for (const QString &edit : edits) {
+                    const int row = edit.mid(1).section(QLatin1Char(':'), 0, 0).toInt();
+                    const QString host = edit.section(QLatin1Char(':'), 1);
+                    if (edit.startsWith(QLatin1Char('-')))
+                        QVERIFY(store.removeBookmark(store.toolbarFolder()->children().at(row)));
+                    else if (host.isEmpty())
+                        store.insertBookmark(
+                            store.toolbarFolder(), row, new BookmarkItem(BookmarkItem::Separator));
+                    else
+                        store.insertBookmark(
+                            store.toolbarFolder(), row, link("http://" + host + ".test/"));
+                }
+            };
+            apply(editor, edits);
+            apply(other, otherEdits);
             // The other one has a change of its own elsewhere.
             other.addBookmark(other.menuFolder(), link(QStringLiteral("http://other.test/")));
             Bookmarks &first = editorSavesFirst ? editor : other;

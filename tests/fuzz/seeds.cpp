@@ -345,6 +345,12 @@ void writeDownloadSeeds()
     writeSeed(QStringLiteral("settings"), QStringLiteral("with-downloads"), rows);
     writeSeed(QStringLiteral("settingsdiff"), QStringLiteral("profile"), profile);
     writeSeed(QStringLiteral("settingsdiff"), QStringLiteral("with-downloads"), rows);
+    // The same file saved by an editor that puts a UTF-8 byte-order mark in
+    // front, and after a line the check leaves out.
+    const QByteArray mark = "\xef\xbb\xbf";
+    writeSeed(QStringLiteral("settingsdiff"), QStringLiteral("edited-with-mark"), mark + profile);
+    writeSeed(QStringLiteral("settingsdiff"), QStringLiteral("mark-after-a-damaged-line"),
+        "not a key\n" + mark + "userStyleSheet=/home/user/caf\xc3\xa9\n" + profile);
 }
 
 } // namespace

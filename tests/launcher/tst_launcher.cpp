@@ -12,7 +12,11 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <QDirIterator>
+#include <QScopeGuard>
+
 #include <csignal>
+#include <sys/stat.h>
 
 // Starts the real browser executable against a loopback server and watches
 // what it requests, writes and how it ends.
@@ -26,7 +30,9 @@ private Q_SLOTS:
 
     void helpAndAuthorsCreateNothing_data();
     void helpAndAuthorsCreateNothing();
+    void firstStartCreatesProfile_data();
     void firstStartCreatesProfile();
+    void settingsReadTheSameAtEveryStart();
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void severalMessagesArriveInOrder();
@@ -91,33 +97,95 @@ void LauncherTest::helpAndAuthorsCreateNothing()
     QVERIFY(!m_server->hasRequest("/never"));
 }
 
+void LauncherTest::firstStartCreatesProfile_data()
+{
+    QTest::addColumn<QString>("profile"); // empty: the start profile
+    QTest::newRow("first start") << QString();
+    // The profile lock is taken before the profile is set up.
+    QTest::newRow("new profile named on the command line") << QStringLiteral("fresh");
+}
+
 void LauncherTest::firstStartCreatesProfile()
 {
-    QProcess *process = startBrowser({m_server->url(QStringLiteral("/first")).toString()});
+    QFETCH(QString, profile);
+
+    // A machine that never ran the browser, with the usual mask, which
+    // leaves new folders and files readable by every user.
+    QVERIFY(QDir(m_profile->processConfigDir()).removeRecursively());
+    const mode_t mask = ::umask(022);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+    QStringList arguments;
+    if (!profile.isEmpty())
+        arguments << QStringLiteral("--profile") << profile;
+    QProcess *process = startBrowser(arguments << m_server->url(QStringLiteral("/first")).toString());
     QVERIFY2(m_server->waitForRequest("/first", 60000), process->readAllStandardError().constData());
 
     const QString config = m_profile->processConfigDir();
+    const QString folder
+        = config + QStringLiteral("/profiles/") + (profile.isEmpty() ? QStringLiteral("default") : profile);
     QFile profiles(config + QStringLiteral("/profiles/profiles.ini"));
     QVERIFY(profiles.open(QIODevice::ReadOnly));
     QCOMPARE(profiles.readAll(), QByteArray("[Profiles]\nstartProfile=\"default\"\n"));
-    QCOMPARE(profiles.permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
-    for (const QString &name : {QStringLiteral("browsedata.db"), QStringLiteral("bookmarks.json")}) {
-        QFileInfo info(profileDir() + QLatin1Char('/') + name);
-        QVERIFY2(info.exists(), qPrintable(name));
-        QCOMPARE(QFile::permissions(info.filePath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QFile version(profileDir() + QStringLiteral("/version"));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/browsedata.db")));
+    QFile version(folder + QStringLiteral("/version"));
     QVERIFY(version.open(QIODevice::ReadOnly));
     QCOMPARE(version.readAll(), QByteArray("1.17.14"));
-    QVERIFY(QFileInfo::exists(profileDir() + QStringLiteral("/settings.ini")));
-    QVERIFY(QFileInfo(profileDir() + QStringLiteral("/sessions")).isDir());
-    QCOMPARE(QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat).value(QStringLiteral("isRunning")).toBool(),
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/settings.ini")));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/sessions")).isDir());
+    QCOMPARE(QSettings(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat).value(QStringLiteral("isRunning")).toBool(),
              true);
 
     QVERIFY(signalChild(process));
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
+
+    // Everything the browser made for its profiles, its own files and the
+    // web engine's, is the owner's alone.
+    for (const QString &name : {QStringLiteral("bookmarks.json"), QStringLiteral("Visited Links")})
+        QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + name), qPrintable(name));
+    QStringList open;
+    QDirIterator it(config + QStringLiteral("/profiles"),
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    QStringList paths { config + QStringLiteral("/profiles") };
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &path : qAsConst(paths)) {
+        struct stat info;
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
+        const mode_t wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+        if ((info.st_mode & 0777) != wanted)
+            open << QStringLiteral("%1 %2").arg(info.st_mode & 0777, 0, 8).arg(path.mid(config.size()));
+    }
+    QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
+}
+
+// A settings file saved by an editor with a byte-order mark: a value beyond
+// ASCII reads the same after every start, each of which writes the file.
+void LauncherTest::settingsReadTheSameAtEveryStart()
+{
+    const QString path = TestProfile::settingsFile(m_profile->processConfigDir());
+    const QString value = QStringLiteral("caf\u00e9 \u20ac");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = "\xef\xbb\xbf" + file.readAll() + "[Edited]\nname=" + value.toUtf8() + "\n";
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    for (int start = 1; start <= 3; ++start) {
+        const QString page = QStringLiteral("/start-%1").arg(start);
+        QProcess *process = startBrowser({m_server->url(page).toString()});
+        QVERIFY2(m_server->waitForRequest(page.toLatin1(), 60000), process->readAllStandardError().constData());
+        QVERIFY(signalChild(process));
+        QVERIFY(BrowserProcesses::waitForExit(process));
+        QCOMPARE(process->exitCode(), 143);
+        const QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("isRunning")).toBool(), false);
+        QCOMPARE(settings.value(QStringLiteral("Edited/name")).toString(), value);
+    }
 }
 
 void LauncherTest::secondStartHandsOver_data()
