@@ -48,6 +48,10 @@ kv_add_qrc(icons "${entries}" "${KV_ICON_FILES}")
 # Themes. A theme whose icons follow the lightness carries both icon sets as
 # dark/ and light/; the others are one icon theme of their own, with their
 # index.theme at the root and the icons below images/.
+# The icon sets also carry the standard names the widget style asks for
+# (go-previous, go-next, go-up, go-down, for the file dialog's Back, Forward
+# and Parent Folder buttons among others): without them the icon lookup
+# falls back to the shorter name "go", the address bar's arrow, for all.
 set(entries "")
 foreach(theme IN ITEMS dornix-like-light dornix-like-dark kelvra-flat tumbra-theme Tintara kelvra-default)
     set(root "data/themes/${theme}/")

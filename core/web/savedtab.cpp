@@ -18,6 +18,9 @@ namespace {
 
 const qint32 savedTabVersion = 2;
 
+const char homePage[] = QT_TRANSLATE_NOOP("Kv::WebTab", "Home Page");
+const char newTab[] = QT_TRANSLATE_NOOP("Kv::WebTab", "New Tab");
+
 } // namespace
 
 WebTab::SavedTab::SavedTab()
@@ -43,6 +46,34 @@ WebTab::SavedTab::SavedTab(WebTab *tab)
 bool WebTab::SavedTab::isValide() const
 {
     return !url.isEmpty() || !history.isEmpty();
+}
+
+QString WebTab::SavedTab::homePageTitle()
+{
+    return QString::fromLatin1(homePage);
+}
+
+QString WebTab::SavedTab::newTabTitle()
+{
+    return QString::fromLatin1(newTab);
+}
+
+QString WebTab::SavedTab::shownTitle(const QString &title)
+{
+    for (const char *own : { homePage, newTab }) {
+        if (title == QLatin1String(own))
+            return WebTab::tr(own);
+    }
+    return title;
+}
+
+QString WebTab::SavedTab::storedTitle(const QString &shown)
+{
+    for (const char *own : { homePage, newTab }) {
+        if (shown == WebTab::tr(own))
+            return QString::fromLatin1(own);
+    }
+    return shown;
 }
 
 void WebTab::SavedTab::clear()

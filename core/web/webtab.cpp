@@ -168,6 +168,16 @@ QString WebTab::title() const
     return m_webView->title();
 }
 
+QString WebTab::shownTitle() const
+{
+    // Only a record's title can be one the browser stored in English; a
+    // page's own title is shown as the page gives it.
+    const bool fromRecord = !m_application
+        && (!isRestored()
+            || (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty()));
+    return fromRecord ? SavedTab::shownTitle(title()) : title();
+}
+
 QUrl WebTab::url() const
 {
     if (!isRestored())
@@ -329,7 +339,7 @@ void WebTab::greyWaitingTabText()
 
 void WebTab::showTitle()
 {
-    setTabText(title());
+    setTabText(shownTitle());
 }
 
 void WebTab::p_restoreTab(const SavedTab &tab)
@@ -400,7 +410,7 @@ void WebTab::unload()
     // The strip shows the title the tab keeps. The page's own title can
     // reach the tab after the page could be read (a page still loading, or
     // its last change on its way): with the page gone, it never would.
-    setTabText(m_savedTab.title);
+    setTabText(shownTitle());
     m_webView->setFocus();
 }
 
@@ -485,7 +495,7 @@ void WebTab::loadFinished()
     // is not announced): the tab takes its title when the load ends, so that
     // the strip never keeps "Loading..." or a text the view does not show.
     if (!m_application)
-        titleWasChanged(title());
+        titleWasChanged(shownTitle());
     emit titleChanged(m_webView->title());
 }
 
@@ -534,7 +544,7 @@ void WebTab::attach(TabWidget *tabWidget, LabelTiming timing)
         addressBar();
     }
     if (timing == LabelNow)
-        setTabText(title());
+        setTabText(shownTitle());
     placeTabIcon();
     currentIndexChanged(m_tabWidget->currentIndex());
     connect(m_tabWidget, &TabWidget::currentChanged, this, &WebTab::currentIndexChanged);
@@ -743,7 +753,7 @@ void WebTab::togglePinned()
 {
     setPinned(!m_isPinned);
     if (m_tabWidget && tabIndex() >= 0)
-        m_tabWidget->pinUnPinTab(tabIndex(), title());
+        m_tabWidget->pinUnPinTab(tabIndex(), shownTitle());
 }
 
 void WebTab::setMuted(bool muted)

@@ -51,6 +51,19 @@ public:
         bool isValide() const;
         void clear();
 
+        // The titles the browser gives records of its own: a dialog shown
+        // as a tab is saved as the window's home page, and a template's new
+        // entry is a new tab. They are stored in English, so that what a
+        // session or template file holds does not change with the interface
+        // language.
+        static QString homePageTitle();
+        static QString newTabTitle();
+        // What a person sees of a stored title, and back: those titles of
+        // the browser's own are shown in the interface language, any other
+        // as it is.
+        static QString shownTitle(const QString &title);
+        static QString storedTitle(const QString &shown);
+
         QString title;
         QUrl url;
         QIcon icon; // in memory only
@@ -79,7 +92,10 @@ public:
     bool isCurrentTab() const { return m_isCurrentTab; }
     QWebEngineHistory *history() const;
 
+    // The title the tab goes by, as its record keeps it while the page is
+    // not there; shownTitle() is what the strip and the menus show of it.
     QString title() const;
+    QString shownTitle() const;
     QUrl url() const;
     QIcon icon(bool allowNull = false) const;
     QByteArray historyData() const;

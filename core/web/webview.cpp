@@ -39,12 +39,20 @@ PluginProxy *pluginHub()
     return app ? app->plugins() : nullptr;
 }
 
+// What stored page-history bytes hold, as far as their header tells.
+enum class StoredHistory { Entries, NoEntry, Damaged };
+
 // The engine's own history stream starts with its format version, the entry
 // count and the current index. Stored bytes are checked against that before
 // the engine sees them, so a damaged session cannot make it allocate or
 // index without bound.
-bool historyHeaderIsSound(const QByteArray &data)
+StoredHistory storedHistory(const QByteArray &data)
 {
+    // Nothing stored, or the whole history of a page that never had an
+    // entry (a tab's page that gave way to a dialog): there is nothing to
+    // restore, and nothing is damaged.
+    if (data.isEmpty())
+        return StoredHistory::NoEntry;
     QDataStream stream(data);
     stream.setVersion(QDataStream::Qt_5_12);
     qint32 version = 0;
@@ -52,10 +60,14 @@ bool historyHeaderIsSound(const QByteArray &data)
     qint32 current = 0;
     stream >> version >> count >> current;
     if (stream.status() != QDataStream::Ok)
-        return false;
-    // Every entry takes far more than 16 bytes of the stream.
+        return StoredHistory::Damaged;
     const qint64 left = data.size() - 12;
-    return count > 0 && qint64(count) * 16 <= left && current >= 0 && current < count;
+    if (count == 0 && current == -1 && left == 0)
+        return StoredHistory::NoEntry;
+    // Every entry takes far more than 16 bytes of the stream.
+    if (count > 0 && qint64(count) * 16 <= left && current >= 0 && current < count)
+        return StoredHistory::Entries;
+    return StoredHistory::Damaged;
 }
 
 } // namespace
@@ -391,9 +403,13 @@ bool WebView::restoreHistory(const QByteArray &data)
 {
     if (!m_page)
         return false;
-    if (!historyHeaderIsSound(data)) {
-        if (!data.isEmpty())
-            qCWarning(lcWebView) << "A stored page history is damaged and was not restored";
+    switch (storedHistory(data)) {
+    case StoredHistory::Entries:
+        break;
+    case StoredHistory::NoEntry:
+        return false;
+    case StoredHistory::Damaged:
+        qCWarning(lcWebView) << "A stored page history is damaged and was not restored";
         return false;
     }
     QDataStream stream(data);

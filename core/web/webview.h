@@ -67,7 +67,8 @@ public:
     void updateLabel(const QString &text);
 
     // Reads the engine's history stream into the page; false (and nothing
-    // restored) when the bytes are empty or damaged.
+    // restored) when the bytes hold no entry or are damaged, the latter with
+    // a warning.
     bool restoreHistory(const QByteArray &data);
     void addNotification(QWidget *notification);
 

@@ -920,7 +920,7 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
     // The title names the current space's page, never one of a space that
     // is no longer current or gone.
     if (WebTab *tab = tabWidget ? tabWidget->weTab() : nullptr)
-        setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->title())));
+        setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->shownTitle())));
 
     if (tabWidget && m_restoreClosedTabAction) {
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
@@ -1036,7 +1036,7 @@ void BrowserWindow::currentTabChanged(WebTab *tab)
     // The title names the current space's page; another space's page gets
     // it when its space becomes current.
     if (tab->tabWidget() == tabWidget())
-        setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->title())));
+        setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->shownTitle())));
     tab->webView()->setFocus(Qt::OtherFocusReason);
 }
 

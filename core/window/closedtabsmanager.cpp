@@ -19,7 +19,8 @@ void ClosedTabsManager::saveTab(WebTab *tab, int position)
 
     Tab closed;
     closed.url = tab->url();
-    closed.title = tab->title();
+    // The list is only shown, never stored: it keeps the title as shown.
+    closed.title = tab->shownTitle();
     closed.icon = tab->icon(false);
     closed.history = tab->historyData();
     closed.position = position;

@@ -425,7 +425,7 @@ void MaquetteGridManager::updateEditInputs()
 {
     if (m_selectedEntry) {
         m_urlEdit->setText(m_selectedEntry->data(MaquetteGridTabsList::UrlRole).toString());
-        m_titleEdit->setText(MaquetteGridTabsList::shownTitle(
+        m_titleEdit->setText(WebTab::SavedTab::shownTitle(
             m_selectedEntry->data(MaquetteGridTabsList::TitleRole).toString()));
     } else {
         m_urlEdit->clear();
@@ -439,7 +439,7 @@ void MaquetteGridManager::tabChanged()
 {
     if (!m_selectedEntry)
         return;
-    const QString title = MaquetteGridTabsList::storedTitle(m_titleEdit->text());
+    const QString title = WebTab::SavedTab::storedTitle(m_titleEdit->text());
     m_selectedEntry->setText(MaquetteGridTabsList::entryText(title, m_urlEdit->text()));
     m_selectedEntry->setData(MaquetteGridTabsList::TitleRole, title);
     m_selectedEntry->setData(MaquetteGridTabsList::UrlRole, m_urlEdit->text());

@@ -9,14 +9,6 @@
 
 namespace Kv {
 
-namespace {
-
-// A new entry's title as the template keeps it: in English whatever the
-// interface language, so that a template file does not change with it.
-const char newTabTitle[] = QT_TRANSLATE_NOOP("Kv::MaquetteGridTabsList", "New Tab");
-
-} // namespace
-
 MaquetteGridTabsList::MaquetteGridTabsList(MaquetteGridManager *manager, QWidget *parent)
     : QListWidget(parent)
     , m_manager(manager)
@@ -43,24 +35,14 @@ MaquetteGridTabsList::MaquetteGridTabsList(MaquetteGridManager *manager, QWidget
     connect(m_addButton, &QPushButton::clicked, this, &MaquetteGridTabsList::addTab);
 }
 
-QString MaquetteGridTabsList::shownTitle(const QString &title)
-{
-    return title == QLatin1String(newTabTitle) ? tr(newTabTitle) : title;
-}
-
-QString MaquetteGridTabsList::storedTitle(const QString &shown)
-{
-    return shown == tr(newTabTitle) ? QString::fromLatin1(newTabTitle) : shown;
-}
-
 QString MaquetteGridTabsList::entryText(const QString &title, const QString &url)
 {
-    return QStringLiteral("%1 (%2)").arg(shownTitle(title), url);
+    return QStringLiteral("%1 (%2)").arg(WebTab::SavedTab::shownTitle(title), url);
 }
 
 QListWidgetItem *MaquetteGridTabsList::addNewEntry()
 {
-    const QString title = QString::fromLatin1(newTabTitle);
+    const QString title = WebTab::SavedTab::newTabTitle();
     const QString url = QStringLiteral("https://");
     auto *entry = new QListWidgetItem(
         Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other")),

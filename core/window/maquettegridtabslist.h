@@ -46,12 +46,8 @@ public:
     QPushButton *deleteButton() const { return m_deleteButton; }
     QPushButton *addButton() const { return m_addButton; }
 
-    // A tab entry's title as the editor shows it, and back: a new entry's
-    // title is kept in English and shown in the interface language.
-    static QString shownTitle(const QString &title);
-    static QString storedTitle(const QString &shown);
-
-    // The display text of a tab entry.
+    // The display text of a tab entry: a title the browser stored in
+    // English ("New Tab", "Home Page") shows in the interface language.
     static QString entryText(const QString &title, const QString &url);
 
     // Appends the entry of a new tab ("New Tab", "https://").

@@ -55,9 +55,7 @@ TabsSpaceSplitter::SavedTabsSpace::SavedTabsSpace(TabsSpaceSplitter *splitter, T
         WebTab::SavedTab record(tab);
         if (tabWidget->application(tab)) {
             // A dialog shown as a tab comes back as the window's home page.
-            // The title is kept in English: what a session file holds must
-            // not change with the interface language.
-            record.title = QStringLiteral("Home Page");
+            record.title = WebTab::SavedTab::homePageTitle();
             record.url = splitter->m_window->homePageUrl();
             record.icon
                 = Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));

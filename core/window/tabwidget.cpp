@@ -550,7 +550,7 @@ int TabWidget::duplicateTab(int index)
     if (!source)
         return -1;
 
-    const int id = addView(LoadRequest(QUrl()), source->title(),
+    const int id = addView(LoadRequest(QUrl()), source->shownTitle(),
         Application::BackgroundTab | Application::KeepEmptyUrl, false, -1, false);
     if (WebTab *tab = weTab(id))
         tab->p_restoreTab(source->url(), source->historyData(), source->zoomLevel());
@@ -999,7 +999,7 @@ void TabWidget::aboutToShowTabsMenu()
             font.setBold(true);
             act->setFont(font);
         }
-        act->setText(PlainText::menuText(shortTitle(tab->title())));
+        act->setText(PlainText::menuText(shortTitle(tab->shownTitle())));
         act->setData(QVariant::fromValue<QWidget *>(tab));
         // The entry must not keep pointing at a tab that is gone.
         connect(tab, &QObject::destroyed, act, [act] {

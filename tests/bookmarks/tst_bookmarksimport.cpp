@@ -5,7 +5,7 @@
 #include "bookmarks/oldkelvraimporter.h"
 
 #include "diskfull.h"
-#include "germaninterface.h"
+#include "storedtextscatalogue.h"
 #include "testpaths.h"
 #include "testprofile.h"
 
@@ -196,7 +196,8 @@ void BookmarksImportTest::xbel()
 }
 
 // The imported folder is stored with the bookmarks: its name must not follow
-// the interface language.
+// the interface language. The names are read under a catalogue that
+// translates them in every context, so a tr() around one in any class shows.
 void BookmarksImportTest::rootFolderNameIsEnglish_data()
 {
     QTest::addColumn<QString>("importer");
@@ -215,8 +216,8 @@ void BookmarksImportTest::rootFolderNameIsEnglish()
     QFETCH(QString, importer);
     QFETCH(QString, title);
 
-    GermanInterface german;
-    QVERIFY(german.isInstalled());
+    StoredTextsCatalogue translated({ title });
+    QVERIFY(translated.isInstalled());
     QString error;
     std::unique_ptr<BookmarkItem> folder;
     if (importer == QLatin1String("chrome"))

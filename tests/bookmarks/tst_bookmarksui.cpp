@@ -606,6 +606,8 @@ void BookmarksUiTest::titleBarToggleAndLock()
     QVERIFY(bar()->isMovable());
     QVERIFY(titleBarMenu(QStringLiteral("Lock Toolbar")).contains(QStringLiteral("Lock Toolbar")));
     QVERIFY(!bar()->isMovable());
+    // Written, not only read as false: a key never written reads false too.
+    QVERIFY(Kv::Settings().contains(QStringLiteral("TitleBar/bookmarks/locked")));
     QCOMPARE(Kv::Settings().value(QStringLiteral("TitleBar/bookmarks/locked")).toBool(), false);
     QVERIFY(titleBarMenu(QString()).contains(QStringLiteral("Lock Toolbar [x]")));
     titleBarMenu(QStringLiteral("Lock Toolbar"));

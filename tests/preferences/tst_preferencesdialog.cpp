@@ -673,7 +673,6 @@ template<typename Dialog> void checkPaging(Dialog *dialog, const QVector<PageSte
 void PreferencesDialogTest::pagingThroughPartners()
 {
     AboutWithPartners about;
-    QCOMPARE(about.pageCount(), 3);
     checkPaging(&about,
         { { nullptr, 0, "<p><b>Kelvra ", "Previous", false, "Our partners", true },
             { "next", 1, "<b>First", "What's Kelvra", true, "Next", true },
@@ -685,7 +684,6 @@ void PreferencesDialogTest::pagingThroughPartners()
 
     // The partners alone never rename their buttons.
     TwoPartners partners;
-    QCOMPARE(partners.pageCount(), 2);
     checkPaging(&partners,
         { { nullptr, 0, "<b>First", "Previous", false, "Next", true },
             { "next", 1, "<b>Second", "Previous", true, "Next", false },

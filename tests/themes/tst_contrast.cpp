@@ -55,6 +55,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
@@ -72,6 +73,7 @@
 #include <QScreen>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
@@ -207,6 +209,8 @@ private Q_SLOTS:
     void windows();
     void wholeTexts_data();
     void wholeTexts();
+    void fileDialogButtons_data();
+    void fileDialogButtons();
 
 private:
     void check(const QString &what, QWidget *widget, QRect area = QRect());
@@ -928,6 +932,55 @@ void ContrastTest::wholeTexts()
     m_failures.removeDuplicates();
     for (const QString &failure : qAsConst(m_failures))
         qWarning().noquote() << failure;
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
+}
+
+void ContrastTest::fileDialogButtons_data()
+{
+    readable_data();
+}
+
+// The file dialog (opening a file, choosing one to import bookmarks from)
+// tells its Back, Forward and Parent Folder buttons apart, each by an icon
+// of its own that reads on the theme.
+void ContrastTest::fileDialogButtons()
+{
+    QFETCH(QString, theme);
+    m_theme = theme;
+    m_failures.clear();
+    Kv::Application::instance()->loadTheme(theme, QStringLiteral("dark"));
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char *name : { "one", "two", "three" })
+        QVERIFY(QDir(folder.path()).mkdir(QLatin1String(name)));
+    QFileDialog dialog(m_window, QStringLiteral("Open File"), folder.filePath("one"));
+    // The dialog the browser shows where the platform has none of its own.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Half way back through the folders seen, where all three buttons work.
+    dialog.setDirectory(folder.filePath("two"));
+    dialog.setDirectory(folder.filePath("three"));
+    auto *back = dialog.findChild<QToolButton *>(QStringLiteral("backButton"));
+    QVERIFY(back);
+    back->click();
+    QCOMPARE(dialog.directory().absolutePath(), QDir(folder.filePath("two")).absolutePath());
+
+    QHash<QString, QImage> icons;
+    for (const char *name : { "backButton", "forwardButton", "toParentButton" }) {
+        auto *button = dialog.findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(button && button->isVisible() && button->isEnabled(), name);
+        const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+        QVERIFY2(!icon.isNull(), name);
+        for (auto it = icons.cbegin(); it != icons.cend(); ++it) {
+            if (it.value() == icon)
+                m_failures << QStringLiteral("%1 and %2 show the same icon").arg(it.key(), name);
+        }
+        icons.insert(QLatin1String(name), icon);
+    }
+    checkWindow(QStringLiteral("file-dialog"), &dialog);
+
     QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
 }
 

@@ -5,6 +5,7 @@
 #include "web/webtab.h"
 
 #include "httpserver.h"
+#include "warninglog.h"
 #include "webtestapp.h"
 
 #include <QHostInfo>
@@ -13,6 +14,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -506,7 +508,18 @@ void WebViewTest::damagedHistoryIsNotRestored_data()
         bytes.append(padding, 'x');
         return bytes;
     };
+    // What a page that never had an entry writes (the page of a tab that
+    // gave way to a dialog): whole, with nothing to restore.
+    QWebEnginePage fresh;
+    QByteArray noEntry;
+    QDataStream written(&noEntry, QIODevice::WriteOnly);
+    written.setVersion(QDataStream::Qt_5_12);
+    written << *fresh.history();
+
     QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("no entry") << noEntry << false;
+    QTest::newRow("no entry, with more after it") << noEntry + QByteArray(16, 'x') << true;
+    QTest::newRow("no entry, with a current one") << header(3, 0, 0, 0) << true;
     QTest::newRow("garbage") << QByteArray("garbage") << true;
     QTest::newRow("negative count") << header(4, -1, 0, 64) << true;
     QTest::newRow("count beyond the data") << header(4, 100000000, 0, 64) << true;
@@ -519,9 +532,16 @@ void WebViewTest::damagedHistoryIsNotRestored()
     QFETCH(bool, warns);
 
     QVERIFY(loadAndWait(view(), m_server.url(QStringLiteral("/titled"))));
+    QStringList warnings;
+    {
+        WarningLog log("kelvra.web.view");
+        QVERIFY(!view()->restoreHistory(bytes));
+        warnings = log.messages();
+    }
+    // Damage is told once, and only damage.
+    QCOMPARE(warnings.size(), warns ? 1 : 0);
     if (warns)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("damaged")));
-    QVERIFY(!view()->restoreHistory(bytes));
+        QVERIFY2(warnings.first().contains(QLatin1String("damaged")), qPrintable(warnings.first()));
     QCOMPARE(view()->url().path(), QStringLiteral("/titled"));
     QCOMPARE(view()->history()->count(), 1);
 }

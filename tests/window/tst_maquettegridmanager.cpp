@@ -424,7 +424,7 @@ void MaquetteGridManagerTest::newEntryIsStoredInEnglish_data()
 void MaquetteGridManagerTest::newEntryIsStoredInEnglish()
 {
     QFETCH(QString, button);
-    GermanInterface german;
+    GermanInterface german({ QStringLiteral("New Tab") });
     QVERIFY(german.isInstalled());
     writeTemplate(QStringLiteral("work"), { space(0, 0, "http://own/", { "https://a.test/" }) });
     open();
@@ -474,10 +474,11 @@ void MaquetteGridManagerTest::newEntryIsStoredInEnglish()
 
 // The editor is a tab of its window: the tab shows the editor's title in the
 // interface language, and a template made of that window keeps the tab as
-// the window's home page, in English.
+// the window's home page, in English; the editor's row for it reads in the
+// interface language.
 void MaquetteGridManagerTest::editorTabIsStoredAsHomePage()
 {
-    GermanInterface german;
+    GermanInterface german({ QStringLiteral("Home Page") });
     QVERIFY(german.isInstalled());
     open();
     Kv::TabWidget *tabs = m_window->tabWidget();
@@ -494,6 +495,19 @@ void MaquetteGridManagerTest::editorTabIsStoredAsHomePage()
     const Kv::WebTab::SavedTab &editorTab = spaces.first().tabs.last();
     QCOMPARE(editorTab.title, QStringLiteral("Home Page"));
     QCOMPARE(editorTab.url, m_window->homePageUrl());
+
+    // The row, the title field, and an edit of the address that leaves the
+    // stored title as it was.
+    MaquetteGridTabsList *list = m_manager->tabsLists().first();
+    QListWidgetItem *row = list->item(list->count() - 1);
+    const QString home = m_window->homePageUrl().toString();
+    QCOMPARE(row->text(), QStringLiteral("Startseite (%1)").arg(home));
+    select(list, list->count() - 1);
+    QCOMPARE(child<QLineEdit>("maquettegrid-title")->text(), QStringLiteral("Startseite"));
+    type(child<QLineEdit>("maquettegrid-url"), QStringLiteral("https://b.test/"));
+    QCOMPARE(row->text(), QStringLiteral("Startseite (https://b.test/)"));
+    m_manager->save();
+    QCOMPARE(readTemplate(name).first().tabs.last().title, QStringLiteral("Home Page"));
 }
 
 void MaquetteGridManagerTest::damagedTemplateIsMarkedAndKept()

@@ -1,4 +1,5 @@
 #include "addressbar/addressbar.h"
+#include "preferences/aboutdialog.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
@@ -9,6 +10,7 @@
 
 #include "germaninterface.h"
 #include "signalwaiter.h"
+#include "warninglog.h"
 #include "windowtestmain.h"
 
 #include <QAction>
@@ -540,23 +542,41 @@ void TabsSpaceSplitterTest::liveRecordOfSpace()
 }
 
 // A dialog shown as a tab is saved as the window's home page, titled in
-// English whatever the interface language; the strip shows the dialog's own
-// title.
+// English whatever the interface language, while the strip keeps showing
+// the dialog's own title. Restored, the tab waits for its page under the
+// home page's name in the interface language; its record is saved again in
+// English, and its page history (a dialog's page has none) is no damage.
 void TabsSpaceSplitterTest::dialogTabIsSavedAsHomePage()
 {
-    GermanInterface german;
+    GermanInterface german({ QStringLiteral("Home Page") });
     QVERIFY(german.isInstalled());
     BrowserWindow *w = window();
     TabWidget *space = w->tabWidget();
-    auto *dialog = new QWidget;
-    dialog->setWindowTitle(QStringLiteral("Einstellungen"));
-    const int index = space->addApplication(dialog);
-    QCOMPARE(space->tabBar()->tabText(index), QStringLiteral("Einstellungen"));
+    const int index = space->addApplication(new Kv::AboutDialog);
+    QCOMPARE(space->tabBar()->tabText(index), QStringLiteral("\u00dcber Kelvra"));
 
     const SavedTabsSpace saved(w->tabsSpaceSplitter(), space);
     QVERIFY(!saved.tabs.isEmpty());
-    QCOMPARE(saved.tabs.last().title, QStringLiteral("Home Page"));
-    QCOMPARE(saved.tabs.last().url, w->homePageUrl());
+    const Kv::WebTab::SavedTab home = saved.tabs.last();
+    QCOMPARE(home.title, QStringLiteral("Home Page"));
+    QCOMPARE(home.url, w->homePageUrl());
+    QCOMPARE(space->tabBar()->tabText(index), QStringLiteral("\u00dcber Kelvra"));
+
+    WarningLog warnings("kelvra.web.view");
+    TabWidget *restored = w->tabsSpaceSplitter()->createNewTabsSpace();
+    Kv::WebTab::SavedTab front;
+    front.url = QUrl(QStringLiteral("about:blank"));
+    restored->restoreState({ front, home }, 0, w->homePageUrl());
+    QCOMPARE(restored->count(), 2);
+    Kv::WebTab *tab = restored->weTab(1);
+    QVERIFY(!tab->isRestored());
+    QCOMPARE(restored->tabBar()->tabText(1), QStringLiteral("Startseite"));
+    QCOMPARE(Kv::WebTab::SavedTab(tab).title, QStringLiteral("Home Page"));
+
+    restored->setCurrentIndex(1);
+    QVERIFY(waitFor([tab] { return tab->isRestored(); }));
+    QVERIFY(waitFor([tab, w] { return tab->webView()->url() == w->homePageUrl(); }));
+    QCOMPARE(warnings.messages(), QStringList());
 }
 
 void TabsSpaceSplitterTest::fullViewAndEqualSizes()

@@ -2248,10 +2248,6 @@ Jetzt öffnen?</numerusform>
         <source>Add a tab</source>
         <translation>Tab hinzufügen</translation>
     </message>
-    <message>
-        <source>New Tab</source>
-        <translation>Neuer Tab</translation>
-    </message>
 </context>
 <context>
     <name>Kv::MasterPasswordDialog</name>
@@ -3069,6 +3065,14 @@ Die zuletzt gespeicherte Fassung bleibt erhalten. Schaffen Sie Platz oder machen
     <message>
         <source>%1 - Kelvra</source>
         <translation>%1 - Kelvra</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>Startseite</translation>
+    </message>
+    <message>
+        <source>New Tab</source>
+        <translation>Neuer Tab</translation>
     </message>
 </context>
 <context>

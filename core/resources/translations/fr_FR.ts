@@ -2248,10 +2248,6 @@ L&apos;ouvrir maintenant ?</numerusform>
         <source>Add a tab</source>
         <translation>Ajouter un onglet</translation>
     </message>
-    <message>
-        <source>New Tab</source>
-        <translation>Nouvel onglet</translation>
-    </message>
 </context>
 <context>
     <name>Kv::MasterPasswordDialog</name>
@@ -3069,6 +3065,14 @@ La dernière copie enregistrée est conservée. Libérez de la place ou rendez l
     <message>
         <source>%1 - Kelvra</source>
         <translation>%1 - Kelvra</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>Page d&apos;accueil</translation>
+    </message>
+    <message>
+        <source>New Tab</source>
+        <translation>Nouvel onglet</translation>
     </message>
 </context>
 <context>
