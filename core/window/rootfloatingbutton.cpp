@@ -181,6 +181,11 @@ RootFloatingButton::Placement RootFloatingButton::docked(TabWidget *tabWidget) c
     return placement;
 }
 
+TabWidget *RootFloatingButton::dockedSpace() const
+{
+    return m_pattern != Floating && m_expanded ? m_space.data() : nullptr;
+}
+
 bool RootFloatingButton::isDockedOn(TabWidget *tabWidget) const
 {
     if (m_pattern == Floating || !m_expanded || m_space != tabWidget)

@@ -50,6 +50,8 @@ public:
     Pattern pattern() const { return m_pattern; }
     void setPattern(Pattern pattern) { m_pattern = pattern; }
     bool isExpanded() const { return m_expanded; }
+    // The space the buttons are lined up on; null while the root floats.
+    TabWidget *dockedSpace() const;
 
     // Places the root on a tab space and, docked, lines the buttons up.
     // Docked, it then follows that space when the grid changes its size or
