@@ -21,6 +21,11 @@ WebInspector::WebInspector(QWidget *parent)
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
+QSize WebInspector::minimumSizeHint() const
+{
+    return QWidget::minimumSizeHint().shrunkBy(contentsMargins()).expandedTo(QSize(0, 0));
+}
+
 WebInspector::~WebInspector()
 {
     // A page that goes answers its scripts still waiting; the answer to the

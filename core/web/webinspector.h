@@ -28,6 +28,10 @@ public:
 
     QWebEngineView *inspectorView() const { return m_inspectorView; }
 
+    // The margins that keep it clear of the floating button are taken from
+    // the pane, never asked of the grid.
+    QSize minimumSizeHint() const override;
+
 private:
     void setupUI();
     // The engine serves its inspector in the form made for remote targets,

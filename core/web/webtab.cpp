@@ -29,6 +29,27 @@ Q_LOGGING_CATEGORY(lcWebTab, "kelvra.web.tab")
 
 namespace Kv {
 
+namespace {
+
+// The column that holds the tab's page. The room it makes for the floating
+// button is taken from the page, never asked of the grid: its margins do not
+// count towards the least size it needs.
+class PageColumn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QWidget::minimumSizeHint();
+        if (layout())
+            size = size.shrunkBy(layout()->contentsMargins()).expandedTo(QSize(0, 0));
+        return size;
+    }
+};
+
+} // namespace
+
 WebTab::AddChildBehavior WebTab::s_addChildBehavior = WebTab::AddChildAtEnd;
 
 WebTab::WebTab(TabWidget *tabWidget)
@@ -99,7 +120,7 @@ void WebTab::makeContents()
     if (m_splitter)
         return;
 
-    auto *inner = new QWidget(this);
+    auto *inner = new PageColumn(this);
     m_layout = new QVBoxLayout(inner);
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +155,9 @@ void WebTab::makeNotificationArea()
         notificationLayout->setSpacing(1);
         m_notificationArea->move(0, 0);
         m_notificationArea->hide();
+        // Its bars are the browser's own: they keep clear of the floating
+        // button as its pages do.
+        m_notificationArea->installEventFilter(this);
     }
 }
 
@@ -872,8 +896,9 @@ void WebTab::showEvent(QShowEvent *event)
 
 bool WebTab::eventFilter(QObject *watched, QEvent *event)
 {
-    // The part of the tab above the inspector, and the inspector: their
-    // place decides what the floating button covers of them.
+    // The part of the tab above the inspector, the inspector and the
+    // question bars: their place decides what the floating button covers of
+    // them.
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -890,23 +915,42 @@ void WebTab::keepClearOfFloatingButton()
 {
     BrowserWindow *window = browserWindow();
     const QRect button = window ? window->floatingButtonArea() : QRect();
-    auto clearance = [window, &button](QWidget *widget) {
+    // A widget gives up no more than the room its contents can spare, so
+    // that they stay whole; the least size it asks for leaves its margins
+    // out.
+    auto clearance = [window, &button](QWidget *widget, const QSize &least, bool tall) {
         if (button.isEmpty() || !widget->isVisible())
             return QMargins();
+        const QSize room = widget->size() - least;
         return RootFloatingButton::clearance(
-            QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), button);
+            QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), button,
+            QSize(room.width(), tall ? room.height() : 0));
     };
     // Margins of the column that holds the widget, not of the widget: a web
     // view that comes back in its place fills the tab again.
     if (m_layout) {
-        const QMargins margins = m_application ? clearance(m_layout->parentWidget()) : QMargins();
+        QWidget *column = m_layout->parentWidget();
+        const QMargins margins
+            = m_application ? clearance(column, column->minimumSizeHint(), true) : QMargins();
         if (m_layout->contentsMargins() != margins)
             m_layout->setContentsMargins(margins);
     }
     if (m_inspector) {
-        const QMargins margins = clearance(m_inspector);
+        const QMargins margins = clearance(m_inspector, m_inspector->minimumSizeHint(), true);
         if (m_inspector->contentsMargins() != margins)
             m_inspector->setContentsMargins(margins);
+    }
+    // The question bars give up room at the side only: their area is as
+    // tall as they are.
+    if (m_notificationArea) {
+        QLayout *bars = m_notificationArea->layout();
+        const QSize least = m_notificationArea->minimumSizeHint().shrunkBy(bars->contentsMargins());
+        const QMargins margins = clearance(m_notificationArea, least, false);
+        if (bars->contentsMargins() != margins) {
+            bars->setContentsMargins(margins);
+            bars->activate();
+            m_notificationArea->resize(width(), m_notificationArea->height());
+        }
     }
 }
 

@@ -930,8 +930,12 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
     // The floating button follows the focus to a space it does not lie over.
     Application *app = Application::instance();
     if (m_floatingButton && tabWidget && (!app || app->floatingButtonFollowMouse())) {
+        // A docked button lies on the space it is docked to, wherever that
+        // space is about to go: a space opened by a drop on its page can be
+        // current before the grid hands it the room the button lies over.
         const QPoint inSpace = tabWidget->mapFrom(this, m_floatingButton->pos());
-        if (!tabWidget->rect().contains(inSpace))
+        TabWidget *docked = m_floatingButton->dockedSpace();
+        if (docked ? docked != tabWidget : !tabWidget->rect().contains(inSpace))
             m_floatingButton->tabWidgetChanged(tabWidget);
     }
 }

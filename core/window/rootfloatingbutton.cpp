@@ -15,7 +15,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <iterator>
 
 namespace Kv {
 
@@ -182,6 +181,11 @@ RootFloatingButton::Placement RootFloatingButton::docked(TabWidget *tabWidget) c
     return placement;
 }
 
+TabWidget *RootFloatingButton::dockedSpace() const
+{
+    return m_pattern != Floating && m_expanded ? m_space.data() : nullptr;
+}
+
 bool RootFloatingButton::isDockedOn(TabWidget *tabWidget) const
 {
     if (m_pattern == Floating || !m_expanded || m_space != tabWidget)
@@ -271,6 +275,7 @@ void RootFloatingButton::expandAround(const QPoint &center)
     if (m_expanded)
         return;
     m_expanded = true;
+    m_fanned = true;
 
     const QList<FloatingButton *> list = buttons();
     const int n = list.count();
@@ -325,6 +330,7 @@ void RootFloatingButton::closeButton(bool animated)
         }
     }
     m_expanded = false;
+    m_fanned = false;
     emit footprintChanged();
 }
 
@@ -333,6 +339,8 @@ QRect RootFloatingButton::footprint() const
     if (!isVisibleTo(parentWidget()))
         return QRect();
     QRect area = geometry();
+    if (m_fanned)
+        return area;
     for (const FloatingButton *button : buttons()) {
         if (button->isVisibleTo(parentWidget()))
             area |= QRect(button->restingPosition(), button->size());
@@ -340,20 +348,51 @@ QRect RootFloatingButton::footprint() const
     return area;
 }
 
-QMargins RootFloatingButton::clearance(const QRect &area, const QRect &footprint)
+QMargins RootFloatingButton::clearance(const QRect &area, const QRect &footprint, const QSize &room)
 {
-    if (!area.intersects(footprint))
+    const QRect overlap = area & footprint;
+    if (overlap.isEmpty())
         return QMargins();
-    const int left = footprint.right() + 1 - area.left();
-    const int top = footprint.bottom() + 1 - area.top();
-    const int right = area.right() + 1 - footprint.left();
-    const int bottom = area.bottom() + 1 - footprint.top();
-    // Room given up by each band, in the order: left, top, right, bottom.
-    const qint64 cost[] = { qint64(left) * area.height(), qint64(top) * area.width(),
-        qint64(right) * area.height(), qint64(bottom) * area.width() };
-    const int side = int(std::min_element(std::begin(cost), std::end(cost)) - std::begin(cost));
-    return QMargins(
-        side == 0 ? left : 0, side == 1 ? top : 0, side == 2 ? right : 0, side == 3 ? bottom : 0);
+    // Each side in the order: left, top, right, bottom. A band's depth
+    // reaches from that edge of area past footprint.
+    const int depth[] = { footprint.right() + 1 - area.left(), footprint.bottom() + 1 - area.top(),
+        area.right() + 1 - footprint.left(), area.bottom() + 1 - footprint.top() };
+    int side = -1;
+    int sideDepth = 0;
+    qint64 sideCovered = 0;
+    qint64 sideCost = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool across = i % 2 == 0;
+        const int spare = qMax(0, across ? room.width() : room.height());
+        const int band = qMin(depth[i], spare);
+        // What the band leaves of the overlap.
+        int width = overlap.width();
+        int height = overlap.height();
+        switch (i) {
+        case 0:
+            width = overlap.right() + 1 - qMax(overlap.left(), area.left() + band);
+            break;
+        case 1:
+            height = overlap.bottom() + 1 - qMax(overlap.top(), area.top() + band);
+            break;
+        case 2:
+            width = qMin(overlap.right(), area.right() - band) + 1 - overlap.left();
+            break;
+        default:
+            height = qMin(overlap.bottom(), area.bottom() - band) + 1 - overlap.top();
+            break;
+        }
+        const qint64 covered = qint64(qMax(0, width)) * qMax(0, height);
+        const qint64 cost = qint64(band) * (across ? area.height() : area.width());
+        if (side < 0 || covered < sideCovered || (covered == sideCovered && cost < sideCost)) {
+            side = i;
+            sideDepth = band;
+            sideCovered = covered;
+            sideCost = cost;
+        }
+    }
+    return QMargins(side == 0 ? sideDepth : 0, side == 1 ? sideDepth : 0, side == 2 ? sideDepth : 0,
+        side == 3 ? sideDepth : 0);
 }
 
 void RootFloatingButton::moveEvent(QMoveEvent *event)

@@ -50,6 +50,8 @@ public:
     Pattern pattern() const { return m_pattern; }
     void setPattern(Pattern pattern) { m_pattern = pattern; }
     bool isExpanded() const { return m_expanded; }
+    // The space the buttons are lined up on; null while the root floats.
+    TabWidget *dockedSpace() const;
 
     // Places the root on a tab space and, docked, lines the buttons up.
     // Docked, it then follows that space when the grid changes its size or
@@ -61,14 +63,19 @@ public:
     void expandInToolbar(TabWidget *tabWidget, bool animated = true);
     void closeButton(bool animated = true);
 
-    // What the root and the buttons that are out cover once at rest, in the
-    // window's coordinates.
+    // What the root and the buttons lined up beside it cover once at rest,
+    // in the window's coordinates. A fan opens over the page: its buttons
+    // only pass, and the root alone counts while it is out.
     QRect footprint() const;
     // The margins that keep area clear of footprint (both in the same
     // coordinates): a band along one side of area, reaching from that edge
-    // past footprint, on the side that gives up the least room. None when
-    // the two do not meet.
-    static QMargins clearance(const QRect &area, const QRect &footprint);
+    // past footprint, on the side that gives up the least room of those
+    // the area can spare (room: the width and the height it can give up).
+    // When no side can spare a whole band, the band that leaves the least of
+    // footprint over area, as deep as the room allows. None when the two do
+    // not meet.
+    static QMargins clearance(const QRect &area, const QRect &footprint,
+        const QSize &room = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
 public Q_SLOTS:
     void showMenu(const QPoint &pos);
@@ -118,6 +125,8 @@ private:
     BrowserWindow *m_window;
     bool m_moved = false;
     bool m_expanded = false;
+    // The buttons are out fanned around the root, not lined up.
+    bool m_fanned = false;
 };
 
 } // namespace Kv

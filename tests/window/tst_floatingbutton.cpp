@@ -205,6 +205,7 @@ private Q_SLOTS:
     void actsOnSpaceUnderIt();
     void tabDragOverButtonReachesPage();
     void removedSpaceMovesTarget();
+    void followsSpaceMadeByDrop();
     void clickLeavesKeyboardInSpace_data();
     void clickLeavesKeyboardInSpace();
     void unreadableFileKept_data();
@@ -565,6 +566,51 @@ void FloatingButtonTest::removedSpaceMovesTarget()
     const int tabs = first->count();
     emit root->button(QStringLiteral("fbutton-new-tab"))->isClicked();
     QTRY_COMPARE(first->count(), tabs + 1);
+}
+
+// A tab dropped on the right of a page opens a space there, which becomes
+// current: the docked column goes along, and its buttons act there.
+void FloatingButtonTest::followsSpaceMadeByDrop()
+{
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *space = window->tabWidget();
+    space->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+        Kv::Application::SelectTab);
+    QCOMPARE(space->count(), 2);
+    RootFloatingButton *root = window->floatingButton();
+    root->tabWidgetChanged(space);
+    QTRY_VERIFY(settled(root));
+    QCOMPARE(window->floatingButtonTarget(), space);
+
+    Kv::TabbedWebView *page = space->weTab()->webView();
+    QTRY_VERIFY(page->isVisible());
+    const QPoint pos(page->width() - 10, page->height() / 2);
+    QCOMPARE(Kv::TabbedWebView::dropZone(page->size(), pos), Kv::TabbedWebView::DropRight);
+    auto *drag = new QDrag(space->tabBar());
+    auto *data = new QMimeData;
+    data->setData(Kv::MainTabBar::tabMimeType, QByteArray());
+    drag->setMimeData(data);
+    QTimer::singleShot(0, window, [&] {
+        QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &enter);
+        QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &move);
+        QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &drop);
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    drag->exec(Qt::MoveAction);
+
+    QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
+    TabWidget *created = window->tabWidget();
+    QVERIFY(created != space);
+    QCOMPARE(created->count(), 1);
+    QTRY_VERIFY(created->isVisible() && created->width() < window->width() / 2);
+    QTRY_VERIFY(settled(root));
+    QCOMPARE(window->floatingButtonTarget(), created);
+    QCOMPARE(root->pos().x(), base(window, created).x() + created->width() - 96);
+    QCOMPARE(misplacedButton(window, created), QString());
 }
 
 void FloatingButtonTest::clickLeavesKeyboardInSpace_data()

@@ -3,6 +3,8 @@
 #include "app/settings.h"
 #include "preferences/aboutdialog.h"
 #include "preferences/preferencesdialog.h"
+#include "privacy/autofillnotification.h"
+#include "web/html5permissionsnotification.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webtab.h"
@@ -10,6 +12,7 @@
 #include "window/floatingbutton.h"
 #include "window/maquettegridmanager.h"
 #include "window/rootfloatingbutton.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include "../web/webtestapp.h"
@@ -27,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -164,6 +169,8 @@ private Q_SLOTS:
     void pagesKeepClear();
     void themesKeepButtonsInPlace_data();
     void themesKeepButtonsInPlace();
+    void pagesLeaveGridAlone_data();
+    void pagesLeaveGridAlone();
 
 private:
     static BrowserWindow *window() { return Application::instance()->getWindow(); }
@@ -190,39 +197,59 @@ void FloatingButtonPagesTest::cleanup()
     }
     if (WebTab *tab = tabs->weTab(); tab && tab->haveInspector())
         tab->toggleWebInspector();
+    if (WebTab *tab = tabs->weTab()) {
+        qDeleteAll(tab->findChildren<Kv::AutoFillNotification *>());
+        qDeleteAll(tab->findChildren<Kv::HTML5PermissionsNotification *>());
+    }
 }
 
 void FloatingButtonPagesTest::clearance_data()
 {
     QTest::addColumn<QRect>("footprint");
+    QTest::addColumn<QSize>("room");
     QTest::addColumn<QMargins>("margins");
 
     // On an area of 1000 x 600 at (100, 50).
-    QTest::newRow("apart") << QRect(0, 0, 48, 48) << QMargins();
-    QTest::newRow("touching") << QRect(1100, 50, 48, 48) << QMargins();
-    QTest::newRow("right column") << QRect(1004, 50, 48, 432) << QMargins(0, 0, 96, 0);
-    QTest::newRow("left column") << QRect(100, 50, 48, 432) << QMargins(48, 0, 0, 0);
-    QTest::newRow("top row") << QRect(100, 50, 432, 48) << QMargins(0, 48, 0, 0);
-    QTest::newRow("bottom row") << QRect(100, 554, 432, 48) << QMargins(0, 0, 0, 96);
-    QTest::newRow("wider than the area") << QRect(0, 40, 2000, 60) << QMargins(0, 50, 0, 0);
+    const QSize any(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QTest::newRow("apart") << QRect(0, 0, 48, 48) << any << QMargins();
+    QTest::newRow("touching") << QRect(1100, 50, 48, 48) << any << QMargins();
+    QTest::newRow("right column") << QRect(1004, 50, 48, 432) << any << QMargins(0, 0, 96, 0);
+    QTest::newRow("left column") << QRect(100, 50, 48, 432) << any << QMargins(48, 0, 0, 0);
+    QTest::newRow("top row") << QRect(100, 50, 432, 48) << any << QMargins(0, 48, 0, 0);
+    QTest::newRow("bottom row") << QRect(100, 554, 432, 48) << any << QMargins(0, 0, 0, 96);
+    QTest::newRow("wider than the area") << QRect(0, 40, 2000, 60) << any << QMargins(0, 50, 0, 0);
     // A band of 98 px across costs less than one of 200 px down the side.
-    QTest::newRow("near the top") << QRect(900, 100, 48, 48) << QMargins(0, 98, 0, 0);
+    QTest::newRow("near the top") << QRect(900, 100, 48, 48) << any << QMargins(0, 98, 0, 0);
+    // The contents cannot spare the cheapest band: the next one that fits.
+    QTest::newRow("right column, narrow page")
+        << QRect(1004, 50, 48, 432) << QSize(50, 600) << QMargins(0, 432, 0, 0);
+    QTest::newRow("near the top, no room in height")
+        << QRect(900, 100, 48, 48) << QSize(1000, 0) << QMargins(0, 0, 200, 0);
+    // None fits whole: the band that leaves the least under the button.
+    QTest::newRow("right column, no room for a whole band")
+        << QRect(1004, 50, 48, 432) << QSize(50, 100) << QMargins(0, 100, 0, 0);
+    QTest::newRow("no room") << QRect(1004, 50, 48, 432) << QSize(0, 0) << QMargins();
 }
 
 void FloatingButtonPagesTest::clearance()
 {
     QFETCH(QRect, footprint);
+    QFETCH(QSize, room);
     QFETCH(QMargins, margins);
     const QRect area(100, 50, 1000, 600);
-    const QMargins clearance = RootFloatingButton::clearance(area, footprint);
+    const QMargins clearance = RootFloatingButton::clearance(area, footprint, room);
     QVERIFY2(clearance == margins,
         qPrintable(QStringLiteral("%1 %2 %3 %4")
                        .arg(clearance.left())
                        .arg(clearance.top())
                        .arg(clearance.right())
                        .arg(clearance.bottom())));
-    // What the margins leave of the area is clear of the footprint.
-    QVERIFY(!area.marginsRemoved(margins).intersects(footprint));
+    // The band is never deeper than the room; one that fits leaves what
+    // remains of the area clear of the footprint.
+    QVERIFY(clearance.left() + clearance.right() <= room.width());
+    QVERIFY(clearance.top() + clearance.bottom() <= room.height());
+    if (room == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+        QVERIFY(!area.marginsRemoved(margins).intersects(footprint));
 }
 
 void FloatingButtonPagesTest::pagesKeepClear_data()
@@ -233,7 +260,8 @@ void FloatingButtonPagesTest::pagesKeepClear_data()
     const QStringList entries { QStringLiteral("Right Toolbar"), QStringLiteral("Bottom Toolbar"),
         QStringLiteral("Top Toolbar"), QStringLiteral("Left Toolbar"), QStringLiteral("Floating") };
     const QStringList pages { QStringLiteral("passwords"), QStringLiteral("window templates"),
-        QStringLiteral("bookmarks"), QStringLiteral("about"), QStringLiteral("inspector") };
+        QStringLiteral("bookmarks"), QStringLiteral("about"), QStringLiteral("inspector"),
+        QStringLiteral("password bar"), QStringLiteral("permission bar") };
     for (const QString &entry : entries) {
         for (const QString &page : pages)
             QTest::newRow(qPrintable(entry + QLatin1Char(' ') + page)) << entry << page;
@@ -277,6 +305,22 @@ void FloatingButtonPagesTest::pagesKeepClear()
         auto *about = new Kv::AboutDialog(space);
         space->addApplication(about);
         shown = about;
+    } else if (page == QLatin1String("password bar")) {
+        // The bar a submitted login form brings, over the top of the tab.
+        Kv::PageFormData form;
+        form.username = QStringLiteral("alice");
+        form.password = QStringLiteral("s3cret");
+        form.postData = "user=alice&pass=s3cret";
+        auto *bar = new Kv::AutoFillNotification(
+            QUrl(QStringLiteral("http://login.test/")), form, Kv::PasswordEntry());
+        space->weTab()->webView()->addNotification(bar);
+        shown = bar;
+    } else if (page == QLatin1String("permission bar")) {
+        WebTab *tab = space->weTab();
+        auto *bar = new Kv::HTML5PermissionsNotification(QUrl(QStringLiteral("http://ask.test/")),
+            tab->webView()->page(), QWebEnginePage::Notifications);
+        tab->webView()->addNotification(bar);
+        shown = bar;
     } else {
         WebTab *tab = space->weTab();
         tab->showWebInspector(false);
@@ -374,6 +418,89 @@ void FloatingButtonPagesTest::themesKeepButtonsInPlace()
     QVERIFY(waitFor([root] { return settled(root); }));
     QCOMPARE(describe(buttonPlaces(root)), describe(before));
     QCOMPARE(overBar(), QString());
+}
+
+void FloatingButtonPagesTest::pagesLeaveGridAlone_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("click");
+
+    QTest::newRow("floating at rest") << QStringLiteral("Floating") << false;
+    QTest::newRow("floating fanned out") << QStringLiteral("Floating") << true;
+    QTest::newRow("right toolbar") << QStringLiteral("Right Toolbar") << false;
+}
+
+// Two spaces side by side, the preferences in the right one, barely wider
+// than the page needs, and the floating button comes over them: the page
+// makes what room it can spare and no more. The grid keeps its shape, the
+// page's buttons stay whole, and a fan opens over the page, its buttons
+// only moving.
+void FloatingButtonPagesTest::pagesLeaveGridAlone()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, click);
+
+    BrowserWindow *w = window();
+    const QSize size = w->size();
+    w->resize(1250, 900);
+    TabWidget *left = w->tabWidget();
+    Kv::TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *right = grid->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, left);
+    right->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::SelectTab);
+    auto restore = qScopeGuard([&] {
+        grid->removeTabsSpace(right);
+        w->resize(size);
+    });
+    w->tabWidgetIndexChanged(right);
+    QVERIFY(waitFor([&] { return w->width() == 1250 && right->isVisible(); }));
+
+    // The root waits over the left space's web page.
+    RootFloatingButton *root = w->floatingButton();
+    choosePattern(root, QStringLiteral("Floating"));
+    root->closeButton(false);
+    root->move(left->mapTo(w, left->rect().center()));
+
+    auto *dialog = new Kv::PreferencesDialog(right, right);
+    right->addApplication(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(columns && columns->count() == 2);
+    const int narrow = dialog->minimumSizeHint().width() + 40;
+    columns->setSizes({ columns->width() - narrow, narrow });
+    QVERIFY(waitFor([&] { return right->width() < narrow + 20; }));
+    QTest::qWait(50);
+    const QRect leftBefore = left->geometry();
+    const QRect rightBefore = right->geometry();
+
+    // Over the right edge of the page, half way down.
+    const QRect page(dialog->mapTo(w, QPoint(0, 0)), dialog->size());
+    if (entry == QLatin1String("Floating")) {
+        root->move(page.right() - root->width() - 10, page.center().y());
+        if (click) {
+            QTest::mouseClick(root, Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+            QVERIFY(root->isExpanded());
+        }
+    } else {
+        choosePattern(root, entry);
+    }
+    QVERIFY(waitFor([root] { return settled(root); }));
+    // The page follows in a turn or two of the event loop.
+    QTest::qWait(100);
+    QCOMPARE(left->geometry(), leftBefore);
+    QCOMPARE(right->geometry(), rightBefore);
+
+    // The page's own buttons (Cancel, Apply, OK) stay whole and clear.
+    for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
+        for (QAbstractButton *button : box->buttons()) {
+            const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(visibleGlobalRect(button) == whole,
+                qPrintable(QStringLiteral("\"%1\" is cut").arg(button->text())));
+        }
+    }
+    if (!click) {
+        const QString covered = coveredControl(w, dialog);
+        QVERIFY2(covered.isEmpty(), qPrintable(covered));
+    }
 }
 
 KV_WEB_TEST_MAIN(FloatingButtonPagesTest)
