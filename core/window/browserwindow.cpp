@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDataStream>
 #include <QFileInfo>
 #include <QFutureInterface>
@@ -1071,6 +1072,13 @@ bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
         m_floatingButtonCornerKnown = true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void BrowserWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (Application *app = Application::instance(); app && event->isAccepted())
+        app->windowClosing(this);
 }
 
 void BrowserWindow::changeEvent(QEvent *event)
