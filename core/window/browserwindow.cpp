@@ -1066,8 +1066,11 @@ void BrowserWindow::toggleFullScreen()
 bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The root put somewhere (a drag, its space) keeps its distance to the
-    // corner from there.
-    if (watched == m_floatingButton && event->type() == QEvent::Move && !m_followingResize) {
+    // corner from there. The root's own destruction passes through here as
+    // well, when it is no longer a root: it is recognised by its type first,
+    // never by a cast of the guarded pointer.
+    if (event->type() == QEvent::Move && !m_followingResize
+        && qobject_cast<RootFloatingButton *>(watched) && watched == m_floatingButton.data()) {
         m_floatingButtonFromCorner = QPoint(width(), height()) - m_floatingButton->pos();
         m_floatingButtonCornerKnown = true;
     }
