@@ -331,6 +331,7 @@ Application::Application(int &argc, char **argv)
     BrowserWindow *firstWindow = addWindow(FirstWindow, startUrl);
     step("first window");
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
+    connect(this, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
 
     restoreStartSession(firstWindow);
     step("session");
@@ -357,7 +358,7 @@ Application::~Application()
     delete m_cookieJar;
     m_cookieJar = nullptr;
 
-    // The downloads window saves its list when it goes.
+    // The downloads list was written at quit (saveSettings()).
     delete m_downloadManager;
     m_downloadManager = nullptr;
 
@@ -892,6 +893,29 @@ void Application::windowDestroyed(QObject *window)
     }
 }
 
+void Application::windowClosing(BrowserWindow *window)
+{
+    // The last window's tabs are written while the window is still in the
+    // list: once it has gone there is nothing to write them from. When the
+    // browser goes on (another of its windows, the downloads one, stays
+    // open), this is the session the next start brings back.
+    if (m_isClosing || m_windows.size() != 1 || m_windows.first() != window)
+        return;
+    saveSession(false);
+}
+
+void Application::lastWindowClosed()
+{
+    // Only while the event loop runs: the toolkit ends it now. That is a
+    // quit as by the quit action: the closed windows stay, hidden, until
+    // this object goes, which writes the session from them last, with what
+    // reached them on the way out (addresses handed over meanwhile, a tab
+    // opened or closed a moment before).
+    for (BrowserWindow *window : qAsConst(m_windows))
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+    quitApplication();
+}
+
 void Application::onFocusChanged()
 {
     auto *window = qobject_cast<BrowserWindow *>(QApplication::activeWindow());
@@ -1036,6 +1060,9 @@ void Application::saveSettings()
         return;
     if (ADB::Manager *adBlock = ADB::Manager::instance())
         adBlock->save();
+    // Before the settings' last write: nothing writes them after this.
+    if (m_downloadManager)
+        m_downloadManager->save();
 
     Settings settings;
     settings.setValue(QStringLiteral("isRunning"), false);

@@ -125,6 +125,8 @@ public:
     BrowserWindow *createWindow(MaquetteGridItem *item);
     int windowCount() const { return m_windows.count(); }
     BrowserWindow *getWindow() const;
+    // Called by a window whose close was accepted, before it hides.
+    void windowClosing(BrowserWindow *window);
 
     int afterLaunch() const;
     void startAfterCrash();
@@ -227,6 +229,7 @@ private Q_SLOTS:
     void postLaunch();
     void messageReceived(quint32 instanceId, const QByteArray &messageBytes);
     void windowDestroyed(QObject *window);
+    void lastWindowClosed();
     void onFocusChanged();
     void downloadRequested(QWebEngineDownloadItem *download);
     void terminate(int signalNumber);

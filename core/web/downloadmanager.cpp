@@ -145,6 +145,7 @@ void DownloadManager::addItem(DownloadWidget *row)
     m_rows.append(row);
     m_model->endInsertRows();
     updateItemCount();
+    m_autoSaver->changeOccurred();
 
     if (index == 0)
         show();
@@ -194,6 +195,11 @@ void DownloadManager::updateRow()
         m_model->removeRows(index, 1, QModelIndex());
 
     updateCleanupButton();
+
+    // A download came to its end: the list keeps it from now on, also
+    // should the browser not end in order.
+    m_autoSaver->changeOccurred();
+    m_autoSaver->saveIfNeccessary();
 }
 
 void DownloadManager::cleanup()

@@ -59,9 +59,11 @@ public Q_SLOTS:
     // once. The caller accepts the download afterwards.
     void downlaod(QWebEngineDownloadItem *download);
     void cleanup();
+    // Writes the list into the settings (not to disk: the settings are
+    // written out from the event loop, and once more at quit).
+    void save() const;
 
 private Q_SLOTS:
-    void save() const;
     void updateRow();
 
 private:

@@ -215,7 +215,9 @@ private:
     TabWidget *m_tabWidget = nullptr;
     QPointer<WebInspector> m_inspector;
     TabbedWebView *m_webView = nullptr;
-    AddressBar *m_addressBar = nullptr;
+    // Guarded: a tab space on its way out deletes the bars its navigation
+    // row holds before the tabs.
+    QPointer<AddressBar> m_addressBar;
     TabIcon *m_tabIcon = nullptr;
     QPointer<QWidget> m_application;
     QWidget *m_notificationArea = nullptr;

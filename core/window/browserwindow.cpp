@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDataStream>
 #include <QFileInfo>
 #include <QFutureInterface>
@@ -1076,12 +1077,22 @@ void BrowserWindow::toggleFullScreen()
 bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The root put somewhere (a drag, its space) keeps its distance to the
-    // corner from there.
-    if (watched == m_floatingButton && event->type() == QEvent::Move && !m_followingResize) {
+    // corner from there. The root's own destruction passes through here as
+    // well, when it is no longer a root: it is recognised by its type first,
+    // never by a cast of the guarded pointer.
+    if (event->type() == QEvent::Move && !m_followingResize
+        && qobject_cast<RootFloatingButton *>(watched) && watched == m_floatingButton.data()) {
         m_floatingButtonFromCorner = QPoint(width(), height()) - m_floatingButton->pos();
         m_floatingButtonCornerKnown = true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void BrowserWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (Application *app = Application::instance(); app && event->isAccepted())
+        app->windowClosing(this);
 }
 
 void BrowserWindow::changeEvent(QEvent *event)

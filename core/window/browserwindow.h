@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class QCloseEvent;
 class QTimer;
 
 namespace Kv {
@@ -145,6 +146,7 @@ private Q_SLOTS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

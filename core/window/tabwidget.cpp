@@ -92,13 +92,17 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
 
 TabWidget::~TabWidget()
 {
-    // Address bars held by the navigation tool bar go back to their tabs,
-    // which delete them with their views.
-    if (m_addressBarStack) {
-        const QList<WebTab *> tabs = allTabs();
-        for (WebTab *tab : tabs)
-            tab->takeAddressBar();
-    }
+    // Nothing is built on the way out. The tabs hear no more of which one is
+    // current while the pages go, and the navigation row goes first with
+    // the address bars it holds: handed back to their tabs they would each
+    // need the tab's column, which a tab waiting for its page has not made,
+    // and a column built in a tree being torn down takes the process down.
+    // The tabs follow the bars going (they keep them in guarded pointers).
+    disconnect(this, &TabStackedWidget::currentChanged, nullptr, nullptr);
+    delete m_addressBarStack;
+    m_addressBarStack = nullptr;
+    delete m_navigationToolBar;
+    m_navigationToolBar = nullptr;
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitTabsSpaceDeleted(this);
     m_saver->saveIfNeccessary();

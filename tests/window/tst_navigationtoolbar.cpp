@@ -13,6 +13,7 @@
 
 #include <QLayout>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 
 using Kv::Application;
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void addressBarsFollowTheCurrentTab();
     void rowKeepsItsHeight();
     void restoredSpaceShowsItsCurrentTabsBar();
+    void teardownBuildsNothing_data();
+    void teardownBuildsNothing();
 
 private:
     static void setToolBarMode(bool on, bool hideGroup = false)
@@ -285,6 +288,111 @@ void NavigationToolBarTest::restoredSpaceShowsItsCurrentTabsBar()
     QVERIFY(m_server.waitForRequest("/b"));
     QCOMPARE(restored->addressBarStack()->currentWidget(), current->addressBar());
     window->close();
+}
+
+namespace {
+
+// Notes every widget given to one of the watched objects while it is on its
+// way out.
+class ChildWatch : public QObject
+{
+public:
+    explicit ChildWatch(const QSet<QObject *> &watched)
+        : m_watched(watched)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    QStringList built;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Compared by address only: the receiver may be half destroyed.
+        if (event->type() == QEvent::ChildAdded && m_watched.contains(watched)) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                built.append(QString::fromLatin1(child->metaObject()->className()));
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_watched;
+};
+
+} // namespace
+
+void NavigationToolBarTest::teardownBuildsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("window deleted, as at quit") << QStringLiteral("delete");
+    QTest::newRow("window closed") << QStringLiteral("close");
+    QTest::newRow("space closed") << QStringLiteral("space");
+}
+
+void NavigationToolBarTest::teardownBuildsNothing()
+{
+    QFETCH(QString, how);
+
+    // A window restored in floating-button layout with two spaces: the tabs
+    // behind each current one wait for their pages and have no column.
+    setToolBarMode(false);
+    BrowserWindow::SavedWindow saved;
+    for (int x = 0; x < 2; ++x) {
+        Kv::TabsSpaceSplitter::SavedTabsSpace space;
+        space.x = x;
+        for (const char *path : { "/a", "/b", "/c" }) {
+            Kv::WebTab::SavedTab tab;
+            tab.url = m_server.url(QLatin1String(path));
+            tab.title = QLatin1String(path);
+            space.tabs.append(tab);
+        }
+        space.currentTab = 0;
+        saved.tabsSpaces.append(space);
+    }
+    QPointer<BrowserWindow> window
+        = Application::instance()->createWindow(Application::RestoredWindow);
+    window->restoreWindowState(saved);
+    window->postLaunch();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
+
+    // Switched to the real tool bar: every tab hands its bar to the row.
+    setToolBarMode(true);
+    QPointer<TabWidget> space = window->tabWidget(1);
+    QVERIFY(space && space->addressBarStack());
+    QCOMPARE(space->addressBarStack()->count(), 3);
+
+    // A click into the page gives it the focus.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Kv::TabbedWebView *page = space->webTab()->webView();
+    QVERIFY(waitFor([page] { return page->focusProxy(); }));
+    QTest::mouseClick(page->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(waitFor([page] { return page->hasFocus() || page->focusProxy()->hasFocus(); }));
+
+    QSet<QObject *> parts;
+    for (int i = 0; i < window->tabsSpaceSplitter()->count(); ++i) {
+        TabWidget *tabs = window->tabWidget(i);
+        parts.insert(tabs);
+        for (Kv::WebTab *tab : tabs->allTabs())
+            parts.insert(tab);
+    }
+    ChildWatch watch(parts);
+    if (how == QLatin1String("delete")) {
+        delete window.data();
+    } else if (how == QLatin1String("close")) {
+        window->close();
+        QVERIFY(waitFor([&] { return window.isNull(); }));
+    } else {
+        window->tabsSpaceSplitter()->removeTabsSpace(space);
+        QVERIFY(waitFor([&] { return space.isNull(); }));
+        QCOMPARE(watch.built, QStringList());
+        window->close();
+        QVERIFY(waitFor([&] { return window.isNull(); }));
+    }
+    QCOMPARE(watch.built, QStringList());
 }
 
 KV_WEB_TEST_MAIN(NavigationToolBarTest)
