@@ -585,21 +585,29 @@ void ComboTabBar::setUpLayout()
     m_pinnedTabBarWidget->setUpLayout();
     setMinimumWidths();
 
-    if (m_mainTabBar->count() == 0)
+    // The heights come from the tabs there are: a space whose tabs are all
+    // pinned takes them from its pinned bar. Without them the strip shrank
+    // by the 2 px above at each layout, down to a sliver.
+    TabBar *tabs = m_mainTabBar->count() > 0 ? m_mainTabBar : m_pinnedTabBar;
+    if (tabs->count() == 0)
         return;
     if (isVisible()) {
-        const int hintHeight = m_mainTabBar->sizeHint().height();
+        const int hintHeight = tabs->sizeHint().height();
         m_pinnedTabBar->setFixedHeight(hintHeight);
         m_mainTabBar->setFixedHeight(hintHeight);
+        // Laid out now: with no normal tab no bar of the strip changes size
+        // after this, and its buttons stayed where an earlier, taller layout
+        // had put them, cut off at the bottom.
+        m_mainLayout->activate();
     } else if (window() != this && !window()->isVisible() && isVisibleTo(window())) {
         // A strip that shows with its window takes its heights now: taken
         // after the show, they would lay the window out a second time, paint
         // it twice and give its page a new size while it loads. The tabs'
         // widths wait for the show, but their height does not depend on them.
-        m_mainTabBar->ensurePolished();
+        tabs->ensurePolished();
         int hintHeight = 0;
-        for (int i = 0; i < m_mainTabBar->count(); ++i)
-            hintHeight = qMax(hintHeight, m_mainTabBar->baseClassTabSizeHint(i).height());
+        for (int i = 0; i < tabs->count(); ++i)
+            hintHeight = qMax(hintHeight, tabs->baseClassTabSizeHint(i).height());
         const bool changed = hintHeight != m_mainTabBar->height();
         m_pinnedTabBar->setFixedHeight(hintHeight);
         m_mainTabBar->setFixedHeight(hintHeight);

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/settings.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void firstTabBesideLeftArrow();
     void currentTabInViewAfterResize_data();
     void currentTabInViewAfterResize();
+    void onlyPinnedTabsKeepStripHeight_data();
+    void onlyPinnedTabsKeepStripHeight();
 
 private:
     static TabBarScrollWidget *normalScrollWidget(TabWidget *space)
@@ -137,6 +140,8 @@ private:
 void TabStripThemesTest::cleanup()
 {
     delete m_window;
+    Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), false);
+    Application::instance()->loadSettings();
 }
 
 void TabStripThemesTest::cleanupTestCase()
@@ -266,6 +271,91 @@ void TabStripThemesTest::currentTabInViewAfterResize()
     QVERIFY(waitFor([middle] { return normalScrollWidget(middle)->isOverflowed(); }));
     QVERIFY(waitFor(allStill));
     QTRY_VERIFY2(currentTabCut(middle).isEmpty(), qPrintable(currentTabCut(middle)));
+}
+
+void TabStripThemesTest::onlyPinnedTabsKeepStripHeight_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("toolBars");
+    QTest::addColumn<QString>("how");
+    for (const char *theme : { "kelvra-default", "kelvra-flat", "tumbra-theme", "Tintara",
+             "dornix-like-light", "dornix-like-dark" }) {
+        for (bool toolBars : { true, false }) {
+            for (const char *how : { "restored", "pinned", "closed" }) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(theme, toolBars ? "tool bars" : "floating", how)))
+                    << QString::fromLatin1(theme) << toolBars << QString::fromLatin1(how);
+            }
+        }
+    }
+}
+
+// A space whose tabs are all pinned (restored so, pinned one by one, or left
+// so by closing its last normal tab) keeps a strip as tall as its neighbour's,
+// which holds normal tabs: its pinned tabs and buttons whole, not a sliver.
+void TabStripThemesTest::onlyPinnedTabsKeepStripHeight()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, toolBars);
+    QFETCH(QString, how);
+    Application::instance()->loadTheme(theme, QStringLiteral("dark"));
+    Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), toolBars);
+    Application::instance()->loadSettings();
+
+    BrowserWindow::SavedWindow saved;
+    for (int x : { 0, 1 }) {
+        Kv::TabsSpaceSplitter::SavedTabsSpace space;
+        space.x = x;
+        space.currentTab = 0;
+        for (int i = 0; i < 2; ++i) {
+            Kv::WebTab::SavedTab record;
+            record.url = QUrl(QStringLiteral("about:blank#s%1t%2").arg(x).arg(i));
+            record.title = record.url.fragment();
+            record.isPinned = x == 0 && (how == QLatin1String("restored") || i == 0);
+            space.tabs << record;
+        }
+        saved.tabsSpaces << space;
+    }
+    m_window = new BrowserWindow(Application::RestoredWindow);
+    m_window->restoreWindowState(saved);
+    m_window->postLaunch();
+    m_window->resize(640, 500);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    TabWidget *pinned = m_window->tabWidget(0);
+    TabWidget *normal = m_window->tabWidget(1);
+    QVERIFY(pinned && normal && pinned != normal);
+    if (how == QLatin1String("pinned"))
+        pinned->webTab(1)->togglePinned();
+    else if (how == QLatin1String("closed"))
+        pinned->closeTab(1);
+    QTRY_COMPARE(pinned->count(), 2 - int(how == QLatin1String("closed")));
+    QCOMPARE(pinned->pinnedTabsCount(), pinned->count());
+
+    Kv::MainTabBar *strip = pinned->tabBar();
+    QTRY_COMPARE(strip->height(), normal->tabBar()->height());
+    QVERIFY(strip->height() > 10);
+    // The pinned tab shown over the strip's whole height.
+    QVERIFY2(strip->tabRect(0).height() >= strip->height(),
+        qPrintable(QString::number(strip->tabRect(0).height())));
+    // Every button shown lies wholly in the strip, at its theme's size.
+    int shown = 0;
+    const auto buttons = strip->findChildren<Kv::ToolButton *>();
+    for (Kv::ToolButton *button : buttons) {
+        if (!button->isVisible())
+            continue;
+        ++shown;
+        const QSize size = button->visibleRegion().boundingRect().size();
+        QVERIFY2(size.width() >= button->sizeHint().width()
+                && size.height() >= button->sizeHint().height(),
+            qPrintable(QStringLiteral("%1 shows %2x%3 of %4x%5 px")
+                           .arg(button->objectName())
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(button->sizeHint().width())
+                           .arg(button->sizeHint().height())));
+    }
+    QVERIFY(shown > 0);
 }
 
 KV_APP_TEST_MAIN_WITH(TabStripThemesTest, TestApplication::CloseWindowsAtEnd)
