@@ -331,7 +331,7 @@ Application::Application(int &argc, char **argv)
     BrowserWindow *firstWindow = addWindow(FirstWindow, startUrl);
     step("first window");
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
-    connect(this, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
+    connect(this, &QGuiApplication::lastWindowClosed, this, &Application::quitAfterLastWindow);
 
     restoreStartSession(firstWindow);
     step("session");
@@ -904,7 +904,7 @@ void Application::windowClosing(BrowserWindow *window)
     saveSession(false);
 }
 
-void Application::lastWindowClosed()
+void Application::quitAfterLastWindow()
 {
     // Only while the event loop runs: the toolkit ends it now. That is a
     // quit as by the quit action: the closed windows stay, hidden, until

@@ -229,7 +229,7 @@ private Q_SLOTS:
     void postLaunch();
     void messageReceived(quint32 instanceId, const QByteArray &messageBytes);
     void windowDestroyed(QObject *window);
-    void lastWindowClosed();
+    void quitAfterLastWindow();
     void onFocusChanged();
     void downloadRequested(QWebEngineDownloadItem *download);
     void terminate(int signalNumber);
