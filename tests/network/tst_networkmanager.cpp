@@ -2,6 +2,7 @@
 #include "network/baseurlinterceptor.h"
 #include "network/networkmanager.h"
 
+#include "dialogreach.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -365,18 +366,7 @@ void NetworkManagerTest::loginDialogFitsTheScreen()
         box = dialog->frameGeometry();
         screen = dialog->screen()->availableGeometry();
         message = dialog->findChild<QLabel *>()->text();
-        QList<QWidget *> controls;
-        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-            controls << button;
-        for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
-            controls << field;
-        for (QWidget *control : qAsConst(controls)) {
-            if (!control->isVisible()
-                || !dialog->rect().contains(
-                    QRect(control->mapTo(dialog, QPoint(0, 0)), control->size()))) {
-                outOfReach << control->metaObject()->className();
-            }
-        }
+        outOfReach = controlsOutOfReach(dialog);
         dialog->reject();
     });
     // A page's request asks the manager, as the browser's pages do.
@@ -387,13 +377,7 @@ void NetworkManagerTest::loginDialogFitsTheScreen()
     page.load(m_server.url(QString::fromLatin1(path)));
     QVERIFY(waitForSignalCount(finished, 1, 30000));
     QVERIFY2(screen.contains(box),
-        qPrintable(QStringLiteral("dialog %1x%2 at %3,%4 on a screen of %5x%6")
-                       .arg(box.width())
-                       .arg(box.height())
-                       .arg(box.x())
-                       .arg(box.y())
-                       .arg(screen.width())
-                       .arg(screen.height())));
+        qPrintable(placeOnScreen(box, screen)));
     QVERIFY2(outOfReach.isEmpty(), qPrintable(outOfReach.join(QLatin1Char(' '))));
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.size() < 1200, qPrintable(QString::number(message.size())));

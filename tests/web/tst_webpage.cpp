@@ -6,6 +6,7 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include "dialogreach.h"
 #include "httpserver.h"
 #include "webtestapp.h"
 
@@ -335,18 +336,7 @@ void WebPageTest::scriptBoxesShowBoundedPlainText()
         shownTitle = dialog->windowTitle();
         box = dialog->frameGeometry();
         screen = dialog->screen()->availableGeometry();
-        QList<QWidget *> controls;
-        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-            controls << button;
-        for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
-            controls << field;
-        for (QWidget *control : qAsConst(controls)) {
-            if (!control->isVisible()
-                || !dialog->rect().contains(
-                    QRect(control->mapTo(dialog, QPoint(0, 0)), control->size()))) {
-                outOfReach << control->metaObject()->className();
-            }
-        }
+        outOfReach = controlsOutOfReach(dialog);
         if (auto *message = qobject_cast<QMessageBox *>(dialog)) {
             text = message->text();
             format = message->textFormat();
@@ -370,13 +360,7 @@ void WebPageTest::scriptBoxesShowBoundedPlainText()
     QCOMPARE(shownTitle, title);
     QCOMPARE(format, Qt::PlainText);
     QVERIFY2(screen.contains(box),
-        qPrintable(QStringLiteral("box %1x%2 at %3,%4 on a screen of %5x%6")
-                       .arg(box.width())
-                       .arg(box.height())
-                       .arg(box.x())
-                       .arg(box.y())
-                       .arg(screen.width())
-                       .arg(screen.height())));
+        qPrintable(placeOnScreen(box, screen)));
     QVERIFY2(outOfReach.isEmpty(), qPrintable(outOfReach.join(QLatin1Char(' '))));
     if (lines) {
         // As much of the text as fits, the cut marked.
