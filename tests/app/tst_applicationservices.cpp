@@ -9,10 +9,12 @@
 #include "signalwaiter.h"
 #include "testapplication.h"
 
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QtTest>
 
 #include <functional>
@@ -26,6 +28,7 @@ class ApplicationServicesTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void icons();
+    void resourceFontReadWhenUsed();
     void userStyleSheet();
     void userStyleSheetRemoval_data();
     void userStyleSheetRemoval();
@@ -112,6 +115,27 @@ void ApplicationServicesTest::icons()
     QVERIFY(Kv::Application::getAppIcon(QStringLiteral("kv-no-such-icon"), QStringLiteral("other"))
                 .pixmap(16)
                 .isNull());
+}
+
+void ApplicationServicesTest::resourceFontReadWhenUsed()
+{
+    // A start that does not use the decorative font never reads it; the
+    // setting still gives the interface that font.
+    const QString family = QStringLiteral("Leckerli One");
+    QVERIFY(QFontDatabase::applicationFontFamilies(0).isEmpty());
+    const QFont normal = QApplication::font();
+
+    Kv::Settings().setValue(QStringLiteral("Settings/useRedoviroFont"), true);
+    app()->loadSettings();
+    QCOMPARE(QFontDatabase::applicationFontFamilies(0), QStringList { family });
+    QCOMPARE(QApplication::font().family(), family);
+    QCOMPARE(QFontInfo(QApplication::font()).family(), family);
+    QCOMPARE(QWebEngineSettings::defaultSettings()->fontFamily(QWebEngineSettings::SerifFont),
+        QStringLiteral("Z003"));
+
+    Kv::Settings().remove(QStringLiteral("Settings/useRedoviroFont"));
+    QApplication::setFont(normal);
+    QWebEngineSettings::defaultSettings()->resetFontFamily(QWebEngineSettings::SerifFont);
 }
 
 void ApplicationServicesTest::userStyleSheet()
