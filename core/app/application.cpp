@@ -164,12 +164,8 @@ Application::Application(int &argc, char **argv)
         qCDebug(lcStartup, "%s: %lld ms", name, startTimer.restart());
     };
 
+    // The resource font is read when first used (see resourceFont()).
     m_normalFont = QApplication::font();
-    m_resourceFont = m_normalFont;
-    const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/redoviro.ttf"));
-    const QStringList families = fontId >= 0 ? QFontDatabase::applicationFontFamilies(fontId) : QStringList();
-    if (!families.isEmpty())
-        m_resourceFont = QFont(families.first(), -1, -1, false);
 
     // Command line.
     QUrl startUrl;
@@ -373,6 +369,21 @@ Application::~Application()
     // an object that is no longer an Application.
     if (m_webProfile)
         disconnect(m_webProfile, nullptr, this, nullptr);
+}
+
+QFont Application::resourceFont()
+{
+    // Few starts use it, and reading it took a good share of the work done
+    // before the first page was asked for.
+    if (!m_resourceFontRead) {
+        m_resourceFontRead = true;
+        m_resourceFont = m_normalFont;
+        const int fontId = QFontDatabase::addApplicationFont(QStringLiteral(":/data/fonts/redoviro.ttf"));
+        const QStringList families = fontId >= 0 ? QFontDatabase::applicationFontFamilies(fontId) : QStringList();
+        if (!families.isEmpty())
+            m_resourceFont = QFont(families.first(), -1, -1, false);
+    }
+    return m_resourceFont;
 }
 
 Application *Application::instance()

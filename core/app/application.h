@@ -237,6 +237,7 @@ private Q_SLOTS:
 private:
     // A new window in the window list, not shown yet.
     BrowserWindow *addWindow(WindowType type, const QUrl &startUrl);
+    QFont resourceFont();
     bool lockProfile(const QString &requestedName);
     void openSettings();
     void setupWebChannelBootstrap();
@@ -288,7 +289,9 @@ private:
     QHash<QString, SideBarInterface *> m_sidebars;
 
     PiwikTracker *m_piwikTracker = nullptr;
+    // The decorative font of the resources, read by resourceFont().
     QFont m_resourceFont;
+    bool m_resourceFontRead = false;
     QFont m_normalFont;
 
     std::unique_ptr<QLockFile> m_profileLock;

@@ -77,7 +77,7 @@ void Application::processCommand(const QString &command, const QStringList &argu
             return;
         }
         const bool enable = argument == QLatin1String("enable");
-        const QFont font = enable ? m_resourceFont : m_normalFont;
+        const QFont font = enable ? resourceFont() : m_normalFont;
         QApplication::setFont(font);
 
         QWebEngineSettings *web = QWebEngineSettings::defaultSettings();

@@ -56,8 +56,11 @@ QIcon Application::getAppIcon(const QString &name, const QString &group, const Q
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return found.value();
-    const QIcon icon = QIcon::fromTheme(
-        name, QIcon(QStringLiteral(":icons/") + group + QLatin1Char('/') + name + format));
+    // The file of the resources is read only when the theme has no such
+    // icon: the fallback given to fromTheme() is decoded even when unused.
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        icon = QIcon(QStringLiteral(":icons/") + group + QLatin1Char('/') + name + format);
     cache.insert(key, icon);
     return icon;
 }

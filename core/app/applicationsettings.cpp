@@ -75,7 +75,7 @@ void Application::loadSettings()
 
         // Switching the font off again takes effect at the next start.
         if (settings.value(QStringLiteral("useRedoviroFont"), false).toBool()) {
-            QApplication::setFont(m_resourceFont);
+            QApplication::setFont(resourceFont());
             QWebEngineSettings *web = QWebEngineSettings::defaultSettings();
             const QString family = QStringLiteral("Z003");
             for (QWebEngineSettings::FontFamily which :

@@ -9,10 +9,13 @@
 #include "signalwaiter.h"
 #include "testapplication.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QtTest>
 
 #include <functional>
@@ -26,6 +29,7 @@ class ApplicationServicesTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void icons();
+    void resourceFontReadWhenUsed();
     void userStyleSheet();
     void userStyleSheetRemoval_data();
     void userStyleSheetRemoval();
@@ -112,6 +116,54 @@ void ApplicationServicesTest::icons()
     QVERIFY(Kv::Application::getAppIcon(QStringLiteral("kv-no-such-icon"), QStringLiteral("other"))
                 .pixmap(16)
                 .isNull());
+
+    // An icon theme that has the icon wins over the compiled-in one.
+    const QString themes = m_dir.filePath(QStringLiteral("icons"));
+    QVERIFY(QDir().mkpath(themes + QStringLiteral("/kvtest/16x16/other")));
+    QFile index(themes + QStringLiteral("/kvtest/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=kvtest\nDirectories=16x16/other\n\n"
+                "[16x16/other]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(themes + QStringLiteral("/kvtest/16x16/other/webpage.png")));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString name = QIcon::themeName();
+    QIcon::setThemeSearchPaths({ themes });
+    QIcon::setThemeName(QStringLiteral("kvtest"));
+    const QImage shown = Kv::Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"))
+                             .pixmap(16)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage fallback = Kv::Application::getAppIcon(QStringLiteral("go"), QStringLiteral("other"))
+                                .pixmap(16)
+                                .toImage();
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(name);
+    QCOMPARE(shown, red);
+    QVERIFY(!fallback.isNull());
+}
+
+void ApplicationServicesTest::resourceFontReadWhenUsed()
+{
+    // A start that does not use the decorative font never reads it; the
+    // setting still gives the interface that font.
+    const QString family = QStringLiteral("Leckerli One");
+    QVERIFY(QFontDatabase::applicationFontFamilies(0).isEmpty());
+    const QFont normal = QApplication::font();
+
+    Kv::Settings().setValue(QStringLiteral("Settings/useRedoviroFont"), true);
+    app()->loadSettings();
+    QCOMPARE(QFontDatabase::applicationFontFamilies(0), QStringList { family });
+    QCOMPARE(QApplication::font().family(), family);
+    QCOMPARE(QFontInfo(QApplication::font()).family(), family);
+    QCOMPARE(QWebEngineSettings::defaultSettings()->fontFamily(QWebEngineSettings::SerifFont),
+        QStringLiteral("Z003"));
+
+    Kv::Settings().remove(QStringLiteral("Settings/useRedoviroFont"));
+    QApplication::setFont(normal);
+    QWebEngineSettings::defaultSettings()->resetFontFamily(QWebEngineSettings::SerifFont);
 }
 
 void ApplicationServicesTest::userStyleSheet()
