@@ -163,7 +163,11 @@ void ApplicationServicesTest::resourceFontReadWhenUsed()
 
     Kv::Settings().remove(QStringLiteral("Settings/useRedoviroFont"));
     QApplication::setFont(normal);
-    QWebEngineSettings::defaultSettings()->resetFontFamily(QWebEngineSettings::SerifFont);
+    for (QWebEngineSettings::FontFamily which :
+        { QWebEngineSettings::StandardFont, QWebEngineSettings::CursiveFont,
+            QWebEngineSettings::FantasyFont, QWebEngineSettings::FixedFont,
+            QWebEngineSettings::SansSerifFont, QWebEngineSettings::SerifFont })
+        QWebEngineSettings::defaultSettings()->resetFontFamily(which);
 }
 
 void ApplicationServicesTest::userStyleSheet()
