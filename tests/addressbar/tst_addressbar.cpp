@@ -294,6 +294,12 @@ void AddressBarTest::pasteAndGoLoadsOnce()
     bar()->setFocus();
     QTest::keyClick(bar(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(m_server.waitForRequest("/pasted"));
+    // The bar follows the page's address: the paste below must come after
+    // the page has arrived, or its arrival replaces the pasted text.
+    QVERIFY(waitFor([this] {
+        return !tab()->webView()->isLoading()
+            && tab()->webView()->url().path() == QLatin1String("/pasted");
+    }));
     QTest::qWait(500);
     QCOMPARE(requestCount("/pasted"), 1);
 
