@@ -85,6 +85,21 @@ private:
 
     bool loadPage(const QString &path) { return loadAndWait(view(), m_server.url(path)); }
 
+    // A restored space at column x with the tabs /a, /b and /c.
+    Kv::TabsSpaceSplitter::SavedTabsSpace savedSpace(int x, int currentTab) const
+    {
+        Kv::TabsSpaceSplitter::SavedTabsSpace space;
+        space.x = x;
+        for (const char *path : { "/a", "/b", "/c" }) {
+            Kv::WebTab::SavedTab tab;
+            tab.url = m_server.url(QLatin1String(path));
+            tab.title = QLatin1String(path);
+            space.tabs.append(tab);
+        }
+        space.currentTab = currentTab;
+        return space;
+    }
+
     HttpServer m_server;
     QPointer<BrowserWindow> m_window;
     QPointer<TabWidget> m_tabWidget;
@@ -265,16 +280,8 @@ void NavigationToolBarTest::restoredSpaceShowsItsCurrentTabsBar()
 {
     // A window restored with one space whose second tab was current: the
     // row shows that tab's address, not the first tab's.
-    Kv::TabsSpaceSplitter::SavedTabsSpace space;
-    for (const char *path : { "/a", "/b", "/c" }) {
-        Kv::WebTab::SavedTab tab;
-        tab.url = m_server.url(QLatin1String(path));
-        tab.title = QLatin1String(path);
-        space.tabs.append(tab);
-    }
-    space.currentTab = 1;
     BrowserWindow::SavedWindow saved;
-    saved.tabsSpaces.append(space);
+    saved.tabsSpaces.append(savedSpace(0, 1));
 
     QPointer<BrowserWindow> window = Application::instance()->createWindow(Application::RestoredWindow);
     window->restoreWindowState(saved);
@@ -339,18 +346,8 @@ void NavigationToolBarTest::teardownBuildsNothing()
     // behind each current one wait for their pages and have no column.
     setToolBarMode(false);
     BrowserWindow::SavedWindow saved;
-    for (int x = 0; x < 2; ++x) {
-        Kv::TabsSpaceSplitter::SavedTabsSpace space;
-        space.x = x;
-        for (const char *path : { "/a", "/b", "/c" }) {
-            Kv::WebTab::SavedTab tab;
-            tab.url = m_server.url(QLatin1String(path));
-            tab.title = QLatin1String(path);
-            space.tabs.append(tab);
-        }
-        space.currentTab = 0;
-        saved.tabsSpaces.append(space);
-    }
+    for (int x = 0; x < 2; ++x)
+        saved.tabsSpaces.append(savedSpace(x, 0));
     QPointer<BrowserWindow> window
         = Application::instance()->createWindow(Application::RestoredWindow);
     window->restoreWindowState(saved);
