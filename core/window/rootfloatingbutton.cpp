@@ -15,6 +15,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Kv {
 
@@ -282,17 +283,131 @@ void RootFloatingButton::expandAround(const QPoint &center)
     if (n == 0)
         return;
 
-    const int step = 360 / n;
-    const int radius = width() + 15;
+    const QVector<QPoint> targets = fan(parentWidget()->rect(), center, size(), n);
     for (int k = 0; k < n; ++k) {
-        const float angle = float((k + 1) * step) * 0.017453292f;
-        const QPoint target(int(std::cos(angle) * radius + center.x()),
-            int(std::sin(angle) * radius + center.y()));
         FloatingButton *button = list.at(k);
         button->move(center);
-        button->moveButton(target, 200, false);
+        button->moveButton(targets.at(k), 200, false);
     }
     emit footprintChanged();
+}
+
+QVector<QPoint> RootFloatingButton::fan(
+    const QRect &area, const QPoint &root, const QSize &size, int count)
+{
+    QVector<QPoint> circle;
+    if (count <= 0)
+        return circle;
+    // The places of a button's top-left corner that leave it whole in area.
+    const QRect inside(area.topLeft(),
+        QSize(
+            qMax(1, area.width() - size.width() + 1), qMax(1, area.height() - size.height() + 1)));
+
+    const int step = 360 / count;
+    const int radius = size.width() + 15;
+    bool fits = true;
+    for (int k = 0; k < count; ++k) {
+        const float angle = float((k + 1) * step) * 0.017453292f;
+        const QPoint target(
+            int(std::cos(angle) * radius + root.x()), int(std::sin(angle) * radius + root.y()));
+        fits = fits && inside.contains(target);
+        circle.append(target);
+    }
+    if (fits)
+        return circle;
+
+    // Near an edge or a corner, or in a small window, the circle would leave
+    // the window and buttons there could not be reached. The buttons go on
+    // rings around the root instead, each a button's diagonal (and a pixel
+    // each way for rounding) further out than the last, so that no button
+    // covers another or the root. On each ring they fill the arcs that lie
+    // inside, the longest first, side by side a diagonal apart; an arc with
+    // fewer buttons than it could take holds them around its middle.
+    const double gap = std::hypot(size.width(), size.height()) + 2.0;
+    auto at = [&root](double degrees, double distance) {
+        const double angle = qDegreesToRadians(degrees);
+        return QPoint(root.x() + qRound(std::cos(angle) * distance),
+            root.y() + qRound(std::sin(angle) * distance));
+    };
+    QVector<QPoint> places;
+    // Past the area's width and height together, no ring meets it.
+    for (int ring = 1; places.count() < count && gap * ring <= area.width() + area.height();
+         ++ring) {
+        const double distance = gap * ring;
+        bool inArea[360];
+        bool whole = true;
+        for (int degree = 0; degree < 360; ++degree) {
+            inArea[degree] = inside.contains(at(degree, distance));
+            whole = whole && inArea[degree];
+        }
+        const double apart = qRadiansToDegrees(2.0 * std::asin(qMin(1.0, gap / (2.0 * distance))));
+
+        // Each arc: the degree it starts at, and how many degrees it spans
+        // beyond its first.
+        QVector<QPair<int, int>> arcs;
+        if (whole) {
+            arcs.append({ 0, 360 });
+        } else {
+            for (int degree = 0; degree < 360; ++degree) {
+                if (!inArea[degree] || inArea[(degree + 359) % 360])
+                    continue;
+                int span = 0;
+                while (inArea[(degree + span + 1) % 360])
+                    ++span;
+                arcs.append({ degree, span });
+            }
+        }
+        std::stable_sort(arcs.begin(), arcs.end(),
+            [](const QPair<int, int> &a, const QPair<int, int> &b) { return a.second > b.second; });
+
+        // Two arcs may lie close, apart only where the ring crosses a
+        // corner or pokes out over an edge: a button too close to one on
+        // the ring already waits for the next ring.
+        QVector<double> taken;
+        auto clear = [&taken, apart](double degrees) {
+            for (double other : qAsConst(taken)) {
+                const double between = std::fmod(std::abs(degrees - other), 360.0);
+                if (qMin(between, 360.0 - between) < apart - 1e-6)
+                    return false;
+            }
+            return true;
+        };
+        for (const QPair<int, int> &arc : qAsConst(arcs)) {
+            // An arc round most of the ring ends close to its own start.
+            const double usable = qMin(double(arc.second), 360.0 - apart);
+            const int room = whole ? int(360.0 / apart) : int(usable / apart) + 1;
+            const int take = qMin(room, count - places.count());
+            if (take <= 0)
+                break;
+            double spacing = 0.0;
+            double first = arc.first;
+            if (whole) {
+                spacing = 360.0 / room;
+            } else if (room > 1) {
+                spacing = usable / (room - 1);
+                first += (arc.second - spacing * (take - 1)) / 2.0;
+            } else {
+                first += arc.second / 2.0;
+            }
+            for (int i = 0; i < take; ++i) {
+                const double degrees = first + spacing * i;
+                if (clear(degrees)) {
+                    taken.append(degrees);
+                    places.append(at(degrees, distance));
+                }
+            }
+        }
+    }
+    // A window too small for them all: the rest stay on the circle, pushed
+    // in from the edges.
+    for (int k = places.count(); k < count; ++k)
+        places.append(circle.at(k));
+    // Rounding at an arc's very end may still leave a pixel out.
+    for (QPoint &place : places) {
+        place.setX(qBound(inside.left(), place.x(), inside.right()));
+        place.setY(qBound(inside.top(), place.y(), inside.bottom()));
+    }
+    return places;
 }
 
 void RootFloatingButton::expandInToolbar(TabWidget *tabWidget, bool animated)

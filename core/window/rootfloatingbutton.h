@@ -76,6 +76,12 @@ public:
     // not meet.
     static QMargins clearance(const QRect &area, const QRect &footprint,
         const QSize &room = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    // Where, in their order, count buttons of size go when they fan out
+    // around a root whose top-left corner is at root: on a circle around it
+    // when that lies whole in area, else on arcs around it turned toward
+    // area's inside, ring after ring, none over another or over the root.
+    // Each button lies whole in area when area can hold one.
+    static QVector<QPoint> fan(const QRect &area, const QPoint &root, const QSize &size, int count);
 
 public Q_SLOTS:
     void showMenu(const QPoint &pos);

@@ -200,6 +200,10 @@ private Q_SLOTS:
     void patternsFromMenu_data();
     void patternsFromMenu();
     void clickFansOut();
+    void fanStaysInWindow_data();
+    void fanStaysInWindow();
+    void fanPlaces_data();
+    void fanPlaces();
     void draggingRootFloatsIt();
     void droppingSwapsButtons();
     void actsOnSpaceUnderIt();
@@ -375,6 +379,142 @@ void FloatingButtonTest::clickFansOut()
     QTRY_VERIFY(!buttons.first()->isVisible());
     for (FloatingButton *button : buttons)
         QVERIFY(!button->isVisible());
+}
+
+void FloatingButtonTest::fanStaysInWindow_data()
+{
+    QTest::addColumn<QString>("place");
+
+    // The first: a floating root put on the leftmost of two spaces sits at
+    // the top left corner of its page, by the window's left edge.
+    for (const char *place : { "leftmost space", "top right", "bottom left", "bottom right",
+             "right edge", "bottom edge" })
+        QTest::newRow(place) << QString::fromLatin1(place);
+}
+
+// Wherever a floating root sits, a click fans every action button out whole
+// inside the window, where a click reaches it.
+void FloatingButtonTest::fanStaysInWindow()
+{
+    QFETCH(QString, place);
+
+    BrowserWindow *window = newWindow();
+    QVERIFY(window);
+    TabWidget *space = window->tabWidget();
+    addSpace(window, Kv::TabsSpaceSplitter::Right, space);
+    window->tabsSpaceSplitter()->autoResize();
+    window->tabWidgetIndexChanged(space);
+    QTRY_VERIFY(space->width() < window->width() / 2);
+
+    RootFloatingButton *root = window->floatingButton();
+    choosePattern(root, QStringLiteral("Floating"));
+    QCOMPARE(root->pattern(), RootFloatingButton::Floating);
+    root->tabWidgetChanged(space);
+    QTRY_VERIFY(settled(root));
+    QVERIFY(!root->isExpanded());
+    const QPoint far(window->width() - root->width(), window->height() - root->height());
+    if (place == QLatin1String("leftmost space"))
+        QCOMPARE(root->pos(), base(window, space));
+    else if (place == QLatin1String("top right"))
+        root->move(far.x(), 0);
+    else if (place == QLatin1String("bottom left"))
+        root->move(0, far.y());
+    else if (place == QLatin1String("bottom right"))
+        root->move(far);
+    else if (place == QLatin1String("right edge"))
+        root->move(far.x(), far.y() / 2);
+    else
+        root->move(far.x() / 2, far.y());
+    TabWidget *target = window->floatingButtonTarget();
+    QVERIFY(target);
+
+    QTest::mouseClick(root, Qt::LeftButton);
+    QVERIFY(root->isExpanded());
+    QTRY_VERIFY(settled(root));
+    const QList<FloatingButton *> buttons = root->buttons();
+    QCOMPARE(buttons.count(), 8);
+    for (FloatingButton *button : buttons) {
+        const QRect rect = button->geometry();
+        const QString where = QStringLiteral("%1 at %2,%3 in a window of %4x%5, root at %6,%7")
+                                  .arg(button->objectName())
+                                  .arg(rect.x())
+                                  .arg(rect.y())
+                                  .arg(window->width())
+                                  .arg(window->height())
+                                  .arg(root->x())
+                                  .arg(root->y());
+        QVERIFY2(button->isVisible(), qPrintable(where));
+        QVERIFY2(window->rect().contains(rect), qPrintable(where));
+        // Nothing lies over the middle of it, the root or another button.
+        QVERIFY2(window->childAt(rect.center()) == button, qPrintable(where));
+    }
+
+    // And a click there acts.
+    FloatingButton *newTab = root->button(QStringLiteral("fbutton-new-tab"));
+    const int tabs = target->count();
+    QTest::mouseClick(newTab, Qt::LeftButton, Qt::NoModifier, newTab->rect().center());
+    QTRY_COMPARE(target->count(), tabs + 1);
+}
+
+void FloatingButtonTest::fanPlaces_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("root");
+    QTest::addColumn<int>("count");
+    // The window holds every button side by side.
+    QTest::addColumn<bool>("roomy");
+
+    // In each, the circle around the root leaves the window.
+
+    const QSize big(1000, 700);
+    QTest::newRow("top left") << big << QPoint(0, 0) << 8 << true;
+    QTest::newRow("below the top left") << big << QPoint(0, 85) << 8 << true;
+    QTest::newRow("top right") << big << QPoint(952, 0) << 8 << true;
+    QTest::newRow("bottom left") << big << QPoint(0, 652) << 8 << true;
+    QTest::newRow("bottom right") << big << QPoint(952, 652) << 8 << true;
+    QTest::newRow("left edge") << big << QPoint(0, 300) << 8 << true;
+    QTest::newRow("top edge") << big << QPoint(476, 0) << 8 << true;
+    QTest::newRow("near the top left") << big << QPoint(20, 20) << 8 << true;
+    QTest::newRow("one button in a corner") << big << QPoint(0, 0) << 1 << true;
+    QTest::newRow("twenty buttons in a corner") << big << QPoint(952, 652) << 20 << true;
+    QTest::newRow("small window") << QSize(300, 200) << QPoint(0, 0) << 8 << true;
+    QTest::newRow("near the top of a small window")
+        << QSize(300, 200) << QPoint(126, 20) << 8 << true;
+    QTest::newRow("narrow window") << QSize(150, 700) << QPoint(51, 326) << 8 << true;
+    QTest::newRow("short window") << QSize(1000, 120) << QPoint(476, 36) << 8 << true;
+    QTest::newRow("tiny window") << QSize(150, 150) << QPoint(51, 51) << 8 << false;
+    QTest::newRow("smaller than a button") << QSize(40, 30) << QPoint(0, 0) << 8 << false;
+}
+
+// The places of a fan, at edges, in corners and in small windows: each
+// button whole in the window and, where there is room, none over another or
+// over the root.
+void FloatingButtonTest::fanPlaces()
+{
+    QFETCH(QSize, window);
+    QFETCH(QPoint, root);
+    QFETCH(int, count);
+    QFETCH(bool, roomy);
+
+    const QSize size(48, 48);
+    const QRect area(QPoint(0, 0), window);
+    const QVector<QPoint> places = RootFloatingButton::fan(area, root, size, count);
+    QCOMPARE(places.count(), count);
+    QVector<QRect> taken { QRect(root, size) };
+    for (int k = 0; k < count; ++k) {
+        const QRect rect(places.at(k), size);
+        const QString where
+            = QStringLiteral("button %1 at %2,%3").arg(k).arg(rect.x()).arg(rect.y());
+        if (area.width() >= size.width() && area.height() >= size.height())
+            QVERIFY2(area.contains(rect), qPrintable(where));
+        else
+            QCOMPARE(rect.topLeft(), area.topLeft());
+        if (!roomy)
+            continue;
+        for (const QRect &other : qAsConst(taken))
+            QVERIFY2(!rect.intersects(other), qPrintable(where));
+        taken.append(rect);
+    }
 }
 
 void FloatingButtonTest::draggingRootFloatsIt()

@@ -24,6 +24,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -119,6 +120,30 @@ QVector<QRect> buttonPlaces(RootFloatingButton *root)
             places.append(button->geometry());
     }
     return places;
+}
+
+// The page in a tab sits where the margins of its column put it: the room
+// it makes for the floating button is laid out.
+bool laidOut(QWidget *page)
+{
+    const QLayout *layout = page->parentWidget()->layout();
+    return layout && page->geometry() == layout->contentsRect();
+}
+
+// Where the page lies in the window, and what its column gives up.
+QString pagePlace(BrowserWindow *window, QWidget *page)
+{
+    const QRect rect(page->mapTo(window, QPoint(0, 0)), page->size());
+    const QMargins margins = page->parentWidget()->layout()->contentsMargins();
+    return QStringLiteral("%1,%2 %3x%4, margins %5 %6 %7 %8")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(margins.left())
+        .arg(margins.top())
+        .arg(margins.right())
+        .arg(margins.bottom());
 }
 
 QString describe(const QVector<QRect> &places)
@@ -467,8 +492,7 @@ void FloatingButtonPagesTest::pagesLeaveGridAlone()
     QVERIFY(columns && columns->count() == 2);
     const int narrow = dialog->minimumSizeHint().width() + 40;
     columns->setSizes({ columns->width() - narrow, narrow });
-    QVERIFY(waitFor([&] { return right->width() < narrow + 20; }));
-    QTest::qWait(50);
+    QVERIFY(waitFor([&] { return right->width() < narrow + 20 && laidOut(dialog); }));
     const QRect leftBefore = left->geometry();
     const QRect rightBefore = right->geometry();
 
@@ -476,18 +500,26 @@ void FloatingButtonPagesTest::pagesLeaveGridAlone()
     const QRect page(dialog->mapTo(w, QPoint(0, 0)), dialog->size());
     if (entry == QLatin1String("Floating")) {
         root->move(page.right() - root->width() - 10, page.center().y());
-        if (click) {
-            QTest::mouseClick(root, Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
-            QVERIFY(root->isExpanded());
-        }
     } else {
         choosePattern(root, entry);
     }
-    QVERIFY(waitFor([root] { return settled(root); }));
-    // The page follows in a turn or two of the event loop.
-    QTest::qWait(100);
+    // The page makes room for the button at rest.
+    QVERIFY(waitFor(
+        [&] { return settled(root) && laidOut(dialog) && coveredControl(w, dialog).isEmpty(); }));
     QCOMPARE(left->geometry(), leftBefore);
     QCOMPARE(right->geometry(), rightBefore);
+    if (click) {
+        // The fan's buttons only pass over the page: it keeps its place and
+        // its size. The room it would make for them is asked for as the
+        // fan opens, long before the buttons come to rest.
+        const QString before = pagePlace(w, dialog);
+        QTest::mouseClick(root, Qt::LeftButton, Qt::NoModifier, QPoint(24, 24));
+        QVERIFY(root->isExpanded());
+        QVERIFY(waitFor([&] { return settled(root) && laidOut(dialog); }));
+        QCOMPARE(pagePlace(w, dialog), before);
+        QCOMPARE(left->geometry(), leftBefore);
+        QCOMPARE(right->geometry(), rightBefore);
+    }
 
     // The page's own buttons (Cancel, Apply, OK) stay whole and clear.
     for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
@@ -496,10 +528,6 @@ void FloatingButtonPagesTest::pagesLeaveGridAlone()
             QVERIFY2(visibleGlobalRect(button) == whole,
                 qPrintable(QStringLiteral("\"%1\" is cut").arg(button->text())));
         }
-    }
-    if (!click) {
-        const QString covered = coveredControl(w, dialog);
-        QVERIFY2(covered.isEmpty(), qPrintable(covered));
     }
 }
 
