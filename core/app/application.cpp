@@ -279,7 +279,6 @@ Application::Application(int &argc, char **argv)
             trackerUrl = QUrl(settings.value(QStringLiteral("Services/analyticsUrl"), QString()).toString().trimmed());
         }
         m_piwikTracker = new PiwikTracker(this, trackerUrl, 1);
-        m_piwikTracker->sendVisit(QStringLiteral("launch"), QString());
     }
 
     // The web engine profile: an off-the-record one in private browsing.
@@ -296,6 +295,9 @@ Application::Application(int &argc, char **argv)
 
     loadSettings();
     step("settings and themes");
+    // The access manager picks a request's proxy when the request is made:
+    // the launch report waits for the proxy of the settings.
+    m_piwikTracker->sendVisit(QStringLiteral("launch"), QString());
     translateApplication();
     step("translations");
     if (m_networkManager->isProxyRefused())

@@ -24,6 +24,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebEngineProfile>
 
@@ -161,6 +163,10 @@ void NetworkManager::loadSettings()
     m_refusedHost.clear();
     m_refusedPort = 0;
     m_urlInterceptor->setBlockingNetwork(false);
+    // Every branch below sets the process-wide proxy anew, so the closed
+    // one is no longer in use.
+    if (m_closedProxy)
+        m_closedProxy->close();
 
     if (!typeOk || type < QNetworkProxy::DefaultProxy || type > QNetworkProxy::FtpCachingProxy) {
         qCWarning(lcNetwork) << "Unknown proxy type" << settings.value(QStringLiteral("Proxy-Settings/proxyType"))
@@ -178,8 +184,11 @@ void NetworkManager::loadSettings()
     // Every type but the default one reaches a server, and the web engine
     // stops the program on a host or port it cannot use; such a value came
     // from outside the preferences, which refuse it. The engine never gets
-    // it, and nothing goes out without the proxy the person chose: every
-    // request is blocked until the proxy is corrected.
+    // it, and nothing goes out without the proxy the person chose: the
+    // process-wide proxy, which the engine and every access manager follow,
+    // becomes one that lets nothing through until the proxy is corrected.
+    // The engine never sends the loopback interface through a proxy, so its
+    // request interceptor still blocks what it sees.
     if (ProxyAddress::isRefused(type, host, port)) {
         qCWarning(lcNetwork) << "The proxy" << host << "port" << port
                              << "in the settings cannot be used; no request goes out until it "
@@ -188,8 +197,8 @@ void NetworkManager::loadSettings()
         m_refusedHost = host;
         m_refusedPort = port;
         m_urlInterceptor->setBlockingNetwork(true);
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QNetworkProxy::setApplicationProxy(closedProxy());
         return;
     }
     const QString engineHost
@@ -197,6 +206,29 @@ void NetworkManager::loadSettings()
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::ProxyType(type), engineHost, quint16(port), user, password));
+}
+
+QNetworkProxy NetworkManager::closedProxy()
+{
+    if (!m_closedProxy) {
+        m_closedProxy = new QTcpServer(this);
+        // The listener itself must not follow the proxy it stands for.
+        m_closedProxy->setProxy(QNetworkProxy::NoProxy);
+        connect(m_closedProxy, &QTcpServer::newConnection, m_closedProxy, [this] {
+            while (QTcpSocket *socket = m_closedProxy->nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+    }
+    if (!m_closedProxy->isListening() && !m_closedProxy->listen(QHostAddress::LocalHost, 0)) {
+        // Still a proxy on this machine: a port where nothing listens refuses
+        // the connection just the same.
+        qCWarning(lcNetwork) << "No port for the closed proxy:" << m_closedProxy->errorString();
+        return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1);
+    }
+    return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+        m_closedProxy->serverPort());
 }
 
 void NetworkManager::installUrlInterceptor(BaseUrlInterceptor *interceptor)

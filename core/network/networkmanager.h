@@ -6,6 +6,8 @@
 #include <QPointer>
 
 class QAuthenticator;
+class QNetworkProxy;
+class QTcpServer;
 class QWidget;
 
 class QWebEngineProfile;
@@ -32,8 +34,10 @@ public:
 
     // Whether the stored manual proxy is one the web engine cannot use. The
     // person chose to send everything through a proxy: while it is refused,
-    // no request of the pages or of this manager leaves the machine, rather
-    // than going out without it.
+    // the process-wide proxy is one on this machine that lets nothing
+    // through, so no request of the pages (web sockets included), of this
+    // manager or of any other access manager leaves the machine, rather than
+    // going out without it.
     bool isProxyRefused() const { return m_proxyRefused; }
     // The refused proxy's host and port as stored.
     QString refusedProxyHost() const { return m_refusedHost; }
@@ -53,7 +57,12 @@ protected:
                                  QIODevice *outgoingData) override;
 
 private:
+    // The proxy that stands for a refused one: a listener on the loopback
+    // interface that closes every connection at once.
+    QNetworkProxy closedProxy();
+
     NetworkUrlInterceptor *m_urlInterceptor;
+    QTcpServer *m_closedProxy = nullptr;
     // The profile whose requests pass the interceptor; it may outlive this.
     QPointer<QWebEngineProfile> m_profile;
     bool m_proxyRefused = false;

@@ -92,6 +92,39 @@ QString PageScripts::scrollTo(qreal x, qreal y)
         .arg(y, 0, 'g', QLocale::FloatingPointShortest);
 }
 
+QString PageScripts::errorPageText(const QString &heading, const QString &text)
+{
+    // The engine fills its error page from scripts of its own while the
+    // page loads; the text is replaced after them, as a whole, so that
+    // nothing depends on how that page is built.
+    return QStringLiteral(
+        "(function() {\n"
+        "    if (location.protocol !== 'chrome-error:')\n"
+        "        return;\n"
+        "    function show() {\n"
+        "        var body = document.body;\n"
+        "        if (!body)\n"
+        "            body = document.documentElement.appendChild(document.createElement('body'));\n"
+        "        while (body.firstChild)\n"
+        "            body.removeChild(body.firstChild);\n"
+        "        var box = document.createElement('div');\n"
+        "        box.style.cssText = 'max-width: 40em; margin: 10vh auto; padding: 0 1em;';\n"
+        "        var heading = document.createElement('h1');\n"
+        "        heading.textContent = %1;\n"
+        "        var text = document.createElement('p');\n"
+        "        text.textContent = %2;\n"
+        "        box.appendChild(heading);\n"
+        "        box.appendChild(text);\n"
+        "        body.appendChild(box);\n"
+        "    }\n"
+        "    if (document.readyState === 'complete')\n"
+        "        show();\n"
+        "    else\n"
+        "        window.addEventListener('load', show);\n"
+        "})();")
+        .arg(stringLiteral(heading), stringLiteral(text));
+}
+
 QString PageScripts::webOrigin(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();

@@ -37,6 +37,11 @@ public:
     // statements runs: nothing of the code can move it aside.
     static QString addressScript(const QUrl &pageUrl, const QString &script);
 
+    // A script that puts a heading and a paragraph in place of the text of
+    // the engine's error page, once that page is complete. Any other
+    // document (a later load that has taken its place) is left alone.
+    static QString errorPageText(const QString &heading, const QString &text);
+
     // Relative and absolute scrolling of the window.
     static QString scrollBy(int x, int y);
     static QString scrollTo(qreal x, qreal y);

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/settings.h"
 #include "network/networkmanager.h"
+#include "network/proxyaddress.h"
 #include "plugins/pluginproxy.h"
 #include "privacy/autofill.h"
 #include "utils/delayedfilewatcher.h"
@@ -139,6 +140,10 @@ WebPage::WebPage(QObject *parent)
     connect(this, &QWebEnginePage::loadProgress, this, &WebPage::progress);
     // The after-load work runs after every load, failed ones included.
     connect(this, &QWebEnginePage::loadFinished, this, &WebPage::finished);
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok)
+            explainRefusedProxy();
+    });
     connect(this, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
         &WebPage::featurePermissionRequested);
@@ -229,6 +234,20 @@ void WebPage::finished()
         return;
     m_autoFillData = logins;
     emit pageRendering();
+}
+
+void WebPage::explainRefusedProxy()
+{
+    Application *app = Application::instance();
+    if (!app || !app->networkManager() || !app->networkManager()->isProxyRefused()
+        || !ProxyAddress::goesThroughProxy(requestedUrl()))
+        return;
+    runJavaScript(PageScripts::errorPageText(tr("This page was not loaded"),
+                      tr("The manual proxy in the settings cannot be used. So that nothing goes "
+                         "out without it, Kelvra loads no page until it is corrected: choose a "
+                         "usable proxy or the system proxy configuration on the Proxy page of the "
+                         "preferences.")),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void WebPage::cleanBlockedObject()

@@ -111,6 +111,11 @@ private Q_SLOTS:
     void watchedFileChanged(const QString &file);
 
 private:
+    // After a failed load: while the stored proxy is refused, the engine's
+    // own error page (which blames extensions or the proxy server) gives way
+    // to one saying why nothing loads and where to correct it.
+    void explainRefusedProxy();
+
     // "kind - host" for the boxes a page's script opens.
     QString scriptBoxTitle(const QString &kind) const;
 

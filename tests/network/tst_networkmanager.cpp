@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
@@ -21,6 +22,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -235,7 +237,19 @@ void NetworkManagerTest::storedProxyHosts()
         QVERIFY(m_manager->isProxyRefused());
         QCOMPARE(m_manager->refusedProxyHost(), host);
         QCOMPARE(m_manager->refusedProxyPort(), port);
-        QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+        // The process-wide proxy is one on this machine that lets nothing
+        // through, so no access manager can go out direct.
+        const QNetworkProxy closed = QNetworkProxy::applicationProxy();
+        QCOMPARE(closed.type(), QNetworkProxy::HttpProxy);
+        QVERIFY2(QHostAddress(closed.hostName()).isLoopback(), qPrintable(closed.hostName()));
+        QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
+        QTcpSocket client;
+        client.setProxy(QNetworkProxy::NoProxy);
+        QSignalSpy disconnected(&client, &QTcpSocket::disconnected);
+        client.connectToHost(closed.hostName(), closed.port());
+        client.write("CONNECT example.test:443 HTTP/1.1\r\nHost: example.test:443\r\n\r\n");
+        QVERIFY(waitForSignalCount(disconnected, 1, 30000));
+        QCOMPARE(client.readAll(), QByteArray());
         // The engine reads the proxy for this load; with the stored value it
         // would stop here or when the test ends.
         static int loads = 0;

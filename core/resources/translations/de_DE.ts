@@ -3028,6 +3028,14 @@ Die zuletzt gespeicherte Fassung bleibt erhalten. Schaffen Sie Platz oder machen
 <context>
     <name>Kv::WebPage</name>
     <message>
+        <source>This page was not loaded</source>
+        <translation>Diese Seite wurde nicht geladen</translation>
+    </message>
+    <message>
+        <source>The manual proxy in the settings cannot be used. So that nothing goes out without it, Kelvra loads no page until it is corrected: choose a usable proxy or the system proxy configuration on the Proxy page of the preferences.</source>
+        <translation>Der manuelle Proxy in den Einstellungen kann nicht verwendet werden. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis er korrigiert ist: Wählen Sie auf der Seite „Proxy“ der Einstellungen einen verwendbaren Proxy oder die Proxy-Konfiguration des Systems.</translation>
+    </message>
+    <message>
         <source>JavaScript Confirm</source>
         <translation>JavaScript-Bestätigung</translation>
     </message>

@@ -3028,6 +3028,14 @@ La dernière copie enregistrée est conservée. Libérez de la place ou rendez l
 <context>
     <name>Kv::WebPage</name>
     <message>
+        <source>This page was not loaded</source>
+        <translation>Cette page n’a pas été chargée</translation>
+    </message>
+    <message>
+        <source>The manual proxy in the settings cannot be used. So that nothing goes out without it, Kelvra loads no page until it is corrected: choose a usable proxy or the system proxy configuration on the Proxy page of the preferences.</source>
+        <translation>Le proxy manuel des paramètres ne peut pas être utilisé. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas corrigé : choisissez un proxy utilisable ou la configuration proxy du système dans la page Proxy des préférences.</translation>
+    </message>
+    <message>
         <source>JavaScript Confirm</source>
         <translation>Confirmation JavaScript</translation>
     </message>
