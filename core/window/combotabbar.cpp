@@ -525,6 +525,27 @@ void ComboTabBar::addCornerWidget(QWidget *widget, Qt::Corner corner)
         qFatal("ComboTabBar::addCornerWidget Only TopLeft and TopRight corners are implemented!");
 }
 
+void ComboTabBar::addOverflowCornerWidget(QWidget *widget, Qt::Corner corner)
+{
+    addCornerWidget(widget, corner);
+    m_overflowCornerWidgets.append(widget);
+}
+
+int ComboTabBar::steadyCornerWidth(const QHBoxLayout *layout) const
+{
+    // From the size hints, not from the container's width: the container
+    // takes its new width only when its layout runs, some time after its
+    // owner has shown or hidden the widgets of the overflow.
+    int width = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->isEmpty() || m_overflowCornerWidgets.contains(item->widget()))
+            continue;
+        width += item->sizeHint().width();
+    }
+    return width;
+}
+
 int ComboTabBar::mainTabBarWidth() const
 {
     return m_mainTabBar->width();
@@ -654,9 +675,12 @@ void ComboTabBar::setMinimumWidths()
     const int mainTabBarWidth = comboTabBarPixelMetric(NormalMinWidth) * (normalCount - 1)
         + comboTabBarPixelMetric(ActiveMinWidth) + comboTabBarPixelMetric(ExtraReservedWidth);
 
+    // Judged by the corners of a strip that does not overflow: the buttons
+    // that come with the overflow must not keep it going once the tabs fit
+    // without them (a tab closed, the strip widened).
     const int used = mainTabBarWidth
         + (m_pinnedTabBarWidget->isHidden() ? 0 : m_pinnedTabBarWidget->width())
-        + m_leftContainer->width() + m_rightContainer->width();
+        + steadyCornerWidth(m_leftLayout) + steadyCornerWidth(m_rightLayout);
     if (used > width()) {
         if (!m_mainBarOverFlowed) {
             m_mainBarOverFlowed = true;

@@ -2,6 +2,7 @@
 
 #include "kelvracore_export.h"
 
+#include <QPointer>
 #include <QTabBar>
 #include <QWidget>
 
@@ -110,6 +111,10 @@ public:
 
     int cornerWidth(Qt::Corner corner) const;
     void addCornerWidget(QWidget *widget, Qt::Corner corner);
+    // A corner widget its owner shows only while the normal bar overflows
+    // (a list of the tabs, say): whether the tabs fit is judged without it,
+    // so that the strip leaves scroll mode as soon as they fit again.
+    void addOverflowCornerWidget(QWidget *widget, Qt::Corner corner);
 
     int mainTabBarWidth() const;
     int pinTabBarWidth() const;
@@ -167,6 +172,9 @@ private:
     int toLocalIndex(int globalIndex) const;
     QRect mapFromLocalTabRect(const QRect &rect, QWidget *tabBar) const;
     QWidget *widgetAt(const QPoint &pos) const;
+    // The width of a corner's widgets as the strip lays them out while its
+    // normal bar does not overflow.
+    int steadyCornerWidth(const QHBoxLayout *layout) const;
 
     TabBar *m_mainTabBar;
     TabBar *m_pinnedTabBar;
@@ -178,6 +186,7 @@ private:
     TabBarScrollWidget *m_mainTabBarWidget;
     TabBarScrollWidget *m_pinnedTabBarWidget;
     QString m_closeButtonsToolTip;
+    QList<QPointer<QWidget>> m_overflowCornerWidgets;
     bool m_mainBarOverFlowed = false;
     bool m_lastAppliedOverflow = false;
     // While set, a change of current tab inside a bar is not turned into the

@@ -160,9 +160,11 @@ void TabWidget::setupButtons()
     m_buttonMainMenu->setIcon(
         Application::getAppIcon(QStringLiteral("preferences"), QStringLiteral("preferences")));
 
-    m_tabBar->addCornerWidget(m_buttonAddTab2, Qt::TopRightCorner);
+    // The add-tab button in the corner stands in for the one after the last
+    // tab (which the strip keeps room for) while the tabs scroll.
+    m_tabBar->addOverflowCornerWidget(m_buttonAddTab2, Qt::TopRightCorner);
     m_tabBar->addCornerWidget(m_buttonClosedTabs, Qt::TopRightCorner);
-    m_tabBar->addCornerWidget(m_buttonListTabs, Qt::TopRightCorner);
+    m_tabBar->addOverflowCornerWidget(m_buttonListTabs, Qt::TopRightCorner);
     m_tabBar->addCornerWidget(m_buttonMainMenu, Qt::TopRightCorner);
 }
 

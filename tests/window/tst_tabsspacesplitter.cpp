@@ -62,6 +62,8 @@ private Q_SLOTS:
     void titleNamesCurrentSpace();
     void titleLeavesAClosedSpace();
     void widenedStripDropsItsOverflow();
+    void fittingTabsLeaveScrollMode_data();
+    void fittingTabsLeaveScrollMode();
 
 private:
     bool activate(BrowserWindow *w)
@@ -860,6 +862,91 @@ void TabsSpaceSplitterTest::widenedStripDropsItsOverflow()
     };
     QVERIFY(waitFor([&] { return !arrowShown(); }));
     QVERIFY(!tabs->tabsClosable() || tabs->tabButton(0, QTabBar::RightSide));
+}
+
+void TabsSpaceSplitterTest::fittingTabsLeaveScrollMode_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("fifth tab closed") << QStringLiteral("close");
+    QTest::newRow("strip widened by a tab") << QStringLiteral("widen");
+}
+
+// Two spaces side by side, the left strip a little wider than four tabs
+// need: a fifth tab makes it scroll, and once the tabs fit again (the fifth
+// closed, or the strip widened for it) it leaves scroll mode, as a strip
+// that never scrolled would look.
+void TabsSpaceSplitterTest::fittingTabsLeaveScrollMode()
+{
+    QFETCH(QString, how);
+    BrowserWindow *w = window();
+    w->resize(1200, 700);
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *left = grid->tabWidget(0);
+    while (left->count() < 4)
+        left->addView(QUrl(QStringLiteral("about:blank")));
+    TabWidget *right = grid->createNewTabsSpace();
+    right->addView(QUrl(QStringLiteral("about:blank")));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    Kv::MainTabBar *strip = left->tabBar();
+    Kv::TabBar *tabs = strip->mainTabBar();
+    QVERIFY(waitFor([strip] { return strip->isVisible() && !strip->isMainBarOverflowed(); }));
+    const int normalMin = strip->comboTabBarPixelMetric(Kv::ComboTabBar::NormalMinWidth);
+    const int reserved = strip->comboTabBarPixelMetric(Kv::ComboTabBar::ExtraReservedWidth);
+    const int fourTabs = 3 * normalMin
+        + strip->comboTabBarPixelMetric(Kv::ComboTabBar::ActiveMinWidth) + reserved
+        + strip->cornerWidth(Qt::TopLeftCorner) + strip->cornerWidth(Qt::TopRightCorner);
+    auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto setStripWidth = [&](int width) {
+        const QList<int> before = columns->sizes();
+        const int change = width - strip->width();
+        columns->setSizes({ before.at(0) + change, before.at(1) - change });
+        return waitFor([&] { return strip->width() == width; });
+    };
+    QVERIFY(setStripWidth(fourTabs + 10));
+    QVERIFY(!strip->isMainBarOverflowed());
+
+    const auto shown = [strip](const char *name) {
+        for (QWidget *widget : strip->findChildren<QWidget *>(QLatin1String(name))) {
+            if (widget->isVisible())
+                return true;
+        }
+        return false;
+    };
+    left->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+        Kv::Application::SelectTab | Kv::Application::AppendAtEnd);
+    QCOMPARE(left->count(), 5);
+    QVERIFY(waitFor([&] {
+        return strip->isMainBarOverflowed() && shown("tabwidget-button-rightscroll")
+            && shown("tabwidget-button-listtabs");
+    }));
+
+    if (how == QLatin1String("close")) {
+        left->closeTab(left->currentIndex());
+        QVERIFY(waitFor([left] { return left->count() == 4; }));
+    } else {
+        QVERIFY(setStripWidth(fourTabs + normalMin + 10));
+    }
+    QVERIFY2(waitFor([strip] { return !strip->isMainBarOverflowed(); }),
+        qPrintable(QStringLiteral("%1 tabs on a strip of %2 px still scroll")
+                       .arg(tabs->count())
+                       .arg(strip->width())));
+    QVERIFY(waitFor([&] {
+        return !shown("tabwidget-button-leftscroll") && !shown("tabwidget-button-rightscroll")
+            && !shown("tabwidget-button-listtabs");
+    }));
+    // The tabs share the bar again, up to the room kept for the add-tab
+    // button after the last one: no gap, no tab at its squeezed width.
+    QVERIFY(waitFor([&] {
+        const QRect last = tabs->tabRect(tabs->count() - 1);
+        return last.right() + 1 + reserved == tabs->width();
+    }));
+    for (int i = 0; i < tabs->count(); ++i)
+        QVERIFY(tabs->tabRect(i).width() >= normalMin);
+    // The strip stays out of scroll mode.
+    QCoreApplication::processEvents();
+    QVERIFY(!strip->isMainBarOverflowed());
 }
 
 KV_WINDOW_TEST_MAIN(TabsSpaceSplitterTest)
