@@ -72,7 +72,8 @@ DataPaths::DataPaths()
     if (!cache.isEmpty())
         m_paths[Cache].append(cache + QStringLiteral("/kelvra"));
 
-    QDir().mkpath(m_paths[UserData].at(0));
+    // It lists the names of the profiles.
+    makeOwnerFolder(m_paths[UserData].at(0));
     const QString privateTemp = privateTempFolder(temp);
     if (!privateTemp.isEmpty())
         m_paths[Temp].append(privateTemp);
@@ -173,8 +174,8 @@ void DataPaths::makePortable()
     m_paths[Temp] = m_paths[UserData];
     m_paths[Temp].first().append(QStringLiteral("/tmp"));
 
-    QDir().mkpath(m_paths[UserData].at(0));
-    QDir().mkpath(m_paths[Temp].at(0));
+    makeOwnerFolder(m_paths[UserData].at(0));
+    makeOwnerFolder(m_paths[Temp].at(0));
 }
 
 } // namespace Kv

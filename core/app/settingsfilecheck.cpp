@@ -250,8 +250,15 @@ bool isExtraSettingsType(int type)
 // forms need a look: the settings object builds whatever they name.
 QString valueProblem(const QString &text)
 {
-    if (!text.startsWith(QLatin1Char('@')) || !text.endsWith(QLatin1Char(')')))
+    if (!text.startsWith(QLatin1Char('@')) || text.startsWith(QLatin1String("@@")))
         return QString();
+    // The settings object writes a text that starts with "@" as "@@...", and
+    // each of its own forms ("@Variant(...)", "@ByteArray(...)" and the
+    // others) whole, up to the closing bracket. Without one, the value was
+    // cut short: it would read as a text, and whatever followed it in the
+    // file is gone.
+    if (!text.endsWith(QLatin1Char(')')))
+        return QStringLiteral("a stored value that was cut short");
     int offset = 0;
     QDataStream::Version version = QDataStream::Qt_4_0;
     if (text.startsWith(QLatin1String("@Variant("))) {

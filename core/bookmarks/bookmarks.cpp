@@ -498,6 +498,49 @@ QString content(const BookmarkItem *item)
     return text;
 }
 
+// Leaves in a folder of the file on disk only what was added to it since
+// base, keeping the sub-folders that hold such additions, and says whether
+// a link or a folder is left. A folder this process removed comes back that
+// way, so that a bookmark another process added inside it is not lost with
+// it, while what this process removed stays removed.
+bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base)
+{
+    const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
+    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base);
+    QHash<const BookmarkItem *, QString> baseKeys, theirKeys;
+    for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it)
+        baseKeys.insert(it.value(), it.key());
+    for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it)
+        theirKeys.insert(it.value(), it.key());
+    // The folders of base not there under their old key: renamed, maybe.
+    QList<const BookmarkItem *> renamed;
+    for (const BookmarkItem *child : base->children()) {
+        if (child->isFolder() && !theirMap.contains(baseKeys.value(child)))
+            renamed.append(child);
+    }
+
+    bool kept = false;
+    const QList<BookmarkItem *> children = theirs->children();
+    for (BookmarkItem *node : children) {
+        const BookmarkItem *before = baseMap.value(theirKeys.value(node));
+        for (int i = 0; !before && node->isFolder() && i < renamed.size(); ++i) {
+            if (sameFolder(renamed.at(i), node))
+                before = renamed.takeAt(i);
+        }
+        if (!before) {
+            kept = kept || !node->isSeparator();
+            continue;
+        }
+        if (node->isFolder() && before->isFolder() && keepOnlyAdded(node, before)) {
+            kept = true;
+            continue;
+        }
+        theirs->removeChild(node);
+        delete node;
+    }
+    return kept;
+}
+
 } // namespace
 
 void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
@@ -552,6 +595,10 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     removedByThem.sort();
     addedByThem.sort();
 
+    // Folders removed here that they added to since: they come back holding
+    // what was added (see keepOnlyAdded).
+    QStringList revived;
+
     // A folder they renamed: gone under its old title, new under another,
     // holding the same.
     for (const QString &oldKey : QStringList(removedByThem)) {
@@ -570,6 +617,8 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
                     changeBookmark(mine);
                 }
                 mergeFolder(mine, before, after);
+            } else if (keepOnlyAdded(after, before)) {
+                revived.append(newKey);
             }
             break;
         }
@@ -596,8 +645,12 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
                     mine = o.value();
             }
         }
-        if (!mine)
-            continue; // removed here
+        if (!mine) {
+            // Removed here.
+            if (before->isFolder() && theirsNow->isFolder() && keepOnlyAdded(theirsNow, before))
+                revived.append(it.key());
+            continue;
+        }
         if (mine->isUrl()) {
             bool edited = false;
             if (theirsNow->title() != before->title() && mine->title() == before->title()) {
@@ -633,7 +686,8 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     QHash<const BookmarkItem *, QString> theirKeys;
     for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it)
         theirKeys.insert(it.value(), it.key());
-    const QSet<QString> added(addedByThem.cbegin(), addedByThem.cend());
+    QSet<QString> added(addedByThem.cbegin(), addedByThem.cend());
+    added.unite(QSet<QString>(revived.cbegin(), revived.cend()));
     const QList<BookmarkItem *> theirChildren = theirs->children();
     for (int index = 0; index < theirChildren.size(); ++index) {
         BookmarkItem *node = theirChildren.at(index);

@@ -72,9 +72,25 @@ void SettingsFileCheckTest::damagedLines_data()
     QTest::newRow("junk line in the middle")
         << QByteArray("[General]\nafterLaunch=2\n\x01\x02junk\n[Web-Settings]\nDoNotTrack=true\n")
         << good << 1;
-    // A value without its closing bracket is a plain text to the settings.
+    // The settings write a text starting with "@" as "@@...", and their own
+    // forms whole: a value without its closing bracket was cut short, with
+    // whatever came after it in the file.
     QTest::newRow("variant without its end")
-        << good + "v=@Variant(\\0\\0\\0\\xb\\x60" << good + "v=@Variant(\\0\\0\\0\\xb\\x60" << 0;
+        << good + "v=@Variant(\\0\\0\\0\\xb\\x60" << good << 1;
+    QTest::newRow("cut inside a value, the last groups gone")
+        << good + "[Downloads]\ndownload_0_url=@Variant(\\0\\0\\"
+        << good + "[Downloads]\n" << 1;
+    QTest::newRow("cut inside a value in raw bytes")
+        << good + QByteArray("v=@Variant(\0\0\0\x0b\0\0", 17) + "\nlast=1\n"
+        << good + "last=1\n" << 1;
+    QTest::newRow("bytes without their end") << good + "state=@ByteArray(\\0\\xff\\x1\n"
+                                             << good << 1;
+    QTest::newRow("date and time without its end")
+        << good + "d=@DateTime(\\0\\0\\0\\x10\\0\\0\\0" << good << 1;
+    QTest::newRow("size without its end in a list")
+        << good + "v=a, @Size(3 4\n" << good << 1;
+    QTest::newRow("text starting with two signs") << good + "v=@@Variant(\\0\n"
+                                                  << good + "v=@@Variant(\\0\n" << 0;
     QTest::newRow("comments, blank lines, line breaks")
         << QByteArray("; note \"open\n\r\n[General]\r\nkey = a;comment\r\nq=\"x\ny\"\n")
         << QByteArray("; note \"open\n\r\n[General]\r\nkey = a;comment\r\nq=\"x\ny\"\n") << 0;
@@ -112,11 +128,11 @@ void SettingsFileCheckTest::damagedLines_data()
         << good << 1;
     QTest::newRow("colour cut short") << good + "c=@Variant(\\0\\0\\0\\x43\\x1\\xff)\n" << good << 1;
     // Blanks a quote or an escape made are part of the value: the text does
-    // not end with a bracket, so nothing is built.
+    // not end with a bracket, which the settings never write.
     QTest::newRow("quoted blanks after a variant")
-        << good + "v=\"" + huge + " \"\n" << good + "v=\"" + huge + " \"\n" << 0;
+        << good + "v=\"" + huge + " \"\n" << good << 1;
     QTest::newRow("escaped blank after a variant")
-        << good + "v=" + huge + "\\t\n" << good + "v=" + huge + "\\t\n" << 0;
+        << good + "v=" + huge + "\\t\n" << good << 1;
     // Indented lines read as the settings read them.
     const QByteArray indented = "  ; note\n\t[General]\n  key = 1 \n   \n";
     QTest::newRow("indented comment, section and key") << indented << indented << 0;

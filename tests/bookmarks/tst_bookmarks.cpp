@@ -94,6 +94,8 @@ private Q_SLOTS:
     void privateProcessKeepsBookmarks();
     void separatorsTakePartInTheMerge_data();
     void separatorsTakePartInTheMerge();
+    void removedFolderKeepsWhatWasAddedInside_data();
+    void removedFolderKeepsWhatWasAddedInside();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -615,6 +617,8 @@ void BookmarksTest::separatorsTakePartInTheMerge_data()
         << "a,k,b" << QStringList { "+2" } << QStringList { "-1" } << "a,|,b";
     QTest::newRow("removed both sides, a link added there")
         << "a,|,b" << QStringList { "-1" } << QStringList { "-1", "+1:x" } << "a,x,b";
+    QTest::newRow("first removed, a link added above it there")
+        << "|,a,b" << QStringList { "-0" } << QStringList { "+0:x" } << "x,a,b";
 }
 
 // A separator added or removed in one process stays so when another process
@@ -680,6 +684,81 @@ void BookmarksTest::separatorsTakePartInTheMerge()
         Bookmarks store(filePath(), Bookmarks::Mode::ReadOnly);
         QCOMPARE(order(store.toolbarFolder()), after);
         QCOMPARE(order(store.menuFolder()), QStringLiteral("other"));
+    }
+}
+
+void BookmarksTest::removedFolderKeepsWhatWasAddedInside_data()
+{
+    // What the other process does inside the folder "Qt" while this one
+    // removes it: "+" adds a link to it, "+Sub" a link to its sub-folder,
+    // "|" a separator, "=Name" renames it, "~" edits the title of its link.
+    QTest::addColumn<QStringList>("otherEdits");
+    // The unsorted folder once both saved, the remover last.
+    QTest::addColumn<QString>("after");
+    QTest::newRow("a link in it") << QStringList { "+" } << "Qt{new.test},a.test,b.test";
+    QTest::newRow("a link in its sub-folder")
+        << QStringList { "+Sub" } << "Qt{Sub{new.test}},a.test,b.test";
+    QTest::newRow("links in it and in its sub-folder")
+        << QStringList { "+", "+Sub" } << "Qt{Sub{new.test},new.test},a.test,b.test";
+    QTest::newRow("renamed and a link in it") << QStringList { "=Qt5", "+" }
+                                              << "Qt5{new.test},a.test,b.test";
+    QTest::newRow("a separator only") << QStringList { "|" } << "a.test,b.test";
+    QTest::newRow("an edit only") << QStringList { "~" } << "a.test,b.test";
+}
+
+// A folder removed in one process while another adds inside it: what was
+// added is not lost, whichever process saves first. With the remover saving
+// last, the folder comes back at its place holding only what was added.
+void BookmarksTest::removedFolderKeepsWhatWasAddedInside()
+{
+    QFETCH(QStringList, otherEdits);
+    QFETCH(QString, after);
+    const QByteArray file = R"({"roots": {"other": {"children": [
+        {"type": "url", "url": "http://a.test/"},
+        {"type": "folder", "name": "Qt", "children": [
+            {"type": "url", "url": "http://docs.test/"},
+            {"type": "folder", "name": "Sub", "children": [{"type": "url", "url": "http://deep.test/"}]}]},
+        {"type": "url", "url": "http://b.test/"}]}}})";
+    const bool added = after.contains(QLatin1String("new.test"));
+
+    for (const bool removerSavesLast : { true, false }) {
+        writeFile(file);
+        {
+            Bookmarks remover(filePath(), Bookmarks::Mode::Normal);
+            Bookmarks other(filePath(), Bookmarks::Mode::Normal);
+            QVERIFY(remover.removeBookmark(remover.unsortedFolder()->children().at(1)));
+            BookmarkItem *qt = other.unsortedFolder()->children().at(1);
+            for (const QString &edit : otherEdits) {
+                if (edit == QLatin1String("+"))
+                    other.addBookmark(qt, link(QStringLiteral("http://new.test/")));
+                else if (edit == QLatin1String("+Sub"))
+                    other.addBookmark(qt->children().at(1), link(QStringLiteral("http://new.test/")));
+                else if (edit == QLatin1String("|"))
+                    other.addBookmark(qt, new BookmarkItem(BookmarkItem::Separator));
+                else if (edit.startsWith(QLatin1Char('=')))
+                    qt->setTitle(edit.mid(1));
+                else
+                    qt->children().at(0)->setTitle(QStringLiteral("Edited"));
+                other.changeBookmark(qt);
+            }
+            Bookmarks &first = removerSavesLast ? other : remover;
+            Bookmarks &last = removerSavesLast ? remover : other;
+            first.save();
+            last.save();
+            // Saving again with nothing new changes nothing.
+            first.save();
+            last.save();
+            if (removerSavesLast) {
+                QCOMPARE(shape(remover.unsortedFolder()), after);
+                if (added)
+                    QVERIFY(remover.unsortedFolder()->children().at(1)->isFolder());
+            }
+        }
+        Bookmarks store(filePath(), Bookmarks::Mode::ReadOnly);
+        const QString stored = shape(store.unsortedFolder());
+        if (removerSavesLast)
+            QCOMPARE(stored, after);
+        QCOMPARE(stored.contains(QLatin1String("new.test")), added);
     }
 }
 

@@ -140,25 +140,44 @@ void LauncherTest::firstStartCreatesProfile()
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
 
-    // Everything the browser made for its profiles, its own files and the
-    // web engine's, is the owner's alone.
+    // Everything the browser made, for its profiles and outside them (its
+    // data folder, its configuration, the toolkit's and the engine's caches,
+    // its temporary folder), is the owner's alone. Only the user's folders
+    // the test made beforehand are left out.
     for (const QString &name : {QStringLiteral("bookmarks.json"), QStringLiteral("Visited Links")})
         QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + name), qPrintable(name));
+    QVERIFY(QFileInfo::exists(m_profile->configHome() + QStringLiteral("/Trennick/Kelvra.conf")));
+    QStringList userFolders;
+    for (QString folder : { m_profile->home(), m_profile->dataHome(), m_profile->configHome(),
+             m_profile->cacheHome(), m_profile->tempDir(), m_profile->runtimeDir() }) {
+        for (; folder.size() > m_profile->root().size(); folder = QFileInfo(folder).path())
+            userFolders << folder;
+    }
     QStringList open;
-    QDirIterator it(config + QStringLiteral("/profiles"),
+    QDirIterator it(m_profile->root(),
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
         QDirIterator::Subdirectories);
-    QStringList paths { config + QStringLiteral("/profiles") };
-    while (it.hasNext())
-        paths << it.next();
-    for (const QString &path : qAsConst(paths)) {
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (userFolders.contains(path))
+            continue;
         struct stat info;
         QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
         const mode_t wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
-        if ((info.st_mode & 0777) != wanted)
-            open << QStringLiteral("%1 %2").arg(info.st_mode & 0777, 0, 8).arg(path.mid(config.size()));
+        // The profiles hold the browser's own folders and files alone; what
+        // the libraries make elsewhere (a socket, a link) only has to be
+        // closed to everyone else.
+        const bool closed = path.startsWith(config + QStringLiteral("/profiles"))
+            ? (info.st_mode & 0777) == wanted
+            : S_ISLNK(info.st_mode) || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+        if (!closed)
+            open << QStringLiteral("%1 %2").arg(info.st_mode & 0777, 0, 8).arg(path.mid(m_profile->root().size()));
     }
-    QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
+    // The folders first: a message too long is cut.
+    std::stable_sort(open.begin(), open.end(),
+        [](const QString &a, const QString &b) { return a.count('/') < b.count('/'); });
+    QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("%1 open, among them:\n").arg(open.size())
+                                 + open.mid(0, 8).join(QLatin1Char('\n'))));
 }
 
 // A settings file saved by an editor with a byte-order mark: a value beyond
