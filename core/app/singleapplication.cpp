@@ -391,6 +391,13 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     reserveFiles();
     connect(m_server, &QLocalServer::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
+    // The toolkit's server tells nobody when it stops by itself: it is looked
+    // at every second.
+    m_watchTimer = new QTimer(this);
+    m_watchTimer->setInterval(1000);
+    m_watchTimer->setTimerType(Qt::VeryCoarseTimer);
+    connect(m_watchTimer, &QTimer::timeout, this, &SingleApplicationPrivate::watchServer);
+    m_watchTimer->start();
     // Before the session is written at quit.
     connect(m_q, &QCoreApplication::aboutToQuit, this, &SingleApplicationPrivate::finishHandOvers);
 
@@ -408,26 +415,26 @@ bool SingleApplicationPrivate::listen()
     // A socket file left by a primary that crashed would make listen() fail.
     // Only the primary listens, so the file is no other process's.
     QLocalServer::removeServer(m_blockServerName);
+    m_listenFile = -1;
     if (!m_server->listen(m_blockServerName))
         return false;
-    if (::listen(int(m_server->socketDescriptor()), ListenBacklog) != 0) {
+    const int fd = int(m_server->socketDescriptor());
+    if (::listen(fd, ListenBacklog) != 0) {
         // The server's own queue is short; a longer one is set on the same
         // socket, which the system allows while it listens.
         qCWarning(lcSingleApp) << "Cannot lengthen the queue of the instance server:"
                                << qt_error_string(errno);
     }
-    // The server watches its socket with a notifier of its own, which it
-    // drops when it stops listening by itself; its name stays set then.
-    m_serverNotifier
-        = m_server->findChild<QSocketNotifier *>(QString(), Qt::FindDirectChildrenOnly);
-    if (m_serverNotifier) {
-        connect(m_serverNotifier, &QObject::destroyed, this, [this] {
-            if (m_stopped || m_relistenQueued)
-                return;
-            m_relistenQueued = true;
-            QMetaObject::invokeMethod(
-                this, &SingleApplicationPrivate::serverStopped, Qt::QueuedConnection);
-        });
+    // The server's socket, to tell later whether the server still has it
+    // (see serverListening()).
+    struct stat info = {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
+        m_listenFile = fd;
+        m_listenDevice = quint64(info.st_dev);
+        m_listenInode = quint64(info.st_ino);
+    } else {
+        qCWarning(lcSingleApp) << "Cannot watch the instance server; should the system stop it,"
+                                  " later starts cannot reach this instance";
     }
     return true;
 }
@@ -484,8 +491,18 @@ void SingleApplicationPrivate::serverStopped()
 
 bool SingleApplicationPrivate::serverListening() const
 {
-    // A server that stopped by itself keeps its name: only its notifier is gone.
-    return m_server->isListening() && m_serverNotifier;
+    if (!m_server->isListening())
+        return false;
+    // A server that stops by itself closes its socket but keeps its name,
+    // and so isListening(); asked for its descriptor then, the toolkit's
+    // server of some versions crashes. The descriptor it had is looked at
+    // instead: closed, or reused for something else, it is no longer the
+    // server's. A server that could not be watched counts as listening.
+    if (m_listenFile < 0)
+        return true;
+    struct stat info = {};
+    return ::fstat(m_listenFile, &info) == 0 && quint64(info.st_dev) == m_listenDevice
+        && quint64(info.st_ino) == m_listenInode;
 }
 
 int SingleApplicationPrivate::openConnections() const
@@ -524,9 +541,8 @@ void SingleApplicationPrivate::closeIdleConnections(int keep)
     }
 }
 
-void SingleApplicationPrivate::closeStaleConnections()
+void SingleApplicationPrivate::watchServer()
 {
-    // Also a second look at the server, should its stop have gone unseen.
     if (m_server && !m_stopped && !m_relistenQueued && !serverListening())
         serverStopped();
     int count = 0;
@@ -545,8 +561,6 @@ void SingleApplicationPrivate::closeStaleConnections()
     }
     if (count > 0)
         qCDebug(lcSingleApp) << "Closed" << count << "connections from other instances idle for too long";
-    if (openConnections() == 0 && m_staleTimer)
-        m_staleTimer->stop();
 }
 
 bool SingleApplicationPrivate::ownsBlock(const InstanceBlock *instances) const
@@ -836,13 +850,6 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
 
     m_connections.append({ socket, 0, QByteArray(), false });
     m_connections.last().lastActive = m_clock.elapsed();
-    if (!m_staleTimer) {
-        m_staleTimer = new QTimer(this);
-        m_staleTimer->setInterval(1000);
-        connect(m_staleTimer, &QTimer::timeout, this, &SingleApplicationPrivate::closeStaleConnections);
-    }
-    if (!m_staleTimer->isActive())
-        m_staleTimer->start();
     connect(socket, &QLocalSocket::readyRead, this,
         [this, socket] { slotDataAvailable(socket, 0); });
     connect(socket, &QLocalSocket::disconnected, this,
@@ -1103,12 +1110,14 @@ void SingleApplicationPrivate::finishHandOvers()
     // or are about to: what the system holds is read, and what is being
     // written gets a short while, so that a message whose sender heard
     // nothing back is never in the session and every other one is.
+    // A program that connects again and again must not hold up the quit:
+    // the grace bounds the whole wait.
     const QDeadlineTimer grace(QuitGrace);
     for (;;) {
         for (;;) {
             const int accepted = m_acceptedCount;
             m_server->waitForNewConnection(0);
-            if (m_acceptedCount == accepted)
+            if (m_acceptedCount == accepted || grace.hasExpired())
                 break;
         }
         // A connection is still being written while its header or a
@@ -1138,8 +1147,7 @@ void SingleApplicationPrivate::finishHandOvers()
 
     // Whoever comes now hears that nobody took the message.
     m_stopped = true;
-    if (m_staleTimer)
-        m_staleTimer->stop();
+    m_watchTimer->stop();
     m_server->close();
     for (const Connection &connection : qAsConst(m_connections)) {
         if (connection.socket) {

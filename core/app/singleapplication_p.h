@@ -36,8 +36,8 @@ class QTimer;
 // turn of the event loop, and never blocks on a connection. It keeps a
 // bounded number of connections, closing the longest idle ones beyond it and
 // any that stays idle too long, and listens again when the system made its
-// server stop. At quit it takes what senders have already written before it
-// stops listening.
+// server stop. At quit it takes what senders have already written, for a
+// short while at most, before it stops listening.
 //
 // The block's data is read and written only under the start lock, an
 // open-file lock on a file beside the server's socket that the system drops
@@ -175,6 +175,7 @@ private:
     // The server stopped listening without being asked (the system refused
     // it a connection): closes idle connections and listens again.
     void serverStopped();
+    // Whether the server still has the socket it listened on.
     bool serverListening() const;
     // Descriptors held back while listening, given up first when the server
     // stopped for want of descriptors.
@@ -185,8 +186,9 @@ private:
     // Closes the open connections that wait for nothing but their sender,
     // longest idle first, until at most `keep` connections are open.
     void closeIdleConnections(int keep);
-    // Closes the connections that have been idle for too long.
-    void closeStaleConnections();
+    // Runs every second while the server serves: listens again should the
+    // server have stopped, and closes the connections idle for too long.
+    void watchServer();
     void acceptConnection(QLocalSocket *socket);
     int connectionIndex(QLocalSocket *socket) const;
     void rejectConnection(int index);
@@ -214,8 +216,12 @@ private:
     bool m_relistenQueued = false;
     int m_connectionLimit = 0; // set with the server
     QElapsedTimer m_clock;
-    QTimer *m_staleTimer = nullptr;
-    QPointer<QSocketNotifier> m_serverNotifier; // the server's, while it listens
+    QTimer *m_watchTimer = nullptr;
+    // The descriptor the server listens on, and what it was then; -1 when
+    // the server cannot be watched.
+    int m_listenFile = -1;
+    quint64 m_listenDevice = 0;
+    quint64 m_listenInode = 0;
     int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };
