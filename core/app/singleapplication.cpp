@@ -77,6 +77,13 @@ constexpr int IdleTimeout = 10000;
 // with the instance block; a process stuck that long is not waited for.
 constexpr int StartLockTimeout = 20000;
 constexpr int QuitLockTimeout = 5000;
+// A primary that has just cleared its flag on a crash signal holds the
+// primary lock until the system has ended it, a moment later.
+constexpr int PrimaryLockTimeout = 2000;
+// The bytes of the instance lock file: starts take turns on the first, the
+// primary holds the second for as long as it lives.
+constexpr off_t StartLockByte = 0;
+constexpr off_t PrimaryLockByte = 1;
 
 const int s_terminationSignals[] = { SIGTERM, SIGINT, SIGHUP };
 const int s_crashSignals[]
@@ -138,6 +145,78 @@ void testPoint(const char *point)
 inline void testPoint(const char *) { }
 #endif
 
+// An open-file lock: the system drops it when the last descriptor of the
+// open file is closed, and so when the process ends, however it ends. It is
+// not shared with the children the process starts.
+bool setLock(int fd, short type, off_t byte)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The lock file beside the server's socket: every process that would talk to
+// the same server uses the same file. The file stays; removing it could let
+// two processes lock two different files of one name. -1 when it cannot be
+// used, which is reported.
+QString lockFilePath(const QString &serverName)
+{
+    return QDir::tempPath() + QLatin1Char('/') + serverName + QLatin1String(".lock");
+}
+
+int openLockFile(const QString &serverName)
+{
+    const QString path = lockFilePath(serverName);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
+                               << qt_error_string(errno) << "- going on without it";
+        return -1;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        qCWarning(lcSingleApp) << "The instance lock file" << path
+                               << "is not a file of this user's own; going on without it";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The address of the server's socket; false when the path does not fit.
+bool serverAddress(const QString &serverName, sockaddr_un &address)
+{
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + serverName);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        qCWarning(lcSingleApp) << "The instance server's path is too long:" << path;
+        return false;
+    }
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// Whether a process listens on the server's socket. A refusal tells
+// nothing of a primary that is between two listens; an answer proves one.
+bool serverAnswers(const QString &serverName)
+{
+    sockaddr_un address;
+    if (!serverAddress(serverName, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+    // A full queue still has a listener behind it.
+    const bool answered = result == 0 || errno == EAGAIN;
+    ::close(fd);
+    return answered;
+}
+
 void setHandler(int signalNumber, void (*handler)(int), int flags)
 {
     struct sigaction action = {};
@@ -191,6 +270,11 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
             m_server = nullptr;
             s_primaryRunning = nullptr;
             block()->primaryRunning = 0;
+            block()->primaryLocked = 0;
+        }
+        if (m_primaryLock >= 0) {
+            ::close(m_primaryLock);
+            m_primaryLock = -1;
         }
         unlockBlock();
         delete m_memory;
@@ -201,36 +285,16 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
 
 bool SingleApplicationPrivate::lockStarts(int timeout)
 {
-    // Beside the server's socket: every process that would talk to the same
-    // server uses the same file. The file stays; removing it could let two
-    // processes lock two different files of one name.
-    const QString path = QDir::tempPath() + QLatin1Char('/') + m_blockServerName + QLatin1String(".lock");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
-                               << qt_error_string(errno) << "- going on without it";
+    const int fd = openLockFile(m_blockServerName);
+    if (fd < 0)
         return true;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        qCWarning(lcSingleApp) << "The instance lock file" << path
-                               << "is not a file of this user's own; going on without it";
-        ::close(fd);
-        return true;
-    }
-    // An open-file lock: the system drops it when the process ends, however
-    // it ends, and it is not shared with the children the process starts.
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
     const QDeadlineTimer deadline(timeout);
     bool busy = false;
     unsigned long pause = 1;
-    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    while (!setLock(fd, F_WRLCK, StartLockByte)) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-            qCWarning(lcSingleApp) << "Cannot lock the instance lock file" << path << ":"
+            qCWarning(lcSingleApp) << "Cannot lock the instance lock file"
+                                   << lockFilePath(m_blockServerName) << ":"
                                    << qt_error_string(errno) << "- going on without it";
             ::close(fd);
             return true;
@@ -256,14 +320,47 @@ void SingleApplicationPrivate::unlockStarts()
         return;
     // Explicitly: a child being started holds the same open file until it
     // runs its own program.
-    struct flock unlock = {};
-    unlock.l_type = F_UNLCK;
-    unlock.l_whence = SEEK_SET;
-    unlock.l_start = 0;
-    unlock.l_len = 1;
-    ::fcntl(m_lockFile, F_OFD_SETLK, &unlock);
+    setLock(m_lockFile, F_UNLCK, StartLockByte);
     ::close(m_lockFile);
     m_lockFile = -1;
+}
+
+bool SingleApplicationPrivate::holdPrimaryLock()
+{
+    const int fd = openLockFile(m_blockServerName);
+    if (fd < 0)
+        return false;
+    const QDeadlineTimer deadline(PrimaryLockTimeout);
+    while (!setLock(fd, F_WRLCK, PrimaryLockByte)) {
+        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || deadline.hasExpired()) {
+            qCWarning(lcSingleApp) << "Cannot take the primary instance lock:" << qt_error_string(errno)
+                                   << "- a start after a crash of this process will not find it gone";
+            ::close(fd);
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    m_primaryLock = fd;
+    return true;
+}
+
+bool SingleApplicationPrivate::primaryGone() const
+{
+    // A primary of an earlier version holds no such lock: nothing tells
+    // whether it is still there.
+    if (!block()->primaryLocked || m_lockFile < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = PrimaryLockByte;
+    probe.l_len = 1;
+    if (::fcntl(m_lockFile, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK)
+        return false;
+    // A lock file removed while the primary runs is made anew by the next
+    // start, and nobody holds a lock on that one: a primary that answers is
+    // there all the same.
+    return !serverAnswers(m_blockServerName);
 }
 
 void SingleApplicationPrivate::lockBlock()
@@ -378,6 +475,7 @@ SingleApplicationPrivate::InstanceBlock *SingleApplicationPrivate::block() const
 void SingleApplicationPrivate::startPrimary(bool resetCount)
 {
     installSignalHandlers();
+    const bool locked = holdPrimaryLock();
 
     m_clock.start();
     m_connectionLimit = ConnectionLimit;
@@ -404,6 +502,7 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     claimBlock();
     InstanceBlock *instances = block();
     instances->primaryRunning = 1;
+    instances->primaryLocked = locked ? 1 : 0;
     if (resetCount)
         instances->secondaryCount = 0;
     s_primaryRunning = &instances->primaryRunning;
@@ -617,14 +716,9 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
     // The socket's own connect gives up at once when the primary's queue is
     // full and can then only be retried in a busy loop. A blocking connect
     // waits in the system for a place, bounded by the send time-out.
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + m_blockServerName);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path)) {
-        qCWarning(lcSingleApp) << "The instance server's path is too long:" << path;
+    sockaddr_un address;
+    if (!serverAddress(m_blockServerName, address))
         return false;
-    }
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -1264,6 +1358,14 @@ SingleApplication::SingleApplication(
     if (found) {
         const QString key = d->m_memory->key();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
+        if (block->primaryRunning != 0 && d->primaryGone()) {
+            // Killed outright, or by the system for want of memory: no
+            // handler ran, and its flag is still set while another process
+            // keeps the block.
+            qCWarning(lcSingleApp) << "The primary instance ended without releasing the instance block";
+            block->primaryRunning = 0;
+            block->primaryLocked = 0;
+        }
         if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)) {
             // The former primary is gone; the secondaries keep their numbers.
             testPoint("primary-chosen");

@@ -43,7 +43,10 @@ class QTimer;
 // open-file lock on a file beside the server's socket that the system drops
 // with the process: starts, and the primary's quit, take turns, so exactly
 // one process serves. The block's own lock is taken as well, for processes of
-// earlier versions, which know only that one.
+// earlier versions, which know only that one. The primary holds a second
+// lock on the same file for as long as it lives: a process killed outright
+// leaves its flag set in the block, and the free lock is what tells a later
+// start that it is gone.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -53,7 +56,10 @@ public:
     struct InstanceBlock
     {
         quint8 primaryRunning;
-        quint8 reserved[3];
+        // 1 when the primary holds the primary lock of the lock file for
+        // its whole life; primaries of earlier versions leave it 0.
+        quint8 primaryLocked;
+        quint8 reserved[2];
         quint32 secondaryCount;
         // Whose block this is: the digest the block's name was made from,
         // with the temporary folder the primary listens in. The system's key
@@ -88,6 +94,13 @@ public:
     // reported and passed over.
     bool lockStarts(int timeout);
     void unlockStarts();
+    // Takes the primary lock for the rest of this process's life; false
+    // when it cannot be had.
+    bool holdPrimaryLock();
+    // Whether the primary the block names is surely gone: it held the
+    // primary lock, nobody holds it now, and nobody answers on the server.
+    // Callers hold the start lock.
+    bool primaryGone() const;
     // The block's own lock, when the block has one that works.
     void lockBlock();
     void unlockBlock();
@@ -132,6 +145,7 @@ public:
     bool m_lastRefused = false; // the primary refused the last message
     bool m_refuse = false; // the receiver refuses the message it is handed
     int m_lockFile = -1; // the start lock's file while it is held
+    int m_primaryLock = -1; // the primary lock's file, held by the primary
     bool m_blockLocked = false;
 
     // Messages read whole that wait for the receiver.

@@ -149,7 +149,8 @@ private Q_SLOTS:
     void simultaneousStarts_data();
     void simultaneousStarts();
     void privateStartNeverServes();
-    void deadPrimaryIsReported();
+    void killedPrimaryIsReplaced();
+    void unreachablePrimaryIsReported();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
@@ -630,25 +631,62 @@ void SingleApplicationTest::privateStartNeverServes()
     QCOMPARE(readLine(next.get()), QStringLiteral("primary 0"));
 }
 
-void SingleApplicationTest::deadPrimaryIsReported()
+void SingleApplicationTest::killedPrimaryIsReplaced()
 {
-    // A primary killed outright leaves its flag set in a block that a
-    // secondary still holds: a later start finds nobody listening and must
-    // say that its message did not go.
-    QTemporaryDir tempDir;
+    // A primary killed outright (by the user, or by the system short of
+    // memory) leaves its flag set in a block that a secondary still holds.
+    // No handler ran, but its lock went with it: a private start still only
+    // joins, and the next plain start serves and takes the messages of the
+    // starts after it.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/killed-XXXXXX"));
     QVERIFY(tempDir.isValid());
     auto primary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
     auto holder = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(holder.get()), QStringLiteral("secondary 1"));
-    primary->kill();
+    QVERIFY(signalChild(primary.get(), SIGKILL));
     QVERIFY(waitForEnd(primary.get()));
+
+    auto privateStart
+        = startChild(QStringLiteral("wait"), QStringLiteral("private"), {}, tempDir.path());
+    QCOMPARE(readLine(privateStart.get()), QStringLiteral("secondary 2"));
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto next = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(next.get()), QStringLiteral("primary 0"));
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:after") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 3"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QVERIFY(signalChild(next.get()));
+    QVERIFY(waitForEnd(next.get()));
+    QCOMPARE(next->exitCode(), 143);
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:after"));
+    QCOMPARE(holder->state(), QProcess::Running);
+}
+
+void SingleApplicationTest::unreachablePrimaryIsReported()
+{
+    // A primary that is there but cannot be reached (its socket file was
+    // removed, as a cleaner of the temporary folder does) still serves: a
+    // refused connection is no proof that it is gone. A later start does not
+    // take its place, and says that its message did not go.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/unreachable-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    auto primary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    QVERIFY(QFile::remove(QDir(tempDir.path()).filePath(app()->blockServerName())));
 
     auto sender = startChild(
         QStringLiteral("send"), QStringLiteral("-"), { QStringLiteral("URL:x") }, tempDir.path());
-    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 2"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 0"));
     QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(primary->state(), QProcess::Running);
 }
 
 void SingleApplicationTest::neitherPrimaryNorSecondary()
