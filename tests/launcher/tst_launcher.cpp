@@ -205,6 +205,11 @@ void LauncherTest::secondStartHandsOver_data()
     QTest::newRow("script, then url")
         << QStringList{QStringLiteral("-c"), QStringLiteral("javascript:alert(1)"), QStringLiteral("%1/s")}
                                       << QByteArray("/s") << QByteArray("javascript:alert(1)");
+    // The same for a script given as the plain address, handed over after
+    // the current-tab request.
+    QTest::newRow("url, then script as the address")
+        << QStringList{QStringLiteral("-c"), QStringLiteral("%1/p"), QStringLiteral("javascript:alert(2)")}
+        << QByteArray("/p") << QByteArray("javascript:alert(2)");
 }
 
 void LauncherTest::secondStartHandsOver()
