@@ -170,7 +170,8 @@ QString lockFilePath(const QString &serverName)
 int openLockFile(const QString &serverName)
 {
     const QString path = lockFilePath(serverName);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
                                << qt_error_string(errno) << "- going on without it";
@@ -333,8 +334,9 @@ bool SingleApplicationPrivate::holdPrimaryLock()
     const QDeadlineTimer deadline(PrimaryLockTimeout);
     while (!setLock(fd, F_WRLCK, PrimaryLockByte)) {
         if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || deadline.hasExpired()) {
-            qCWarning(lcSingleApp) << "Cannot take the primary instance lock:" << qt_error_string(errno)
-                                   << "- a start after a crash of this process will not find it gone";
+            qCWarning(lcSingleApp)
+                << "Cannot take the primary instance lock:" << qt_error_string(errno)
+                << "- a start after a crash of this process will not find it gone";
             ::close(fd);
             return false;
         }
@@ -1362,7 +1364,8 @@ SingleApplication::SingleApplication(
             // Killed outright, or by the system for want of memory: no
             // handler ran, and its flag is still set while another process
             // keeps the block.
-            qCWarning(lcSingleApp) << "The primary instance ended without releasing the instance block";
+            qCWarning(lcSingleApp)
+                << "The primary instance ended without releasing the instance block";
             block->primaryRunning = 0;
             block->primaryLocked = 0;
         }

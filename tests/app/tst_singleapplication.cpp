@@ -490,7 +490,8 @@ void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
         QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
-    const QByteArray path = QFile::encodeName(QDir(tempDir.path()).filePath(app()->blockServerName()));
+    const QByteArray path
+        = QFile::encodeName(QDir(tempDir.path()).filePath(app()->blockServerName()));
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
@@ -1163,7 +1164,9 @@ void SingleApplicationTest::healthyServerKeepsListening()
     QVERIFY(waitForEnd(primary.get()));
     QCOMPARE(primary->exitCode(), 143);
     const QByteArray errors = primary->readAllStandardError();
-    QVERIFY2(!errors.contains("stopped") && !errors.contains("again"), errors.constData());
+    QVERIFY2(!errors.contains("The instance server stopped")
+            && !errors.contains("Listening for other instances again"),
+        errors.constData());
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:after"));
