@@ -77,6 +77,13 @@ constexpr int IdleTimeout = 10000;
 // with the instance block; a process stuck that long is not waited for.
 constexpr int StartLockTimeout = 20000;
 constexpr int QuitLockTimeout = 5000;
+// A primary that has just cleared its flag on a crash signal holds the
+// primary lock until the system has ended it, a moment later.
+constexpr int PrimaryLockTimeout = 2000;
+// The bytes of the instance lock file: starts take turns on the first, the
+// primary holds the second for as long as it lives.
+constexpr off_t StartLockByte = 0;
+constexpr off_t PrimaryLockByte = 1;
 
 const int s_terminationSignals[] = { SIGTERM, SIGINT, SIGHUP };
 const int s_crashSignals[]
@@ -138,6 +145,79 @@ void testPoint(const char *point)
 inline void testPoint(const char *) { }
 #endif
 
+// An open-file lock: the system drops it when the last descriptor of the
+// open file is closed, and so when the process ends, however it ends. It is
+// not shared with the children the process starts.
+bool setLock(int fd, short type, off_t byte)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The lock file beside the server's socket: every process that would talk to
+// the same server uses the same file. The file stays; removing it could let
+// two processes lock two different files of one name. -1 when it cannot be
+// used, which is reported.
+QString lockFilePath(const QString &serverName)
+{
+    return QDir::tempPath() + QLatin1Char('/') + serverName + QLatin1String(".lock");
+}
+
+int openLockFile(const QString &serverName)
+{
+    const QString path = lockFilePath(serverName);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
+                               << qt_error_string(errno) << "- going on without it";
+        return -1;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        qCWarning(lcSingleApp) << "The instance lock file" << path
+                               << "is not a file of this user's own; going on without it";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The address of the server's socket; false when the path does not fit.
+bool serverAddress(const QString &serverName, sockaddr_un &address)
+{
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + serverName);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        qCWarning(lcSingleApp) << "The instance server's path is too long:" << path;
+        return false;
+    }
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// Whether a process listens on the server's socket. A refusal tells
+// nothing of a primary that is between two listens; an answer proves one.
+bool serverAnswers(const QString &serverName)
+{
+    sockaddr_un address;
+    if (!serverAddress(serverName, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+    // A full queue still has a listener behind it.
+    const bool answered = result == 0 || errno == EAGAIN;
+    ::close(fd);
+    return answered;
+}
+
 void setHandler(int signalNumber, void (*handler)(int), int flags)
 {
     struct sigaction action = {};
@@ -191,6 +271,11 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
             m_server = nullptr;
             s_primaryRunning = nullptr;
             block()->primaryRunning = 0;
+            block()->primaryLocked = 0;
+        }
+        if (m_primaryLock >= 0) {
+            ::close(m_primaryLock);
+            m_primaryLock = -1;
         }
         unlockBlock();
         delete m_memory;
@@ -201,36 +286,16 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
 
 bool SingleApplicationPrivate::lockStarts(int timeout)
 {
-    // Beside the server's socket: every process that would talk to the same
-    // server uses the same file. The file stays; removing it could let two
-    // processes lock two different files of one name.
-    const QString path = QDir::tempPath() + QLatin1Char('/') + m_blockServerName + QLatin1String(".lock");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
-                               << qt_error_string(errno) << "- going on without it";
+    const int fd = openLockFile(m_blockServerName);
+    if (fd < 0)
         return true;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        qCWarning(lcSingleApp) << "The instance lock file" << path
-                               << "is not a file of this user's own; going on without it";
-        ::close(fd);
-        return true;
-    }
-    // An open-file lock: the system drops it when the process ends, however
-    // it ends, and it is not shared with the children the process starts.
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
     const QDeadlineTimer deadline(timeout);
     bool busy = false;
     unsigned long pause = 1;
-    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    while (!setLock(fd, F_WRLCK, StartLockByte)) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-            qCWarning(lcSingleApp) << "Cannot lock the instance lock file" << path << ":"
+            qCWarning(lcSingleApp) << "Cannot lock the instance lock file"
+                                   << lockFilePath(m_blockServerName) << ":"
                                    << qt_error_string(errno) << "- going on without it";
             ::close(fd);
             return true;
@@ -256,14 +321,48 @@ void SingleApplicationPrivate::unlockStarts()
         return;
     // Explicitly: a child being started holds the same open file until it
     // runs its own program.
-    struct flock unlock = {};
-    unlock.l_type = F_UNLCK;
-    unlock.l_whence = SEEK_SET;
-    unlock.l_start = 0;
-    unlock.l_len = 1;
-    ::fcntl(m_lockFile, F_OFD_SETLK, &unlock);
+    setLock(m_lockFile, F_UNLCK, StartLockByte);
     ::close(m_lockFile);
     m_lockFile = -1;
+}
+
+bool SingleApplicationPrivate::holdPrimaryLock()
+{
+    const int fd = openLockFile(m_blockServerName);
+    if (fd < 0)
+        return false;
+    const QDeadlineTimer deadline(PrimaryLockTimeout);
+    while (!setLock(fd, F_WRLCK, PrimaryLockByte)) {
+        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || deadline.hasExpired()) {
+            qCWarning(lcSingleApp)
+                << "Cannot take the primary instance lock:" << qt_error_string(errno)
+                << "- a start after a crash of this process will not find it gone";
+            ::close(fd);
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    m_primaryLock = fd;
+    return true;
+}
+
+bool SingleApplicationPrivate::primaryGone() const
+{
+    // A primary of an earlier version holds no such lock: nothing tells
+    // whether it is still there.
+    if (!block()->primaryLocked || m_lockFile < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = PrimaryLockByte;
+    probe.l_len = 1;
+    if (::fcntl(m_lockFile, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK)
+        return false;
+    // A lock file removed while the primary runs is made anew by the next
+    // start, and nobody holds a lock on that one: a primary that answers is
+    // there all the same.
+    return !serverAnswers(m_blockServerName);
 }
 
 void SingleApplicationPrivate::lockBlock()
@@ -378,6 +477,7 @@ SingleApplicationPrivate::InstanceBlock *SingleApplicationPrivate::block() const
 void SingleApplicationPrivate::startPrimary(bool resetCount)
 {
     installSignalHandlers();
+    const bool locked = holdPrimaryLock();
 
     m_clock.start();
     m_connectionLimit = ConnectionLimit;
@@ -391,12 +491,20 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     reserveFiles();
     connect(m_server, &QLocalServer::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
+    // The toolkit's server tells nobody when it stops by itself: it is looked
+    // at every second.
+    m_watchTimer = new QTimer(this);
+    m_watchTimer->setInterval(1000);
+    m_watchTimer->setTimerType(Qt::VeryCoarseTimer);
+    connect(m_watchTimer, &QTimer::timeout, this, &SingleApplicationPrivate::watchServer);
+    m_watchTimer->start();
     // Before the session is written at quit.
     connect(m_q, &QCoreApplication::aboutToQuit, this, &SingleApplicationPrivate::finishHandOvers);
 
     claimBlock();
     InstanceBlock *instances = block();
     instances->primaryRunning = 1;
+    instances->primaryLocked = locked ? 1 : 0;
     if (resetCount)
         instances->secondaryCount = 0;
     s_primaryRunning = &instances->primaryRunning;
@@ -408,26 +516,26 @@ bool SingleApplicationPrivate::listen()
     // A socket file left by a primary that crashed would make listen() fail.
     // Only the primary listens, so the file is no other process's.
     QLocalServer::removeServer(m_blockServerName);
+    m_listenFile = -1;
     if (!m_server->listen(m_blockServerName))
         return false;
-    if (::listen(int(m_server->socketDescriptor()), ListenBacklog) != 0) {
+    const int fd = int(m_server->socketDescriptor());
+    if (::listen(fd, ListenBacklog) != 0) {
         // The server's own queue is short; a longer one is set on the same
         // socket, which the system allows while it listens.
         qCWarning(lcSingleApp) << "Cannot lengthen the queue of the instance server:"
                                << qt_error_string(errno);
     }
-    // The server watches its socket with a notifier of its own, which it
-    // drops when it stops listening by itself; its name stays set then.
-    m_serverNotifier
-        = m_server->findChild<QSocketNotifier *>(QString(), Qt::FindDirectChildrenOnly);
-    if (m_serverNotifier) {
-        connect(m_serverNotifier, &QObject::destroyed, this, [this] {
-            if (m_stopped || m_relistenQueued)
-                return;
-            m_relistenQueued = true;
-            QMetaObject::invokeMethod(
-                this, &SingleApplicationPrivate::serverStopped, Qt::QueuedConnection);
-        });
+    // The server's socket, to tell later whether the server still has it
+    // (see serverListening()).
+    struct stat info = {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
+        m_listenFile = fd;
+        m_listenDevice = quint64(info.st_dev);
+        m_listenInode = quint64(info.st_ino);
+    } else {
+        qCWarning(lcSingleApp) << "Cannot watch the instance server; should the system stop it,"
+                                  " later starts cannot reach this instance";
     }
     return true;
 }
@@ -484,8 +592,18 @@ void SingleApplicationPrivate::serverStopped()
 
 bool SingleApplicationPrivate::serverListening() const
 {
-    // A server that stopped by itself keeps its name: only its notifier is gone.
-    return m_server->isListening() && m_serverNotifier;
+    if (!m_server->isListening())
+        return false;
+    // A server that stops by itself closes its socket but keeps its name,
+    // and so isListening(); asked for its descriptor then, the toolkit's
+    // server of some versions crashes. The descriptor it had is looked at
+    // instead: closed, or reused for something else, it is no longer the
+    // server's. A server that could not be watched counts as listening.
+    if (m_listenFile < 0)
+        return true;
+    struct stat info = {};
+    return ::fstat(m_listenFile, &info) == 0 && quint64(info.st_dev) == m_listenDevice
+        && quint64(info.st_ino) == m_listenInode;
 }
 
 int SingleApplicationPrivate::openConnections() const
@@ -524,9 +642,8 @@ void SingleApplicationPrivate::closeIdleConnections(int keep)
     }
 }
 
-void SingleApplicationPrivate::closeStaleConnections()
+void SingleApplicationPrivate::watchServer()
 {
-    // Also a second look at the server, should its stop have gone unseen.
     if (m_server && !m_stopped && !m_relistenQueued && !serverListening())
         serverStopped();
     int count = 0;
@@ -545,8 +662,6 @@ void SingleApplicationPrivate::closeStaleConnections()
     }
     if (count > 0)
         qCDebug(lcSingleApp) << "Closed" << count << "connections from other instances idle for too long";
-    if (openConnections() == 0 && m_staleTimer)
-        m_staleTimer->stop();
 }
 
 bool SingleApplicationPrivate::ownsBlock(const InstanceBlock *instances) const
@@ -603,14 +718,9 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
     // The socket's own connect gives up at once when the primary's queue is
     // full and can then only be retried in a busy loop. A blocking connect
     // waits in the system for a place, bounded by the send time-out.
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + m_blockServerName);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path)) {
-        qCWarning(lcSingleApp) << "The instance server's path is too long:" << path;
+    sockaddr_un address;
+    if (!serverAddress(m_blockServerName, address))
         return false;
-    }
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -836,13 +946,6 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *socket)
 
     m_connections.append({ socket, 0, QByteArray(), false });
     m_connections.last().lastActive = m_clock.elapsed();
-    if (!m_staleTimer) {
-        m_staleTimer = new QTimer(this);
-        m_staleTimer->setInterval(1000);
-        connect(m_staleTimer, &QTimer::timeout, this, &SingleApplicationPrivate::closeStaleConnections);
-    }
-    if (!m_staleTimer->isActive())
-        m_staleTimer->start();
     connect(socket, &QLocalSocket::readyRead, this,
         [this, socket] { slotDataAvailable(socket, 0); });
     connect(socket, &QLocalSocket::disconnected, this,
@@ -1103,12 +1206,14 @@ void SingleApplicationPrivate::finishHandOvers()
     // or are about to: what the system holds is read, and what is being
     // written gets a short while, so that a message whose sender heard
     // nothing back is never in the session and every other one is.
+    // A program that connects again and again must not hold up the quit:
+    // the grace bounds the whole wait.
     const QDeadlineTimer grace(QuitGrace);
     for (;;) {
         for (;;) {
             const int accepted = m_acceptedCount;
             m_server->waitForNewConnection(0);
-            if (m_acceptedCount == accepted)
+            if (m_acceptedCount == accepted || grace.hasExpired())
                 break;
         }
         // A connection is still being written while its header or a
@@ -1138,8 +1243,7 @@ void SingleApplicationPrivate::finishHandOvers()
 
     // Whoever comes now hears that nobody took the message.
     m_stopped = true;
-    if (m_staleTimer)
-        m_staleTimer->stop();
+    m_watchTimer->stop();
     m_server->close();
     for (const Connection &connection : qAsConst(m_connections)) {
         if (connection.socket) {
@@ -1256,6 +1360,15 @@ SingleApplication::SingleApplication(
     if (found) {
         const QString key = d->m_memory->key();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
+        if (block->primaryRunning != 0 && d->primaryGone()) {
+            // Killed outright, or by the system for want of memory: no
+            // handler ran, and its flag is still set while another process
+            // keeps the block.
+            qCWarning(lcSingleApp)
+                << "The primary instance ended without releasing the instance block";
+            block->primaryRunning = 0;
+            block->primaryLocked = 0;
+        }
         if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)) {
             // The former primary is gone; the secondaries keep their numbers.
             testPoint("primary-chosen");

@@ -15,7 +15,9 @@ class SingleApplicationPrivate;
 //
 // Signals: SIGTERM, SIGINT and SIGHUP ask for an orderly quit
 // (terminationRequested); crash signals release the primary flag of the block
-// and end the process with 128 + the signal number; SIGPIPE is ignored.
+// and end the process with 128 + the signal number; SIGPIPE is ignored. A
+// primary killed outright releases nothing: a later start knows it is gone
+// because a lock the primary held on the lock file went with it, and serves.
 class KELVRA_CORE_EXPORT SingleApplication : public QApplication
 {
     Q_OBJECT

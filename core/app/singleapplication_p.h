@@ -36,14 +36,17 @@ class QTimer;
 // turn of the event loop, and never blocks on a connection. It keeps a
 // bounded number of connections, closing the longest idle ones beyond it and
 // any that stays idle too long, and listens again when the system made its
-// server stop. At quit it takes what senders have already written before it
-// stops listening.
+// server stop. At quit it takes what senders have already written, for a
+// short while at most, before it stops listening.
 //
 // The block's data is read and written only under the start lock, an
 // open-file lock on a file beside the server's socket that the system drops
 // with the process: starts, and the primary's quit, take turns, so exactly
 // one process serves. The block's own lock is taken as well, for processes of
-// earlier versions, which know only that one.
+// earlier versions, which know only that one. The primary holds a second
+// lock on the same file for as long as it lives: a process killed outright
+// leaves its flag set in the block, and the free lock is what tells a later
+// start that it is gone.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -53,7 +56,10 @@ public:
     struct InstanceBlock
     {
         quint8 primaryRunning;
-        quint8 reserved[3];
+        // 1 when the primary holds the primary lock of the lock file for
+        // its whole life; primaries of earlier versions leave it 0.
+        quint8 primaryLocked;
+        quint8 reserved[2];
         quint32 secondaryCount;
         // Whose block this is: the digest the block's name was made from,
         // with the temporary folder the primary listens in. The system's key
@@ -88,6 +94,13 @@ public:
     // reported and passed over.
     bool lockStarts(int timeout);
     void unlockStarts();
+    // Takes the primary lock for the rest of this process's life; false
+    // when it cannot be had.
+    bool holdPrimaryLock();
+    // Whether the primary the block names is surely gone: it held the
+    // primary lock, nobody holds it now, and nobody answers on the server.
+    // Callers hold the start lock.
+    bool primaryGone() const;
     // The block's own lock, when the block has one that works.
     void lockBlock();
     void unlockBlock();
@@ -132,6 +145,7 @@ public:
     bool m_lastRefused = false; // the primary refused the last message
     bool m_refuse = false; // the receiver refuses the message it is handed
     int m_lockFile = -1; // the start lock's file while it is held
+    int m_primaryLock = -1; // the primary lock's file, held by the primary
     bool m_blockLocked = false;
 
     // Messages read whole that wait for the receiver.
@@ -175,6 +189,7 @@ private:
     // The server stopped listening without being asked (the system refused
     // it a connection): closes idle connections and listens again.
     void serverStopped();
+    // Whether the server still has the socket it listened on.
     bool serverListening() const;
     // Descriptors held back while listening, given up first when the server
     // stopped for want of descriptors.
@@ -185,8 +200,9 @@ private:
     // Closes the open connections that wait for nothing but their sender,
     // longest idle first, until at most `keep` connections are open.
     void closeIdleConnections(int keep);
-    // Closes the connections that have been idle for too long.
-    void closeStaleConnections();
+    // Runs every second while the server serves: listens again should the
+    // server have stopped, and closes the connections idle for too long.
+    void watchServer();
     void acceptConnection(QLocalSocket *socket);
     int connectionIndex(QLocalSocket *socket) const;
     void rejectConnection(int index);
@@ -214,8 +230,12 @@ private:
     bool m_relistenQueued = false;
     int m_connectionLimit = 0; // set with the server
     QElapsedTimer m_clock;
-    QTimer *m_staleTimer = nullptr;
-    QPointer<QSocketNotifier> m_serverNotifier; // the server's, while it listens
+    QTimer *m_watchTimer = nullptr;
+    // The descriptor the server listens on, and what it was then; -1 when
+    // the server cannot be watched.
+    int m_listenFile = -1;
+    quint64 m_listenDevice = 0;
+    quint64 m_listenInode = 0;
     int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };

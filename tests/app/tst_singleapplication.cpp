@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSharedMemory>
 #include <QSignalSpy>
@@ -19,13 +20,19 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The test process is the primary. Secondaries are this executable started
 // again with the child switch; see childMain() at the end.
@@ -138,10 +145,12 @@ private Q_SLOTS:
     void burstOfHandOvers_data();
     void burstOfHandOvers();
     void messagesCompleteAtQuit();
+    void floodDoesNotHoldUpTheQuit();
     void simultaneousStarts_data();
     void simultaneousStarts();
     void privateStartNeverServes();
-    void deadPrimaryIsReported();
+    void killedPrimaryIsReplaced();
+    void unreachablePrimaryIsReported();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
@@ -153,7 +162,9 @@ private Q_SLOTS:
     void messagesWaitForAReceiver();
     void olderPrimary();
     void idleConnectionsAreBounded();
+    void serverListensAgain_data();
     void serverListensAgain();
+    void healthyServerKeepsListening();
     void signalHandling_data();
     void signalHandling();
 
@@ -467,6 +478,53 @@ void SingleApplicationTest::messagesCompleteAtQuit()
     QCOMPARE(socket.readAll(), QByteArray(messages.size(), '\x06'));
 }
 
+void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
+{
+    // A program of the user's that connects and hangs up in a loop, on and
+    // on: the primary told to quit still ends after its short wait for
+    // hand-overs, while the flood goes on.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/flood-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    const QByteArray path
+        = QFile::encodeName(QDir(tempDir.path()).filePath(app()->blockServerName()));
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    std::atomic<bool> stop { false };
+    std::atomic<int> connected { 0 };
+    // Bounded in time and count, should the test fail before it stops it.
+    std::thread flood([&] {
+        QElapsedTimer running;
+        running.start();
+        for (int i = 0; i < 5000000 && !stop && running.elapsed() < 120000; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                break;
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
+                ++connected;
+            else if (errno != EAGAIN)
+                std::this_thread::yield(); // nobody listens any more
+            ::close(fd);
+        }
+    });
+    const auto endFlood = qScopeGuard([&] {
+        stop = true;
+        flood.join();
+    });
+    QVERIFY(waitFor([&connected] { return connected > 1000; }, 30000));
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY2(waitFor([&] { return primary->state() == QProcess::NotRunning; }, 60000),
+        "the quit waited for the flood");
+    QCOMPARE(primary->exitCode(), 143);
+}
+
 void SingleApplicationTest::simultaneousStarts_data()
 {
     QTest::addColumn<QString>("point");
@@ -574,25 +632,62 @@ void SingleApplicationTest::privateStartNeverServes()
     QCOMPARE(readLine(next.get()), QStringLiteral("primary 0"));
 }
 
-void SingleApplicationTest::deadPrimaryIsReported()
+void SingleApplicationTest::killedPrimaryIsReplaced()
 {
-    // A primary killed outright leaves its flag set in a block that a
-    // secondary still holds: a later start finds nobody listening and must
-    // say that its message did not go.
-    QTemporaryDir tempDir;
+    // A primary killed outright (by the user, or by the system short of
+    // memory) leaves its flag set in a block that a secondary still holds.
+    // No handler ran, but its lock went with it: a private start still only
+    // joins, and the next plain start serves and takes the messages of the
+    // starts after it.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/killed-XXXXXX"));
     QVERIFY(tempDir.isValid());
     auto primary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
     auto holder = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(holder.get()), QStringLiteral("secondary 1"));
-    primary->kill();
+    QVERIFY(signalChild(primary.get(), SIGKILL));
     QVERIFY(waitForEnd(primary.get()));
+
+    auto privateStart
+        = startChild(QStringLiteral("wait"), QStringLiteral("private"), {}, tempDir.path());
+    QCOMPARE(readLine(privateStart.get()), QStringLiteral("secondary 2"));
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto next = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(next.get()), QStringLiteral("primary 0"));
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:after") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 3"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QVERIFY(signalChild(next.get()));
+    QVERIFY(waitForEnd(next.get()));
+    QCOMPARE(next->exitCode(), 143);
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:after"));
+    QCOMPARE(holder->state(), QProcess::Running);
+}
+
+void SingleApplicationTest::unreachablePrimaryIsReported()
+{
+    // A primary that is there but cannot be reached (its socket file was
+    // removed, as a cleaner of the temporary folder does) still serves: a
+    // refused connection is no proof that it is gone. A later start does not
+    // take its place, and says that its message did not go.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/unreachable-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    auto primary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    QVERIFY(QFile::remove(QDir(tempDir.path()).filePath(app()->blockServerName())));
 
     auto sender = startChild(
         QStringLiteral("send"), QStringLiteral("-"), { QStringLiteral("URL:x") }, tempDir.path());
-    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 2"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 0"));
     QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(primary->state(), QProcess::Running);
 }
 
 void SingleApplicationTest::neitherPrimaryNorSecondary()
@@ -963,8 +1058,12 @@ void SingleApplicationTest::idleConnectionsAreBounded()
             return socket->state() == QLocalSocket::UnconnectedState;
         }));
     };
+    // Exactly the ones beyond the bound, the first to come (all equally
+    // idle since), and long before the idle time is up.
     QVERIFY(waitFor([&] { return closed() >= extra; }));
-    QCOMPARE(idle.back()->state(), QLocalSocket::ConnectedState);
+    QCOMPARE(closed(), extra);
+    for (int i = 0; i < int(idle.size()); ++i)
+        QCOMPARE(idle.at(size_t(i))->state() == QLocalSocket::UnconnectedState, i < extra);
 
     QSignalSpy received(app(), &SingleApplication::receivedMessage);
     auto sender = startChild(
@@ -976,16 +1075,26 @@ void SingleApplicationTest::idleConnectionsAreBounded()
     QVERIFY(waitFor([&] { return closed() == int(idle.size()); }, 30000));
 }
 
+void SingleApplicationTest::serverListensAgain_data()
+{
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("server as the toolkit makes it") << QStringLiteral("quit,fewfiles");
+    QTest::newRow("server without children") << QStringLiteral("quit,fewfiles,nochildren");
+}
+
 void SingleApplicationTest::serverListensAgain()
 {
+    QFETCH(QString, flags);
+
     // A primary short of file descriptors: taking one more connection fails,
     // which stops the toolkit's server and removes its socket file. The
     // primary listens again, keeping fewer connections, and a later start
-    // hands over to it.
+    // hands over to it. It sees the stop through the server's own interface,
+    // whatever objects the toolkit keeps inside.
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/fewfiles-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
-    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit,fewfiles"),
+    auto primary = startChild(QStringLiteral("serve"), flags,
         { sessionPath }, tempDir.path(), {}, true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
@@ -996,8 +1105,9 @@ void SingleApplicationTest::serverListensAgain()
     QByteArray errors;
     const QByteArray again("Listening for other instances again");
     std::vector<std::unique_ptr<QLocalSocket>> idle;
-    // More than the descriptors the primary has left; some connections
-    // find no server while it is away.
+    // More than the descriptors the primary has left, all at once: the ones
+    // it cannot take any more are dropped with its stop, and the ones after
+    // that find no server while it is away.
     for (int i = 0; i < 40; ++i) {
         idle.push_back(std::make_unique<QLocalSocket>());
         idle.back()->connectToServer(server);
@@ -1005,8 +1115,6 @@ void SingleApplicationTest::serverListensAgain()
             idle.back()->write(halfMessage);
             idle.back()->waitForBytesWritten(5000);
         }
-        // One at a time, as the primary takes them.
-        QTest::qWait(20);
     }
     QVERIFY2(waitFor([&] {
         errors += primary->readAllStandardError();
@@ -1022,6 +1130,43 @@ void SingleApplicationTest::serverListensAgain()
     QVERIFY(signalChild(primary.get()));
     QVERIFY(waitForEnd(primary.get()));
     QCOMPARE(primary->exitCode(), 143);
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:after"));
+}
+
+void SingleApplicationTest::healthyServerKeepsListening()
+{
+    // A toolkit whose server keeps none of its helpers as children: a
+    // server that never stopped is never taken for stopped. A connection
+    // is held open until the primary closes it as idle, after looking at
+    // its server every second for the whole idle time.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/healthy-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit,nochildren"),
+        { sessionPath }, tempDir.path(), {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    QLocalSocket idle;
+    idle.connectToServer(QDir(tempDir.path()).filePath(app()->blockServerName()));
+    QVERIFY(idle.waitForConnected(5000));
+    idle.write(SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 11));
+    QVERIFY(idle.waitForBytesWritten(5000));
+    QVERIFY(waitFor([&idle] { return idle.state() == QLocalSocket::UnconnectedState; }, 60000));
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:after") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 143);
+    const QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(!errors.contains("The instance server stopped")
+            && !errors.contains("Listening for other instances again"),
+        errors.constData());
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:after"));
@@ -1095,11 +1240,31 @@ void SingleApplicationTest::signalHandling()
 //   for the primary as long as the browser does), private (never the
 //   primary), quitmessage ("serve": the message QUIT ends the event loop,
 //   and its handling takes longer than one turn of deliveries), fewfiles
-//   (a dozen file descriptors left once started).
+//   (a dozen file descriptors left once started), nochildren (the local
+//   server keeps no child objects, as a toolkit build may do).
+static QObject *s_adoptedChildren = nullptr;
+
+// Takes every object the toolkit gives a local server as a child, as soon
+// as it is added; the objects go on working for the server.
+static bool adoptServerChildren(void **data)
+{
+    auto *receiver = static_cast<QObject *>(data[0]);
+    auto *event = static_cast<QEvent *>(data[1]);
+    if (event->type() == QEvent::ChildAdded && qobject_cast<QLocalServer *>(receiver))
+        static_cast<QChildEvent *>(event)->child()->setParent(s_adoptedChildren);
+    return false;
+}
+
 static int childMain(int argc, char **argv)
 {
     const QByteArray mode = argv[2];
     const QList<QByteArray> flags = QByteArray(argc > 3 ? argv[3] : "").split(',');
+    // Outlives the application, whose server's helpers it may hold.
+    QObject adoptedChildren;
+    if (flags.contains("nochildren")) {
+        s_adoptedChildren = &adoptedChildren;
+        QInternal::registerCallback(QInternal::EventNotifyCallback, adoptServerChildren);
+    }
     SingleApplication::Options options = SingleApplication::PerUserInstance;
     if (flags.contains("notify"))
         options |= SingleApplication::NotifySecondaryStart;

@@ -14,6 +14,7 @@
 
 #include <QDirIterator>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void severalMessagesArriveInOrder();
     void undeliveredHandOverFails();
+    void killedPrimaryIsReplaced();
     void privateWindowTakesNoHandOver();
     void sigtermQuitsInOrder();
     void profileInUseIsRefused();
@@ -222,6 +224,11 @@ void LauncherTest::secondStartHandsOver_data()
     QTest::newRow("script, then url")
         << QStringList{QStringLiteral("-c"), QStringLiteral("javascript:alert(1)"), QStringLiteral("%1/s")}
                                       << QByteArray("/s") << QByteArray("javascript:alert(1)");
+    // The same for a script given as the plain address, handed over after
+    // the current-tab request.
+    QTest::newRow("url, then script as the address")
+        << QStringList{QStringLiteral("-c"), QStringLiteral("%1/p"), QStringLiteral("javascript:alert(2)")}
+        << QByteArray("/p") << QByteArray("javascript:alert(2)");
 }
 
 void LauncherTest::secondStartHandsOver()
@@ -285,15 +292,22 @@ void LauncherTest::severalMessagesArriveInOrder()
 
 void LauncherTest::undeliveredHandOverFails()
 {
-    // A primary killed outright leaves the shared block marked as running
-    // while a private window holds it: a later start finds nobody to take
-    // its request and must say so instead of ending as if it had been opened.
+    // The running browser is there but cannot be reached: its socket file
+    // was removed, as a cleaner of the temporary folder does. A later start
+    // must neither take its place nor end as if its request had been opened.
     QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
     QVERIFY(m_server->waitForRequest("/primary", 60000));
-    QProcess *holder = startBrowser({QStringLiteral("--private-browsing"), m_server->url(QStringLiteral("/private")).toString()});
-    QVERIFY(m_server->waitForRequest("/private", 60000));
-    QVERIFY(signalChild(primary, SIGKILL));
-    QVERIFY(BrowserProcesses::waitForExit(primary));
+    // The socket is the one beside the lock file of the same name.
+    const QDir temp(m_profile->tempDir());
+    QStringList sockets;
+    for (const QString &lock : temp.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
+        struct stat info;
+        const QByteArray socket = QFile::encodeName(temp.filePath(lock.chopped(5)));
+        if (::lstat(socket.constData(), &info) == 0 && S_ISSOCK(info.st_mode))
+            sockets << QFile::decodeName(socket);
+    }
+    QCOMPARE(sockets.size(), 1);
+    QVERIFY(QFile::remove(sockets.first()));
 
     QProcess *second = startBrowser({m_server->url(QStringLiteral("/lost")).toString()});
     QVERIFY(BrowserProcesses::waitForExit(second, 30000));
@@ -301,6 +315,40 @@ void LauncherTest::undeliveredHandOverFails()
     QCOMPARE(second->exitCode(), 1);
     const QByteArray errors = second->readAllStandardError();
     QVERIFY2(errors.contains("could not be reached") && errors.contains("/lost"), errors.constData());
+    QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::killedPrimaryIsReplaced()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()
+        || qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("Needs a display and xwininfo to see the crash question");
+
+    // The browser killed outright while a private window runs: that window
+    // keeps the shared block, with the killed browser's flag still set. The
+    // next start becomes the browser, and asks what a start after a crash
+    // asks, before it opens anything.
+    QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
+    QVERIFY(m_server->waitForRequest("/primary", 60000));
+    QProcess *holder = startBrowser({QStringLiteral("--private-browsing"), m_server->url(QStringLiteral("/private")).toString()});
+    QVERIFY(m_server->waitForRequest("/private", 60000));
+    QVERIFY(signalChild(primary, SIGKILL));
+    QVERIFY(BrowserProcesses::waitForExit(primary));
+
+    QProcess *next = startBrowser({m_server->url(QStringLiteral("/next")).toString()});
+    const auto crashQuestionShown = [] {
+        QProcess list;
+        list.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        list.waitForFinished();
+        return list.readAllStandardOutput().contains("Start after crash");
+    };
+    QByteArray errors;
+    QVERIFY2(waitFor([&] {
+        errors += next->readAllStandardError();
+        return crashQuestionShown() || next->state() == QProcess::NotRunning;
+    }, 60000), errors.constData());
+    QVERIFY2(next->state() == QProcess::Running, errors.constData());
+    QVERIFY(!m_server->hasRequest("/next"));
     QCOMPARE(holder->state(), QProcess::Running);
 }
 
