@@ -10,6 +10,7 @@
 
 #include "../web/webtestapp.h"
 
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 
@@ -18,8 +19,9 @@ using Kv::BrowserWindow;
 using Kv::TabsSpaceSplitter;
 using Kv::TabWidget;
 
-// The keys of a tab space stay with it when something inside it lets the
-// keyboard go: a question bar of its page that closes.
+// The keys of a tab space stay with it when something inside or above it
+// lets the keyboard go: a question bar of its page that closes, a menu of
+// the menu bar that closes.
 class SpaceKeysTest : public QObject
 {
     Q_OBJECT
@@ -29,9 +31,35 @@ private Q_SLOTS:
     void cleanup();
     void closedBarLeavesKeysWithItsPage_data();
     void closedBarLeavesKeysWithItsPage();
+    void closedMenuLeavesKeysWithTheSpace_data();
+    void closedMenuLeavesKeysWithTheSpace();
+    void walkedMenuBarKeepsItsOwnKeys();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
+    enum MenuClose { EscapeFromMenu, EscapeFromSubmenu, AltAlone };
+    enum SpaceKey { CloseTabKey, HomeKey };
+
+    // Opens the menu bar's menu of that title with a click, as a person
+    // does; null when it did not open.
+    static QMenu *openBarMenu(QMenuBar *bar, const QString &title)
+    {
+        for (QAction *action : bar->actions()) {
+            if (action->text() != title)
+                continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+            QMenu *menu = action->menu();
+            return waitFor([menu] { return QApplication::activePopupWidget() == menu; }) ? menu
+                                                                                         : nullptr;
+        }
+        return nullptr;
+    }
+
+    static void setToolBarMode(bool on)
+    {
+        Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), on);
+        Application::instance()->loadSettings();
+    }
 
     // A shown, active window of two spaces: `first` with one tab and, at
     // `position` beside it, `second` with two, whose page has the keyboard.
@@ -170,6 +198,109 @@ void SpaceKeysTest::closedBarLeavesKeysWithItsPage()
     QVERIFY(waitFor([&] { return second->count() == 1; }));
     QCOMPARE(first->count(), 1);
     QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
+}
+
+void SpaceKeysTest::closedMenuLeavesKeysWithTheSpace_data()
+{
+    QTest::addColumn<int>("close");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape from the menu, Ctrl+W") << int(EscapeFromMenu) << int(CloseTabKey);
+    QTest::newRow("Escape from a submenu and its menu, Ctrl+W")
+        << int(EscapeFromSubmenu) << int(CloseTabKey);
+    QTest::newRow("Escape from a submenu and its menu, Ctrl+Shift+H")
+        << int(EscapeFromSubmenu) << int(HomeKey);
+    QTest::newRow("Alt alone, Ctrl+W") << int(AltAlone) << int(CloseTabKey);
+}
+
+// A menu of the menu bar closed with Escape (one press for each open level)
+// leaves the bar walked with the keyboard, its entry highlighted, as Alt
+// does. A key of the current space, one the bar's menus do not hold
+// (Ctrl+W of the space, its Ctrl+Shift+H), still acts in that space, and
+// the bar lets go.
+void SpaceKeysTest::closedMenuLeavesKeysWithTheSpace()
+{
+    QFETCH(int, close);
+    QFETCH(int, key);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *first = nullptr;
+    TabWidget *second = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, first, second), focusName());
+    auto *bar = qobject_cast<QMenuBar *>(window->menuWidget());
+    QVERIFY(bar);
+    const QUrl home(QStringLiteral("data:text/html,<title>home</title>home"));
+    second->setHomeUrl(home.toString());
+
+    if (close == AltAlone) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    } else {
+        QMenu *menu = openBarMenu(bar, QStringLiteral("&Bookmarks"));
+        QVERIFY(menu);
+        if (close == EscapeFromSubmenu) {
+            // The folder of the bookmarks tool bar, opened from the keyboard.
+            QAction *folder = nullptr;
+            for (QAction *action : menu->actions()) {
+                if (action->menu() && !folder)
+                    folder = action;
+            }
+            QVERIFY(folder);
+            menu->setActiveAction(folder);
+            QTest::keyClick(menu, Qt::Key_Right);
+            QVERIFY(waitFor([&] { return QApplication::activePopupWidget() == folder->menu(); }));
+            QTest::keyClick(folder->menu(), Qt::Key_Escape);
+            QVERIFY(waitFor([&] { return QApplication::activePopupWidget() == menu; }));
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(waitFor([] { return !QApplication::activePopupWidget(); }));
+    }
+    // The bar is walked with the keyboard now.
+    QVERIFY(waitFor([&] { return bar->hasFocus() && bar->activeAction(); }));
+    QCOMPARE(window->tabWidget(), second);
+
+    const int tabs = second->count();
+    if (key == CloseTabKey) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(waitFor([&] { return second->count() == tabs - 1; }));
+    } else {
+        QTest::keyClick(
+            QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(second->webTab()->webView()->url(), home, 20000);
+        QCOMPARE(second->count(), tabs);
+    }
+    QCOMPARE(first->count(), 1);
+    QCOMPARE(window->tabWidget(), second);
+    QVERIFY2(hasKeys(second), focusName());
+    QVERIFY(!bar->activeAction());
+}
+
+// While walked, the bar keeps the keys it walks with.
+void SpaceKeysTest::walkedMenuBarKeepsItsOwnKeys()
+{
+    BrowserWindow *window = nullptr;
+    TabWidget *first = nullptr;
+    TabWidget *second = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, first, second), focusName());
+    auto *bar = qobject_cast<QMenuBar *>(window->menuWidget());
+    QVERIFY(bar);
+    QMenu *menu = openBarMenu(bar, QStringLiteral("Hi&story"));
+    QVERIFY(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(waitFor([&] { return bar->hasFocus() && bar->activeAction() == menu->menuAction(); }));
+
+    // Right walks to the next entry, Down opens its menu, Escape closes it.
+    QTest::keyClick(bar, Qt::Key_Right);
+    QAction *next = bar->activeAction();
+    QVERIFY(next && next != menu->menuAction() && next->menu());
+    QTest::keyClick(bar, Qt::Key_Down);
+    QVERIFY(waitFor([&] { return QApplication::activePopupWidget() == next->menu(); }));
+    QTest::keyClick(next->menu(), Qt::Key_Escape);
+    QVERIFY(waitFor([&] { return !QApplication::activePopupWidget() && bar->hasFocus(); }));
+
+    // A second Escape lets the bar go, and the page has the keyboard again.
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
+    QVERIFY(!bar->activeAction());
+    QCOMPARE(window->tabWidget(), second);
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)
