@@ -15,6 +15,7 @@
 #include "window/tabicon.h"
 #include "window/tabwidget.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QLoggingCategory>
 #include <QSplitter>
@@ -862,6 +863,8 @@ void WebTab::showNotification(QWidget *notif)
     m_notificationArea->raise();
     m_notificationArea->resize(width(), m_notificationArea->height());
     m_notificationArea->layout()->addWidget(notif);
+    // Told before the bar goes, while it still holds the keyboard.
+    notif->installEventFilter(this);
     m_notificationArea->show();
     notif->show();
     // The area follows its bars as they go, and goes with the last.
@@ -894,8 +897,32 @@ void WebTab::showEvent(QShowEvent *event)
     keepClearOfFloatingButton();
 }
 
+void WebTab::keepKeyboardFromGoingBar(QWidget *bar)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus != bar && !bar->isAncestorOf(focus))
+        return;
+    // Left to the toolkit, the keyboard would go on down the focus chain,
+    // to whatever widget comes next in the window: most often one of
+    // another tab space, which then becomes the current space. A bar is
+    // answered about its own page, and the page keeps the keyboard.
+    QWidget *page = m_application ? m_application.data() : m_webView;
+    if (page && page->isVisible())
+        page->setFocus(Qt::OtherFocusReason);
+}
+
 bool WebTab::eventFilter(QObject *watched, QEvent *event)
 {
+    // A question bar going: hidden by its own answer (not with the tab), or
+    // deleted while still shown.
+    if (watched->isWidgetType() && m_notificationArea
+        && static_cast<QWidget *>(watched)->parentWidget() == m_notificationArea) {
+        auto *bar = static_cast<QWidget *>(watched);
+        if ((event->type() == QEvent::Hide && bar->isHidden())
+            || event->type() == QEvent::DeferredDelete)
+            keepKeyboardFromGoingBar(bar);
+        return QWidget::eventFilter(watched, event);
+    }
     // The part of the tab above the inspector, the inspector and the
     // question bars: their place decides what the floating button covers of
     // them.

@@ -194,6 +194,9 @@ private Q_SLOTS:
 private:
     void makeContents();
     void makeNotificationArea();
+    // Gives the keyboard to the page a question bar belongs to, when the bar
+    // going holds it.
+    void keepKeyboardFromGoingBar(QWidget *bar);
     void connectPage();
     void titleWasChanged(const QString &title);
     void currentIndexChanged(int index);

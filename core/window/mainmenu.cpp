@@ -16,6 +16,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maquettegridmenu.h"
+#include "window/menubar.h"
 #include "window/tabwidget.h"
 #include "window/titlebar.h"
 
@@ -304,7 +305,7 @@ void MainMenu::installMenuBar(BrowserWindow *window)
 {
     if (!window || !s_applicationMenu || window->menuWidget())
         return;
-    auto *bar = new QMenuBar(window);
+    auto *bar = new MenuBar(window);
     bar->setObjectName(QStringLiteral("main-menu-bar"));
     s_applicationMenu->initMenuBar(bar);
     window->setMenuBar(bar);
