@@ -189,17 +189,20 @@ QString WebTab::title() const
         return m_savedTab.title;
     if (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty())
         return m_arriving.title;
-    return m_webView->title();
+    // A blank page's title is one of the browser's own, kept in English.
+    return m_webView->isEmptyPage() ? SavedTab::emptyPageTitle() : m_webView->title();
 }
 
 QString WebTab::shownTitle() const
 {
-    // Only a record's title can be one the browser stored in English; a
-    // page's own title is shown as the page gives it.
-    const bool fromRecord = !m_application
-        && (!isRestored()
-            || (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty()));
-    return fromRecord ? SavedTab::shownTitle(title()) : title();
+    // A record's title can be one the browser stored in English; a page's
+    // own title is shown as the page gives it, and the view shows a blank
+    // page's in the interface language.
+    if (m_application)
+        return title();
+    const bool fromRecord = !isRestored()
+        || (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty());
+    return fromRecord ? SavedTab::shownTitle(title()) : m_webView->title();
 }
 
 QUrl WebTab::url() const
