@@ -107,6 +107,10 @@ WebTab::~WebTab()
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitWebTabDeleted(this);
 
+    // A bar made while the space was going belongs to no widget.
+    if (m_addressBar && !m_addressBar->parent())
+        delete m_addressBar.data();
+
     // No tab of the tree may keep pointing to this one.
     removeFromTabTree();
     if (m_application) {
@@ -581,10 +585,17 @@ AddressBar *WebTab::addressBar() const
 {
     if (!m_addressBar) {
         auto *self = const_cast<WebTab *>(this);
-        self->m_addressBar = new AddressBar(m_tabWidget);
+        // A space on its way out gets nothing new: a bar asked for then
+        // (a plugin may ask while it hears of the space going) belongs to
+        // no widget and is laid out nowhere; the tab deletes it. Given to
+        // the space, it would join a focus chain being torn down.
+        const bool spaceGoing = m_tabWidget && m_tabWidget->isBeingDeleted();
+        self->m_addressBar = spaceGoing ? new AddressBar(m_tabWidget, nullptr)
+                                        : new AddressBar(m_tabWidget);
         m_addressBar->setWebView(m_webView);
         m_addressBar->showUrl(url());
-        self->placeAddressBar();
+        if (!spaceGoing)
+            self->placeAddressBar();
     }
     return m_addressBar;
 }
