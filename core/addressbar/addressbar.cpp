@@ -53,7 +53,12 @@ void repolish(QWidget *widget)
 } // namespace
 
 AddressBar::AddressBar(TabWidget *tabWidget)
-    : LineEdit(tabWidget)
+    : AddressBar(tabWidget, tabWidget)
+{
+}
+
+AddressBar::AddressBar(TabWidget *tabWidget, QWidget *parent)
+    : LineEdit(parent)
     , m_tabWidget(tabWidget)
 {
     setObjectName(QStringLiteral("addressbar"));

@@ -30,6 +30,8 @@ class KELVRA_CORE_EXPORT AddressBar : public LineEdit
 public:
     // The tab widget is the bar's parent too.
     explicit AddressBar(TabWidget *tabWidget);
+    // A bar of the tab widget with another parent, or none.
+    AddressBar(TabWidget *tabWidget, QWidget *parent);
 
     TabbedWebView *webView() const { return m_webView; }
     AddressBarCompleter *addressBarCompleter() const { return m_completer; }

@@ -42,7 +42,7 @@ const char searchHomePage[] = "https://search.kelvra.org/";
 const int installationVersion = 15;
 const int profileVersion = 16;
 const int pluginsVersion = 6;
-const int translationsVersion = 20;
+const int translationsVersion = 21;
 const int themesVersionOfProfileUpgrade = 44;
 
 QString pluginsResourceFolder()

@@ -151,7 +151,7 @@ bool BookmarksUtils::bookmarkAllTabsDialog(QWidget *parent, TabWidget *tabWidget
 
     for (WebTab *tab : tabs->allTabs(false)) {
         if (!tab->url().isEmpty())
-            addUrlBookmark(folderButton->selectedFolder(), tab->title(), tab->url());
+            addUrlBookmark(folderButton->selectedFolder(), tab->shownTitle(), tab->url());
     }
     return true;
 }

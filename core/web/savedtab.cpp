@@ -7,8 +7,10 @@
 #include "web/webview.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QIODevice>
 #include <QLoggingCategory>
+#include <QTranslator>
 
 Q_LOGGING_CATEGORY(lcSavedTab, "kelvra.web.savedtab")
 
@@ -20,6 +22,30 @@ const qint32 savedTabVersion = 2;
 
 const char homePage[] = QT_TRANSLATE_NOOP("Kv::WebTab", "Home Page");
 const char newTab[] = QT_TRANSLATE_NOOP("Kv::WebTab", "New Tab");
+const char emptyPage[] = QT_TRANSLATE_NOOP("Kv::WebTab", "Empty page");
+
+// A blank page's title in each shipped language. Records written while the
+// title was kept as shown hold one of these, whichever language the
+// interface has now.
+const QStringList &translatedEmptyPageTitles()
+{
+    static const QStringList titles = [] {
+        QStringList found;
+        const QDir folder(QStringLiteral(":data/locale"));
+        const QStringList catalogues
+            = folder.entryList({ QStringLiteral("*.qm") }, QDir::Files, QDir::Name);
+        for (const QString &name : catalogues) {
+            QTranslator catalogue;
+            if (!catalogue.load(folder.filePath(name)))
+                continue;
+            const QString title = catalogue.translate("Kv::WebTab", emptyPage);
+            if (!title.isEmpty() && !found.contains(title))
+                found.append(title);
+        }
+        return found;
+    }();
+    return titles;
+}
 
 } // namespace
 
@@ -58,9 +84,14 @@ QString WebTab::SavedTab::newTabTitle()
     return QString::fromLatin1(newTab);
 }
 
+QString WebTab::SavedTab::emptyPageTitle()
+{
+    return QString::fromLatin1(emptyPage);
+}
+
 QString WebTab::SavedTab::shownTitle(const QString &title)
 {
-    for (const char *own : { homePage, newTab }) {
+    for (const char *own : { homePage, newTab, emptyPage }) {
         if (title == QLatin1String(own))
             return WebTab::tr(own);
     }
@@ -69,7 +100,7 @@ QString WebTab::SavedTab::shownTitle(const QString &title)
 
 QString WebTab::SavedTab::storedTitle(const QString &shown)
 {
-    for (const char *own : { homePage, newTab }) {
+    for (const char *own : { homePage, newTab, emptyPage }) {
         if (shown == WebTab::tr(own))
             return QString::fromLatin1(own);
     }
@@ -139,6 +170,8 @@ QDataStream &operator>>(QDataStream &stream, WebTab::SavedTab &tab)
         return stream;
     }
 
+    if (read.title != QLatin1String(emptyPage) && translatedEmptyPageTitles().contains(read.title))
+        read.title = QString::fromLatin1(emptyPage);
     read.icon = Application::getAppIcon(QStringLiteral("webpage"), QStringLiteral("other"));
     tab = read;
     return stream;

@@ -108,6 +108,10 @@ WebTab::~WebTab()
     if (Application *app = Application::instance(); app && app->plugins())
         app->plugins()->emitWebTabDeleted(this);
 
+    // A bar made while the space was going belongs to no widget.
+    if (m_addressBar && !m_addressBar->parent())
+        delete m_addressBar.data();
+
     // No tab of the tree may keep pointing to this one.
     removeFromTabTree();
     if (m_application) {
@@ -190,17 +194,20 @@ QString WebTab::title() const
         return m_savedTab.title;
     if (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty())
         return m_arriving.title;
-    return m_webView->title();
+    // A blank page's title is one of the browser's own, kept in English.
+    return m_webView->isEmptyPage() ? SavedTab::emptyPageTitle() : m_webView->title();
 }
 
 QString WebTab::shownTitle() const
 {
-    // Only a record's title can be one the browser stored in English; a
-    // page's own title is shown as the page gives it.
-    const bool fromRecord = !m_application
-        && (!isRestored()
-            || (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty()));
-    return fromRecord ? SavedTab::shownTitle(title()) : title();
+    // A record's title can be one the browser stored in English; a page's
+    // own title is shown as the page gives it, and the view shows a blank
+    // page's in the interface language.
+    if (m_application)
+        return title();
+    const bool fromRecord = !isRestored()
+        || (isArriving() && m_webView->url().isEmpty() && !m_arriving.title.isEmpty());
+    return fromRecord ? SavedTab::shownTitle(title()) : m_webView->title();
 }
 
 QUrl WebTab::url() const
@@ -579,10 +586,17 @@ AddressBar *WebTab::addressBar() const
 {
     if (!m_addressBar) {
         auto *self = const_cast<WebTab *>(this);
-        self->m_addressBar = new AddressBar(m_tabWidget);
+        // A space on its way out gets nothing new: a bar asked for then
+        // (a plugin may ask while it hears of the space going) belongs to
+        // no widget and is laid out nowhere; the tab deletes it. Given to
+        // the space, it would join a focus chain being torn down.
+        const bool spaceGoing = m_tabWidget && m_tabWidget->isBeingDeleted();
+        self->m_addressBar = spaceGoing ? new AddressBar(m_tabWidget, nullptr)
+                                        : new AddressBar(m_tabWidget);
         m_addressBar->setWebView(m_webView);
         m_addressBar->showUrl(url());
-        self->placeAddressBar();
+        if (!spaceGoing)
+            self->placeAddressBar();
     }
     return m_addressBar;
 }

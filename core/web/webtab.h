@@ -52,12 +52,15 @@ public:
         void clear();
 
         // The titles the browser gives records of its own: a dialog shown
-        // as a tab is saved as the window's home page, and a template's new
-        // entry is a new tab. They are stored in English, so that what a
-        // session or template file holds does not change with the interface
-        // language.
+        // as a tab is saved as the window's home page, a template's new
+        // entry is a new tab, and a tab with no page of its own is an empty
+        // page. They are stored in English, so that what a session or
+        // template file holds does not change with the interface language;
+        // a record that holds the empty page's title in a shipped language
+        // reads back as the English one.
         static QString homePageTitle();
         static QString newTabTitle();
+        static QString emptyPageTitle();
         // What a person sees of a stored title, and back: those titles of
         // the browser's own are shown in the interface language, any other
         // as it is.

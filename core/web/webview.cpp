@@ -8,6 +8,7 @@
 #include "web/pagescripts.h"
 #include "web/webhittestresult.h"
 #include "web/webpage.h"
+#include "web/webtab.h"
 #include "window/browserwindow.h"
 
 #include <QAction>
@@ -278,12 +279,18 @@ QUrl WebView::searchUrl(const QString &text)
 
 QString WebView::title() const
 {
+    if (isEmptyPage())
+        return WebTab::SavedTab::shownTitle(WebTab::SavedTab::emptyPageTitle());
+    const QString title = QWebEngineView::title();
+    return title.isEmpty() ? url().toString(QUrl::RemoveFragment) : title;
+}
+
+bool WebView::isEmptyPage() const
+{
     QString title = QWebEngineView::title();
     if (title.isEmpty())
         title = url().toString(QUrl::RemoveFragment);
-    if (title.isEmpty() || title == QLatin1String("about:blank"))
-        return tr("Empty page");
-    return title;
+    return title.isEmpty() || title == QLatin1String("about:blank");
 }
 
 bool WebView::isTitleEmpty() const

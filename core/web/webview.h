@@ -49,8 +49,12 @@ public:
     int loadingProgress() const { return m_progress; }
     bool backgroundActivity() const { return m_backgroundActivity; }
 
+    // The page's title, shown as "Empty page" in the interface language
+    // where the view has no page of its own (isEmptyPage()).
     QString title() const;
     bool isTitleEmpty() const;
+    // No title and no address, or about:blank.
+    bool isEmptyPage() const;
     QIcon icon(bool allowNull = false) const;
 
     static QList<int> zoomLevels();

@@ -93,18 +93,23 @@ TabWidget::TabWidget(BrowserWindow *window, Application::TabsSpaceType type, QWi
 TabWidget::~TabWidget()
 {
     // Nothing is built on the way out. The tabs hear no more of which one is
-    // current while the pages go, and the navigation row goes first with
-    // the address bars it holds: handed back to their tabs they would each
-    // need the tab's column, which a tab waiting for its page has not made,
-    // and a column built in a tree being torn down takes the process down.
-    // The tabs follow the bars going (they keep them in guarded pointers).
+    // current while the pages go, and make no address bar part of the space
+    // (see WebTab::addressBar()).
+    m_beingDeleted = true;
     disconnect(this, &TabStackedWidget::currentChanged, nullptr, nullptr);
+    // Plugins hear of it while everything they gave the space is still
+    // there: a plugin may delete the button it gave the navigation row.
+    if (Application *app = Application::instance(); app && app->plugins())
+        app->plugins()->emitTabsSpaceDeleted(this);
+    // Then the navigation row goes, with the address bars it holds: handed
+    // back to their tabs they would each need the tab's column, which a tab
+    // waiting for its page has not made, and a column built in a tree being
+    // torn down takes the process down. The tabs follow the bars going
+    // (they keep them in guarded pointers).
     delete m_addressBarStack;
     m_addressBarStack = nullptr;
     delete m_navigationToolBar;
     m_navigationToolBar = nullptr;
-    if (Application *app = Application::instance(); app && app->plugins())
-        app->plugins()->emitTabsSpaceDeleted(this);
     m_saver->saveIfNeccessary();
     delete m_fullScreenView;
     delete m_closedTabsManager;

@@ -60,6 +60,9 @@ public:
     // null otherwise.
     QStackedWidget *addressBarStack() const { return m_addressBarStack; }
     void setupNavigationBar();
+    // True from the start of the space's destruction: its tabs then place
+    // nothing in it.
+    bool isBeingDeleted() const { return m_beingDeleted; }
 
     QUrl homeUrl() const { return m_homeUrl; }
     void setHomeUrl(const QString &url);
@@ -221,6 +224,7 @@ private:
     bool m_currentTabFresh = false;
     // Set while restoreState() adds its tabs: they get their titles after.
     bool m_restoringState = false;
+    bool m_beingDeleted = false;
     StatusBarMessage *m_statusBarMessage;
     QWebEngineView *m_fullScreenView = nullptr;
     QHash<WebTab *, QPointer<QWidget>> m_applications;

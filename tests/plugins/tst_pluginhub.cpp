@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QWebEngineSettings>
 #include <QFontInfo>
+#include <QSet>
+#include <QStackedWidget>
 #include <QtTest>
 
 namespace {
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void privateWindowArguments_data();
     void privateWindowArguments();
     void pluginSideBar();
+    void spaceGoesBeforeItsButtons_data();
+    void spaceGoesBeforeItsButtons();
     void unloadedCleanly();
     void quitTellsRunningPlugins();
 
@@ -381,6 +385,127 @@ void PluginHubTest::pluginSideBar()
     QVERIFY(window->tabWidget()->sideBar());
     QCOMPARE(window->tabWidget()->sideBar()->title(), QStringLiteral("Test plugin"));
     delete window;
+}
+
+namespace {
+
+// Notes every widget given to one of the watched objects while they go.
+class ChildWatch : public QObject
+{
+public:
+    explicit ChildWatch(const QSet<QObject *> &watched)
+        : m_watched(watched)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    QStringList built;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Compared by address only: the receiver may be half destroyed.
+        if (event->type() == QEvent::ChildAdded && m_watched.contains(watched)) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                built.append(QString::fromLatin1(child->metaObject()->className()));
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_watched;
+};
+
+void setToolBarMode(bool on)
+{
+    Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), on);
+    app()->loadSettings();
+}
+
+} // namespace
+
+void PluginHubTest::spaceGoesBeforeItsButtons_data()
+{
+    QTest::addColumn<bool>("toolBar");
+    QTest::addColumn<bool>("wholeWindow");
+    QTest::newRow("tool bar, space closed") << true << false;
+    QTest::newRow("tool bar, window closed") << true << true;
+    QTest::newRow("floating button, window closed") << false << true;
+}
+
+// A plugin hears of a tab space going while the button it gave the space's
+// navigation row is still there, and may delete it then; asking the tabs
+// for their address bars then lays nothing out in the space.
+void PluginHubTest::spaceGoesBeforeItsButtons()
+{
+    QFETCH(bool, toolBar);
+    QFETCH(bool, wholeWindow);
+    const bool wasToolBar = app()->useTopToolBar();
+    setConfig(QStringLiteral("deleteButton"), true);
+    setConfig(QStringLiteral("askAddressBars"), true);
+    setToolBarMode(toolBar);
+
+    // Two spaces of three tabs; the tabs behind each current one wait for
+    // their pages.
+    Kv::BrowserWindow::SavedWindow saved;
+    for (int x = 0; x < 2; ++x) {
+        Kv::TabsSpaceSplitter::SavedTabsSpace record;
+        record.x = x;
+        for (const char *path : { "/a", "/b", "/c" }) {
+            Kv::WebTab::SavedTab tab;
+            tab.url = m_server->url(QLatin1String(path));
+            tab.title = QLatin1String(path);
+            record.tabs.append(tab);
+        }
+        record.currentTab = 0;
+        saved.tabsSpaces.append(record);
+    }
+    QPointer<Kv::BrowserWindow> window = app()->createWindow(Kv::Application::RestoredWindow);
+    window->restoreWindowState(saved);
+    window->postLaunch();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
+    QPointer<Kv::TabWidget> space = window->tabWidget(1);
+    QVERIFY(space);
+    QCOMPARE(bool(space->navigationToolBar()), toolBar);
+    if (toolBar) {
+        QVERIFY(space->navigationToolBar()->findChild<QWidget *>(
+            QStringLiteral("testplugin-button")));
+    }
+
+    QSet<QObject *> parts;
+    const QList<Kv::TabWidget *> going = wholeWindow
+        ? QList<Kv::TabWidget *>({ window->tabWidget(0), window->tabWidget(1) })
+        : QList<Kv::TabWidget *>({ space.data() });
+    for (Kv::TabWidget *tabs : going) {
+        if (tabs->addressBarStack())
+            parts.insert(tabs->addressBarStack());
+        for (Kv::WebTab *tab : tabs->allTabs())
+            parts.insert(tab);
+    }
+    const int before = calls().size();
+    ChildWatch watch(parts);
+    if (wholeWindow) {
+        window->close();
+        QVERIFY(waitFor([&] { return window.isNull(); }));
+    } else {
+        window->tabsSpaceSplitter()->removeTabsSpace(space);
+        QVERIFY(waitFor([&] { return space.isNull(); }));
+    }
+    QCOMPARE(watch.built, QStringList());
+    const QStringList heard = calls().mid(before);
+    QCOMPARE(heard.count(QStringLiteral("tabsSpaceDeleted")), going.size());
+    QCOMPARE(heard.count(QStringLiteral("button deleted")), toolBar ? going.size() : 0);
+    QVERIFY(!heard.contains(QStringLiteral("button already gone")));
+
+    if (window) {
+        window->close();
+        QVERIFY(waitFor([&] { return window.isNull(); }));
+    }
+    setConfig(QStringLiteral("deleteButton"), false);
+    setConfig(QStringLiteral("askAddressBars"), false);
+    setToolBarMode(wasToolBar);
 }
 
 void PluginHubTest::unloadedCleanly()

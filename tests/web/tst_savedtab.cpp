@@ -2,6 +2,7 @@
 #include "web/webtab.h"
 #include "web/webview.h"
 
+#include "germaninterface.h"
 #include "testprofile.h"
 
 #include <QBuffer>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 // The saved-tab record and its stream form, which is part of the session
 // and window-template files.
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void defaultZoom_data();
     void defaultZoom();
     void validity();
+    void emptyPageTitleInAnyShippedLanguage_data();
+    void emptyPageTitleInAnyShippedLanguage();
 
 private:
     static QByteArray write(const Kv::WebTab::SavedTab &tab)
@@ -282,6 +287,53 @@ void SavedTabTest::validity()
     tab.history.clear();
     tab.url = QUrl(QStringLiteral("about:blank"));
     QVERIFY(tab.isValide());
+}
+
+void SavedTabTest::emptyPageTitleInAnyShippedLanguage_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("German, read in English")
+        << false << "Leere Seite" << "Empty page" << "Empty page";
+    QTest::newRow("German, read in German")
+        << true << "Leere Seite" << "Empty page" << "Leere Seite";
+    QTest::newRow("French, read in German")
+        << true << "Page vide" << "Empty page" << "Leere Seite";
+    QTest::newRow("English, read in German")
+        << true << "Empty page" << "Empty page" << "Leere Seite";
+    QTest::newRow("a page's own title")
+        << true << "Leere Seite 2" << "Leere Seite 2" << "Leere Seite 2";
+}
+
+// A blank page's title is kept in English; a record written while it was
+// kept as shown, in any shipped language, reads back as the English title,
+// shown in the language of the interface now.
+void SavedTabTest::emptyPageTitleInAnyShippedLanguage()
+{
+    QFETCH(bool, german);
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    QFETCH(QString, shown);
+    std::unique_ptr<GermanInterface> interface;
+    if (german) {
+        interface = std::make_unique<GermanInterface>(QStringList { QStringLiteral("Empty page") });
+        QVERIFY(interface->isInstalled());
+    }
+
+    Kv::WebTab::SavedTab tab = sample();
+    tab.title = written;
+    const QByteArray bytes = write(tab);
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_12);
+    Kv::WebTab::SavedTab back;
+    in >> back;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(back.title, read);
+    QCOMPARE(back.url, tab.url);
+    QCOMPARE(Kv::WebTab::SavedTab::shownTitle(back.title), shown);
+    QCOMPARE(Kv::WebTab::SavedTab::storedTitle(shown), read);
 }
 
 KV_TEST_MAIN(SavedTabTest)

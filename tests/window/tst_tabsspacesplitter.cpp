@@ -7,6 +7,7 @@
 #include "window/tabbar.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
+#include "window/toolbutton.h"
 
 #include "germaninterface.h"
 #include "signalwaiter.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDataStream>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void paddingAndPointLookup();
     void liveRecordOfSpace();
     void dialogTabIsSavedAsHomePage();
+    void ownTitlesShowInTheInterfaceLanguage_data();
+    void ownTitlesShowInTheInterfaceLanguage();
     void fullViewAndEqualSizes();
     void controlF11BringsTheGridBack();
     void newSpaceGetsAFairShare_data();
@@ -579,6 +583,76 @@ void TabsSpaceSplitterTest::dialogTabIsSavedAsHomePage()
     QVERIFY(waitFor([tab] { return tab->isRestored(); }));
     QVERIFY(waitFor([tab, w] { return tab->webView()->url() == w->homePageUrl(); }));
     QCOMPARE(warnings.messages(), QStringList());
+}
+
+void TabsSpaceSplitterTest::ownTitlesShowInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("home page") << "Home Page" << "Startseite";
+    QTest::newRow("empty page") << "Empty page" << "Leere Seite";
+}
+
+// The titles the browser gives its own records are kept in English and read
+// in the interface language wherever a person sees them: the strip, the list
+// of tabs, the window title and the list of closed tabs. A blank page shown
+// live is one of them.
+void TabsSpaceSplitterTest::ownTitlesShowInTheInterfaceLanguage()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    GermanInterface german({ QStringLiteral("Home Page"), QStringLiteral("Empty page") });
+    QVERIFY(german.isInstalled());
+
+    auto *w = new BrowserWindow(Kv::Application::RestoredWindow);
+    m_window = w;
+    Kv::WebTab::SavedTab blank;
+    blank.url = QUrl(QStringLiteral("about:blank"));
+    blank.title = QStringLiteral("Empty page");
+    Kv::WebTab::SavedTab own;
+    own.url = stored == QLatin1String("Home Page") ? w->homePageUrl() : blank.url;
+    own.title = stored;
+    SavedTabsSpace space;
+    space.tabs = { blank, own, own };
+    space.currentTab = 0;
+    BrowserWindow::SavedWindow saved;
+    saved.tabsSpaces = { space };
+    w->restoreWindowState(saved);
+    w->postLaunch();
+    TabWidget *tabs = w->tabWidget();
+    QCOMPARE(tabs->count(), 3);
+
+    // The blank page in front, loaded, and a tab waiting for its page.
+    Kv::WebTab *front = tabs->weTab(0);
+    QVERIFY(waitFor([front] {
+        return front->isRestored() && front->webView()->url() == QUrl(QStringLiteral("about:blank"))
+            && !front->isLoading();
+    }));
+    QCOMPARE(tabs->tabBar()->tabText(0), QStringLiteral("Leere Seite"));
+    QCOMPARE(Kv::WebTab::SavedTab(front).title, QStringLiteral("Empty page"));
+    Kv::WebTab *waiting = tabs->weTab(1);
+    QVERIFY(!waiting->isRestored());
+    QCOMPARE(tabs->tabBar()->tabText(1), shown);
+    QCOMPARE(Kv::WebTab::SavedTab(waiting).title, stored);
+
+    const auto entries = [tabs](const char *button) {
+        auto *list = tabs->tabBar()->findChild<Kv::ToolButton *>(QLatin1String(button));
+        if (!list)
+            return QStringList { QStringLiteral("no button ") + QLatin1String(button) };
+        emit list->aboutToShowMenu();
+        QStringList texts;
+        for (QAction *action : list->menu()->actions())
+            texts.append(action->text());
+        return texts;
+    };
+    QCOMPARE(entries("tabwidget-button-listtabs").mid(0, 3),
+        QStringList({ QStringLiteral("Leere Seite"), shown, shown }));
+
+    tabs->closeTab(2);
+    QCOMPARE(entries("tabwidget-button-closedtabs").value(0), shown);
+
+    tabs->setCurrentIndex(1);
+    QCOMPARE(w->windowTitle(), QStringLiteral("%1 - Kelvra").arg(shown));
 }
 
 void TabsSpaceSplitterTest::fullViewAndEqualSizes()

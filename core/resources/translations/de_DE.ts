@@ -3082,13 +3082,13 @@ Die zuletzt gespeicherte Fassung bleibt erhalten. Schaffen Sie Platz oder machen
         <source>New Tab</source>
         <translation>Neuer Tab</translation>
     </message>
-</context>
-<context>
-    <name>Kv::WebView</name>
     <message>
         <source>Empty page</source>
         <translation>Leere Seite</translation>
     </message>
+</context>
+<context>
+    <name>Kv::WebView</name>
     <message>
         <source>&amp;Undo</source>
         <translation>&amp;Rückgängig</translation>

@@ -3082,13 +3082,13 @@ La dernière copie enregistrée est conservée. Libérez de la place ou rendez l
         <source>New Tab</source>
         <translation>Nouvel onglet</translation>
     </message>
-</context>
-<context>
-    <name>Kv::WebView</name>
     <message>
         <source>Empty page</source>
         <translation>Page vide</translation>
     </message>
+</context>
+<context>
+    <name>Kv::WebView</name>
     <message>
         <source>&amp;Undo</source>
         <translation>&amp;Annuler</translation>

@@ -7,12 +7,16 @@
 #include "plugins/plugininterface.h"
 #include "plugins/pluginproxy.h"
 #include "plugins/sidebarinterface.h"
+#include "web/webtab.h"
+#include "window/tabwidget.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QToolButton>
 
@@ -94,7 +98,8 @@ public:
         connect(hub, SIGNAL(webTabCreated(Kv::WebTab *)), this, SLOT(webTabCreated()));
         connect(hub, SIGNAL(webTabDeleted(Kv::WebTab *)), this, SLOT(webTabDeleted()));
         connect(hub, SIGNAL(tabsSpaceCreated(Kv::TabWidget *)), this, SLOT(tabsSpaceCreated()));
-        connect(hub, SIGNAL(tabsSpaceDeleted(Kv::TabWidget *)), this, SLOT(tabsSpaceDeleted()));
+        connect(hub, SIGNAL(tabsSpaceDeleted(Kv::TabWidget *)), this,
+            SLOT(tabsSpaceDeleted(Kv::TabWidget *)));
         connect(
             hub, SIGNAL(mainWindowCreated(Kv::BrowserWindow *)), this, SLOT(mainWindowCreated()));
         connect(
@@ -125,13 +130,13 @@ public:
 
     QWidget *navigationBarButton(Kv::TabWidget *tabWidget) override
     {
-        Q_UNUSED(tabWidget)
         log(QStringLiteral("navigationBarButton"));
         if (!config(QStringLiteral("button"), true).toBool())
             return nullptr;
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("testplugin-button"));
         button->setText(pluginName);
+        m_buttons.insert(tabWidget, button);
         return button;
     }
 
@@ -202,11 +207,38 @@ private Q_SLOTS:
     void webTabCreated() { log(QStringLiteral("webTabCreated")); }
     void webTabDeleted() { log(QStringLiteral("webTabDeleted")); }
     void tabsSpaceCreated() { log(QStringLiteral("tabsSpaceCreated")); }
-    void tabsSpaceDeleted() { log(QStringLiteral("tabsSpaceDeleted")); }
+    // As a plugin that keeps the buttons it gives: it deletes a space's
+    // button when it hears of the space going (config "deleteButton"), and
+    // may ask every tab of it for its address bar then ("askAddressBars").
+    // A plugin would delete the button through a plain pointer; this one
+    // notes whether the button was still there, so that a test sees a
+    // button deleted before its time instead of crashing on it.
+    void tabsSpaceDeleted(Kv::TabWidget *space)
+    {
+        log(QStringLiteral("tabsSpaceDeleted"));
+        const bool gaveButton = m_buttons.contains(space);
+        const QPointer<QWidget> button = m_buttons.take(space);
+        if (gaveButton && config(QStringLiteral("deleteButton"), false).toBool()) {
+            if (button) {
+                log(QStringLiteral("button deleted"));
+                delete button.data();
+            } else {
+                log(QStringLiteral("button already gone"));
+            }
+        }
+        if (config(QStringLiteral("askAddressBars"), false).toBool()) {
+            const QList<Kv::WebTab *> tabs = space->allTabs();
+            for (Kv::WebTab *tab : tabs)
+                tab->addressBar();
+        }
+    }
     void mainWindowCreated() { log(QStringLiteral("mainWindowCreated")); }
     void mainWindowDeleted() { log(QStringLiteral("mainWindowDeleted")); }
 
 private:
+    // The button given to each tab space with a navigation row.
+    QHash<Kv::TabWidget *, QPointer<QWidget>> m_buttons;
+
     QVariant config(const QString &key, const QVariant &defaultValue = QVariant()) const
     {
         QSettings settings(dataFolder() + QStringLiteral("/config.ini"), QSettings::IniFormat);
