@@ -962,8 +962,13 @@ void Application::postLaunch()
 void Application::addNewTab(const QUrl &url)
 {
     BrowserWindow *window = getWindow();
-    if (!window)
+    if (!window) {
+        // The browser goes on without a browser window (the downloads window
+        // is still open): the tab asked for opens in a window of its own.
+        if (!m_isClosing)
+            createWindow(NewWindow, url);
         return;
+    }
     const NewTabTypeFlags flags = url.isEmpty() ? (SelectTab | AppendAtEnd | EmptyTab) : (SelectTab | AppendAtEnd);
     window->tabWidget()->addView(LoadRequest(url), flags);
 }
@@ -1004,6 +1009,7 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
         const QString action = text.mid(7);
         if (action == QLatin1String("NewTab")) {
             addNewTab();
+            targetWindow = getWindow();
         } else if (action == QLatin1String("NewWindow")) {
             targetWindow = createWindow(NewWindow);
         } else if (action.startsWith(QLatin1String("OpenUrlInCurrentTab"))) {

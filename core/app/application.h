@@ -215,6 +215,9 @@ Q_SIGNALS:
     void themeApplied();
 
 public Q_SLOTS:
+    // Opens the address (an empty tab for an empty one) at the end of the
+    // current tab space of the last active window, or in a new window when
+    // no browser window is open.
     void addNewTab(const QUrl &url = QUrl());
     // Opens a private window in a new, independent process of this program.
     void startPrivateBrowsing(const QUrl &startUrl = QUrl());

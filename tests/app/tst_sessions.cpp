@@ -5,6 +5,7 @@
 #include "app/savefailure.h"
 #include "app/settings.h"
 #include "history/history.h"
+#include "web/downloadmanager.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabsspacesplitter.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void restoreSessionOpensNewWindows();
     void quitClearsHistoryWhenAsked_data();
     void quitClearsHistoryWhenAsked();
+    void quitWritesCleanedUpDownloads();
     void noWindowNoSave();
     void windowTemplateOpensAsRestoredWindow();
 
@@ -292,6 +294,36 @@ void SessionsTest::quitClearsHistoryWhenAsked()
                  .value(QStringLiteral("isRunning"))
                  .toBool(),
         false);
+}
+
+void SessionsTest::quitWritesCleanedUpDownloads()
+{
+    const QString path = profile() + QStringLiteral("/settings.ini");
+    const auto fileBytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A completed download of an earlier run, on disk.
+    {
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Download-Settings/download_0_url"),
+            QUrl(QStringLiteral("http://files.test/a.bin")));
+        settings.setValue(QStringLiteral("Download-Settings/download_0_location"),
+            QString(profile() + QStringLiteral("/a.bin")));
+        settings.setValue(QStringLiteral("Download-Settings/download_0_done"), true);
+    }
+    Kv::Settings::syncSettings();
+    QVERIFY(fileBytes().contains("download_0_url"));
+
+    Kv::DownloadManager *downloads = app()->downloadManager();
+    QCOMPARE(downloads->rows().size(), 1);
+    // Cleaned up right before the quit, before the list's timed save: the
+    // quit writes the list, and nothing writes the settings file after it.
+    downloads->cleanup();
+    app()->saveSettings();
+    downloads->hide();
+
+    QVERIFY(!fileBytes().contains("download_0"));
 }
 
 void SessionsTest::noWindowNoSave()

@@ -47,9 +47,15 @@ void HttpServer::hold(const QByteArray &path)
     m_held.insert(path);
 }
 
+void HttpServer::holdBodyAfter(const QByteArray &path, int bodyBytes)
+{
+    m_heldBodies.insert(path, bodyBytes);
+}
+
 void HttpServer::release(const QByteArray &path)
 {
     m_held.remove(path);
+    m_heldBodies.remove(path);
     const auto replies = m_heldReplies.values(path);
     m_heldReplies.remove(path);
     for (const auto &reply : replies) {
@@ -145,6 +151,13 @@ void HttpServer::handleData(QTcpSocket *socket)
     reply += response.body;
     if (m_held.contains(routePath)) {
         m_heldReplies.insert(routePath, { QPointer<QTcpSocket>(socket), reply });
+        return;
+    }
+    if (m_heldBodies.contains(routePath)) {
+        const int sent = reply.size() - response.body.size()
+            + qBound(0, m_heldBodies.value(routePath), response.body.size());
+        socket->write(reply.left(sent));
+        m_heldReplies.insert(routePath, { QPointer<QTcpSocket>(socket), reply.mid(sent) });
         return;
     }
     socket->write(reply);

@@ -48,6 +48,10 @@ public:
     // Requests for the path (its query left aside) are answered only once
     // it is released: a page that stays on its way.
     void hold(const QByteArray &path);
+    // Requests for the path get the headers and the first `bodyBytes` of the
+    // body at once, the rest once it is released: a download that stays
+    // running until then.
+    void holdBodyAfter(const QByteArray &path, int bodyBytes);
     void release(const QByteArray &path);
 
     QList<Request> requests() const { return m_requests; }
@@ -71,6 +75,8 @@ private:
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QByteArray> m_held;
+    // Bytes of the body sent before the hold, by path.
+    QHash<QByteArray, int> m_heldBodies;
     // Answers kept back, by path.
     QMultiHash<QByteArray, QPair<QPointer<QTcpSocket>, QByteArray>> m_heldReplies;
 };

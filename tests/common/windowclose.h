@@ -53,20 +53,42 @@ public:
     int closeWindows(qint64 pid)
     {
         const QVector<xcb_window_t> windows = shownWindows(pid);
-        for (xcb_window_t window : windows) {
-            xcb_client_message_event_t event;
-            memset(&event, 0, sizeof(event));
-            event.response_type = XCB_CLIENT_MESSAGE;
-            event.format = 32;
-            event.window = window;
-            event.type = m_protocols;
-            event.data.data32[0] = m_delete;
-            event.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(m_connection, false, window, XCB_EVENT_MASK_NO_EVENT,
-                reinterpret_cast<const char *>(&event));
-        }
-        xcb_flush(m_connection);
+        for (xcb_window_t window : windows)
+            closeWindow(window);
         return windows.size();
+    }
+
+    void closeWindow(xcb_window_t window)
+    {
+        xcb_client_message_event_t event;
+        memset(&event, 0, sizeof(event));
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = m_protocols;
+        event.data.data32[0] = m_delete;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, false, window, XCB_EVENT_MASK_NO_EVENT,
+            reinterpret_cast<const char *>(&event));
+        xcb_flush(m_connection);
+    }
+
+    // The title the program gave the window (empty when it gave none).
+    QByteArray title(xcb_window_t window)
+    {
+        const xcb_atom_t name = atom("_NET_WM_NAME");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        if (!name || !utf8)
+            return QByteArray();
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, false, window, name, utf8, 0, 1024), nullptr);
+        QByteArray text;
+        if (reply && reply->format == 8) {
+            text = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                xcb_get_property_value_length(reply));
+        }
+        free(reply);
+        return text;
     }
 
 private:
