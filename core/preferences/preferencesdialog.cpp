@@ -111,6 +111,41 @@ void PreferencesDialog::setupUI()
     m_layout->addWidget(m_scrollArea, 2, 1);
     m_layout->addWidget(m_lowerLine, 3, 1);
     m_layout->addWidget(m_buttons, 4, 1);
+    m_buttons->setMinimumWidth(1);
+    fitButtons();
+}
+
+// The list spans every row, the buttons sit below the page beside it. When
+// that column gets too narrow for the button row, the row moves under the
+// list as well, so the dialog fits half a window or the side of a space that
+// the floating button's column takes, and no button is cut.
+void PreferencesDialog::arrangeButtons(bool across)
+{
+    if (m_buttonsAcross == across)
+        return;
+    m_buttonsAcross = across;
+    m_layout->removeWidget(m_pagesList);
+    m_layout->removeWidget(m_buttons);
+    m_layout->addWidget(m_pagesList, 0, 0, across ? 4 : 5, 1);
+    m_layout->addWidget(m_buttons, 4, across ? 0 : 1, 1, across ? 2 : 1);
+    // Beside the list the row asks for no width of its own: the dialog's
+    // least width is that of the narrow arrangement, which takes over before
+    // the row would be cut.
+    m_buttons->setMinimumWidth(across ? 0 : 1);
+}
+
+void PreferencesDialog::fitButtons()
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int besideList = width() - margins.left() - margins.right() - m_pagesList->width()
+        - qMax(0, m_layout->horizontalSpacing());
+    arrangeButtons(besideList < m_buttons->minimumSizeHint().width());
+}
+
+void PreferencesDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitButtons();
 }
 
 void PreferencesDialog::addPage(QWidget *page, const QString &title, const QIcon &icon)
@@ -136,6 +171,8 @@ void PreferencesDialog::fitPagesList()
     const int width = m_pagesList->sizeHintForColumn(0) + 2 * m_pagesList->frameWidth()
         + m_pagesList->verticalScrollBar()->sizeHint().width();
     m_pagesList->setFixedWidth(qMax(220, width));
+    if (m_layout->indexOf(m_buttons) >= 0)
+        fitButtons();
 }
 
 void PreferencesDialog::reloadTheme()

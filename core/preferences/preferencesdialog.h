@@ -56,6 +56,9 @@ public:
 
     TabWidget *tabWidget() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private Q_SLOTS:
     bool saveSettings();
     void buttonClicked(QAbstractButton *button);
@@ -95,6 +98,8 @@ private:
     void appendRow(QWidget *page, const QString &title, const QIcon &icon, const QString &iconName,
         std::function<bool()> save);
     void setupUI();
+    void arrangeButtons(bool across);
+    void fitButtons();
 
     QGridLayout *m_layout = nullptr;
     QListWidget *m_pagesList = nullptr;
@@ -105,6 +110,7 @@ private:
     QFrame *m_upperLine = nullptr;
     QFrame *m_lowerLine = nullptr;
     QPointer<TabWidget> m_tabWidget;
+    bool m_buttonsAcross = false;
 
     // One entry per row, in row order.
     QStringList m_iconNames;

@@ -196,6 +196,8 @@ private Q_SLOTS:
     void themesKeepButtonsInPlace();
     void pagesLeaveGridAlone_data();
     void pagesLeaveGridAlone();
+    void pagesBesideTheColumn_data();
+    void pagesBesideTheColumn();
 
 private:
     static BrowserWindow *window() { return Application::instance()->getWindow(); }
@@ -522,6 +524,93 @@ void FloatingButtonPagesTest::pagesLeaveGridAlone()
     }
 
     // The page's own buttons (Cancel, Apply, OK) stay whole and clear.
+    for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
+        for (QAbstractButton *button : box->buttons()) {
+            const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(visibleGlobalRect(button) == whole,
+                qPrintable(QStringLiteral("\"%1\" is cut").arg(button->text())));
+        }
+    }
+}
+
+void FloatingButtonPagesTest::pagesBesideTheColumn_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("row");
+
+    // The preferences in the left of two spaces side by side, or in a short
+    // space below another, on the page that opens first and on one with
+    // lists and tables. Half width, the page is too narrow to keep the button
+    // row beside the list.
+    for (const char *grid : { "half width", "short below" }) {
+        for (const char *row : { "General", "Password Manager" })
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(grid), QLatin1String(row))))
+                << QString::fromLatin1(grid) << QString::fromLatin1(row);
+    }
+}
+
+// The preferences under the column of the Right Toolbar: the page gives up
+// the room beside the column and keeps its height, no control lies under a
+// button, and the page's own buttons stay whole.
+void FloatingButtonPagesTest::pagesBesideTheColumn()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, row);
+
+    BrowserWindow *w = window();
+    const QSize size = w->size();
+    w->resize(1200, 800);
+    Kv::TabsSpaceSplitter *spaces = w->tabsSpaceSplitter();
+    TabWidget *first = w->tabWidget();
+    QList<TabWidget *> added;
+    auto restore = qScopeGuard([&] {
+        for (TabWidget *space : qAsConst(added))
+            spaces->removeTabsSpace(space);
+        w->resize(size);
+    });
+    const auto add = [&](Kv::TabsSpaceSplitter::TabsSpacePosition side, TabWidget *reference) {
+        TabWidget *space = spaces->createNewTabsSpace(side, reference);
+        space->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::SelectTab);
+        added.append(space);
+        return space;
+    };
+    TabWidget *space = first;
+    if (grid.contains(QLatin1String("half width")))
+        add(Kv::TabsSpaceSplitter::Right, first);
+    if (grid.contains(QLatin1String("short below"))) {
+        space = add(Kv::TabsSpaceSplitter::Bottom, first);
+        QVERIFY(waitFor([&] { return space->isVisible(); }));
+        auto *rows = qobject_cast<QSplitter *>(space->parentWidget()->parentWidget());
+        QVERIFY(rows && rows->count() == 2);
+        const int height = rows->height() - rows->handleWidth();
+        rows->setSizes({ height - 300, 300 });
+    }
+    w->tabWidgetIndexChanged(space);
+    QVERIFY(waitFor([&] { return w->width() == 1200 && space->isVisible(); }));
+
+    auto *dialog = new Kv::PreferencesDialog(space, space);
+    space->addApplication(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    const QList<QListWidgetItem *> items = list->findItems(row, Qt::MatchExactly);
+    QCOMPARE(items.count(), 1);
+    list->setCurrentItem(items.first());
+
+    RootFloatingButton *root = w->floatingButton();
+    choosePattern(root, QStringLiteral("Floating"));
+    choosePattern(root, QStringLiteral("Right Toolbar"));
+    QVERIFY(waitFor([&] { return settled(root) && root->dockedSpace() == space; }));
+
+    waitFor([&] { return coveredControl(w, dialog).isEmpty(); }, 3000);
+    const QString covered = coveredControl(w, dialog);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered));
+
+    // Beside the column, not below it: the page keeps the height of its tab.
+    const QWidget *column = dialog->parentWidget();
+    QVERIFY2(dialog->height() == column->height(),
+        qPrintable(QStringLiteral("the page is %1 px high in a column of %2 px")
+                       .arg(dialog->height())
+                       .arg(column->height())));
     for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
         for (QAbstractButton *button : box->buttons()) {
             const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
