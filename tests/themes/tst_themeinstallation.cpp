@@ -114,7 +114,7 @@ void ThemeInstallationTest::firstStartUpgrades()
     QCOMPARE(setting("versionNumber").toInt(), 16);
     QVERIFY(QFileInfo(Kv::DataPaths::currentProfilePath() + "/maquette-grid").isDir());
     QCOMPARE(setting("Plugin-Settings/pluginsVersion").toInt(), 6);
-    QCOMPARE(setting("Language/version").toInt(), 20);
+    QCOMPARE(setting("Language/version").toInt(), 21);
     QVERIFY(QFile::exists(Kv::DataPaths::currentProfilePath() + "/locale/fr_FR.qm"));
     // Without the old profile-less data, the profile keeps its own bookmarks.
     QVERIFY(QFile::exists(Kv::DataPaths::currentProfilePath() + "/bookmarks.json"));
