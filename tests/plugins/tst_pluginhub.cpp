@@ -14,6 +14,7 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
+#include "childwatch.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
@@ -388,34 +389,6 @@ void PluginHubTest::pluginSideBar()
 }
 
 namespace {
-
-// Notes every widget given to one of the watched objects while they go.
-class ChildWatch : public QObject
-{
-public:
-    explicit ChildWatch(const QSet<QObject *> &watched)
-        : m_watched(watched)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    QStringList built;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Compared by address only: the receiver may be half destroyed.
-        if (event->type() == QEvent::ChildAdded && m_watched.contains(watched)) {
-            QObject *child = static_cast<QChildEvent *>(event)->child();
-            if (child->isWidgetType())
-                built.append(QString::fromLatin1(child->metaObject()->className()));
-        }
-        return false;
-    }
-
-private:
-    QSet<QObject *> m_watched;
-};
 
 void setToolBarMode(bool on)
 {

@@ -9,6 +9,7 @@
 #include "window/toolbutton.h"
 
 #include "../web/webtestapp.h"
+#include "childwatch.h"
 #include "httpserver.h"
 
 #include <QLayout>
@@ -296,39 +297,6 @@ void NavigationToolBarTest::restoredSpaceShowsItsCurrentTabsBar()
     QCOMPARE(restored->addressBarStack()->currentWidget(), current->addressBar());
     window->close();
 }
-
-namespace {
-
-// Notes every widget given to one of the watched objects while it is on its
-// way out.
-class ChildWatch : public QObject
-{
-public:
-    explicit ChildWatch(const QSet<QObject *> &watched)
-        : m_watched(watched)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    QStringList built;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Compared by address only: the receiver may be half destroyed.
-        if (event->type() == QEvent::ChildAdded && m_watched.contains(watched)) {
-            QObject *child = static_cast<QChildEvent *>(event)->child();
-            if (child->isWidgetType())
-                built.append(QString::fromLatin1(child->metaObject()->className()));
-        }
-        return false;
-    }
-
-private:
-    QSet<QObject *> m_watched;
-};
-
-} // namespace
 
 void NavigationToolBarTest::teardownBuildsNothing_data()
 {
