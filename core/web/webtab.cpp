@@ -851,6 +851,8 @@ void WebTab::showSearchToolBar()
     auto *bar = below ? qobject_cast<SearchToolBar *>(below->widget()) : nullptr;
     if (!bar || bar->isHidden()) {
         bar = new SearchToolBar(m_webView, this);
+        // Closed, it leaves the keyboard with the page, as a question bar.
+        bar->installEventFilter(this);
         m_layout->insertWidget(index + 1, bar);
         bar->show();
     }
@@ -927,11 +929,12 @@ void WebTab::keepKeyboardFromGoingBar(QWidget *bar)
 
 bool WebTab::eventFilter(QObject *watched, QEvent *event)
 {
-    // A question bar going: hidden by its own answer (not with the tab), or
-    // deleted while still shown.
-    if (watched->isWidgetType() && m_notificationArea
-        && static_cast<QWidget *>(watched)->parentWidget() == m_notificationArea) {
-        auto *bar = static_cast<QWidget *>(watched);
+    // A question bar or the find bar going: hidden by its own answer (not
+    // with the tab), or deleted while still shown.
+    auto *bar = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+    if (bar
+        && ((m_notificationArea && bar->parentWidget() == m_notificationArea)
+            || qobject_cast<SearchToolBar *>(bar))) {
         if ((event->type() == QEvent::Hide && bar->isHidden())
             || event->type() == QEvent::DeferredDelete)
             keepKeyboardFromGoingBar(bar);
