@@ -984,12 +984,19 @@ void WebTab::keepClearOfFloatingButton()
         if (m_inspector->contentsMargins() != margins)
             m_inspector->setContentsMargins(margins);
     }
-    // The question bars give up room at the side only: their area is as
-    // tall as they are.
+    // The question bars give up room at the side: their area is as tall as
+    // they are. In a narrow tab the side may not spare enough for their
+    // buttons to come out whole from under the button; then the area grows
+    // down, and the bars sit below the button.
     if (m_notificationArea) {
         QLayout *bars = m_notificationArea->layout();
         const QSize least = m_notificationArea->minimumSizeHint().shrunkBy(bars->contentsMargins());
-        const QMargins margins = clearance(m_notificationArea, least, false);
+        QMargins margins = clearance(m_notificationArea, least, false);
+        const QRect area(m_notificationArea->mapTo(window, QPoint(0, 0)), m_notificationArea->size());
+        const int below = button.bottom() + 1 - area.top();
+        if (m_notificationArea->isVisible() && area.marginsRemoved(margins).intersects(button)
+            && below <= height() - m_notificationArea->y() - least.height())
+            margins = QMargins(0, below, 0, 0);
         if (bars->contentsMargins() != margins) {
             bars->setContentsMargins(margins);
             bars->activate();
