@@ -851,6 +851,8 @@ void WebTab::showSearchToolBar()
     auto *bar = below ? qobject_cast<SearchToolBar *>(below->widget()) : nullptr;
     if (!bar || bar->isHidden()) {
         bar = new SearchToolBar(m_webView, this);
+        // Closed, it leaves the keyboard with the page, as a question bar.
+        bar->installEventFilter(this);
         m_layout->insertWidget(index + 1, bar);
         bar->show();
     }
@@ -927,11 +929,12 @@ void WebTab::keepKeyboardFromGoingBar(QWidget *bar)
 
 bool WebTab::eventFilter(QObject *watched, QEvent *event)
 {
-    // A question bar going: hidden by its own answer (not with the tab), or
-    // deleted while still shown.
-    if (watched->isWidgetType() && m_notificationArea
-        && static_cast<QWidget *>(watched)->parentWidget() == m_notificationArea) {
-        auto *bar = static_cast<QWidget *>(watched);
+    // A question bar or the find bar going: hidden by its own answer (not
+    // with the tab), or deleted while still shown.
+    auto *bar = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+    if (bar
+        && ((m_notificationArea && bar->parentWidget() == m_notificationArea)
+            || qobject_cast<SearchToolBar *>(bar))) {
         if ((event->type() == QEvent::Hide && bar->isHidden())
             || event->type() == QEvent::DeferredDelete)
             keepKeyboardFromGoingBar(bar);
@@ -981,12 +984,19 @@ void WebTab::keepClearOfFloatingButton()
         if (m_inspector->contentsMargins() != margins)
             m_inspector->setContentsMargins(margins);
     }
-    // The question bars give up room at the side only: their area is as
-    // tall as they are.
+    // The question bars give up room at the side: their area is as tall as
+    // they are. In a narrow tab the side may not spare enough for their
+    // buttons to come out whole from under the button; then the area grows
+    // down, and the bars sit below the button.
     if (m_notificationArea) {
         QLayout *bars = m_notificationArea->layout();
         const QSize least = m_notificationArea->minimumSizeHint().shrunkBy(bars->contentsMargins());
-        const QMargins margins = clearance(m_notificationArea, least, false);
+        QMargins margins = clearance(m_notificationArea, least, false);
+        const QRect area(m_notificationArea->mapTo(window, QPoint(0, 0)), m_notificationArea->size());
+        const int below = button.bottom() + 1 - area.top();
+        if (m_notificationArea->isVisible() && area.marginsRemoved(margins).intersects(button)
+            && below <= height() - m_notificationArea->y() - least.height())
+            margins = QMargins(0, below, 0, 0);
         if (bars->contentsMargins() != margins) {
             bars->setContentsMargins(margins);
             bars->activate();

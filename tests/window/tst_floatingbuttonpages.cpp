@@ -198,6 +198,8 @@ private Q_SLOTS:
     void pagesLeaveGridAlone();
     void pagesBesideTheColumn_data();
     void pagesBesideTheColumn();
+    void barsInNarrowSpaceKeepClear_data();
+    void barsInNarrowSpaceKeepClear();
 
 private:
     static BrowserWindow *window() { return Application::instance()->getWindow(); }
@@ -618,6 +620,85 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
                 qPrintable(QStringLiteral("\"%1\" is cut").arg(button->text())));
         }
     }
+}
+
+void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("spaceWidth");
+
+    QTest::newRow("password bar, half the window") << QStringLiteral("password bar") << 0;
+    QTest::newRow("password bar, narrow") << QStringLiteral("password bar") << 500;
+    QTest::newRow("permission bar, half the window") << QStringLiteral("permission bar") << 0;
+}
+
+// The floating button over the right end of a question bar in a space too
+// narrow for the bar to make room beside it: every button of the bar stays
+// whole and out from under the floating button.
+void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear()
+{
+    QFETCH(QString, bar);
+    QFETCH(int, spaceWidth);
+
+    BrowserWindow *w = window();
+    const QSize size = w->size();
+    w->resize(1250, 900);
+    TabWidget *left = w->tabWidget();
+    Kv::TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *right = grid->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, left);
+    right->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::SelectTab);
+    RootFloatingButton *root = w->floatingButton();
+    auto restore = qScopeGuard([&] {
+        grid->removeTabsSpace(right);
+        w->resize(size);
+    });
+    w->tabWidgetIndexChanged(right);
+    QVERIFY(waitFor([&] { return w->width() == 1250 && right->isVisible(); }));
+    if (spaceWidth > 0) {
+        auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(columns && columns->count() == 2);
+        columns->setSizes({ columns->width() - spaceWidth, spaceWidth });
+        QVERIFY(waitFor([&] { return right->width() < spaceWidth + 20; }));
+    }
+
+    WebTab *tab = right->weTab();
+    QVERIFY(tab);
+    QPointer<QWidget> shown;
+    if (bar == QLatin1String("password bar")) {
+        Kv::PageFormData form;
+        form.username = QStringLiteral("ann");
+        form.password = QStringLiteral("s3cret");
+        form.postData = "user=ann&pass=s3cret";
+        shown = new Kv::AutoFillNotification(
+            QUrl(QStringLiteral("http://login.test/")), form, Kv::PasswordEntry());
+    } else {
+        shown = new Kv::HTML5PermissionsNotification(QUrl(QStringLiteral("http://ask.test/")),
+            tab->webView()->page(), QWebEnginePage::Notifications);
+    }
+    tab->webView()->addNotification(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+
+    // The root near the right end of the bar, its buttons to the left and
+    // down, over the bar's buttons.
+    choosePattern(root, QStringLiteral("Floating"));
+    root->closeButton(false);
+    const QRect barRect(shown->mapTo(w, QPoint(0, 0)), shown->size());
+    const QRect space(right->mapTo(w, QPoint(0, 0)), right->size());
+    root->move(space.right() - root->width() - 60, barRect.top() + 30);
+    QVERIFY(waitFor([root] { return settled(root); }));
+
+    const QList<QPushButton *> buttons = shown->findChildren<QPushButton *>();
+    QVERIFY(!buttons.isEmpty());
+    auto cut = [&] {
+        for (QPushButton *button : buttons) {
+            const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (button->isVisible() && visibleGlobalRect(button) != whole)
+                return QStringLiteral("\"%1\" is cut").arg(button->text());
+        }
+        return coveredControl(w, shown);
+    };
+    waitFor([&] { return cut().isEmpty(); }, 3000);
+    QVERIFY2(cut().isEmpty(), qPrintable(cut()));
 }
 
 KV_WEB_TEST_MAIN(FloatingButtonPagesTest)

@@ -1,6 +1,8 @@
 #include "app/settings.h"
 #include "privacy/autofillnotification.h"
 #include "web/html5permissionsnotification.h"
+#include "web/focusselectlineedit.h"
+#include "web/searchtoolbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -10,6 +12,7 @@
 
 #include "../web/webtestapp.h"
 
+#include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -31,12 +34,15 @@ private Q_SLOTS:
     void cleanup();
     void closedBarLeavesKeysWithItsPage_data();
     void closedBarLeavesKeysWithItsPage();
+    void closedFindBarLeavesKeysWithItsPage_data();
+    void closedFindBarLeavesKeysWithItsPage();
     void closedMenuLeavesKeysWithTheSpace_data();
     void closedMenuLeavesKeysWithTheSpace();
     void walkedMenuBarKeepsItsOwnKeys();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
+    enum FindBarClose { EscapeInLine, CloseButton };
     enum MenuClose { EscapeFromMenu, EscapeFromSubmenu, AltAlone };
     enum SpaceKey { CloseTabKey, HomeKey };
 
@@ -198,6 +204,74 @@ void SpaceKeysTest::closedBarLeavesKeysWithItsPage()
     QVERIFY(waitFor([&] { return second->count() == 1; }));
     QCOMPARE(first->count(), 1);
     QCOMPARE(window->tabsSpaceSplitter()->count(), 2);
+}
+
+void SpaceKeysTest::closedFindBarLeavesKeysWithItsPage_data()
+{
+    QTest::addColumn<int>("close");
+    QTest::addColumn<int>("position");
+    const int right = TabsSpaceSplitter::Right;
+    const int bottom = TabsSpaceSplitter::Bottom;
+    QTest::newRow("escape, right space") << int(EscapeInLine) << right;
+    QTest::newRow("escape, lower space") << int(EscapeInLine) << bottom;
+    QTest::newRow("close button, right space") << int(CloseButton) << right;
+    QTest::newRow("close button, lower space") << int(CloseButton) << bottom;
+}
+
+// The find bar closing while it holds the keyboard hands it straight to its
+// own page: not for a moment to a widget of the other space, which would
+// become current (title, border) and then be left again.
+void SpaceKeysTest::closedFindBarLeavesKeysWithItsPage()
+{
+    QFETCH(int, close);
+    QFETCH(int, position);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *first = nullptr;
+    TabWidget *second = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::TabsSpacePosition(position), window, first, second),
+        focusName());
+    Kv::WebTab *tab = second->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    const QString title = window->windowTitle();
+
+    tab->showSearchToolBar();
+    QPointer<Kv::SearchToolBar> bar = tab->findChild<Kv::SearchToolBar *>();
+    QVERIFY(bar);
+    QVERIFY(waitFor([&] { return bar->isVisible() && bar->searchLine()->hasFocus(); }));
+
+    // Every place the keyboard goes and every space made current while the
+    // bar closes.
+    QStringList strayFocus;
+    QList<TabWidget *> madeCurrent;
+    QObject watcher;
+    connect(qApp, &QApplication::focusChanged, &watcher, [&](QWidget *, QWidget *now) {
+        if (now && !second->isAncestorOf(now))
+            strayFocus.append(QString::fromLatin1(now->metaObject()->className()));
+    });
+    connect(window, &BrowserWindow::tabWidgetChanged, &watcher,
+        [&](TabWidget *space) { madeCurrent.append(space); });
+
+    if (close == EscapeInLine) {
+        QTest::keyClick(bar->searchLine(), Qt::Key_Escape);
+    } else {
+        auto *button = qobject_cast<QPushButton *>(bar->layout()->itemAt(0)->widget());
+        QVERIFY(button);
+        QTest::mousePress(button, Qt::LeftButton);
+        QVERIFY2(button->hasFocus(), focusName());
+        QTest::mouseRelease(button, Qt::LeftButton);
+    }
+    QVERIFY(waitFor([&] { return !bar; }));
+
+    QVERIFY2(strayFocus.isEmpty(), qPrintable(strayFocus.join(QLatin1String(", "))));
+    QCOMPARE(madeCurrent.count(), 0);
+    QVERIFY2(view->isAncestorOf(QApplication::focusWidget()) || view->hasFocus(), focusName());
+    QCOMPARE(window->tabWidget(), second);
+    QCOMPARE(window->windowTitle(), title);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(waitFor([&] { return second->count() == 1; }));
+    QCOMPARE(first->count(), 1);
 }
 
 void SpaceKeysTest::closedMenuLeavesKeysWithTheSpace_data()
