@@ -68,6 +68,9 @@ void PreferencesDialog::setupUI()
     m_pagesList->setIconSize(QSize(32, 32));
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("preferences-title"));
+    // A long title breaks between its words rather than hold the page's
+    // column wider than its contents need.
+    m_titleLabel->setWordWrap(true);
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("preferences-pages"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
@@ -137,8 +140,10 @@ void PreferencesDialog::arrangeButtons(bool across)
 void PreferencesDialog::fitButtons()
 {
     const QMargins margins = m_layout->contentsMargins();
-    const int besideList = width() - margins.left() - margins.right() - m_pagesList->width()
-        - qMax(0, m_layout->horizontalSpacing());
+    // The list's widest, which it takes whenever the dialog has room for the
+    // row beside it.
+    const int besideList = width() - margins.left() - margins.right()
+        - m_pagesList->maximumWidth() - qMax(0, m_layout->horizontalSpacing());
     arrangeButtons(besideList < m_buttons->minimumSizeHint().width());
 }
 
@@ -164,13 +169,16 @@ void PreferencesDialog::appendRow(QWidget *page, const QString &title, const QIc
     fitPagesList();
 }
 
-// 220 px wide, or as wide as the longest title needs in the language and
-// theme font in use: a title is read whole, not behind a scroll bar.
+// 220 px wide where the dialog has room, never narrower than the longest
+// title needs in the language and theme font in use: a title is read whole,
+// not behind a scroll bar. In a narrow dialog the list gives up what its
+// titles can spare before the page beside it does.
 void PreferencesDialog::fitPagesList()
 {
     const int width = m_pagesList->sizeHintForColumn(0) + 2 * m_pagesList->frameWidth()
         + m_pagesList->verticalScrollBar()->sizeHint().width();
-    m_pagesList->setFixedWidth(qMax(220, width));
+    m_pagesList->setMinimumWidth(width);
+    m_pagesList->setMaximumWidth(qMax(220, width));
     if (m_layout->indexOf(m_buttons) >= 0)
         fitButtons();
 }

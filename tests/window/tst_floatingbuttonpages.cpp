@@ -543,8 +543,9 @@ void FloatingButtonPagesTest::pagesBesideTheColumn_data()
     // The preferences in the left of two spaces side by side, or in a short
     // space below another, on the page that opens first and on one with
     // lists and tables. Half width, the page is too narrow to keep the button
-    // row beside the list.
-    for (const char *grid : { "half width", "short below" }) {
+    // row beside the list; short and half width, the page's column beside
+    // the list is left only what the narrowest page needs.
+    for (const char *grid : { "half width", "short below", "short below, half width" }) {
         for (const char *row : { "General", "Password Manager" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(grid), QLatin1String(row))))
                 << QString::fromLatin1(grid) << QString::fromLatin1(row);
