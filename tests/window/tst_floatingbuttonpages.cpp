@@ -77,6 +77,20 @@ bool isControl(const QWidget *widget)
         || qobject_cast<const QWebEngineView *>(widget);
 }
 
+// The first of the page's own buttons (OK, Cancel, Apply) that is not seen
+// whole, named; empty when all are.
+QString cutDialogButton(QWidget *page)
+{
+    for (QDialogButtonBox *box : page->findChildren<QDialogButtonBox *>()) {
+        for (QAbstractButton *button : box->buttons()) {
+            const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (visibleGlobalRect(button) != whole)
+                return QStringLiteral("\"%1\" is cut").arg(button->text());
+        }
+    }
+    return QString();
+}
+
 // The first control of the page that the floating button covers, named;
 // empty when the button covers none.
 QString coveredControl(BrowserWindow *window, QWidget *page)
@@ -526,13 +540,8 @@ void FloatingButtonPagesTest::pagesLeaveGridAlone()
     }
 
     // The page's own buttons (Cancel, Apply, OK) stay whole and clear.
-    for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
-        for (QAbstractButton *button : box->buttons()) {
-            const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
-            QVERIFY2(visibleGlobalRect(button) == whole,
-                qPrintable(QStringLiteral("\"%1\" is cut").arg(button->text())));
-        }
-    }
+    const QString cut = cutDialogButton(dialog);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 void FloatingButtonPagesTest::pagesBesideTheColumn_data()
@@ -614,13 +623,8 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
         qPrintable(QStringLiteral("the page is %1 px high in a column of %2 px")
                        .arg(dialog->height())
                        .arg(column->height())));
-    for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
-        for (QAbstractButton *button : box->buttons()) {
-            const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
-            QVERIFY2(visibleGlobalRect(button) == whole,
-                qPrintable(QStringLiteral("\"%1\" is cut").arg(button->text())));
-        }
-    }
+    const QString cut = cutDialogButton(dialog);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear_data()
