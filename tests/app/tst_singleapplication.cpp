@@ -1248,9 +1248,13 @@ static QObject *s_adoptedChildren = nullptr;
 // as it is added; the objects go on working for the server.
 static bool adoptServerChildren(void **data)
 {
+    // Only the server's own events are looked at: the hook sees every
+    // event of the process.
     auto *receiver = static_cast<QObject *>(data[0]);
+    if (!qobject_cast<QLocalServer *>(receiver))
+        return false;
     auto *event = static_cast<QEvent *>(data[1]);
-    if (event->type() == QEvent::ChildAdded && qobject_cast<QLocalServer *>(receiver))
+    if (event->type() == QEvent::ChildAdded)
         static_cast<QChildEvent *>(event)->child()->setParent(s_adoptedChildren);
     return false;
 }
