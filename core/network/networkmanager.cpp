@@ -224,7 +224,9 @@ void NetworkManager::followNewProxy()
     // first page after the closed proxy was left would fail. A request of a
     // page of no tab to the closed listener itself (never through a proxy,
     // as the loopback interface never is) asks first, and reaches nothing.
-    if (!m_closedProxy || !m_closedProxy->isListening() || !m_profile)
+    const bool first = !m_settingsLoaded;
+    m_settingsLoaded = true;
+    if (first || !m_closedProxy || !m_closedProxy->isListening() || !m_profile)
         return;
     auto *probe = new QWebEnginePage(m_profile, this);
     connect(probe, &QWebEnginePage::loadFinished, probe, &QObject::deleteLater);

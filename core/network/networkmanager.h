@@ -79,6 +79,8 @@ private:
     QTcpServer *m_closedProxy = nullptr;
     // The profile whose requests pass the interceptor; it may outlive this.
     QPointer<QWebEngineProfile> m_profile;
+    // Whether the engine has been given a proxy before.
+    bool m_settingsLoaded = false;
     bool m_proxyRefused = false;
     QString m_refusedHost;
     int m_refusedPort = 0;

@@ -342,8 +342,13 @@ void RefusedProxyTest::nothingGoesOutAndThePersonIsTold()
     QVERIFY2(!stranger.listen(QHostAddress::LocalHost, closedProxy.port()),
         "the closed proxy's port was given up");
     // ... and the first page after the correction loads all the same, on the
-    // road the settings now say. A page of no tab: a tab would look its
-    // address up, and the question for this machine's name would leave it.
+    // road the settings now say, once the network manager has had the engine
+    // ask for the new proxy (a person is never faster than that). A page of
+    // no tab: a tab would look its address up, and the question for this
+    // machine's name would leave it.
+    QVERIFY(waitFor([app] {
+        return app->networkManager()->findChildren<QWebEnginePage *>().isEmpty();
+    }));
     {
         QWebEnginePage page(app->webProfile());
         QSignalSpy pageFinished(&page, &QWebEnginePage::loadFinished);
