@@ -1,11 +1,15 @@
 #include "app/application.h"
+#include "app/commandlineoption.h"
 #include "app/settingsfilecheck.h"
+#include "network/proxyaddress.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
+#include <vector>
 
 namespace {
 
@@ -60,12 +64,48 @@ int main(int argc, char **argv)
     }
     if (!isPlainProfileName(startProfile))
         startProfile = QStringLiteral("default");
-    const QString settingsFile = profilesPath + QLatin1Char('/') + startProfile + QStringLiteral("/settings.ini");
+    // The profile this start opens: the one the arguments name, as the
+    // application reads them, else the start profile.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString named = Kv::CommandLineOption::profileName(arguments);
+    const QString profile = isPlainProfileName(named) ? named : startProfile;
+    const QString settingsFile = profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
+    bool proxyRefused = false;
     if (readsWhole(settingsFile)) {
         const QSettings settings(settingsFile, QSettings::IniFormat);
         if (settings.value(QStringLiteral("useSoftwareOpenGL"), false).toBool())
             QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+        proxyRefused = Kv::ProxyAddress::isStoredRefused(
+            settings.value(QStringLiteral("Proxy-Settings/proxyType")),
+            settings.value(QStringLiteral("Proxy-Settings/hostName")),
+            settings.value(QStringLiteral("Proxy-Settings/port")));
     }
+
+    // While the stored proxy is refused nothing may leave the machine, yet a
+    // page's real-time connections send their datagrams past any proxy, and
+    // the engine takes the rule against that only as it starts: it starts
+    // with it for the whole run, even should the proxy be corrected later.
+    // The engine reads its switches from the program's arguments, unless
+    // the variable below is set: then from the variable alone. Which one is
+    // changed here, before any thread exists, and the variable gets its
+    // value back once the engine has read it, so that the programs the
+    // browser starts do not inherit the rule.
+    const char *const chromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
+    const QByteArray udpRule = QByteArrayLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    const bool flagsInVariable = qEnvironmentVariableIsSet(chromiumFlags);
+    const QByteArray givenFlags = qgetenv(chromiumFlags);
+    std::vector<char *> engineArgv(argv, argv + argc);
+    QByteArray udpRuleArgument = udpRule;
+    if (proxyRefused) {
+        if (flagsInVariable)
+            qputenv(chromiumFlags, givenFlags + ' ' + udpRule);
+        else
+            engineArgv.push_back(udpRuleArgument.data());
+    }
+    engineArgv.push_back(nullptr);
+    int engineArgc = int(engineArgv.size()) - 1;
 
     // These attributes only count before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -73,7 +113,9 @@ int main(int argc, char **argv)
 
     int result = 0;
     {
-        Kv::Application app(argc, argv);
+        Kv::Application app(engineArgc, engineArgv.data());
+        if (proxyRefused && flagsInVariable)
+            qputenv(chromiumFlags, givenFlags);
         result = app.isClosing() ? app.exitCode() : app.exec();
     }
     return result;

@@ -63,6 +63,14 @@ bool CommandLineOption::isPrivateStart(const QStringList &arguments)
         && parser.isSet(QStringLiteral("private-browsing"));
 }
 
+QString CommandLineOption::profileName(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    declareOptions(parser);
+    parser.parse(arguments);
+    return parser.value(QStringLiteral("profile"));
+}
+
 void CommandLineOption::parseActions(const QStringList &arguments)
 {
     QCommandLineParser parser;

@@ -29,6 +29,9 @@ public:
     // browsing. Needs no application object: the instance role is chosen
     // before there is one.
     static bool isPrivateStart(const QStringList &arguments);
+    // The profile these arguments name (empty when none), read as the
+    // actions read it. Needs no application object either.
+    static QString profileName(const QStringList &arguments);
 
 private:
     void parseActions(const QStringList &arguments);

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHostInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 namespace Kv {
@@ -151,10 +153,13 @@ void NetworkManager::loadSettings()
 
     Settings settings;
     settings.beginGroup(QStringLiteral("Proxy-Settings"));
-    bool typeOk = false;
-    int type = settings.value(QStringLiteral("proxyType"), 2).toInt(&typeOk);
-    const QString host = settings.value(QStringLiteral("hostName"), QString()).toString();
-    const int port = settings.value(QStringLiteral("port"), 8080).toInt();
+    const QVariant storedType = settings.value(QStringLiteral("proxyType"));
+    const QVariant storedHost = settings.value(QStringLiteral("hostName"));
+    const QVariant storedPort = settings.value(QStringLiteral("port"));
+    bool typeOk = true;
+    int type = storedType.isValid() ? storedType.toInt(&typeOk) : 2;
+    const QString host = storedHost.toString();
+    const int port = storedPort.isValid() ? storedPort.toInt() : 8080;
     const QString user = settings.value(QStringLiteral("username"), QString()).toString();
     const QString password = settings.value(QStringLiteral("password"), QString()).toString();
     settings.endGroup();
@@ -163,10 +168,11 @@ void NetworkManager::loadSettings()
     m_refusedHost.clear();
     m_refusedPort = 0;
     m_urlInterceptor->setBlockingNetwork(false);
-    // Every branch below sets the process-wide proxy anew, so the closed
-    // one is no longer in use.
-    if (m_closedProxy)
-        m_closedProxy->close();
+    // Every branch below sets the process-wide proxy anew, yet the closed
+    // listener stays open: the engine takes a new proxy some time after it
+    // is set, and until then it still sends to the old port. Released, that
+    // port could be taken by any program on this machine, which would get
+    // the engine's requests.
 
     if (!typeOk || type < QNetworkProxy::DefaultProxy || type > QNetworkProxy::FtpCachingProxy) {
         qCWarning(lcNetwork) << "Unknown proxy type" << settings.value(QStringLiteral("Proxy-Settings/proxyType"))
@@ -178,6 +184,7 @@ void NetworkManager::loadSettings()
     if (type == QNetworkProxy::NoProxy) {
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
+        followNewProxy();
         return;
     }
 
@@ -189,7 +196,7 @@ void NetworkManager::loadSettings()
     // becomes one that lets nothing through until the proxy is corrected.
     // The engine never sends the loopback interface through a proxy, so its
     // request interceptor still blocks what it sees.
-    if (ProxyAddress::isRefused(type, host, port)) {
+    if (ProxyAddress::isStoredRefused(storedType, storedHost, storedPort)) {
         qCWarning(lcNetwork) << "The proxy" << host << "port" << port
                              << "in the settings cannot be used; no request goes out until it "
                                 "is corrected";
@@ -199,6 +206,7 @@ void NetworkManager::loadSettings()
         m_urlInterceptor->setBlockingNetwork(true);
         QNetworkProxyFactory::setUseSystemConfiguration(false);
         QNetworkProxy::setApplicationProxy(closedProxy());
+        followNewProxy();
         return;
     }
     const QString engineHost
@@ -206,6 +214,23 @@ void NetworkManager::loadSettings()
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::ProxyType(type), engineHost, quint16(port), user, password));
+    followNewProxy();
+}
+
+void NetworkManager::followNewProxy()
+{
+    // The engine looks at the process-wide proxy again only when a request
+    // asks it for one, and that request still takes the old proxy: the
+    // first page after the closed proxy was left would fail. A request of a
+    // page of no tab to the closed listener itself (never through a proxy,
+    // as the loopback interface never is) asks first, and reaches nothing.
+    const bool first = !m_settingsLoaded;
+    m_settingsLoaded = true;
+    if (first || !m_closedProxy || !m_closedProxy->isListening() || !m_profile)
+        return;
+    auto *probe = new QWebEnginePage(m_profile, this);
+    connect(probe, &QWebEnginePage::loadFinished, probe, &QObject::deleteLater);
+    probe->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_closedProxy->serverPort())));
 }
 
 QNetworkProxy NetworkManager::closedProxy()
@@ -229,6 +254,23 @@ QNetworkProxy NetworkManager::closedProxy()
     }
     return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
         m_closedProxy->serverPort());
+}
+
+void NetworkManager::lookupHost(const QString &name, QObject *context,
+    const std::function<void(const QHostInfo &)> &answer)
+{
+    const Application *app = Application::instance();
+    if (app && app->networkManager() && app->networkManager()->isProxyRefused()) {
+        QHostInfo info;
+        info.setHostName(name);
+        info.setError(QHostInfo::HostNotFound);
+        info.setErrorString(tr("The proxy in the settings cannot be used"));
+        // Answered later, as a lookup would be: the caller may still be
+        // setting up what the answer needs.
+        QTimer::singleShot(0, context, [answer, info] { answer(info); });
+        return;
+    }
+    QHostInfo::lookupHost(name, context, answer);
 }
 
 void NetworkManager::installUrlInterceptor(BaseUrlInterceptor *interceptor)

@@ -5,7 +5,10 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 
+#include <functional>
+
 class QAuthenticator;
+class QHostInfo;
 class QNetworkProxy;
 class QTcpServer;
 class QWidget;
@@ -43,6 +46,14 @@ public:
     QString refusedProxyHost() const { return m_refusedHost; }
     int refusedProxyPort() const { return m_refusedPort; }
 
+    // Looks `name` up with the system's resolver and hands the answer to
+    // `answer` in `context`'s thread, as QHostInfo::lookupHost() does. While
+    // the stored proxy is refused the question would leave the machine
+    // without the proxy as a name query: no lookup is made, and the answer
+    // is that the host was not found.
+    static void lookupHost(const QString &name, QObject *context,
+        const std::function<void(const QHostInfo &)> &answer);
+
     void installUrlInterceptor(BaseUrlInterceptor *interceptor);
     void removeUrlInterceptor(BaseUrlInterceptor *interceptor);
 
@@ -60,11 +71,16 @@ private:
     // The proxy that stands for a refused one: a listener on the loopback
     // interface that closes every connection at once.
     QNetworkProxy closedProxy();
+    // Has the engine take the process-wide proxy set in place of the
+    // closed one before a page needs it.
+    void followNewProxy();
 
     NetworkUrlInterceptor *m_urlInterceptor;
     QTcpServer *m_closedProxy = nullptr;
     // The profile whose requests pass the interceptor; it may outlive this.
     QPointer<QWebEngineProfile> m_profile;
+    // Whether the engine has been given a proxy before.
+    bool m_settingsLoaded = false;
     bool m_proxyRefused = false;
     QString m_refusedHost;
     int m_refusedPort = 0;

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QUrl>
+#include <QVariant>
 
 namespace Kv {
 
@@ -41,6 +42,17 @@ bool ProxyAddress::isRefused(int type, const QString &host, int port)
     const bool server = type == QNetworkProxy::Socks5Proxy || type == QNetworkProxy::HttpProxy
         || type == QNetworkProxy::HttpCachingProxy || type == QNetworkProxy::FtpCachingProxy;
     return server && (usableHost(host).isEmpty() || !isUsablePort(port));
+}
+
+bool ProxyAddress::isStoredRefused(const QVariant &type, const QVariant &host, const QVariant &port)
+{
+    // The defaults are the network manager's: the system's configuration,
+    // no host and port 8080.
+    bool typeOk = true;
+    const int storedType = type.isValid() ? type.toInt(&typeOk) : 2;
+    if (!typeOk)
+        return false;
+    return isRefused(storedType, host.toString(), port.isValid() ? port.toInt() : 8080);
 }
 
 bool ProxyAddress::goesThroughProxy(const QUrl &url)

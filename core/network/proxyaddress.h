@@ -5,6 +5,7 @@
 #include <QString>
 
 class QUrl;
+class QVariant;
 
 namespace Kv {
 
@@ -24,6 +25,11 @@ public:
     // a server whose host or port the engine cannot use. The system's
     // configuration and the default proxy name none.
     static bool isRefused(int type, const QString &host, int port);
+    // The same for the values of "Proxy-Settings/proxyType", "hostName" and
+    // "port" as read from the settings (invalid when absent): the one answer
+    // to whether the stored proxy is refused, for the network manager and
+    // for the start of the engine alike. An unknown type is no server.
+    static bool isStoredRefused(const QVariant &type, const QVariant &host, const QVariant &port);
     // Whether a request for `url` leaves the machine through the proxy (web,
     // secure web, web socket and file transfer addresses).
     static bool goesThroughProxy(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "web/tabbedwebview.h"
 
 #include "addressbar/addressbar.h"
+#include "network/networkmanager.h"
 #include "web/webhittestresult.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -143,7 +144,7 @@ void TabbedWebView::sLoadFinished()
 {
     const QString host = url().host(QUrl::FullyDecoded);
     if (!host.isEmpty())
-        QHostInfo::lookupHost(host, this, &TabbedWebView::setIp);
+        NetworkManager::lookupHost(host, this, [this](const QHostInfo &info) { setIp(info); });
 }
 
 void TabbedWebView::setIp(const QHostInfo &info)

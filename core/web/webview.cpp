@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "history/history.h"
+#include "network/networkmanager.h"
 #include "plugins/pluginproxy.h"
 #include "utils/iconprovider.h"
 #include "utils/piwiktracker.h"
@@ -229,7 +230,7 @@ void WebView::resolveSingleWord(const LoadRequest &request, const QUrl &candidat
     // between the word as a host and a search, unless a later load of this
     // view came first.
     const quint64 generation = m_loadGeneration;
-    QHostInfo::lookupHost(
+    NetworkManager::lookupHost(
         candidate.host(), this, [this, generation, request, candidate](const QHostInfo &info) {
             if (generation != m_loadGeneration)
                 return;

@@ -16,16 +16,21 @@ class BrowserProcesses
 public:
     ~BrowserProcesses() { stopAll(); }
 
-    // `extraEnvironment` holds variables set over the profile's.
+    // `extraEnvironment` holds variables set over the profile's; one with a
+    // null value is removed.
     QProcess *start(const TestProfile &profile, const QStringList &arguments,
         QProcess::ProcessChannelMode mode = QProcess::SeparateChannels,
         const QList<QPair<QString, QString>> &extraEnvironment = {})
     {
         auto *process = new QProcess;
         QProcessEnvironment env = profile.environment();
-        for (const auto &variable : extraEnvironment)
-            env.insert(variable.first, variable.second);
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+        for (const auto &variable : extraEnvironment) {
+            if (variable.second.isNull())
+                env.remove(variable.first);
+            else
+                env.insert(variable.first, variable.second);
+        }
         // How far the start got and which instance it took itself for, shown
         // when the test fails.
         env.insert(QStringLiteral("QT_LOGGING_RULES"),

@@ -17,6 +17,7 @@
 #include "testapplication.h"
 #include "testprofile.h"
 
+#include <QHostInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkInterface>
@@ -121,8 +122,17 @@ void RefusedProxyTest::initTestCase()
     connect(&m_listener, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
             m_connections.append(socket);
-            connect(socket, &QTcpSocket::readyRead, this,
-                [this, socket] { m_received += socket->readAll(); });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                const QByteArray data = socket->readAll();
+                m_received += data;
+                // The page of the corrected proxy's first load.
+                if (data.startsWith("GET /after ")) {
+                    const QByteArray page("<html><head><title>After</title></head></html>");
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                        + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+                    socket->disconnectFromHost();
+                }
+            });
         }
     });
     QVERIFY(m_listener.setSocketDescriptor(s_listenerSocket));
@@ -269,11 +279,41 @@ void RefusedProxyTest::nothingGoesOutAndThePersonIsTold()
     Kv::WebTab *tab = tabs->webTab(tabs->addView(
         Kv::LoadRequest(server.url(QStringLiteral("/page"))), Kv::Application::SelectTab));
     QVERIFY(tab);
-    Kv::WebView *view = tab->webView();
+    Kv::TabbedWebView *view = tab->webView();
     QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    QSignalSpy addressShown(view, &Kv::TabbedWebView::ipChanged);
     QVERIFY(waitForSignalCount(finished, 1, 30000));
     QCOMPARE(finished.last().value(0).toBool(), false);
     QVERIFY(!server.hasRequest("/page"));
+
+    // The blocked page's host is not looked up either: the name (or, for an
+    // address, the question for its name) would leave as a query. Lookups of
+    // one name are answered in turn, so one of the browser's would be
+    // answered before this one.
+    bool lookedUp = false;
+    QHostInfo::lookupHost(server.url().host(), this, [&](const QHostInfo &) { lookedUp = true; });
+    QVERIFY(waitFor([&] { return lookedUp; }));
+    QCoreApplication::processEvents();
+    QVERIFY2(addressShown.isEmpty(), qPrintable(view->currentIp()));
+
+    // Nor is a typed single word tried as a host name: it is searched for,
+    // as a word that is not found would be. This machine's name is one that
+    // is found without asking the network.
+    const QString word = QHostInfo::localHostName();
+    if (!word.contains(QLatin1Char('.')) && QHostInfo::fromName(word).error() == QHostInfo::NoError) {
+        finished.clear();
+        view->load(Kv::LoadRequest(QUrl(word, QUrl::TolerantMode)));
+        QVERIFY(waitForSignalCount(finished, 1, 30000));
+        QVERIFY2(view->url().hasQuery() && view->url().host() != word,
+            qPrintable(view->url().toString()));
+    } else {
+        qWarning("This machine's name is not found without the network: typed words are not tried");
+    }
+
+    // The port of the proxy that stands for the refused one.
+    const QNetworkProxy closedProxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(closedProxy.type(), QNetworkProxy::HttpProxy);
+    QCOMPARE(closedProxy.hostName(), QStringLiteral("127.0.0.1"));
 
     // The Proxy page says why, until a usable choice is saved.
     {
@@ -292,10 +332,38 @@ void RefusedProxyTest::nothingGoesOutAndThePersonIsTold()
     }
     app->loadSettings();
     QVERIFY(!app->networkManager()->isProxyRefused());
+    QVERIFY2(addressShown.isEmpty(), qPrintable(view->currentIp()));
+
+    // The engine takes the new proxy a while after it is set, and sends to
+    // the closed one until then: its port stays held, so no other program
+    // on this machine can take it and get what the engine sends there...
+    QTcpServer stranger;
+    stranger.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY2(!stranger.listen(QHostAddress::LocalHost, closedProxy.port()),
+        "the closed proxy's port was given up");
+    // ... and the first page after the correction loads all the same, on the
+    // road the settings now say, once the network manager has had the engine
+    // ask for the new proxy (a person is never faster than that). A page of
+    // no tab: a tab would look its address up, and the question for this
+    // machine's name would leave it.
+    QVERIFY(waitFor([app] {
+        return app->networkManager()->findChildren<QWebEnginePage *>().isEmpty();
+    }));
+    {
+        QWebEnginePage page(app->webProfile());
+        QSignalSpy pageFinished(&page, &QWebEnginePage::loadFinished);
+        page.load(ownUrl(QStringLiteral("http"), QStringLiteral("/after")));
+        QVERIFY(waitForSignalCount(pageFinished, 1, 30000));
+        QVERIFY2(pageFinished.last().value(0).toBool(), m_received.constData());
+        QCOMPARE(page.title(), QStringLiteral("After"));
+    }
+
     finished.clear();
     view->load(server.url(QStringLiteral("/page")));
     QVERIFY(waitForSignalCount(finished, 1, 30000));
     QVERIFY(server.hasRequest("/page"));
+    // The address of a page is shown again.
+    QVERIFY(waitFor([&] { return !addressShown.isEmpty(); }));
     // The engine goes out again as the settings say, web sockets included.
     QVERIFY(openWebSocket(view));
     QVERIFY(waitFor([this] { return reached("Upgrade: websocket"); }, 30000));
