@@ -36,6 +36,12 @@ void BookmarksFilterModel::startFiltering()
     emit filterApplied(m_activePattern);
 }
 
+void BookmarksFilterModel::showPinnedRow(const QModelIndex &sourceIndex)
+{
+    m_pinned = sourceIndex;
+    invalidateFilter();
+}
+
 bool BookmarksFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QString &pattern = m_activePattern;

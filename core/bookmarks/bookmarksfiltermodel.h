@@ -25,6 +25,10 @@ public:
     // (an invalid index: none). Rows are not filtered again when it changes,
     // so that the row left does not vanish under the pointer.
     void setPinnedRow(const QModelIndex &sourceIndex) { m_pinned = sourceIndex; }
+    // Pins the source row and shows it now, with the folders above it, though
+    // the text does not match it: a node just made matches nothing yet. Rows
+    // left unmatched by their edits go.
+    void showPinnedRow(const QModelIndex &sourceIndex);
 
 public Q_SLOTS:
     void setFilterFixedString(const QString &pattern);

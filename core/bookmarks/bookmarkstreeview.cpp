@@ -79,20 +79,28 @@ BookmarkItem *BookmarksTreeView::selectedBookmark() const
 
 void BookmarksTreeView::selectBookmark(BookmarkItem *item)
 {
+    selectionModel()->clearSelection();
+    // A node the search hides (one just made, say) shows to be selected: else
+    // the edit box would offer a title that belongs to no node.
+    const QModelIndex source = m_model->index(item);
+    if (source.isValid() && !m_filter->mapFromSource(source).isValid())
+        m_filter->showPinnedRow(source);
     const QModelIndex col0 = indexOf(item, 0);
     const QModelIndex col1 = indexOf(item, 1);
-    selectionModel()->clearSelection();
     selectionModel()->select(col0, QItemSelectionModel::Select);
     selectionModel()->select(col1, QItemSelectionModel::Select);
 }
 
 void BookmarksTreeView::ensureBookmarkVisible(BookmarkItem *item)
 {
-    QModelIndex parent = indexOf(item).parent();
+    const QModelIndex index = indexOf(item);
+    QModelIndex parent = index.parent();
     while (parent.isValid()) {
         setExpanded(parent, true);
         parent = parent.parent();
     }
+    if (index.isValid())
+        scrollTo(index);
 }
 
 void BookmarksTreeView::restoreExpandedState(const QModelIndex &parent)

@@ -30,8 +30,9 @@ public:
     QList<BookmarkItem *> selectedBookmarks() const;
     // The only selected node, null with none or several rows selected.
     BookmarkItem *selectedBookmark() const;
+    // Selects the node alone, showing it also where the search hides it.
     void selectBookmark(BookmarkItem *item);
-    // Expands every folder above the node.
+    // Expands every folder above the node and scrolls to it.
     void ensureBookmarkVisible(BookmarkItem *item);
 
     BookmarksFilterModel *filterModel() const { return m_filter; }

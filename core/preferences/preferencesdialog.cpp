@@ -11,6 +11,7 @@
 #include "preferences/passwordpage.h"
 #include "preferences/privacypage.h"
 #include "preferences/proxyconfigpage.h"
+#include "preferences/scrolledcontrolswheelfilter.h"
 #include "preferences/webconfigpage.h"
 #include "window/tabwidget.h"
 
@@ -37,6 +38,9 @@ PreferencesDialog::PreferencesDialog(TabWidget *tabWidget, QWidget *parent)
     setWindowIcon(preferencesIcon(QStringLiteral("settings")));
 
     setupUI();
+    // Turns of the wheel meant for a page that scrolls leave its settings
+    // alone, whichever page, also one added later.
+    new ScrolledControlsWheelFilter(m_scrollArea);
 
     connect(m_buttons, &QDialogButtonBox::clicked, this, &PreferencesDialog::buttonClicked);
     connect(m_pagesList, &QListWidget::currentItemChanged, this,

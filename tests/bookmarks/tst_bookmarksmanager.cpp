@@ -53,6 +53,8 @@ private Q_SLOTS:
     void expandedStateLivesInTheNodes();
     void searchOpensFoldersOfMatches();
     void editUnderASearchIsNotCutShort();
+    void newNodeUnderASearchIsShownAndNamed_data();
+    void newNodeUnderASearchIsShownAndNamed();
     void importWizard();
     void importWizardRetriesAfterAFailure();
     void importWizardStaysResponsive();
@@ -392,6 +394,66 @@ void BookmarksManagerTest::editUnderASearchIsNotCutShort()
     search->selectAll();
     QTest::keyClicks(search, QStringLiteral("renamed"));
     QTRY_VERIFY(shown(edited).isValid());
+}
+
+void BookmarksManagerTest::newNodeUnderASearchIsShownAndNamed_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("besideMatch");
+
+    // Nothing selected: into the unsorted folder, which the search hides.
+    QTest::newRow("folder, nothing selected") << true << false;
+    QTest::newRow("bookmark, nothing selected") << false << false;
+    // A match selected: into its folder, which shows for the match.
+    QTest::newRow("folder beside a match") << true << true;
+    QTest::newRow("bookmark beside a match") << false << true;
+}
+
+// A node made while a search is on matches nothing yet: it shows anyway,
+// selected, so that the title offered is its own and the name typed stays.
+void BookmarksManagerTest::newNodeUnderASearchIsShownAndNamed()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, besideMatch);
+
+    BookmarkItem *trips = add(store()->unsortedFolder(), BookmarkItem::Folder, "Trips");
+    BookmarkItem *match = add(trips, BookmarkItem::Url, "needle-page");
+    BookmarkItem *hay = add(store()->unsortedFolder(), BookmarkItem::Url, "hay");
+    Kv::BookmarksTreeView *view = m_manager->treeView();
+    auto shown = [view, this](BookmarkItem *item) {
+        return view->filterModel()->mapFromSource(store()->model()->index(item));
+    };
+    QTest::keyClicks(m_manager->searchEdit(), QStringLiteral("needle"));
+    QTRY_VERIFY(!shown(hay).isValid());
+    QVERIFY(shown(match).isValid());
+
+    QApplication::setActiveWindow(m_manager);
+    if (besideMatch)
+        select({ match });
+    else
+        select({});
+    if (folder)
+        m_manager->addFolder();
+    else
+        m_manager->addBookmark();
+    BookmarkItem *made = (besideMatch ? trips : store()->unsortedFolder())->children().constFirst();
+    m_made.append(made);
+    QCOMPARE(made->isFolder(), folder);
+
+    QVERIFY(shown(made).isValid());
+    QVERIFY(!view->visualRect(shown(made)).isEmpty());
+    QCOMPARE(view->selectedBookmark(), made);
+    QCOMPARE(m_manager->titleEdit()->text(), made->title());
+    QVERIFY(!m_manager->titleEdit()->isReadOnly());
+    QVERIFY(m_manager->titleEdit()->hasFocus());
+
+    QTest::keyClicks(m_manager->titleEdit(), QStringLiteral("Holidays"));
+    QCOMPARE(made->title(), QStringLiteral("Holidays"));
+    QVERIFY(shown(made).isValid());
+    QCOMPARE(view->selectedBookmark(), made);
+    // The search is still the person's.
+    QCOMPARE(m_manager->searchEdit()->text(), QStringLiteral("needle"));
+    QVERIFY(!shown(hay).isValid());
 }
 
 void BookmarksManagerTest::importWizard()

@@ -35,6 +35,8 @@
 #include <QSpinBox>
 #include <QSlider>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QDir>
 #include <QComboBox>
@@ -48,6 +50,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QWebEngineProfile>
@@ -80,6 +84,8 @@ private Q_SLOTS:
     void aboutAndPartnersOpen();
     void pagingThroughPartners();
     void helpOpensLinksInNewTabs();
+    void wheelScrollsThePagePastItsControls_data();
+    void wheelScrollsThePagePastItsControls();
     // Last: it leaves every page changed.
     void everyChangedValueSurvivesTheNextStart();
 
@@ -886,6 +892,134 @@ void PreferencesDialogTest::everyChangedValueSurvivesTheNextStart()
         QVERIFY2(Kv::Settings().value(it.key()) == it.value(), qPrintable(it.key()));
         QVERIFY2(read.value(it.key()) == it.value(), qPrintable(it.key()));
     }
+}
+
+namespace {
+
+// What the control shows: its item, its text or its position.
+QVariant shownValue(QWidget *control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentIndex();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        return spin->text();
+    return qobject_cast<QAbstractSlider *>(control)->value();
+}
+
+// One notch of the wheel over the middle of the control; up for a positive
+// step.
+void turnWheel(QWidget *control, int notches)
+{
+    const QPointF centre = QRectF(control->rect()).center();
+    QWheelEvent event(centre, QPointF(control->mapToGlobal(centre.toPoint())), QPoint(),
+        QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &event);
+}
+
+// Shows the dialog page, and the tab of a tabbed page, that hold the control.
+void showPageOf(QListWidget *list, QStackedWidget *pages, QWidget *control)
+{
+    for (QWidget *child = control; child->parentWidget(); child = child->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(child->parentWidget());
+        if (!stack)
+            continue;
+        if (stack == pages)
+            list->setCurrentRow(pages->indexOf(child));
+        else if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+}
+
+} // namespace
+
+void PreferencesDialogTest::wheelScrollsThePagePastItsControls_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("drop-down") << QByteArray("QComboBox");
+    QTest::newRow("spin box") << QByteArray("QAbstractSpinBox");
+    QTest::newRow("slider") << QByteArray("QAbstractSlider");
+}
+
+// A turn of the wheel meant for the page must not change a setting that
+// passes under the pointer (and that OK would then save): every such control
+// of every page lets the page scroll instead, unless the keyboard is on it.
+void PreferencesDialogTest::wheelScrollsThePagePastItsControls()
+{
+    QFETCH(QByteArray, kind);
+
+    // A second language, so that the language list has one to change to.
+    const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
+    QVERIFY(QDir().mkpath(locale));
+    QFile french(locale + QStringLiteral("/fr_FR.qm"));
+    QVERIFY(french.open(QIODevice::WriteOnly));
+    french.close();
+    const auto removeFrench = qScopeGuard([&] { french.remove(); });
+
+    // Short, so that the pages scroll.
+    std::unique_ptr<PreferencesDialog> dialog(new PreferencesDialog(tabWidget()));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->resize(860, 260);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::setActiveWindow(dialog.get());
+    auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("preferences-pages"));
+    auto *pages = dialog->findChild<QStackedWidget *>(QStringLiteral("preferences-pages"));
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    QVERIFY(area && pages && list);
+    QScrollBar *bar = area->verticalScrollBar();
+
+    int tried = 0;
+    int scrolled = 0;
+    for (QWidget *control : pages->findChildren<QWidget *>()) {
+        // Scroll bars belong to the lists inside a page, which scroll by the
+        // wheel themselves.
+        if (!control->inherits(kind) || qobject_cast<QScrollBar *>(control)
+            || !control->isEnabled())
+            continue;
+        if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->count() < 2)
+            continue;
+        showPageOf(list, pages, control);
+        if (!control->isVisibleTo(dialog.get()))
+            continue;
+        QApplication::processEvents();
+        const QString name = QStringLiteral("%1 \"%2\" on the page \"%3\"")
+                                 .arg(control->metaObject()->className(), control->objectName(),
+                                     list->currentItem()->text());
+        area->setFocus();
+        QVERIFY(!control->hasFocus());
+
+        // A turn does not change it: the page scrolls, down and back up.
+        const QVariant before = shownValue(control);
+        bar->setValue(bar->minimum());
+        turnWheel(control, -1);
+        QVERIFY2(shownValue(control) == before, qPrintable(name + QStringLiteral(" changed")));
+        if (bar->maximum() > bar->minimum()) {
+            QVERIFY2(bar->value() > bar->minimum(),
+                qPrintable(name + QStringLiteral(": the page did not scroll")));
+            ++scrolled;
+        }
+        turnWheel(control, 1);
+        QVERIFY2(shownValue(control) == before, qPrintable(name + QStringLiteral(" changed")));
+        QCOMPARE(bar->value(), bar->minimum());
+        // Nor does it put the keyboard on it.
+        QVERIFY2((control->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus,
+            qPrintable(name + QStringLiteral(" takes the keyboard")));
+
+        // With the keyboard on it, the wheel is the control's.
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY2(control->hasFocus(), qPrintable(name));
+        const int position = bar->value();
+        turnWheel(control, 1);
+        if (shownValue(control) == before)
+            turnWheel(control, -1);
+        QVERIFY2(shownValue(control) != before, qPrintable(name + QStringLiteral(" unchanged")));
+        QCOMPARE(bar->value(), position);
+        ++tried;
+    }
+    QVERIFY(tried > 0);
+    QVERIFY(scrolled > 0);
 }
 
 KV_WEB_TEST_MAIN(PreferencesDialogTest)
