@@ -129,6 +129,9 @@ registerWebChannel();
 // values the libraries would give them. Returns argc, for the base class.
 int &prepareEnvironment(int &argc)
 {
+    // The file-mode mask is left as the person set it: every program the
+    // browser starts and every document it saves for the person follow it.
+    // The browser's own folders are made owner-only one by one (DataPaths).
     if (qEnvironmentVariableIsSet("QT_XCB_FORCE_SOFTWARE_OPENGL")
         && !qEnvironmentVariableIsSet("LIBGL_ALWAYS_SOFTWARE"))
         qputenv("LIBGL_ALWAYS_SOFTWARE", "1");

@@ -118,9 +118,13 @@ void LauncherTest::firstStartCreatesProfile()
     // A machine that never ran the browser, with the usual mask, which
     // leaves new folders and files readable by every user.
     QVERIFY(QDir(m_profile->processConfigDir()).removeRecursively());
+    // The person's folders the test makes beforehand; a new account has
+    // only the home, temporary and runtime folders.
     QStringList userFolders { m_profile->root(), m_profile->home(), m_profile->tempDir(),
         m_profile->runtimeDir() };
-    for (QString folder : { m_profile->dataHome(), m_profile->configHome(), m_profile->cacheHome() }) {
+    const QStringList accountFolders { m_profile->dataHome(), m_profile->configHome(),
+        m_profile->cacheHome() };
+    for (QString folder : accountFolders) {
         if (newAccount) {
             QVERIFY(QDir(folder).removeRecursively());
             continue;
@@ -171,8 +175,10 @@ void LauncherTest::firstStartCreatesProfile()
         m_profile->cacheHome() + QStringLiteral("/kelvra"),
         m_profile->cacheHome() + QStringLiteral("/Kelvra") };
     const auto isOwn = [&](const QString &path) {
-        for (const QString &own : ownFolders + QStringList { m_profile->tempDir(), m_profile->runtimeDir() }) {
-            if (path == own || path.startsWith(own + QLatin1Char('/')))
+        const QStringList own = ownFolders
+            + QStringList { m_profile->tempDir(), m_profile->runtimeDir() };
+        for (const QString &top : own) {
+            if (path == top || path.startsWith(top + QLatin1Char('/')))
                 return true;
         }
         return false;
@@ -195,7 +201,8 @@ void LauncherTest::firstStartCreatesProfile()
         QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
         if (S_ISLNK(info.st_mode))
             continue;
-        const QString entry = QStringLiteral("%1 %2").arg(info.st_mode & 0777, 0, 8).arg(path.mid(m_profile->root().size()));
+        const QString entry = QStringLiteral("%1 %2").arg(info.st_mode & 0777, 0, 8).arg(
+            path.mid(m_profile->root().size()));
         if (!isOwn(path)) {
             if ((info.st_mode & 044) != 044)
                 closed << entry;
@@ -219,11 +226,12 @@ void LauncherTest::firstStartCreatesProfile()
     QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("%1 open, among them:\n").arg(open.size())
                                  + open.mid(0, 8).join(QLatin1Char('\n'))));
     QVERIFY2(closed.isEmpty(),
-        qPrintable(QStringLiteral("%1 outside the browser's folders without the person's mask, among them:\n")
+        qPrintable(QStringLiteral("%1 outside the browser's folders without the person's mask,"
+                                  " among them:\n")
                        .arg(closed.size())
             + closed.mid(0, 8).join(QLatin1Char('\n'))));
     if (newAccount) {
-        for (const QString &made : { m_profile->dataHome(), m_profile->configHome(), m_profile->cacheHome() })
+        for (const QString &made : accountFolders)
             QVERIFY2(QFileInfo(made).isDir(), qPrintable(made));
     }
 }

@@ -55,7 +55,8 @@ void UserMaskTest::initTestCase()
     QVERIFY(m_server.listen());
     QVERIFY(m_dir.isValid());
     m_server.setRoute("/paper",
-        attachment("paper.pdf", "application/pdf", QByteArray("%PDF-1.4 not really\n").repeated(50)));
+        attachment(
+            "paper.pdf", "application/pdf", QByteArray("%PDF-1.4 not really\n").repeated(50)));
     m_server.setRoute("/mail",
         "<html><body style='margin:0'><a href='mailto:someone@example.test' "
         "style='display:block;width:100%;height:500px'>write</a></body></html>");
