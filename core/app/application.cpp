@@ -47,8 +47,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include <sys/stat.h>
-
 Q_LOGGING_CATEGORY(lcApp, "kelvra.app")
 
 namespace {
@@ -131,11 +129,9 @@ registerWebChannel();
 // values the libraries would give them. Returns argc, for the base class.
 int &prepareEnvironment(int &argc)
 {
-    // Whatever the browser makes (profiles, its configuration, the toolkit's
-    // and the engine's caches, lock files and sockets) is its owner's alone,
-    // whichever road makes it: new folders are 0700 and new files 0600. Set
-    // before anything else of the application runs.
-    ::umask(S_IRWXG | S_IRWXO);
+    // The file-mode mask is left as the person set it: every program the
+    // browser starts and every document it saves for the person follow it.
+    // The browser's own folders are made owner-only one by one (DataPaths).
     if (qEnvironmentVariableIsSet("QT_XCB_FORCE_SOFTWARE_OPENGL")
         && !qEnvironmentVariableIsSet("LIBGL_ALWAYS_SOFTWARE"))
         qputenv("LIBGL_ALWAYS_SOFTWARE", "1");

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -174,8 +175,16 @@ void Application::loadWebSettings()
         settings.value(QStringLiteral("allowLocalCache"), true).toBool()
             ? QWebEngineProfile::DiskHttpCache
             : QWebEngineProfile::MemoryHttpCache);
-    defaultProfile->setCachePath(
-        settings.value(QStringLiteral("cachePath"), defaultProfile->cachePath()).toString());
+    const QString cachePath
+        = settings.value(QStringLiteral("cachePath"), defaultProfile->cachePath()).toString();
+    // The engine's cache lies in the browser's own cache folder unless the
+    // person chose another place; that folder is the owner's alone before
+    // the engine or the toolkit writes into it.
+    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cacheFolder.isEmpty()
+        && QDir::cleanPath(cachePath).startsWith(QDir::cleanPath(cacheFolder) + QLatin1Char('/')))
+        DataPaths::makeTopFolder(cacheFolder);
+    defaultProfile->setCachePath(cachePath);
     // In megabytes, as the local storage page offers it (20 to 200). Only
     // at start, before the first window: the engine rebuilds its cache when
     // the size changes, and doing that under open pages crashes it, so a new
@@ -206,6 +215,11 @@ void Application::loadApplicationSettings()
     QSettings global(QStringLiteral("Trennick"), QStringLiteral("Kelvra"));
     const int globalVersion = global.value(QStringLiteral("versionNumber"), 14).toInt();
     if (globalVersion < installationVersion) {
+        // The toolkit makes the configuration folder and file with the
+        // person's file-mode mask: the folder is made first, for the owner
+        // alone, and the file is closed as soon as it exists (a later save
+        // keeps its permissions).
+        DataPaths::makeTopFolder(QFileInfo(global.fileName()).path());
         if (globalVersion < 14)
             global.setValue(QStringLiteral("installed"), false);
 
@@ -232,6 +246,7 @@ void Application::loadApplicationSettings()
 
         global.setValue(QStringLiteral("versionNumber"), installationVersion);
         global.sync();
+        QFile::setPermissions(global.fileName(), QFile::ReadOwner | QFile::WriteOwner);
         updateToProfiles();
     }
 

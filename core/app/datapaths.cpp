@@ -73,7 +73,7 @@ DataPaths::DataPaths()
         m_paths[Cache].append(cache + QStringLiteral("/kelvra"));
 
     // It lists the names of the profiles.
-    makeOwnerFolder(m_paths[UserData].at(0));
+    makeTopFolder(m_paths[UserData].at(0));
     const QString privateTemp = privateTempFolder(temp);
     if (!privateTemp.isEmpty())
         m_paths[Temp].append(privateTemp);
@@ -144,6 +144,19 @@ bool DataPaths::makeOwnerFolder(const QString &path)
     return false;
 }
 
+bool DataPaths::makeTopFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+        qCWarning(lcDataPaths) << "Cannot create the folder" << parent;
+        return false;
+    }
+    return makeOwnerFolder(folder);
+}
+
 bool DataPaths::isInProfiles(const QString &path)
 {
     const QString profiles = DataPaths::path(Profiles);
@@ -162,7 +175,7 @@ void DataPaths::initCurrentProfile(const QString &profilePath)
     if (m_paths[Sessions].isEmpty())
         m_paths[Sessions].append(profilePath + QStringLiteral("/sessions"));
 
-    makeOwnerFolder(m_paths[Cache].at(0));
+    makeTopFolder(m_paths[Cache].at(0));
     makeOwnerFolder(m_paths[Sessions].at(0));
 }
 

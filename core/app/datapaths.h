@@ -46,6 +46,11 @@ public:
     // history, logins and settings. A folder that exists is left as it is.
     // False when there is no folder at the path afterwards.
     static bool makeOwnerFolder(const QString &path);
+    // The same for one of the browser's own top folders (its data,
+    // configuration or cache folder): only the folder itself is the
+    // owner's alone. The folders missing above it (~/.local/share on a new
+    // account) are the person's and get the person's file-mode mask.
+    static bool makeTopFolder(const QString &path);
     // Whether the path lies inside the folder of the profiles.
     static bool isInProfiles(const QString &path);
 

@@ -102,18 +102,38 @@ void LauncherTest::helpAndAuthorsCreateNothing()
 void LauncherTest::firstStartCreatesProfile_data()
 {
     QTest::addColumn<QString>("profile"); // empty: the start profile
-    QTest::newRow("first start") << QString();
+    QTest::addColumn<bool>("newAccount");
+    QTest::newRow("first start") << QString() << false;
     // The profile lock is taken before the profile is set up.
-    QTest::newRow("new profile named on the command line") << QStringLiteral("fresh");
+    QTest::newRow("new profile named on the command line") << QStringLiteral("fresh") << false;
+    // Not even the folders of data, configuration and caches are there yet.
+    QTest::newRow("new account") << QString() << true;
 }
 
 void LauncherTest::firstStartCreatesProfile()
 {
     QFETCH(QString, profile);
+    QFETCH(bool, newAccount);
 
     // A machine that never ran the browser, with the usual mask, which
     // leaves new folders and files readable by every user.
     QVERIFY(QDir(m_profile->processConfigDir()).removeRecursively());
+    // The person's folders the test makes beforehand; a new account has
+    // only the home, temporary and runtime folders.
+    QStringList userFolders { m_profile->root(), m_profile->home(), m_profile->tempDir(),
+        m_profile->runtimeDir() };
+    const QStringList accountFolders { m_profile->dataHome(), m_profile->configHome(),
+        m_profile->cacheHome() };
+    for (QString folder : accountFolders) {
+        if (newAccount) {
+            QVERIFY(QDir(folder).removeRecursively());
+            continue;
+        }
+        for (; folder.size() > m_profile->home().size(); folder = QFileInfo(folder).path())
+            userFolders << folder;
+    }
+    if (newAccount)
+        QVERIFY(QDir(m_profile->home() + QStringLiteral("/.local")).removeRecursively());
     const mode_t mask = ::umask(022);
     const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
     QStringList arguments;
@@ -142,20 +162,34 @@ void LauncherTest::firstStartCreatesProfile()
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
 
-    // Everything the browser made, for its profiles and outside them (its
-    // data folder, its configuration, the toolkit's and the engine's caches,
-    // its temporary folder), is the owner's alone. Only the user's folders
-    // the test made beforehand are left out.
+    // What the browser keeps for itself is its owner's alone: its data
+    // folder with the profiles, its configuration, its cache and the
+    // engine's, and what it makes in the temporary and runtime folders.
+    // Everything else a start makes follows the person's mask: the folders
+    // of a new account and the caches the toolkit and the libraries share
+    // with other programs.
     for (const QString &name : {QStringLiteral("bookmarks.json"), QStringLiteral("Visited Links")})
         QVERIFY2(QFileInfo::exists(folder + QLatin1Char('/') + name), qPrintable(name));
     QVERIFY(QFileInfo::exists(m_profile->configHome() + QStringLiteral("/Trennick/Kelvra.conf")));
-    QStringList userFolders;
-    for (QString folder : { m_profile->home(), m_profile->dataHome(), m_profile->configHome(),
-             m_profile->cacheHome(), m_profile->tempDir(), m_profile->runtimeDir() }) {
-        for (; folder.size() > m_profile->root().size(); folder = QFileInfo(folder).path())
-            userFolders << folder;
+    const QStringList ownFolders { config, m_profile->configHome() + QStringLiteral("/Trennick"),
+        m_profile->cacheHome() + QStringLiteral("/kelvra"),
+        m_profile->cacheHome() + QStringLiteral("/Kelvra") };
+    const auto isOwn = [&](const QString &path) {
+        const QStringList own = ownFolders
+            + QStringList { m_profile->tempDir(), m_profile->runtimeDir() };
+        for (const QString &top : own) {
+            if (path == top || path.startsWith(top + QLatin1Char('/')))
+                return true;
+        }
+        return false;
+    };
+    for (const QString &own : ownFolders) {
+        struct stat info;
+        QVERIFY2(::lstat(QFile::encodeName(own).constData(), &info) == 0, qPrintable(own));
+        QVERIFY2(S_ISDIR(info.st_mode) && (info.st_mode & 0777) == 0700, qPrintable(own));
     }
     QStringList open;
+    QStringList closed;
     QDirIterator it(m_profile->root(),
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
         QDirIterator::Subdirectories);
@@ -165,21 +199,41 @@ void LauncherTest::firstStartCreatesProfile()
             continue;
         struct stat info;
         QVERIFY(::lstat(QFile::encodeName(path).constData(), &info) == 0);
+        if (S_ISLNK(info.st_mode))
+            continue;
+        const QString entry = QStringLiteral("%1 %2").arg(info.st_mode & 0777, 0, 8).arg(
+            path.mid(m_profile->root().size()));
+        if (!isOwn(path)) {
+            if ((info.st_mode & 044) != 044)
+                closed << entry;
+            continue;
+        }
         const mode_t wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
         // The profiles hold the browser's own folders and files alone; what
-        // the libraries make elsewhere (a socket, a link) only has to be
-        // closed to everyone else.
-        const bool closed = path.startsWith(config + QStringLiteral("/profiles"))
+        // the libraries make elsewhere (a socket) only has to be closed to
+        // everyone else.
+        const bool isClosed = path.startsWith(config + QStringLiteral("/profiles"))
             ? (info.st_mode & 0777) == wanted
-            : S_ISLNK(info.st_mode) || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-        if (!closed)
-            open << QStringLiteral("%1 %2").arg(info.st_mode & 0777, 0, 8).arg(path.mid(m_profile->root().size()));
+            : (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+        if (!isClosed)
+            open << entry;
     }
     // The folders first: a message too long is cut.
-    std::stable_sort(open.begin(), open.end(),
-        [](const QString &a, const QString &b) { return a.count('/') < b.count('/'); });
+    for (QStringList *list : { &open, &closed }) {
+        std::stable_sort(list->begin(), list->end(),
+            [](const QString &a, const QString &b) { return a.count('/') < b.count('/'); });
+    }
     QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("%1 open, among them:\n").arg(open.size())
                                  + open.mid(0, 8).join(QLatin1Char('\n'))));
+    QVERIFY2(closed.isEmpty(),
+        qPrintable(QStringLiteral("%1 outside the browser's folders without the person's mask,"
+                                  " among them:\n")
+                       .arg(closed.size())
+            + closed.mid(0, 8).join(QLatin1Char('\n'))));
+    if (newAccount) {
+        for (const QString &made : accountFolders)
+            QVERIFY2(QFileInfo(made).isDir(), qPrintable(made));
+    }
 }
 
 // A settings file saved by an editor with a byte-order mark: a value beyond

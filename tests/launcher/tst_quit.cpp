@@ -310,16 +310,18 @@ void QuitTest::finishedDownloadIsKept()
     QVERIFY(storedDownloads().isEmpty());
     m_server->release("/report.bin");
 
-    // The list is on disk once the download has finished, without waiting
-    // for the end of the browser.
-    QVERIFY(waitFor([this] { return !storedDownloads().isEmpty(); }, 30000));
+    // The download has ended once its file is whole under its own name. The
+    // list is on disk right then, without waiting for the end of the browser
+    // or for the list's next timed save: the browser ends within a second.
     QFile saved(downloadsDir() + QStringLiteral("/report.bin"));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), m_downloadBody);
-
+    QVERIFY(waitFor([&saved, this] { return saved.size() == m_downloadBody.size(); }, 30000));
+    QVERIFY2(waitFor([this] { return !storedDownloads().isEmpty(); }, 1000),
+        "The finished download was not written to the list at its end");
     end(browser, Ending(ending));
     if (QTest::currentTestFailed())
         return;
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), m_downloadBody);
 
     // The next start lists it as completed.
     const QVector<Kv::StoredDownload> stored = storedDownloads();
