@@ -962,13 +962,15 @@ void WebTab::keepClearOfFloatingButton()
     // A widget gives up no more than the room its contents can spare, so
     // that they stay whole; the least size it asks for leaves its margins
     // out.
-    auto clearance = [window, &button](QWidget *widget, const QSize &least, bool tall) {
+    auto clearanceAt = [&button](const QRect &area, const QSize &least, bool tall) {
+        const QSize room = area.size() - least;
+        return RootFloatingButton::clearance(
+            area, button, QSize(room.width(), tall ? room.height() : 0));
+    };
+    auto clearance = [window, &button, &clearanceAt](QWidget *widget, const QSize &least, bool tall) {
         if (button.isEmpty() || !widget->isVisible())
             return QMargins();
-        const QSize room = widget->size() - least;
-        return RootFloatingButton::clearance(
-            QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), button,
-            QSize(room.width(), tall ? room.height() : 0));
+        return clearanceAt(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), least, tall);
     };
     // Margins of the column that holds the widget, not of the widget: a web
     // view that comes back in its place fills the tab again.
@@ -984,24 +986,34 @@ void WebTab::keepClearOfFloatingButton()
         if (m_inspector->contentsMargins() != margins)
             m_inspector->setContentsMargins(margins);
     }
-    // The question bars give up room at the side: their area is as tall as
-    // they are. In a narrow tab the side may not spare enough for their
-    // buttons to come out whole from under the button; then the area grows
-    // down, and the bars sit below the button.
+    // The question bars sit at the top of the tab and give up room at the
+    // side: their area is as tall as they are. In a narrow tab the side may
+    // not spare enough for their buttons to come out whole from under the
+    // button; then the area moves down and the bars sit below the button.
+    // It covers no more of the page than the bars do: the address bar and
+    // the page above them stay in view.
     if (m_notificationArea) {
         QLayout *bars = m_notificationArea->layout();
         const QSize least = m_notificationArea->minimumSizeHint().shrunkBy(bars->contentsMargins());
-        QMargins margins = clearance(m_notificationArea, least, false);
-        const QRect area(m_notificationArea->mapTo(window, QPoint(0, 0)), m_notificationArea->size());
-        const int below = button.bottom() + 1 - area.top();
-        if (m_notificationArea->isVisible() && area.marginsRemoved(margins).intersects(button)
-            && below <= height() - m_notificationArea->y() - least.height())
-            margins = QMargins(0, below, 0, 0);
+        QMargins margins;
+        int top = 0;
+        if (!button.isEmpty() && m_notificationArea->isVisible()) {
+            const QRect atTop(mapTo(window, QPoint(0, 0)), QSize(width(), least.height()));
+            margins = clearanceAt(atTop, least, false);
+            const int below = button.bottom() + 1 - atTop.top();
+            if (atTop.marginsRemoved(margins).intersects(button)
+                && below <= height() - least.height()) {
+                margins = QMargins();
+                top = below;
+            }
+        }
         if (bars->contentsMargins() != margins) {
             bars->setContentsMargins(margins);
             bars->activate();
             m_notificationArea->resize(width(), m_notificationArea->height());
         }
+        if (m_notificationArea->y() != top)
+            m_notificationArea->move(0, top);
     }
 }
 

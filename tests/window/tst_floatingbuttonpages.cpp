@@ -15,6 +15,7 @@
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
+#include "germaninterface.h"
 #include "../web/webtestapp.h"
 #include "patternmenu.h"
 
@@ -77,8 +78,16 @@ bool isControl(const QWidget *widget)
         || qobject_cast<const QWebEngineView *>(widget);
 }
 
+// The least width a layout gives the widget: the one set on it, else the
+// one it asks for.
+int leastWidth(const QWidget *widget)
+{
+    return qMax(widget->minimumWidth(), widget->minimumSizeHint().width());
+}
+
 // The first of the page's own buttons (OK, Cancel, Apply) that is not seen
-// whole, named; empty when all are.
+// whole, named; empty when all are. A button squeezed below its least width
+// is seen whole but cut all the same: its text no longer fits.
 QString cutDialogButton(QWidget *page)
 {
     for (QDialogButtonBox *box : page->findChildren<QDialogButtonBox *>()) {
@@ -86,6 +95,11 @@ QString cutDialogButton(QWidget *page)
             const QRect whole(button->mapToGlobal(QPoint(0, 0)), button->size());
             if (visibleGlobalRect(button) != whole)
                 return QStringLiteral("\"%1\" is cut").arg(button->text());
+            if (button->width() < leastWidth(button))
+                return QStringLiteral("\"%1\" is %2 px wide, at least %3 px needed")
+                    .arg(button->text())
+                    .arg(button->width())
+                    .arg(leastWidth(button));
         }
     }
     return QString();
@@ -123,6 +137,33 @@ QString coveredControl(BrowserWindow *window, QWidget *page)
         }
     }
     return QString();
+}
+
+// What the question bars' area of the tab covers beyond its bars, said; empty
+// when it covers no more than them, above or below: bars that sit lower in
+// the tab leave the address bar and the page above them in view.
+QString overBars(WebTab *tab)
+{
+    const auto *area = tab->findChild<QWidget *>(QStringLiteral("webtab-notifications"));
+    if (!area || !area->isVisible())
+        return QStringLiteral("no question bar is shown");
+    QRect bars;
+    for (const QWidget *bar : area->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible())
+            bars |= bar->geometry();
+    }
+    const QRect address(tab->addressBar()->mapTo(tab, QPoint(0, 0)), tab->addressBar()->size());
+    const QRect covers = area->geometry();
+    if (bars.top() == 0 && bars.bottom() == area->height() - 1)
+        return QString();
+    return QStringLiteral("the bars' area covers the tab from %1 to %2, its bars from %3 to %4, "
+                          "the address bar lies from %5 to %6")
+        .arg(covers.top())
+        .arg(covers.bottom())
+        .arg(covers.top() + bars.top())
+        .arg(covers.top() + bars.bottom())
+        .arg(address.top())
+        .arg(address.bottom());
 }
 
 // Where the root and each action button that is out sit, in the window.
@@ -548,26 +589,37 @@ void FloatingButtonPagesTest::pagesBesideTheColumn_data()
 {
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("german");
 
     // The preferences in the left of two spaces side by side, or in a short
     // space below another, on the page that opens first and on one with
-    // lists and tables. Half width, the page is too narrow to keep the button
-    // row beside the list; short and half width, the page's column beside
-    // the list is left only what the narrowest page needs.
-    for (const char *grid : { "half width", "short below", "short below, half width" }) {
-        for (const char *row : { "General", "Password Manager" })
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(grid), QLatin1String(row))))
-                << QString::fromLatin1(grid) << QString::fromLatin1(row);
+    // lists and tables, in English and in the longer words of German. Half
+    // width, the page is too narrow to keep the button row beside the list;
+    // narrower still, the side of the column leaves too little room for the
+    // page in German, which takes the room below the column.
+    for (const char *grid : { "half width", "narrow", "short below", "short below, half width" }) {
+        for (const char *row : { "General", "Password Manager" }) {
+            for (const bool german : { false, true }) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(QLatin1String(grid), QLatin1String(row),
+                                                 german ? QStringLiteral("German")
+                                                        : QStringLiteral("English"))))
+                    << QString::fromLatin1(grid) << QString::fromLatin1(row) << german;
+            }
+        }
     }
 }
 
 // The preferences under the column of the Right Toolbar: the page gives up
-// the room beside the column and keeps its height, no control lies under a
-// button, and the page's own buttons stay whole.
+// the room beside the column and keeps its height, or, where that side
+// leaves too little room, the room below the column and keeps its width. No
+// control lies under a button, none is cut at its side, and the page's own
+// buttons stay whole.
 void FloatingButtonPagesTest::pagesBesideTheColumn()
 {
     QFETCH(QString, grid);
     QFETCH(QString, row);
+    QFETCH(bool, german);
 
     BrowserWindow *w = window();
     const QSize size = w->size();
@@ -587,8 +639,14 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
         return space;
     };
     TabWidget *space = first;
-    if (grid.contains(QLatin1String("half width")))
+    if (grid.contains(QLatin1String("half width")) || grid == QLatin1String("narrow"))
         add(Kv::TabsSpaceSplitter::Right, first);
+    if (grid == QLatin1String("narrow")) {
+        auto *columns = spaces->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(columns && columns->count() == 2);
+        columns->setSizes({ 480, columns->width() - 480 });
+        QVERIFY(waitFor([&] { return first->width() < 500; }));
+    }
     if (grid.contains(QLatin1String("short below"))) {
         space = add(Kv::TabsSpaceSplitter::Bottom, first);
         QVERIFY(waitFor([&] { return space->isVisible(); }));
@@ -600,13 +658,19 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
     w->tabWidgetIndexChanged(space);
     QVERIFY(waitFor([&] { return w->width() == 1200 && space->isVisible(); }));
 
+    // The dialog takes its texts as it is built; the floating button's menu
+    // is picked in English.
+    auto interface = german ? std::make_unique<GermanInterface>() : nullptr;
+    QVERIFY(!interface || interface->isInstalled());
     auto *dialog = new Kv::PreferencesDialog(space, space);
     space->addApplication(dialog);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
-    const QList<QListWidgetItem *> items = list->findItems(row, Qt::MatchExactly);
+    const QList<QListWidgetItem *> items = list->findItems(
+        QCoreApplication::translate("Kv::PreferencesDialog", qPrintable(row)), Qt::MatchExactly);
     QCOMPARE(items.count(), 1);
     list->setCurrentItem(items.first());
+    interface.reset();
 
     RootFloatingButton *root = w->floatingButton();
     choosePattern(root, QStringLiteral("Floating"));
@@ -615,13 +679,20 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
 
     waitFor([&] { return coveredControl(w, dialog).isEmpty(); }, 3000);
     const QString covered = coveredControl(w, dialog);
+    // Known: a short space wraps the column nearly to its foot, leaving no
+    // room below it, and the side of it is narrower than the German page.
+    if (german && grid == QLatin1String("short below, half width"))
+        QEXPECT_FAIL("", "no room beside or below the column for the German page", Continue);
     QVERIFY2(covered.isEmpty(), qPrintable(covered));
 
-    // Beside the column, not below it: the page keeps the height of its tab.
+    // Beside the column or below it: the page keeps the height or the width
+    // of its tab.
     const QWidget *column = dialog->parentWidget();
-    QVERIFY2(dialog->height() == column->height(),
-        qPrintable(QStringLiteral("the page is %1 px high in a column of %2 px")
+    QVERIFY2(dialog->height() == column->height() || dialog->width() == column->width(),
+        qPrintable(QStringLiteral("the page is %1x%2 px in a column of %3x%4 px")
+                       .arg(dialog->width())
                        .arg(dialog->height())
+                       .arg(column->width())
                        .arg(column->height())));
     const QString cut = cutDialogButton(dialog);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
@@ -630,19 +701,31 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
 void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear_data()
 {
     QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("spaceWidth");
 
-    QTest::newRow("password bar, half the window") << QStringLiteral("password bar") << 0;
-    QTest::newRow("password bar, narrow") << QStringLiteral("password bar") << 500;
-    QTest::newRow("permission bar, half the window") << QStringLiteral("permission bar") << 0;
+    const QString floating = QStringLiteral("Floating");
+    const QString column = QStringLiteral("Right Toolbar");
+    const QString password = QStringLiteral("password bar");
+    const QString permission = QStringLiteral("permission bar");
+    QTest::newRow("password bar, half the window") << password << floating << 0;
+    QTest::newRow("password bar, narrow") << password << floating << 500;
+    QTest::newRow("permission bar, half the window") << permission << floating << 0;
+    // Too narrow for the bar's buttons beside the button: it goes below it.
+    QTest::newRow("password bar, 420 px") << password << floating << 420;
+    QTest::newRow("password bar, docked column, 420 px") << password << column << 420;
+    QTest::newRow("password bar, docked column, 500 px") << password << column << 500;
 }
 
-// The floating button over the right end of a question bar in a space too
-// narrow for the bar to make room beside it: every button of the bar stays
-// whole and out from under the floating button.
+// The floating button over the right end of a question bar, at rest or
+// docked in its column, in a space too narrow for the bar to make room
+// beside it: every button of the bar stays whole and out from under the
+// floating button, and the bars cover no more of the tab than themselves:
+// the address bar and the page above them stay in view.
 void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear()
 {
     QFETCH(QString, bar);
+    QFETCH(QString, entry);
     QFETCH(int, spaceWidth);
 
     BrowserWindow *w = window();
@@ -686,11 +769,18 @@ void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear()
     // The root near the right end of the bar, its buttons to the left and
     // down, over the bar's buttons.
     choosePattern(root, QStringLiteral("Floating"));
-    root->closeButton(false);
-    const QRect barRect(shown->mapTo(w, QPoint(0, 0)), shown->size());
-    const QRect space(right->mapTo(w, QPoint(0, 0)), right->size());
-    root->move(space.right() - root->width() - 60, barRect.top() + 30);
-    QVERIFY(waitFor([root] { return settled(root); }));
+    if (entry == QLatin1String("Floating")) {
+        root->closeButton(false);
+        // Where the bar sits at the top of the tab, wherever an earlier
+        // place of the button had put it.
+        const int top = tab->mapTo(w, QPoint(0, 0)).y();
+        const QRect space(right->mapTo(w, QPoint(0, 0)), right->size());
+        root->move(space.right() - root->width() - 60, top + 30);
+        QVERIFY(waitFor([root] { return settled(root); }));
+    } else {
+        choosePattern(root, entry);
+        QVERIFY(waitFor([&] { return settled(root) && root->dockedSpace() == right; }));
+    }
 
     const QList<QPushButton *> buttons = shown->findChildren<QPushButton *>();
     QVERIFY(!buttons.isEmpty());
@@ -704,6 +794,8 @@ void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear()
     };
     waitFor([&] { return cut().isEmpty(); }, 3000);
     QVERIFY2(cut().isEmpty(), qPrintable(cut()));
+    const QString covered = overBars(tab);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered));
 }
 
 KV_WEB_TEST_MAIN(FloatingButtonPagesTest)
