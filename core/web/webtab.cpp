@@ -125,6 +125,11 @@ void WebTab::makeContents()
     if (m_splitter)
         return;
 
+    // Moving the view into the column takes the keyboard from it: a tab
+    // made current gives its view the keyboard before it is first shown.
+    QWidget *keys = window()->focusWidget();
+    const bool viewHadKeys = keys && (keys == m_webView || m_webView->isAncestorOf(keys));
+
     auto *inner = new PageColumn(this);
     m_layout = new QVBoxLayout(inner);
     m_layout->setSpacing(0);
@@ -145,6 +150,8 @@ void WebTab::makeContents()
     // to show themselves; the column shows with the tab.
     if (isVisible())
         m_splitter->show();
+    if (viewHadKeys)
+        keys->setFocus(Qt::OtherFocusReason);
 }
 
 void WebTab::makeNotificationArea()
@@ -1037,8 +1044,10 @@ void WebTab::sNewTab()
 {
     if (!m_tabWidget)
         return;
-    const int flags = Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd;
-    m_webView->loadInNewTab(LoadRequest(m_tabWidget->newTabUrl()), Application::NewTabType(flags));
+    // A new tab, as Ctrl+T opens one: a blank one puts the keyboard in its
+    // address bar.
+    m_tabWidget->addView(LoadRequest(m_tabWidget->newTabUrl()),
+        Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, true, false);
 }
 
 void WebTab::sGoHome()

@@ -889,12 +889,8 @@ void BrowserWindow::back()
 void BrowserWindow::newTab()
 {
     TabWidget *target = floatingButtonTarget();
-    WebTab *tab = target ? target->webTab(-1) : nullptr;
-    if (!tab)
-        return;
-    tab->webView()->loadInNewTab(LoadRequest(target->newTabUrl()),
-        Application::NewTabType(int(
-            Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd)));
+    if (WebTab *tab = target ? target->webTab(-1) : nullptr)
+        tab->sNewTab();
 }
 
 void BrowserWindow::showBookmarks()
@@ -1038,10 +1034,13 @@ void BrowserWindow::currentTabChanged(WebTab *tab)
 {
     if (!tab || !tab->webView())
         return;
-    // The title names the current space's page; another space's page gets
-    // it when its space becomes current.
-    if (tab->tabWidget() == tabWidget())
-        setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->shownTitle())));
+    // The title and the keyboard go to the current space's page; another
+    // space's tab made current (every space's when a session is restored)
+    // must not pull the keyboard, and the current space with it, away from
+    // where the user is.
+    if (tab->tabWidget() != tabWidget())
+        return;
+    setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->shownTitle())));
     tab->webView()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -256,6 +256,12 @@ void TabWidget::loadSettings()
 
     updateClosedTabsButton();
 
+    // The address bars move into the tool bar or back into their tabs, and
+    // a widget that moves loses the keyboard: the bar that had it keeps it
+    // (the first window's empty tab waits for an address while the first
+    // start asks which of the two the user wants).
+    QWidget *focus = window()->focusWidget();
+    QPointer<QWidget> keys = isAncestorOf(focus) ? focus : nullptr;
     if (Application *app = Application::instance(); app && app->useTopToolBar()) {
         setupNavigationBar();
     } else if (m_navigationToolBar) {
@@ -268,6 +274,8 @@ void TabWidget::loadSettings()
         delete m_navigationToolBar;
         m_navigationToolBar = nullptr;
     }
+    if (keys && window()->focusWidget() != keys)
+        keys->setFocus(Qt::OtherFocusReason);
 }
 
 void TabWidget::setupNavigationBar()

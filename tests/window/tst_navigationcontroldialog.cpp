@@ -1,4 +1,7 @@
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/navigationcontroldialog.h"
 #include "window/navigationtoolbar.h"
@@ -149,6 +152,17 @@ void NavigationControlDialogTest::firstStart()
         QCOMPARE(!each->floatingButton(), toolBars);
         QCOMPARE(bool(each->tabWidget()->navigationToolBar()), toolBars);
     }
+
+    // The window opened on an empty tab to type an address: whichever the
+    // answer, its address bar has the keyboard when the window is back.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Kv::AddressBar *bar = window->tabWidget()->weTab()->addressBar();
+    QVERIFY2(waitFor([bar] { return bar->hasFocus(); }),
+        QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                    : "no focus");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QCOMPARE(bar->text(), QStringLiteral("typed"));
 
     // Asked once: the next window opens without the question (a question
     // would hold postLaunch() until the test times out).

@@ -1,16 +1,20 @@
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "privacy/autofillnotification.h"
-#include "web/html5permissionsnotification.h"
 #include "web/focusselectlineedit.h"
+#include "web/html5permissionsnotification.h"
 #include "web/searchtoolbar.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/floatingbutton.h"
+#include "window/rootfloatingbutton.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include "../web/webtestapp.h"
+#include "httpserver.h"
 
 #include <QLayout>
 #include <QMenuBar>
@@ -39,12 +43,23 @@ private Q_SLOTS:
     void closedMenuLeavesKeysWithTheSpace_data();
     void closedMenuLeavesKeysWithTheSpace();
     void walkedMenuBarKeepsItsOwnKeys();
+    void newCurrentTabTakesKeys_data();
+    void newCurrentTabTakesKeys();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
     enum FindBarClose { EscapeInLine, CloseButton };
     enum MenuClose { EscapeFromMenu, EscapeFromSubmenu, AltAlone };
     enum SpaceKey { CloseTabKey, HomeKey };
+    enum Road {
+        BlankTargetLink,
+        ViewSourceKey,
+        SelectingClick,
+        BackgroundClick,
+        WaitingTab,
+        DockedNewTabButton,
+        FannedNewTabButton,
+    };
 
     // Opens the menu bar's menu of that title with a click, as a person
     // does; null when it did not open.
@@ -103,11 +118,22 @@ private:
     }
 
     QList<QPointer<BrowserWindow>> m_windows;
+    HttpServer m_server;
 };
 
 void SpaceKeysTest::initTestCase()
 {
     QVERIFY(waitFor([] { return Application::instance()->getWindow() != nullptr; }));
+    QVERIFY(m_server.listen());
+    // One link over the top of the page; a page that notes the keys it gets.
+    m_server.setRoute("/links",
+        "<html><head><title>Links</title><style>body { margin: 0 } a { position: absolute;"
+        " display: block; left: 0; top: 0; width: 300px; height: 100px }</style></head><body>"
+        "<a href='/keys' target='_blank'>keys</a></body></html>");
+    m_server.setRoute("/keys",
+        "<html><head><title>Keys</title><script>window.keys = '';"
+        "addEventListener('keydown', function(e) { keys += e.key; });</script></head>"
+        "<body>keys</body></html>");
 }
 
 void SpaceKeysTest::cleanup()
@@ -375,6 +401,153 @@ void SpaceKeysTest::walkedMenuBarKeepsItsOwnKeys()
     QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
     QVERIFY(!bar->activeAction());
     QCOMPARE(window->tabWidget(), second);
+}
+
+void SpaceKeysTest::newCurrentTabTakesKeys_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<bool>("toolBar");
+    const struct
+    {
+        const char *name;
+        Road road;
+        bool bothLayouts;
+    } roads[] = {
+        { "link with a blank target", BlankTargetLink, true },
+        { "Ctrl+U", ViewSourceKey, true },
+        { "Shift+middle click on a link", SelectingClick, true },
+        { "middle click on a link, in the background", BackgroundClick, true },
+        { "Ctrl+Tab to a tab waiting for its page", WaitingTab, true },
+        { "docked New Tab button", DockedNewTabButton, false },
+        { "fanned-out New Tab button", FannedNewTabButton, false },
+    };
+    for (const auto &road : roads) {
+        QTest::addRow("%s, floating button", road.name) << int(road.road) << false;
+        if (road.bothLayouts)
+            QTest::addRow("%s, tool bar", road.name) << int(road.road) << true;
+    }
+}
+
+// Whichever road makes a tab current, the keyboard goes with it, in its own
+// space: a page takes the keys, an empty tab's address bar takes the typed
+// address, and the space's keys (Ctrl+W) act on the tab. A tab opened in
+// the background leaves the keys where they were.
+void SpaceKeysTest::newCurrentTabTakesKeys()
+{
+    QFETCH(int, road);
+    QFETCH(bool, toolBar);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *first = nullptr;
+    TabWidget *second = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, first, second), focusName());
+    Kv::WebTab *opener = second->webTab();
+    Kv::TabbedWebView *view = opener->webView();
+    const QUrl links = m_server.url(QStringLiteral("/links"));
+    const QUrl keys = m_server.url(QStringLiteral("/keys"));
+    if (road != DockedNewTabButton && road != FannedNewTabButton) {
+        QVERIFY(loadAndWait(view, road == WaitingTab ? keys : links));
+        QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+        view->setFocus();
+        QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
+    }
+    const int tabs = second->count();
+    const QPoint onLink(100, 50);
+
+    switch (road) {
+    case BlankTargetLink:
+        QTest::mouseMove(view->inputWidget(), onLink);
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, Qt::NoModifier, onLink);
+        break;
+    case ViewSourceKey:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+        break;
+    case SelectingClick:
+    case BackgroundClick:
+        QTest::mouseMove(view->inputWidget(), onLink);
+        QTest::mouseClick(view->inputWidget(), Qt::MiddleButton,
+            road == SelectingClick ? Qt::ShiftModifier : Qt::NoModifier, onLink);
+        break;
+    case WaitingTab: {
+        // The page goes into waiting, as a restored tab does, and another
+        // tab of the space is shown.
+        second->unloadTab(opener->tabIndex());
+        QVERIFY(!opener->isRestored());
+        const int other = opener->tabIndex() == 0 ? 1 : 0;
+        second->setCurrentIndex(other);
+        second->webTab()->webView()->setFocus();
+        QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
+        const int steps = (opener->tabIndex() - other + second->count()) % second->count();
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        break;
+    }
+    case DockedNewTabButton:
+    case FannedNewTabButton: {
+        Kv::RootFloatingButton *root = window->floatingButton();
+        QVERIFY(root);
+        if (road == FannedNewTabButton) {
+            root->closeButton(false);
+            root->setPattern(Kv::RootFloatingButton::Floating);
+            root->move(second->mapTo(window, QPoint(second->width() / 2, second->height() / 2)));
+            QCOMPARE(window->floatingButtonTarget(), second);
+            QTest::mouseClick(root, Qt::LeftButton);
+            QVERIFY(root->isExpanded());
+        }
+        Kv::FloatingButton *button = root->button(QStringLiteral("fbutton-new-tab"));
+        QVERIFY(button);
+        QVERIFY(waitFor([&] { return button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        break;
+    }
+    }
+    // The page hands back the keys it does not use, Ctrl+Tab among them.
+    if (road == WaitingTab)
+        QVERIFY(waitFor([&] { return second->webTab() == opener; }));
+    else
+        QVERIFY(waitFor([&] { return second->count() == tabs + 1; }));
+
+    QPointer<Kv::WebTab> current = second->webTab();
+    if (road == BackgroundClick)
+        QCOMPARE(current, opener);
+    else
+        QVERIFY(road == WaitingTab ? current == opener : current != opener);
+    const bool empty = road == DockedNewTabButton || road == FannedNewTabButton;
+    Kv::AddressBar *bar = current->addressBar();
+    QWidget *keysTo = empty ? static_cast<QWidget *>(bar) : current->webView();
+    const auto keysThere = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == keysTo || keysTo->isAncestorOf(focus));
+    };
+    QVERIFY2(waitFor(keysThere), focusName());
+    QCOMPARE(window->tabWidget(), second);
+    QVERIFY(window->isActiveWindow());
+
+    if (empty) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QCOMPARE(bar->text(), QStringLiteral("typed"));
+    } else if (road != ViewSourceKey) {
+        // The page itself gets the keys typed.
+        const QUrl shown = road == BackgroundClick ? links : keys;
+        QVERIFY(waitFor([&] { return current->webView()->url() == shown; }));
+        QVERIFY(waitFor([&] { return !current->webView()->isLoading(); }));
+        QVERIFY2(waitFor(keysThere), focusName());
+        if (road != BackgroundClick) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                evaluate(current->webView(), QStringLiteral("keys")).toString(),
+                QStringLiteral("q"), 10000);
+        }
+    }
+
+    // The space's keys act on the tab that has the keyboard.
+    const int before = second->count();
+    QVERIFY2(keysThere(), focusName());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(waitFor([&] { return second->count() == before - 1; }));
+    QVERIFY(!current || second->indexOf(current) < 0);
+    QCOMPARE(first->count(), 1);
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)
