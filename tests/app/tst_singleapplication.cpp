@@ -532,11 +532,15 @@ void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
     });
     QVERIFY(waitFor([&connected] { return connected > 1000; }, 30000));
 
+    // The wait for hand-overs at quit is 1.5 s; the rest of the quit takes
+    // a fraction of a second, a little more on a loaded machine.
+    const int quitBound = 1500 + 3000;
     QElapsedTimer quitting;
     quitting.start();
     QVERIFY(signalChild(primary.get()));
-    QVERIFY(waitFor([&] { return primary->state() == QProcess::NotRunning; }, 60000));
-    qInfo() << "quit took" << quitting.elapsed() << "ms";
+    QVERIFY2(waitFor([&] { return primary->state() == QProcess::NotRunning; }, quitBound),
+        qPrintable(QStringLiteral("the quit waited for the flood: still running after %1 ms")
+                .arg(quitting.elapsed())));
     QCOMPARE(primary->exitCode(), 143);
 }
 
