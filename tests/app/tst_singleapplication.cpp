@@ -540,7 +540,7 @@ void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
     QVERIFY(signalChild(primary.get()));
     QVERIFY2(waitFor([&] { return primary->state() == QProcess::NotRunning; }, quitBound),
         qPrintable(QStringLiteral("the quit waited for the flood: still running after %1 ms")
-                .arg(quitting.elapsed())));
+                       .arg(quitting.elapsed())));
     QCOMPARE(primary->exitCode(), 143);
 }
 
@@ -713,8 +713,9 @@ void SingleApplicationTest::unreachablePrimaryIsReported()
 void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
 {
     QTest::addColumn<bool>("lockFileToo");
-    QTest::addColumn<QString>("inItsPlace"); // "stale": a socket nobody listens on;
-                                             // "listener": another process's server
+    // What the test puts at the socket's path: "stale", a socket nobody
+    // listens on; "listener", a server of another process.
+    QTest::addColumn<QString>("inItsPlace");
     // As a cleaner of the temporary folder, or a person, removes them.
     QTest::newRow("socket file") << false << QString();
     // The next start makes the lock file anew, whose lock nobody holds.
@@ -763,9 +764,8 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
         QVERIFY(other.listen(socketPath));
         const auto otherSocketFile = [&socketPath] {
             struct stat info = {};
-            return ::lstat(QFile::encodeName(socketPath).constData(), &info) == 0
-                ? info.st_ino
-                : ino_t(0);
+            return ::lstat(QFile::encodeName(socketPath).constData(), &info) == 0 ? info.st_ino
+                                                                                  : ino_t(0);
         };
         const ino_t otherInode = otherSocketFile();
         QByteArray errors;
