@@ -80,10 +80,21 @@ constexpr int QuitLockTimeout = 5000;
 // A primary that has just cleared its flag on a crash signal holds the
 // primary lock until the system has ended it, a moment later.
 constexpr int PrimaryLockTimeout = 2000;
+// How often the primary looks at its server and at the paths of its socket
+// and lock file.
+constexpr int WatchInterval = 1000;
+// A primary whose socket or lock file was removed makes it anew at its next
+// look, a second or two later: for this long a start waits for it rather
+// than take it for gone, and a sender for its socket. A primary that stays
+// out of reach longer is not waited for.
+constexpr int ReachAgainTimeout = 4000;
 // The bytes of the instance lock file: starts take turns on the first, the
 // primary holds the second for as long as it lives.
 constexpr off_t StartLockByte = 0;
 constexpr off_t PrimaryLockByte = 1;
+// Written into a lock file by the first primary that locks it: a file that
+// is still empty was made after the primary took its lock, on another file.
+constexpr char PrimaryMark = 'P';
 
 const int s_terminationSignals[] = { SIGTERM, SIGINT, SIGHUP };
 const int s_crashSignals[]
@@ -92,8 +103,9 @@ const int s_crashSignals[]
 // Written by the signal handlers, so plain file descriptors and a lock-free
 // pointer: a handler may not take locks or call into Qt.
 int s_signalPipe[2] = { -1, -1 };
-std::atomic<quint8 *> s_primaryRunning { nullptr };
-static_assert(std::atomic<quint8 *>::is_always_lock_free, "used inside a signal handler");
+std::atomic<SingleApplicationPrivate::InstanceBlock *> s_primaryBlock { nullptr };
+static_assert(std::atomic<SingleApplicationPrivate::InstanceBlock *>::is_always_lock_free,
+    "used inside a signal handler");
 
 // The same bytes as the first line "whoami" prints, without running anything
 // found through PATH.
@@ -161,30 +173,53 @@ bool setLock(int fd, short type, off_t byte)
 // The lock file beside the server's socket: every process that would talk to
 // the same server uses the same file. The file stays; removing it could let
 // two processes lock two different files of one name. -1 when it cannot be
-// used, which is reported.
+// used, which is reported unless `report` is false.
 QString lockFilePath(const QString &serverName)
 {
     return QDir::tempPath() + QLatin1Char('/') + serverName + QLatin1String(".lock");
 }
 
-int openLockFile(const QString &serverName)
+int openLockFile(const QString &serverName, bool report = true)
 {
     const QString path = lockFilePath(serverName);
     const int fd = ::open(QFile::encodeName(path).constData(),
         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
-                               << qt_error_string(errno) << "- going on without it";
+        if (report)
+            qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
+                                   << qt_error_string(errno) << "- going on without it";
         return -1;
     }
     struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        qCWarning(lcSingleApp) << "The instance lock file" << path
-                               << "is not a file of this user's own; going on without it";
+        if (report)
+            qCWarning(lcSingleApp) << "The instance lock file" << path
+                                   << "is not a file of this user's own; going on without it";
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// Whether a primary has locked this lock file (see PrimaryMark).
+bool lockFileMarked(int fd)
+{
+    struct stat info = {};
+    return ::fstat(fd, &info) == 0 && info.st_size > 0;
+}
+
+void markLockFile(int fd)
+{
+    if (!lockFileMarked(fd) && ::pwrite(fd, &PrimaryMark, 1, 0) != 1)
+        qCWarning(lcSingleApp) << "Cannot mark the instance lock file:" << qt_error_string(errno);
+}
+
+// Whether the path leads to the file of `device` and `inode`.
+bool pathLeadsTo(const QByteArray &path, quint64 device, quint64 inode)
+{
+    struct stat info = {};
+    return ::lstat(path.constData(), &info) == 0 && quint64(info.st_dev) == device
+        && quint64(info.st_ino) == inode;
 }
 
 // The address of the server's socket; false when the path does not fit.
@@ -269,7 +304,7 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
             m_server->close();
             delete m_server;
             m_server = nullptr;
-            s_primaryRunning = nullptr;
+            s_primaryBlock = nullptr;
             block()->primaryRunning = 0;
             block()->primaryLocked = 0;
         }
@@ -342,8 +377,44 @@ bool SingleApplicationPrivate::holdPrimaryLock()
         }
         QThread::msleep(5);
     }
+    markLockFile(fd);
     m_primaryLock = fd;
     return true;
+}
+
+void SingleApplicationPrivate::keepPrimaryLock()
+{
+    // Removed (by a cleaner of the temporary folder, say), the lock file
+    // keeps this process's lock on a file nobody else can open, and the
+    // next start makes a file anew: the lock is taken on that one. Until
+    // then starts wait for this process to answer (see primaryGone()).
+    if (m_primaryLock < 0)
+        return;
+    struct stat held = {};
+    if (::fstat(m_primaryLock, &held) == 0
+        && pathLeadsTo(QFile::encodeName(lockFilePath(m_blockServerName)), quint64(held.st_dev),
+            quint64(held.st_ino)))
+        return;
+    const int fd = openLockFile(m_blockServerName, !m_lockFileReported);
+    // Held by another process: another primary, which this one leaves be.
+    if (fd >= 0 && !setLock(fd, F_WRLCK, PrimaryLockByte)) {
+        if (!m_lockFileReported)
+            qCWarning(lcSingleApp) << "Another process holds the primary lock of the instance"
+                                      " lock file made anew";
+        ::close(fd);
+        m_lockFileReported = true;
+        return;
+    }
+    if (fd < 0) {
+        m_lockFileReported = true;
+        return;
+    }
+    markLockFile(fd);
+    ::close(m_primaryLock);
+    m_primaryLock = fd;
+    m_lockFileReported = false;
+    qCWarning(lcSingleApp) << "The instance lock file was removed; took the primary lock on"
+                              " the file made anew";
 }
 
 bool SingleApplicationPrivate::primaryGone() const
@@ -352,17 +423,30 @@ bool SingleApplicationPrivate::primaryGone() const
     // whether it is still there.
     if (!block()->primaryLocked || m_lockFile < 0)
         return false;
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = PrimaryLockByte;
-    probe.l_len = 1;
-    if (::fcntl(m_lockFile, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK)
+    const auto lockFree = [this] {
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = PrimaryLockByte;
+        probe.l_len = 1;
+        return ::fcntl(m_lockFile, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+    };
+    if (!lockFree() || serverAnswers(m_blockServerName))
         return false;
-    // A lock file removed while the primary runs is made anew by the next
-    // start, and nobody holds a lock on that one: a primary that answers is
-    // there all the same.
-    return !serverAnswers(m_blockServerName);
+    if (lockFileMarked(m_lockFile))
+        return true;
+    // No primary has locked this file: the one it locked was removed while
+    // it ran, and this file was made anew. Its free lock tells nothing. A
+    // primary that lives takes the lock on this file, and listens again
+    // should its socket be gone too, at its next look.
+    testPoint("primary-unknown");
+    const QDeadlineTimer deadline(ReachAgainTimeout);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(10);
+        if (!lockFree() || serverAnswers(m_blockServerName))
+            return false;
+    }
+    return true;
 }
 
 void SingleApplicationPrivate::lockBlock()
@@ -494,7 +578,7 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     // The toolkit's server tells nobody when it stops by itself: it is looked
     // at every second.
     m_watchTimer = new QTimer(this);
-    m_watchTimer->setInterval(1000);
+    m_watchTimer->setInterval(WatchInterval);
     m_watchTimer->setTimerType(Qt::VeryCoarseTimer);
     connect(m_watchTimer, &QTimer::timeout, this, &SingleApplicationPrivate::watchServer);
     m_watchTimer->start();
@@ -507,7 +591,7 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     instances->primaryLocked = locked ? 1 : 0;
     if (resetCount)
         instances->secondaryCount = 0;
-    s_primaryRunning = &instances->primaryRunning;
+    s_primaryBlock = instances;
     m_instanceNumber = 0;
 }
 
@@ -517,8 +601,18 @@ bool SingleApplicationPrivate::listen()
     // Only the primary listens, so the file is no other process's.
     QLocalServer::removeServer(m_blockServerName);
     m_listenFile = -1;
+    m_socketFileKnown = false;
     if (!m_server->listen(m_blockServerName))
         return false;
+    // The socket's path, to tell later whether it still leads to this
+    // server (see socketFileLeadsHere()).
+    m_socketPath = QFile::encodeName(m_server->fullServerName());
+    struct stat path = {};
+    if (::lstat(m_socketPath.constData(), &path) == 0 && S_ISSOCK(path.st_mode)) {
+        m_socketFileKnown = true;
+        m_socketFileDevice = quint64(path.st_dev);
+        m_socketFileInode = quint64(path.st_ino);
+    }
     const int fd = int(m_server->socketDescriptor());
     if (::listen(fd, ListenBacklog) != 0) {
         // The server's own queue is short; a longer one is set on the same
@@ -642,10 +736,58 @@ void SingleApplicationPrivate::closeIdleConnections(int keep)
     }
 }
 
+bool SingleApplicationPrivate::socketFileLeadsHere() const
+{
+    return !m_socketFileKnown || pathLeadsTo(m_socketPath, m_socketFileDevice, m_socketFileInode);
+}
+
+void SingleApplicationPrivate::listenAtPathAgain()
+{
+    // A process that listens there now is left alone: closing this server
+    // would remove its socket file (the toolkit's server removes whatever
+    // its path leads to), and later starts reach that process.
+    struct stat path = {};
+    if (::lstat(m_socketPath.constData(), &path) == 0 && serverAnswers(m_blockServerName)) {
+        if (!m_otherListenerReported)
+            qCWarning(lcSingleApp) << "Another process listens on the instance server's socket"
+                                   << m_socketPath << "- later starts reach that one";
+        m_otherListenerReported = true;
+        return;
+    }
+    m_otherListenerReported = false;
+    if (!m_listenAgain) {
+        // A cleaner of the temporary folder, or a person, removed the
+        // socket file: no later start could reach this process. What the
+        // path leads to now, if anything, nobody listens on; closing
+        // removes it.
+        qCWarning(lcSingleApp) << "The instance server's socket file" << m_socketPath
+                               << "was removed or replaced; listening again";
+        m_server->close();
+        m_listenAgain = true;
+    }
+    if (listen()) {
+        m_listenAgain = false;
+        m_listenAgainReported = false;
+        qCWarning(lcSingleApp) << "Listening for other instances again";
+        return;
+    }
+    if (!m_listenAgainReported)
+        qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString()
+                               << "- trying again every second";
+    m_listenAgainReported = true;
+}
+
 void SingleApplicationPrivate::watchServer()
 {
-    if (m_server && !m_stopped && !m_relistenQueued && !serverListening())
-        serverStopped();
+    keepPrimaryLock();
+    if (m_server && !m_stopped && !m_relistenQueued) {
+        if (m_listenAgain)
+            listenAtPathAgain();
+        else if (!serverListening())
+            serverStopped();
+        else if (!socketFileLeadsHere())
+            listenAtPathAgain();
+    }
     int count = 0;
     for (bool closed = true; closed;) {
         closed = false;
@@ -727,9 +869,12 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
         qCWarning(lcSingleApp) << "Cannot make a socket:" << qt_error_string(errno);
         return false;
     }
+    // A primary whose socket file was removed listens again shortly: a
+    // missing or refused socket is tried again for a while.
+    const QDeadlineTimer reachAgain(qMin<qint64>(ReachAgainTimeout, deadline.remainingTime()));
     int result = -1;
     int error = 0;
-    do {
+    for (;;) {
         const qint64 left = qMax<qint64>(1, deadline.remainingTime());
         timeval wait = {};
         wait.tv_sec = time_t(left / 1000);
@@ -737,7 +882,16 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
         result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
         error = result == 0 ? 0 : errno;
-    } while (result != 0 && error == EINTR && !deadline.hasExpired());
+        if (result == 0 || deadline.hasExpired())
+            break;
+        if (error == ENOENT || error == ECONNREFUSED) {
+            if (reachAgain.hasExpired())
+                break;
+            QThread::msleep(10);
+        } else if (error != EINTR) {
+            break;
+        }
+    }
     if (result != 0) {
         qCWarning(lcSingleApp) << "Cannot connect to the running instance:"
                                << (error == EAGAIN || error == EINTR
@@ -888,9 +1042,13 @@ void SingleApplicationPrivate::terminate(int signalNumber)
 void SingleApplicationPrivate::crashed(int signalNumber)
 {
     // Without the lock: the faulting thread may hold it, and a handler may
-    // not wait. The next start reads only this byte.
-    if (quint8 *primaryRunning = s_primaryRunning.load())
-        *static_cast<volatile quint8 *>(primaryRunning) = 0;
+    // not wait. The next start reads only these bytes. The running flag
+    // goes first: a start that found it set without the lock flag would take
+    // this for a primary of an earlier version, which it never replaces.
+    if (InstanceBlock *instances = s_primaryBlock.load()) {
+        *static_cast<volatile quint8 *>(&instances->primaryRunning) = 0;
+        *static_cast<volatile quint8 *>(&instances->primaryLocked) = 0;
+    }
     // What ended the process, and where, with calls a handler may make.
     char text[] = "kelvra: ended by signal   \n";
     char *digit = text + sizeof(text) - 3;

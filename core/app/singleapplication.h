@@ -14,7 +14,7 @@ class SingleApplicationPrivate;
 // starts at the same moment never both become the primary.
 //
 // Signals: SIGTERM, SIGINT and SIGHUP ask for an orderly quit
-// (terminationRequested); crash signals release the primary flag of the block
+// (terminationRequested); crash signals release the primary's flags in the block
 // and end the process with 128 + the signal number; SIGPIPE is ignored. A
 // primary killed outright releases nothing: a later start knows it is gone
 // because a lock the primary held on the lock file went with it, and serves.

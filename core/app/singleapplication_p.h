@@ -46,7 +46,10 @@ class QTimer;
 // earlier versions, which know only that one. The primary holds a second
 // lock on the same file for as long as it lives: a process killed outright
 // leaves its flag set in the block, and the free lock is what tells a later
-// start that it is gone.
+// start that it is gone. A primary that took that lock on a file leaves a
+// mark in it, so that a lock file removed and made anew (whose free lock
+// tells nothing) is known as such. The primary watches the paths of its
+// socket and of its lock file, and makes both anew should they be removed.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -101,6 +104,9 @@ public:
     // primary lock, nobody holds it now, and nobody answers on the server.
     // Callers hold the start lock.
     bool primaryGone() const;
+    // Takes the primary lock again should the lock file's path no longer
+    // lead to the file this process holds it on.
+    void keepPrimaryLock();
     // The block's own lock, when the block has one that works.
     void lockBlock();
     void unlockBlock();
@@ -191,6 +197,13 @@ private:
     void serverStopped();
     // Whether the server still has the socket it listened on.
     bool serverListening() const;
+    // Whether the server's path still leads to the socket it listens on. A
+    // path that could not be looked at right after listening counts as
+    // leading there.
+    bool socketFileLeadsHere() const;
+    // The server's path was removed, or leads to a socket nobody listens
+    // on: listens there again, leaving a socket another process serves on.
+    void listenAtPathAgain();
     // Descriptors held back while listening, given up first when the server
     // stopped for want of descriptors.
     void reserveFiles();
@@ -236,6 +249,17 @@ private:
     int m_listenFile = -1;
     quint64 m_listenDevice = 0;
     quint64 m_listenInode = 0;
+    // The server's path right after it listened; not watched when unknown.
+    QByteArray m_socketPath;
+    bool m_socketFileKnown = false;
+    quint64 m_socketFileDevice = 0;
+    quint64 m_socketFileInode = 0;
+    // The server was closed to listen at its path again, and has not yet.
+    bool m_listenAgain = false;
+    // What was reported once, not again each second.
+    bool m_otherListenerReported = false;
+    bool m_listenAgainReported = false;
+    bool m_lockFileReported = false;
     int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };

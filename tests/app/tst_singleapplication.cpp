@@ -31,6 +31,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -48,18 +49,28 @@ SingleApplication *app()
 struct BlockState
 {
     int primaryRunning = -1;
+    int primaryLocked = -1;
     quint32 secondaryCount = 0;
 };
 
-BlockState readBlock()
+// The block of this process, or of the instances started with `tempDir` as
+// their temporary folder (the system's key of a block comes from a file
+// there).
+BlockState readBlock(const QString &tempDir = QString())
 {
     BlockState state;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    if (!tempDir.isEmpty())
+        qputenv("TMPDIR", QFile::encodeName(tempDir));
     QSharedMemory memory(app()->blockServerName());
+    if (!tempDir.isEmpty())
+        qputenv("TMPDIR", savedTemp);
     if (!memory.attach(QSharedMemory::ReadOnly) || memory.size() < 8)
         return state;
     memory.lock();
     const auto *bytes = static_cast<const uchar *>(memory.constData());
     state.primaryRunning = bytes[0];
+    state.primaryLocked = bytes[1];
     memcpy(&state.secondaryCount, bytes + 4, sizeof(state.secondaryCount));
     memory.unlock();
     return state;
@@ -151,6 +162,8 @@ private Q_SLOTS:
     void privateStartNeverServes();
     void killedPrimaryIsReplaced();
     void unreachablePrimaryIsReported();
+    void lostSocketFileIsMadeAgain_data();
+    void lostSocketFileIsMadeAgain();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
@@ -519,9 +532,15 @@ void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
     });
     QVERIFY(waitFor([&connected] { return connected > 1000; }, 30000));
 
+    // The wait for hand-overs at quit is 1.5 s; the rest of the quit takes
+    // a fraction of a second, a little more on a loaded machine.
+    const int quitBound = 1500 + 3000;
+    QElapsedTimer quitting;
+    quitting.start();
     QVERIFY(signalChild(primary.get()));
-    QVERIFY2(waitFor([&] { return primary->state() == QProcess::NotRunning; }, 60000),
-        "the quit waited for the flood");
+    QVERIFY2(waitFor([&] { return primary->state() == QProcess::NotRunning; }, quitBound),
+        qPrintable(QStringLiteral("the quit waited for the flood: still running after %1 ms")
+                       .arg(quitting.elapsed())));
     QCOMPARE(primary->exitCode(), 143);
 }
 
@@ -672,15 +691,16 @@ void SingleApplicationTest::killedPrimaryIsReplaced()
 
 void SingleApplicationTest::unreachablePrimaryIsReported()
 {
-    // A primary that is there but cannot be reached (its socket file was
-    // removed, as a cleaner of the temporary folder does) still serves: a
-    // refused connection is no proof that it is gone. A later start does not
-    // take its place, and says that its message did not go.
+    // A primary that is there but does not answer (stopped, as a debugger
+    // or a job control does) still serves: silence is no proof that it is
+    // gone. A later start does not take its place, and says that its message
+    // did not go.
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/unreachable-XXXXXX"));
     QVERIFY(tempDir.isValid());
     auto primary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
-    QVERIFY(QFile::remove(QDir(tempDir.path()).filePath(app()->blockServerName())));
+    QVERIFY(signalChild(primary.get(), SIGSTOP));
+    const auto resume = qScopeGuard([&primary] { signalChild(primary.get(), SIGCONT); });
 
     auto sender = startChild(
         QStringLiteral("send"), QStringLiteral("-"), { QStringLiteral("URL:x") }, tempDir.path());
@@ -688,6 +708,89 @@ void SingleApplicationTest::unreachablePrimaryIsReported()
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 0"));
     QVERIFY(waitForEnd(sender.get()));
     QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
+{
+    QTest::addColumn<bool>("lockFileToo");
+    // What the test puts at the socket's path: "stale", a socket nobody
+    // listens on; "listener", a server of another process.
+    QTest::addColumn<QString>("inItsPlace");
+    // As a cleaner of the temporary folder, or a person, removes them.
+    QTest::newRow("socket file") << false << QString();
+    // The next start makes the lock file anew, whose lock nobody holds.
+    QTest::newRow("socket and lock file") << true << QString();
+    QTest::newRow("stale socket in its place") << false << QStringLiteral("stale");
+    // Left alone while it listens; the primary listens again once it went.
+    QTest::newRow("another listener in its place") << false << QStringLiteral("listener");
+}
+
+void SingleApplicationTest::lostSocketFileIsMadeAgain()
+{
+    QFETCH(bool, lockFileToo);
+    QFETCH(QString, inItsPlace);
+
+    // The files beside the primary's server are removed while it runs: the
+    // primary makes them anew, a start right after the removal is neither
+    // taken for the primary nor turned away, and its message arrives.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/lost-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    const QString socketPath = QDir(tempDir.path()).filePath(app()->blockServerName());
+    QVERIFY(QFile::remove(socketPath));
+    if (lockFileToo)
+        QVERIFY(QFile::remove(socketPath + QStringLiteral(".lock")));
+    // Should the primary have listened again already, its new socket file
+    // goes the same way.
+    if (inItsPlace == QLatin1String("stale")) {
+        const QByteArray path = QFile::encodeName(socketPath);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        ::unlink(path.constData());
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    QLocalServer other;
+    if (inItsPlace == QLatin1String("listener")) {
+        QLocalServer::removeServer(socketPath);
+        QVERIFY(other.listen(socketPath));
+        const auto otherSocketFile = [&socketPath] {
+            struct stat info = {};
+            return ::lstat(QFile::encodeName(socketPath).constData(), &info) == 0 ? info.st_ino
+                                                                                  : ino_t(0);
+        };
+        const ino_t otherInode = otherSocketFile();
+        QByteArray errors;
+        QVERIFY2(waitFor([&] {
+            errors += primary->readAllStandardError();
+            return errors.contains("Another process listens on the instance server's socket");
+        }, 20000), errors.constData());
+        QCOMPARE(otherSocketFile(), otherInode);
+        QVERIFY(other.isListening());
+        other.close(); // removes its socket file
+    }
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:after") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 143);
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:after"));
 }
 
 void SingleApplicationTest::neitherPrimaryNorSecondary()
@@ -1213,6 +1316,10 @@ void SingleApplicationTest::signalHandling()
     QVERIFY(waitForEnd(primary.get()));
     QCOMPARE(primary->exitStatus(), QProcess::NormalExit);
     QCOMPARE(primary->exitCode(), exitCode);
+    // Both flags were released, whichever way it ended.
+    const BlockState block = readBlock(tempDir.path());
+    QCOMPARE(block.primaryRunning, 0);
+    QCOMPARE(block.primaryLocked, 0);
 
     // The flag was released: the next start is the primary.
     auto next = startChild(QStringLiteral("send"), QStringLiteral("-"), {}, tempDir.path());

@@ -37,7 +37,8 @@ private Q_SLOTS:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void severalMessagesArriveInOrder();
-    void undeliveredHandOverFails();
+    void lostSocketFileIsMadeAgain_data();
+    void lostSocketFileIsMadeAgain();
     void killedPrimaryIsReplaced();
     void privateWindowTakesNoHandOver();
     void sigtermQuitsInOrder();
@@ -344,11 +345,22 @@ void LauncherTest::severalMessagesArriveInOrder()
     QCOMPARE(tabs, (QStringList { "/primary", "/a", "/c" }));
 }
 
-void LauncherTest::undeliveredHandOverFails()
+void LauncherTest::lostSocketFileIsMadeAgain_data()
 {
-    // The running browser is there but cannot be reached: its socket file
-    // was removed, as a cleaner of the temporary folder does. A later start
-    // must neither take its place nor end as if its request had been opened.
+    QTest::addColumn<bool>("lockFileToo");
+    QTest::newRow("socket file") << false;
+    // The next start makes the lock file anew, whose lock nobody holds.
+    QTest::newRow("socket and lock file") << true;
+}
+
+void LauncherTest::lostSocketFileIsMadeAgain()
+{
+    QFETCH(bool, lockFileToo);
+
+    // The running browser's socket file is removed, as a cleaner of the
+    // temporary folder does: a later start right after that neither takes
+    // its place nor is turned away, and its address opens in the running
+    // browser.
     QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
     QVERIFY(m_server->waitForRequest("/primary", 60000));
     // The socket is the one beside the lock file of the same name.
@@ -362,13 +374,15 @@ void LauncherTest::undeliveredHandOverFails()
     }
     QCOMPARE(sockets.size(), 1);
     QVERIFY(QFile::remove(sockets.first()));
+    if (lockFileToo)
+        QVERIFY(QFile::remove(sockets.first() + QStringLiteral(".lock")));
 
     QProcess *second = startBrowser({m_server->url(QStringLiteral("/lost")).toString()});
     QVERIFY(BrowserProcesses::waitForExit(second, 30000));
-    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 1);
     const QByteArray errors = second->readAllStandardError();
-    QVERIFY2(errors.contains("could not be reached") && errors.contains("/lost"), errors.constData());
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second->exitCode() == 0, errors.constData());
+    QVERIFY(m_server->waitForRequest("/lost", 30000));
     QCOMPARE(primary->state(), QProcess::Running);
 }
 
