@@ -434,9 +434,7 @@ QVector<int> separatorsOfBase(const QStringList &baseKeys, const QStringList &ke
     return matched;
 }
 
-// How far two nodes of one key look alike: the links and folders two folders
-// share, or the fields two links of one address have in common.
-int likeness(const BookmarkItem *a, const BookmarkItem *b);
+QStringList contentKeys(const BookmarkItem *folder);
 
 // Siblings of one key (folders of one title, links of one address) are told
 // apart by the node of base each stands for, never by their rank in a changed
@@ -499,6 +497,28 @@ QStringList keysAgainstBase(const BookmarkItem *folder, const BookmarkItem *base
         } else if (rows.size() == 1 && inBase.size() == 1) {
             rank[0] = 0;
         } else {
+            // How far two look alike: the links and folders two folders
+            // share, the fields two links have in common.
+            const bool folders = children.at(rows.first())->isFolder();
+            QVector<QStringList> baseContent, content;
+            for (int was = 0; folders && was < inBase.size(); ++was)
+                baseContent.append(contentKeys(inBase.at(was)));
+            for (int i = 0; folders && i < rows.size(); ++i)
+                content.append(contentKeys(children.at(rows.at(i))));
+            const auto likeness = [&](int was, int i) {
+                if (folders) {
+                    const QStringList &is = content.at(i);
+                    return int(std::count_if(baseContent.at(was).cbegin(), baseContent.at(was).cend(),
+                        [&is](const QString &key) {
+                            return std::binary_search(is.cbegin(), is.cend(), key);
+                        }));
+                }
+                const BookmarkItem *a = inBase.at(was);
+                const BookmarkItem *b = children.at(rows.at(i));
+                return (a->title() == b->title() ? 1 : 0)
+                    + (a->description() == b->description() ? 1 : 0)
+                    + (a->keyword() == b->keyword() ? 1 : 0);
+            };
             struct Pair
             {
                 int likeness, unchanged, distance, row, was;
@@ -506,7 +526,7 @@ QStringList keysAgainstBase(const BookmarkItem *folder, const BookmarkItem *base
             std::vector<Pair> pairs;
             for (int i = 0; i < rows.size(); ++i) {
                 for (int was = 0; was < inBase.size(); ++was) {
-                    pairs.push_back({ likeness(inBase.at(was), children.at(rows.at(i))),
+                    pairs.push_back({ likeness(was, i),
                                       matching.unchangedHere.contains(inBase.at(was)) ? 1 : 0,
                                       std::abs(was - i), i, was });
                 }
@@ -570,20 +590,6 @@ QStringList contentKeys(const BookmarkItem *folder)
     QStringList keys = childrenByKey(folder).keys();
     keys.sort();
     return keys;
-}
-
-int likeness(const BookmarkItem *a, const BookmarkItem *b)
-{
-    if (a->isUrl()) {
-        return (a->title() == b->title() ? 1 : 0) + (a->description() == b->description() ? 1 : 0)
-            + (a->keyword() == b->keyword() ? 1 : 0);
-    }
-    const QStringList was = contentKeys(a);
-    const QStringList is = contentKeys(b);
-    int shared = 0;
-    for (const QString &key : was)
-        shared += std::binary_search(is.cbegin(), is.cend(), key) ? 1 : 0;
-    return shared;
 }
 
 // Whether now is the folder that was before, under another title: it holds

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
@@ -51,12 +52,21 @@ int runBrowser(const QString &road)
     // Queued after the application's own start-up work, which puts the
     // signal handlers in place.
     QTimer::singleShot(0, app, [app, road] {
-        Kv::BrowserWindow *window = app->getWindow();
-        if (!window || !QTest::qWaitForWindowExposed(window)) {
+        const auto shown = [app] {
+            Kv::BrowserWindow *window = app->getWindow();
+            return window && window->windowHandle() && window->windowHandle()->isExposed();
+        };
+        if (!waitFor(shown, 60000)) {
+            qWarning("The browser's window did not show");
             QCoreApplication::exit(3);
             return;
         }
+        Kv::BrowserWindow *window = app->getWindow();
         if (road == QLatin1String("quit")) {
+            // The shortcut belongs to the active window.
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window, 60000))
+                qWarning("The browser's window did not become active");
             QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
         } else if (road == QLatin1String("close")) {
             window->close();
@@ -116,7 +126,7 @@ void PluginQuitTest::everyQuitUnloadsThePlugins()
         QCOMPARE(browser.readLine(), QByteArray("ready\n"));
         QVERIFY(signalChild(&browser, SIGTERM));
     }
-    QVERIFY(waitFor([&] { return browser.state() == QProcess::NotRunning; }, 120000));
+    QVERIFY(waitFor([&] { return browser.state() == QProcess::NotRunning; }, 60000));
     QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser.exitCode(), exitCode);
 
