@@ -39,9 +39,9 @@ QStringList calls()
 }
 
 // The browser as a child of this test, in the test's profile: once its window
-// is on screen and it handles signals, it ends as the road says ("quit": the
-// quit shortcut; "close": its only window closed; "signal": it says "ready"
-// and waits for the test's SIGTERM).
+// is on screen and it handles signals, it says "ready" and ends as the road
+// says ("quit": the quit shortcut; "close": its only window closed;
+// "signal": the test's SIGTERM).
 int runBrowser(const QString &road)
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -62,6 +62,8 @@ int runBrowser(const QString &road)
             return;
         }
         Kv::BrowserWindow *window = app->getWindow();
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
         if (road == QLatin1String("quit")) {
             // The shortcut belongs to the active window.
             window->activateWindow();
@@ -70,9 +72,6 @@ int runBrowser(const QString &road)
             QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
         } else if (road == QLatin1String("close")) {
             window->close();
-        } else {
-            std::fputs("ready\n", stdout);
-            std::fflush(stdout);
         }
     });
     return app->exec();
@@ -120,12 +119,12 @@ void PluginQuitTest::everyQuitUnloadsThePlugins()
     browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     browser.start(m_program, { QStringLiteral("--end-by"), road });
     QVERIFY(browser.waitForStarted());
-    if (road == QLatin1String("signal")) {
-        QVERIFY(waitFor([&] { return browser.canReadLine() || browser.state() != QProcess::Running; },
-            120000));
-        QCOMPARE(browser.readLine(), QByteArray("ready\n"));
+    // A start takes long under the sanitizers.
+    QVERIFY(waitFor([&] { return browser.canReadLine() || browser.state() != QProcess::Running; },
+        180000));
+    QCOMPARE(browser.readLine(), QByteArray("ready\n"));
+    if (road == QLatin1String("signal"))
         QVERIFY(signalChild(&browser, SIGTERM));
-    }
     QVERIFY(waitFor([&] { return browser.state() == QProcess::NotRunning; }, 60000));
     QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
     QCOMPARE(browser.exitCode(), exitCode);
