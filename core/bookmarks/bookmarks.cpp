@@ -118,7 +118,8 @@ void Bookmarks::loadBookmarks()
     // was written by someone else meanwhile.
     m_known = data;
     QString error;
-    if (exists && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error)) {
+    if (exists
+        && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error)) {
         rememberPlaces();
         return;
     }
@@ -454,8 +455,8 @@ struct Matching
 // Each child's own key with the rank among base's nodes of that key of the
 // one it stands for, or a rank past those when it stands for none; separators
 // are left as "s".
-QStringList keysAgainstBase(const BookmarkItem *folder, const BookmarkItem *base,
-                            const Matching &matching)
+QStringList keysAgainstBase(
+    const BookmarkItem *folder, const BookmarkItem *base, const Matching &matching)
 {
     if (!base || folder == base)
         return ownKeys(folder);
@@ -508,8 +509,8 @@ QStringList keysAgainstBase(const BookmarkItem *folder, const BookmarkItem *base
             const auto likeness = [&](int was, int i) {
                 if (folders) {
                     const QStringList &is = content.at(i);
-                    return int(std::count_if(baseContent.at(was).cbegin(), baseContent.at(was).cend(),
-                        [&is](const QString &key) {
+                    return int(std::count_if(baseContent.at(was).cbegin(),
+                        baseContent.at(was).cend(), [&is](const QString &key) {
                             return std::binary_search(is.cbegin(), is.cend(), key);
                         }));
                 }
@@ -526,9 +527,9 @@ QStringList keysAgainstBase(const BookmarkItem *folder, const BookmarkItem *base
             std::vector<Pair> pairs;
             for (int i = 0; i < rows.size(); ++i) {
                 for (int was = 0; was < inBase.size(); ++was) {
-                    pairs.push_back({ likeness(was, i),
-                                      matching.unchangedHere.contains(inBase.at(was)) ? 1 : 0,
-                                      std::abs(was - i), i, was });
+                    pairs.push_back(
+                        { likeness(was, i), matching.unchangedHere.contains(inBase.at(was)) ? 1 : 0,
+                            std::abs(was - i), i, was });
                 }
             }
             std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
@@ -556,8 +557,7 @@ QStringList keysAgainstBase(const BookmarkItem *folder, const BookmarkItem *base
 // base, by the sibling before it: a line added under a given bookmark in two
 // processes is the same line.
 QHash<QString, BookmarkItem *> childrenByKey(const BookmarkItem *folder,
-                                             const BookmarkItem *base = nullptr,
-                                             const Matching &matching = Matching())
+    const BookmarkItem *base = nullptr, const Matching &matching = Matching())
 {
     QHash<QString, BookmarkItem *> map;
     if (!folder)

@@ -150,10 +150,11 @@ QList<QWidget *> PluginProxy::navigationBarButton(TabWidget *tabWidget, const QW
     const QList<PluginInterface *> plugins = m_loadedPlugins;
     for (PluginInterface *plugin : plugins) {
         const QList<QPointer<QWidget>> given = m_additions.value(plugin).widgets;
-        const bool kept = keptArea && std::any_of(given.cbegin(), given.cend(),
-            [keptArea](const QPointer<QWidget> &widget) {
-                return widget && widget->parentWidget() == keptArea;
-            });
+        const bool kept = keptArea
+            && std::any_of(
+                given.cbegin(), given.cend(), [keptArea](const QPointer<QWidget> &widget) {
+                    return widget && widget->parentWidget() == keptArea;
+                });
         if (kept) {
             buttons.append(nullptr);
             continue;

@@ -780,25 +780,48 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
     // Where the other process changed a folder the editor removed, that
     // change keeps it (in the other process's tree) or is dropped with it (in
     // the editor's): either way the second folder keeps its own l.test.
-    QTest::newRow("removed") << "l,x" << "l,y" << "remove" << "Box{},Dup{l.test,y.test}"
+    QTest::newRow("removed") << "l,x"
+                             << "l,y"
+                             << "remove"
+                             << "Box{},Dup{l.test,y.test}"
                              << "Box{},Dup{l.test,y.test},Dup{x.test}";
-    QTest::newRow("renamed") << "l,x" << "l,y" << "rename" << "Box{},Dup{l.test,y.test},Old{x.test}"
+    QTest::newRow("renamed") << "l,x"
+                             << "l,y"
+                             << "rename"
+                             << "Box{},Dup{l.test,y.test},Old{x.test}"
                              << "Box{},Dup{l.test,y.test},Old{x.test}";
     QTest::newRow("moved into a folder")
-        << "l,x" << "l,y" << "move" << "Box{Dup{l.test,x.test}},Dup{l.test,y.test}"
+        << "l,x"
+        << "l,y"
+        << "move"
+        << "Box{Dup{l.test,x.test}},Dup{l.test,y.test}"
         << "Box{Dup{l.test,x.test}},Dup{l.test,y.test},Dup{x.test}";
-    QTest::newRow("moved below the other")
-        << "l,x" << "l,y" << "reorder" << "Box{},Dup{l.test,y.test},Dup{x.test}"
-        << "Box{},Dup{l.test,y.test},Dup{x.test}";
+    QTest::newRow("moved below the other") << "l,x"
+                                           << "l,y"
+                                           << "reorder"
+                                           << "Box{},Dup{l.test,y.test},Dup{x.test}"
+                                           << "Box{},Dup{l.test,y.test},Dup{x.test}";
     // Nothing in the file tells the two apart.
-    QTest::newRow("removed, both alike") << "l" << "l" << "remove" << "Box{},Dup{l.test}"
+    QTest::newRow("removed, both alike") << "l"
+                                         << "l"
+                                         << "remove"
+                                         << "Box{},Dup{l.test}"
                                          << "Box{},Dup{l.test},Dup{}";
-    QTest::newRow("renamed, both alike") << "l" << "l" << "rename" << "Box{},Dup{l.test},Old{}"
+    QTest::newRow("renamed, both alike") << "l"
+                                         << "l"
+                                         << "rename"
+                                         << "Box{},Dup{l.test},Old{}"
                                          << "Box{},Dup{l.test},Old{}";
-    QTest::newRow("moved into a folder, both alike")
-        << "l" << "l" << "move" << "Box{Dup{l.test}},Dup{l.test}" << "Box{Dup{l.test}},Dup{l.test},Dup{}";
-    QTest::newRow("moved below the other, both alike")
-        << "l" << "l" << "reorder" << "Box{},Dup{l.test},Dup{}" << "Box{},Dup{l.test},Dup{}";
+    QTest::newRow("moved into a folder, both alike") << "l"
+                                                     << "l"
+                                                     << "move"
+                                                     << "Box{Dup{l.test}},Dup{l.test}"
+                                                     << "Box{Dup{l.test}},Dup{l.test},Dup{}";
+    QTest::newRow("moved below the other, both alike") << "l"
+                                                       << "l"
+                                                       << "reorder"
+                                                       << "Box{},Dup{l.test},Dup{}"
+                                                       << "Box{},Dup{l.test},Dup{}";
 }
 
 // Two sibling folders of one title: a change made in one process to one of
@@ -815,12 +838,13 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges()
     const auto dup = [](const QString &links) {
         QJsonArray children;
         for (const QString &host : links.split(QLatin1Char(','))) {
-            children.append(QJsonObject { { "type", "url" },
-                                          { "url", QStringLiteral("http://%1.test/").arg(host) } });
+            children.append(QJsonObject {
+                { "type", "url" }, { "url", QStringLiteral("http://%1.test/").arg(host) } });
         }
         return QJsonObject { { "type", "folder" }, { "name", "Dup" }, { "children", children } };
     };
-    const QJsonArray unsorted { dup(first), dup(second), QJsonObject { { "type", "folder" }, { "name", "Box" } } };
+    const QJsonArray unsorted { dup(first), dup(second),
+        QJsonObject { { "type", "folder" }, { "name", "Box" } } };
     const QJsonObject roots { { "other", QJsonObject { { "children", unsorted } } } };
     const QByteArray file = QJsonDocument(QJsonObject { { "roots", roots } }).toJson();
 
@@ -842,7 +866,8 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges()
                 editor.insertBookmark(editor.unsortedFolder(), 1, firstDup);
                 QCOMPARE(editor.unsortedFolder()->children().at(1), firstDup);
             }
-            QVERIFY(other.removeBookmark(other.unsortedFolder()->children().at(0)->children().at(0)));
+            QVERIFY(
+                other.removeBookmark(other.unsortedFolder()->children().at(0)->children().at(0)));
 
             Bookmarks &firstSaver = editorSavesLast ? other : editor;
             Bookmarks &lastSaver = editorSavesLast ? editor : other;

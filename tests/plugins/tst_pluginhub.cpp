@@ -521,8 +521,10 @@ void PluginHubTest::toolBarSwitchKeepsTheButton()
         QVERIFY(space->navigationToolBar());
         QVERIFY(space->navigationToolBar()->isAncestorOf(button));
         QTRY_VERIFY(button->isVisible());
-        QCOMPARE(space->navigationToolBar()->findChildren<QWidget *>(
-                     QStringLiteral("testplugin-button")).size(), 1);
+        QCOMPARE(space->navigationToolBar()
+                     ->findChildren<QWidget *>(QStringLiteral("testplugin-button"))
+                     .size(),
+            1);
         QCOMPARE(calls().count(QStringLiteral("navigationBarButton")), asked);
     }
 

@@ -120,8 +120,8 @@ void PluginQuitTest::everyQuitUnloadsThePlugins()
     browser.start(m_program, { QStringLiteral("--end-by"), road });
     QVERIFY(browser.waitForStarted());
     // A start takes long under the sanitizers.
-    QVERIFY(waitFor([&] { return browser.canReadLine() || browser.state() != QProcess::Running; },
-        180000));
+    QVERIFY(waitFor(
+        [&] { return browser.canReadLine() || browser.state() != QProcess::Running; }, 180000));
     QCOMPARE(browser.readLine(), QByteArray("ready\n"));
     if (road == QLatin1String("signal"))
         QVERIFY(signalChild(&browser, SIGTERM));
