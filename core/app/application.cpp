@@ -1105,18 +1105,20 @@ void Application::saveSettings()
 
 void Application::quitApplication()
 {
+    // Every road out comes here (the quit action, the last window closed, a
+    // termination signal): the plugins hear of the quit on the first one.
+    const bool first = !m_isClosing;
     m_isClosing = true;
-    if (m_plugins)
+    if (first && m_plugins)
         m_plugins->shutdown();
-    QCoreApplication::quit();
+    QCoreApplication::exit(m_exitCode);
 }
 
 void Application::terminate(int signalNumber)
 {
     qCWarning(lcApp) << "Ending on signal" << signalNumber;
     m_exitCode = 128 + signalNumber;
-    m_isClosing = true;
-    QCoreApplication::exit(m_exitCode);
+    quitApplication();
 }
 
 } // namespace Kv

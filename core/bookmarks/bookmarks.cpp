@@ -18,7 +18,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <tuple>
 
 namespace {
 Q_LOGGING_CATEGORY(lcBookmarks, "kelvra.bookmarks")
@@ -116,8 +118,11 @@ void Bookmarks::loadBookmarks()
     // was written by someone else meanwhile.
     m_known = data;
     QString error;
-    if (exists && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error))
+    if (exists
+        && BookmarksJson::read(data, m_folderToolbar, m_folderMenu, m_folderUnsorted, &error)) {
+        rememberPlaces();
         return;
+    }
 
     if (exists) {
         qCWarning(lcBookmarks) << "Bookmarks::init() Error parsing bookmarks! Using default bookmarks!"
@@ -336,6 +341,7 @@ void Bookmarks::save()
     if (!SaveFailure::save(m_filePath, data))
         return;
     m_known = data;
+    rememberPlaces();
 }
 
 namespace {
@@ -429,18 +435,134 @@ QVector<int> separatorsOfBase(const QStringList &baseKeys, const QStringList &ke
     return matched;
 }
 
+QStringList contentKeys(const BookmarkItem *folder);
+
+// Siblings of one key (folders of one title, links of one address) are told
+// apart by the node of base each stands for, never by their rank in a changed
+// tree: a sibling removed or moved would shift every one after it. In this
+// process's own tree each node still knows where it stood in the file as last
+// read or written (places). In the other process's tree, known only by its
+// file, each is matched to the node of base it looks most like, then to the
+// one this process left as it was (so that their removal of one of two alike
+// folders falls on the one changed here, which then stays), then to the
+// nearest in order.
+struct Matching
+{
+    const QHash<const BookmarkItem *, QPair<const BookmarkItem *, QString>> *places = nullptr;
+    QSet<const BookmarkItem *> unchangedHere;
+};
+
+// Each child's own key with the rank among base's nodes of that key of the
+// one it stands for, or a rank past those when it stands for none; separators
+// are left as "s".
+QStringList keysAgainstBase(
+    const BookmarkItem *folder, const BookmarkItem *base, const Matching &matching)
+{
+    if (!base || folder == base)
+        return ownKeys(folder);
+    QHash<QString, QVector<const BookmarkItem *>> baseGroups;
+    for (const BookmarkItem *child : base->children()) {
+        const QString key = nodeKey(child);
+        if (!key.isEmpty() && !child->isSeparator())
+            baseGroups[key].append(child);
+    }
+    QStringList keys;
+    QHash<QString, QVector<int>> groups;
+    const QList<BookmarkItem *> &children = folder->children();
+    for (int row = 0; row < children.size(); ++row) {
+        const QString key = nodeKey(children.at(row));
+        keys.append(key);
+        if (!key.isEmpty() && !children.at(row)->isSeparator())
+            groups[key].append(row);
+    }
+
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        const QString prefix = group.key() + QLatin1Char('\n');
+        const QVector<const BookmarkItem *> inBase = baseGroups.value(group.key());
+        const QVector<int> &rows = group.value();
+        QVector<int> rank(rows.size(), -1);
+        QVector<bool> taken(inBase.size(), false);
+        if (matching.places) {
+            for (int i = 0; i < rows.size(); ++i) {
+                const auto place = matching.places->constFind(children.at(rows.at(i)));
+                if (place == matching.places->cend() || place->first != folder
+                    || !place->second.startsWith(prefix))
+                    continue;
+                bool ok = false;
+                const int was = place->second.mid(prefix.size()).toInt(&ok);
+                if (ok && was >= 0 && was < inBase.size() && !taken.at(was)) {
+                    rank[i] = was;
+                    taken[was] = true;
+                }
+            }
+        } else if (rows.size() == 1 && inBase.size() == 1) {
+            rank[0] = 0;
+        } else {
+            // How far two look alike: the links and folders two folders
+            // share, the fields two links have in common.
+            const bool folders = children.at(rows.first())->isFolder();
+            QVector<QStringList> baseContent, content;
+            for (int was = 0; folders && was < inBase.size(); ++was)
+                baseContent.append(contentKeys(inBase.at(was)));
+            for (int i = 0; folders && i < rows.size(); ++i)
+                content.append(contentKeys(children.at(rows.at(i))));
+            const auto likeness = [&](int was, int i) {
+                if (folders) {
+                    const QStringList &is = content.at(i);
+                    return int(std::count_if(baseContent.at(was).cbegin(),
+                        baseContent.at(was).cend(), [&is](const QString &key) {
+                            return std::binary_search(is.cbegin(), is.cend(), key);
+                        }));
+                }
+                const BookmarkItem *a = inBase.at(was);
+                const BookmarkItem *b = children.at(rows.at(i));
+                return (a->title() == b->title() ? 1 : 0)
+                    + (a->description() == b->description() ? 1 : 0)
+                    + (a->keyword() == b->keyword() ? 1 : 0);
+            };
+            struct Pair
+            {
+                int likeness, unchanged, distance, row, was;
+            };
+            std::vector<Pair> pairs;
+            for (int i = 0; i < rows.size(); ++i) {
+                for (int was = 0; was < inBase.size(); ++was) {
+                    pairs.push_back(
+                        { likeness(was, i), matching.unchangedHere.contains(inBase.at(was)) ? 1 : 0,
+                            std::abs(was - i), i, was });
+                }
+            }
+            std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
+                return std::tie(b.likeness, b.unchanged, a.distance, a.row, a.was)
+                    < std::tie(a.likeness, a.unchanged, b.distance, b.row, b.was);
+            });
+            for (const Pair &pair : pairs) {
+                if (rank.at(pair.row) < 0 && !taken.at(pair.was)) {
+                    rank[pair.row] = pair.was;
+                    taken[pair.was] = true;
+                }
+            }
+        }
+        int next = inBase.size();
+        for (int i = 0; i < rows.size(); ++i)
+            keys[rows.at(i)] = prefix + QString::number(rank.at(i) >= 0 ? rank.at(i) : next++);
+    }
+    return keys;
+}
+
 // The children of a folder by their key among their siblings: the node's own
-// key with the number of earlier siblings of the same key. A separator that
-// was in base is known by its row there (see separatorsOfBase); any other
-// separator, and every one when there is no base, by the sibling before it:
-// a line added under a given bookmark in two processes is the same line.
+// key with a rank among the siblings of that key (see keysAgainstBase). A
+// separator that was in base is known by its row there (see
+// separatorsOfBase); any other separator, and every one when there is no
+// base, by the sibling before it: a line added under a given bookmark in two
+// processes is the same line.
 QHash<QString, BookmarkItem *> childrenByKey(const BookmarkItem *folder,
-                                             const BookmarkItem *base = nullptr)
+    const BookmarkItem *base = nullptr, const Matching &matching = Matching())
 {
     QHash<QString, BookmarkItem *> map;
     if (!folder)
         return map;
-    const QStringList keys = ownKeys(folder);
+    const QStringList keys = keysAgainstBase(folder, base, matching);
     const QVector<int> inBase
         = base ? separatorsOfBase(ownKeys(base), keys) : QVector<int>(keys.size(), -1);
     QHash<QString, int> seen;
@@ -543,6 +665,22 @@ bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base)
 
 } // namespace
 
+void Bookmarks::rememberPlaces()
+{
+    m_knownPlaces.clear();
+    const std::function<void(const BookmarkItem *)> remember = [&](const BookmarkItem *folder) {
+        const QStringList keys = ownKeys(folder);
+        for (int row = 0; row < keys.size(); ++row) {
+            const BookmarkItem *child = folder->children().at(row);
+            if (!keys.at(row).isEmpty() && !child->isSeparator())
+                m_knownPlaces.insert(child, qMakePair(folder, keys.at(row)));
+            remember(child);
+        }
+    };
+    for (const BookmarkItem *folder : { m_folderToolbar, m_folderMenu, m_folderUnsorted })
+        remember(folder);
+}
+
 void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
 {
     BookmarkItem toolbar(BookmarkItem::Folder), menu(BookmarkItem::Folder),
@@ -580,8 +718,16 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     // process changed against base is done here too, unless this process
     // changed the same node since: its own removals, renames and edits stay.
     const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
-    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base);
-    QHash<QString, BookmarkItem *> ourMap = childrenByKey(ours, base);
+    Matching here;
+    here.places = &m_knownPlaces;
+    QHash<QString, BookmarkItem *> ourMap = childrenByKey(ours, base, here);
+    Matching there;
+    for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
+        const BookmarkItem *mine = ourMap.value(it.key());
+        if (mine && content(mine) == content(it.value()))
+            there.unchangedHere.insert(it.value());
+    }
+    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base, there);
 
     QStringList removedByThem, addedByThem;
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
@@ -639,9 +785,15 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         const BookmarkItem *before = it.value();
         BookmarkItem *mine = ourMap.value(it.key());
         if (!mine && before->isFolder()) {
-            // Renamed here: the folder of ours that holds what it held.
+            // Renamed here: the folder of ours that stood in its place, or
+            // that holds what it held when that is not known.
             for (auto o = ourMap.cbegin(); o != ourMap.cend() && !mine; ++o) {
-                if (!baseMap.contains(o.key()) && sameFolder(before, o.value()))
+                if (baseMap.contains(o.key()))
+                    continue;
+                const auto place = m_knownPlaces.constFind(o.value());
+                if (place != m_knownPlaces.cend() && place->first == ours
+                        ? place->second == it.key()
+                        : sameFolder(before, o.value()))
                     mine = o.value();
             }
         }
@@ -682,7 +834,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
 
     // New there: added here after the node that precedes it there, in their
     // order, so that a run of new nodes (a separator between links) keeps it.
-    ourMap = childrenByKey(ours, base);
+    ourMap = childrenByKey(ours, base, here);
     QHash<const BookmarkItem *, QString> theirKeys;
     for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it)
         theirKeys.insert(it.value(), it.key());

@@ -2,8 +2,10 @@
 
 #include "kelvracore_export.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -111,6 +113,7 @@ private:
     void init();
     void loadBookmarks();
     void treeChanged();
+    void rememberPlaces();
     void mergeOutsideChanges(const QByteArray &onDisk);
     void mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs);
 
@@ -122,6 +125,9 @@ private:
     // on disk at the next save was written by another process.
     QByteArray m_known;
     bool m_merging = false;
+    // Where each node of the tree stood in m_known: its folder and its key
+    // there. Removed nodes stay alive (m_detached), so no entry outlives its node.
+    QHash<const BookmarkItem *, QPair<const BookmarkItem *, QString>> m_knownPlaces;
 
     BookmarkItem *m_root = nullptr;
     BookmarkItem *m_folderToolbar = nullptr;

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcPlugins)
 
 namespace Kv {
@@ -142,11 +144,21 @@ bool PluginProxy::acceptNavigationRequest(
     return accept;
 }
 
-QList<QWidget *> PluginProxy::navigationBarButton(TabWidget *tabWidget)
+QList<QWidget *> PluginProxy::navigationBarButton(TabWidget *tabWidget, const QWidget *keptArea)
 {
     QList<QWidget *> buttons;
     const QList<PluginInterface *> plugins = m_loadedPlugins;
     for (PluginInterface *plugin : plugins) {
+        const QList<QPointer<QWidget>> given = m_additions.value(plugin).widgets;
+        const bool kept = keptArea
+            && std::any_of(
+                given.cbegin(), given.cend(), [keptArea](const QPointer<QWidget> &widget) {
+                    return widget && widget->parentWidget() == keptArea;
+                });
+        if (kept) {
+            buttons.append(nullptr);
+            continue;
+        }
         QWidget *button = plugin->navigationBarButton(tabWidget);
         if (button) {
             QList<QPointer<QWidget>> &widgets = m_additions[plugin].widgets;

@@ -73,8 +73,10 @@ public:
     bool acceptNavigationRequest(
         WebPage *page, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
 
-    // One entry per running plugin, null where a plugin has no button.
-    QList<QWidget *> navigationBarButton(TabWidget *tabWidget);
+    // One entry per running plugin, null where a plugin has no button. A
+    // plugin whose widget is in keptArea (the plugin area a new row of the
+    // space takes over) keeps that one: it gets a null entry and is not asked.
+    QList<QWidget *> navigationBarButton(TabWidget *tabWidget, const QWidget *keptArea = nullptr);
     void populateWebViewMenu(QMenu *menu, WebView *view, const WebHitTestResult &result);
     void populateExtensionsMenu(QMenu *menu, TabWidget *tabWidget);
 

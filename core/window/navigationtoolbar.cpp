@@ -14,7 +14,7 @@
 
 namespace Kv {
 
-NavigationToolBar::NavigationToolBar(TabWidget *tabWidget)
+NavigationToolBar::NavigationToolBar(TabWidget *tabWidget, QWidget *pluginArea)
     : QWidget(tabWidget)
     , m_tabWidget(tabWidget)
 {
@@ -25,10 +25,17 @@ NavigationToolBar::NavigationToolBar(TabWidget *tabWidget)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
-    m_pluginArea = new QWidget(this);
-    m_pluginLayout = new QHBoxLayout(m_pluginArea);
-    m_pluginLayout->setContentsMargins(0, 0, 0, 0);
-    m_pluginLayout->setSpacing(0);
+    if (pluginArea) {
+        m_pluginArea = pluginArea;
+        m_pluginArea->setParent(this);
+        m_pluginLayout = static_cast<QHBoxLayout *>(m_pluginArea->layout());
+        m_pluginArea->show();
+    } else {
+        m_pluginArea = new QWidget(this);
+        m_pluginLayout = new QHBoxLayout(m_pluginArea);
+        m_pluginLayout->setContentsMargins(0, 0, 0, 0);
+        m_pluginLayout->setSpacing(0);
+    }
 
     m_bookmarksHistory = new QWidget(this);
     m_groupLayout = new QHBoxLayout(m_bookmarksHistory);
@@ -82,7 +89,8 @@ NavigationToolBar::NavigationToolBar(TabWidget *tabWidget)
         &NavigationToolBar::showHistoryDialog);
 
     if (Application *app = Application::instance(); app && app->plugins()) {
-        const QList<QWidget *> widgets = app->plugins()->navigationBarButton(m_tabWidget);
+        const QList<QWidget *> widgets
+            = app->plugins()->navigationBarButton(m_tabWidget, pluginArea);
         for (QWidget *widget : widgets)
             addExtensionAction(widget);
     }
@@ -103,8 +111,21 @@ ToolButton *NavigationToolBar::createButton(
 
 void NavigationToolBar::addExtensionAction(QWidget *widget)
 {
-    if (widget)
+    if (widget && m_pluginLayout)
         m_pluginLayout->addWidget(widget);
+}
+
+QWidget *NavigationToolBar::takePluginArea()
+{
+    QWidget *area = m_pluginArea;
+    if (!area)
+        return nullptr;
+    m_layout->removeWidget(area);
+    area->hide();
+    area->setParent(m_tabWidget);
+    m_pluginArea = nullptr;
+    m_pluginLayout = nullptr;
+    return area;
 }
 
 void NavigationToolBar::hideBookmarksHistory()

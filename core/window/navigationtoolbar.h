@@ -22,10 +22,16 @@ class KELVRA_CORE_EXPORT NavigationToolBar : public QWidget
     Q_PROPERTY(int layoutSpacing READ layoutSpacing WRITE setLayoutSpacing)
 
 public:
-    explicit NavigationToolBar(TabWidget *tabWidget);
+    // pluginArea: the plugins' widgets of an earlier row of the space (see
+    // takePluginArea()), which this row takes over.
+    explicit NavigationToolBar(TabWidget *tabWidget, QWidget *pluginArea = nullptr);
 
     // A widget a plugin loaded later adds; null adds nothing.
     void addExtensionAction(QWidget *widget);
+    // The plugins' widgets, taken out of this row before it goes and left
+    // hidden in the tab space: they belong to the plugins, which may delete
+    // them themselves, so the row never takes them with it.
+    QWidget *takePluginArea();
 
     void hideBookmarksHistory();
     void showBookmarksHistory();

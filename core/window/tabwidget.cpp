@@ -110,6 +110,7 @@ TabWidget::~TabWidget()
     m_addressBarStack = nullptr;
     delete m_navigationToolBar;
     m_navigationToolBar = nullptr;
+    delete m_keptPluginArea;
     m_saver->saveIfNeccessary();
     delete m_fullScreenView;
     delete m_closedTabsManager;
@@ -265,6 +266,10 @@ void TabWidget::loadSettings()
     if (Application *app = Application::instance(); app && app->useTopToolBar()) {
         setupNavigationBar();
     } else if (m_navigationToolBar) {
+        // The plugins' widgets stay, out of sight, for the next row: a
+        // plugin that deletes its own when it hears of the space going
+        // would otherwise delete them a second time.
+        m_keptPluginArea = m_navigationToolBar->takePluginArea();
         const QList<WebTab *> tabs = allTabs();
         for (WebTab *tab : tabs)
             tab->takeAddressBar();
@@ -290,7 +295,8 @@ void TabWidget::setupNavigationBar()
             m_addressBarStack->addWidget(tab->addressBar());
         if (WebTab *current = weTab())
             m_addressBarStack->setCurrentWidget(current->addressBar());
-        m_navigationToolBar = new NavigationToolBar(this);
+        m_navigationToolBar = new NavigationToolBar(this, m_keptPluginArea);
+        m_keptPluginArea = nullptr;
         setNavigationToolBar(m_navigationToolBar);
         m_navigationToolBar->refreshBackForwardButtons();
     }

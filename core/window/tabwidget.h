@@ -231,6 +231,9 @@ private:
     MainMenu *m_mainMenu = nullptr;
     NavigationToolBar *m_navigationToolBar = nullptr;
     QStackedWidget *m_addressBarStack = nullptr;
+    // The plugin area of the last navigation row while the space has none
+    // (see NavigationToolBar::takePluginArea()).
+    QPointer<QWidget> m_keptPluginArea;
 };
 
 } // namespace Kv

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void separatorsTakePartInTheMerge();
     void removedFolderKeepsWhatWasAddedInside_data();
     void removedFolderKeepsWhatWasAddedInside();
+    void foldersOfOneTitleKeepTheirOwnChanges_data();
+    void foldersOfOneTitleKeepTheirOwnChanges();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -759,6 +761,125 @@ void BookmarksTest::removedFolderKeepsWhatWasAddedInside()
         if (removerSavesLast)
             QCOMPARE(stored, after);
         QCOMPARE(stored.contains(QLatin1String("new.test")), added);
+    }
+}
+
+void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
+{
+    // The links of the two sibling folders "Dup", by host label.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // What the editing process does to the first "Dup": "remove", "rename"
+    // (to "Old"), "move" (into the folder "Box" beside them) or "reorder"
+    // (below the second "Dup"). The other process meanwhile removes the
+    // link l.test from the first "Dup".
+    QTest::addColumn<QString>("edit");
+    // The unsorted folder once both saved, the editor last, then the other last.
+    QTest::addColumn<QString>("editorLast");
+    QTest::addColumn<QString>("otherLast");
+    // Where the other process changed a folder the editor removed, that
+    // change keeps it (in the other process's tree) or is dropped with it (in
+    // the editor's): either way the second folder keeps its own l.test.
+    QTest::newRow("removed") << "l,x"
+                             << "l,y"
+                             << "remove"
+                             << "Box{},Dup{l.test,y.test}"
+                             << "Box{},Dup{l.test,y.test},Dup{x.test}";
+    QTest::newRow("renamed") << "l,x"
+                             << "l,y"
+                             << "rename"
+                             << "Box{},Dup{l.test,y.test},Old{x.test}"
+                             << "Box{},Dup{l.test,y.test},Old{x.test}";
+    QTest::newRow("moved into a folder")
+        << "l,x"
+        << "l,y"
+        << "move"
+        << "Box{Dup{l.test,x.test}},Dup{l.test,y.test}"
+        << "Box{Dup{l.test,x.test}},Dup{l.test,y.test},Dup{x.test}";
+    QTest::newRow("moved below the other") << "l,x"
+                                           << "l,y"
+                                           << "reorder"
+                                           << "Box{},Dup{l.test,y.test},Dup{x.test}"
+                                           << "Box{},Dup{l.test,y.test},Dup{x.test}";
+    // Nothing in the file tells the two apart.
+    QTest::newRow("removed, both alike") << "l"
+                                         << "l"
+                                         << "remove"
+                                         << "Box{},Dup{l.test}"
+                                         << "Box{},Dup{l.test},Dup{}";
+    QTest::newRow("renamed, both alike") << "l"
+                                         << "l"
+                                         << "rename"
+                                         << "Box{},Dup{l.test},Old{}"
+                                         << "Box{},Dup{l.test},Old{}";
+    QTest::newRow("moved into a folder, both alike") << "l"
+                                                     << "l"
+                                                     << "move"
+                                                     << "Box{Dup{l.test}},Dup{l.test}"
+                                                     << "Box{Dup{l.test}},Dup{l.test},Dup{}";
+    QTest::newRow("moved below the other, both alike") << "l"
+                                                       << "l"
+                                                       << "reorder"
+                                                       << "Box{},Dup{l.test},Dup{}"
+                                                       << "Box{},Dup{l.test},Dup{}";
+}
+
+// Two sibling folders of one title: a change made in one process to one of
+// them is made to that one only in the merge, in either order of saving,
+// also after the other process removed, renamed or moved one of them.
+void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, edit);
+    QFETCH(QString, editorLast);
+    QFETCH(QString, otherLast);
+
+    const auto dup = [](const QString &links) {
+        QJsonArray children;
+        for (const QString &host : links.split(QLatin1Char(','))) {
+            children.append(QJsonObject {
+                { "type", "url" }, { "url", QStringLiteral("http://%1.test/").arg(host) } });
+        }
+        return QJsonObject { { "type", "folder" }, { "name", "Dup" }, { "children", children } };
+    };
+    const QJsonArray unsorted { dup(first), dup(second),
+        QJsonObject { { "type", "folder" }, { "name", "Box" } } };
+    const QJsonObject roots { { "other", QJsonObject { { "children", unsorted } } } };
+    const QByteArray file = QJsonDocument(QJsonObject { { "roots", roots } }).toJson();
+
+    for (const bool editorSavesLast : { true, false }) {
+        writeFile(file);
+        const QString after = editorSavesLast ? editorLast : otherLast;
+        {
+            Bookmarks editor(filePath(), Bookmarks::Mode::Normal);
+            Bookmarks other(filePath(), Bookmarks::Mode::Normal);
+            BookmarkItem *firstDup = editor.unsortedFolder()->children().at(0);
+            if (edit == QLatin1String("remove")) {
+                QVERIFY(editor.removeBookmark(firstDup));
+            } else if (edit == QLatin1String("rename")) {
+                firstDup->setTitle(QStringLiteral("Old"));
+                editor.changeBookmark(firstDup);
+            } else if (edit == QLatin1String("move")) {
+                editor.addBookmark(editor.unsortedFolder()->children().at(2), firstDup);
+            } else {
+                editor.insertBookmark(editor.unsortedFolder(), 1, firstDup);
+                QCOMPARE(editor.unsortedFolder()->children().at(1), firstDup);
+            }
+            QVERIFY(
+                other.removeBookmark(other.unsortedFolder()->children().at(0)->children().at(0)));
+
+            Bookmarks &firstSaver = editorSavesLast ? other : editor;
+            Bookmarks &lastSaver = editorSavesLast ? editor : other;
+            firstSaver.save();
+            lastSaver.save();
+            QCOMPARE(shape(lastSaver.unsortedFolder()), after);
+            // Saving again with nothing new changes nothing.
+            firstSaver.save();
+            lastSaver.save();
+            QCOMPARE(shape(firstSaver.unsortedFolder()), after);
+        }
+        QCOMPARE(shape(Bookmarks(filePath(), Bookmarks::Mode::ReadOnly).unsortedFolder()), after);
     }
 }
 

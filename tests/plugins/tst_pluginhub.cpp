@@ -97,6 +97,8 @@ private Q_SLOTS:
     void pluginSideBar();
     void spaceGoesBeforeItsButtons_data();
     void spaceGoesBeforeItsButtons();
+    void toolBarSwitchKeepsTheButton_data();
+    void toolBarSwitchKeepsTheButton();
     void unloadedCleanly();
     void quitTellsRunningPlugins();
 
@@ -478,6 +480,62 @@ void PluginHubTest::spaceGoesBeforeItsButtons()
     }
     setConfig(QStringLiteral("deleteButton"), false);
     setConfig(QStringLiteral("askAddressBars"), false);
+    setToolBarMode(wasToolBar);
+}
+
+void PluginHubTest::toolBarSwitchKeepsTheButton_data()
+{
+    QTest::addColumn<bool>("backToToolBar");
+    QTest::newRow("space closed with the floating button") << false;
+    QTest::newRow("back to the tool bar, then closed") << true;
+}
+
+// Switching to the floating button takes the navigation row away, not the
+// widget the plugin gave it: it stays the plugin's, out of sight, and the
+// next row shows it without asking the plugin again. A plugin that deletes
+// its button when the space goes deletes a live one.
+void PluginHubTest::toolBarSwitchKeepsTheButton()
+{
+    QFETCH(bool, backToToolBar);
+    const bool wasToolBar = app()->useTopToolBar();
+    setConfig(QStringLiteral("deleteButton"), true);
+    setToolBarMode(true);
+
+    QPointer<Kv::BrowserWindow> window = app()->createWindow(Kv::Application::NewWindow);
+    window->postLaunch();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Kv::TabWidget *space = window->tabWidget();
+    QVERIFY(space->navigationToolBar());
+    QPointer<QWidget> button
+        = space->navigationToolBar()->findChild<QWidget *>(QStringLiteral("testplugin-button"));
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    const int asked = calls().count(QStringLiteral("navigationBarButton"));
+
+    setToolBarMode(false);
+    QVERIFY(!space->navigationToolBar());
+    QVERIFY2(button, "the plugin's button was deleted with the navigation row");
+    QVERIFY(!button->isVisible());
+    if (backToToolBar) {
+        setToolBarMode(true);
+        QVERIFY(space->navigationToolBar());
+        QVERIFY(space->navigationToolBar()->isAncestorOf(button));
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(space->navigationToolBar()
+                     ->findChildren<QWidget *>(QStringLiteral("testplugin-button"))
+                     .size(),
+            1);
+        QCOMPARE(calls().count(QStringLiteral("navigationBarButton")), asked);
+    }
+
+    const int before = calls().size();
+    window->close();
+    QVERIFY(waitFor([&] { return window.isNull(); }));
+    const QStringList heard = calls().mid(before);
+    QCOMPARE(heard.count(QStringLiteral("button deleted")), 1);
+    QVERIFY(!heard.contains(QStringLiteral("button already gone")));
+
+    setConfig(QStringLiteral("deleteButton"), false);
     setToolBarMode(wasToolBar);
 }
 
