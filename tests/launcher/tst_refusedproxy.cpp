@@ -1,4 +1,5 @@
 #include "browserprocesses.h"
+#include "ownaddress.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -9,21 +10,6 @@
 #include <QUdpSocket>
 #include <QUrl>
 #include <QtTest>
-
-namespace {
-
-QHostAddress ownAddress()
-{
-    const auto addresses = QNetworkInterface::allAddresses();
-    for (const QHostAddress &address : addresses) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()
-            && !address.isLinkLocal())
-            return address;
-    }
-    return QHostAddress();
-}
-
-} // namespace
 
 // The real browser started with a stored proxy that the web engine cannot
 // use: a page's real-time connection sends nothing past the proxy, neither

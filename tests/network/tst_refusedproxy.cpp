@@ -13,6 +13,7 @@
 
 #include "germaninterface.h"
 #include "httpserver.h"
+#include "ownaddress.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
 #include "testprofile.h"
@@ -43,17 +44,6 @@ namespace {
 QHostAddress s_ownAddress;
 int s_listenerSocket = -1;
 quint16 s_listenerPort = 0;
-
-QHostAddress ownAddress()
-{
-    const auto addresses = QNetworkInterface::allAddresses();
-    for (const QHostAddress &address : addresses) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()
-            && !address.isLinkLocal())
-            return address;
-    }
-    return QHostAddress();
-}
 
 void openListener()
 {

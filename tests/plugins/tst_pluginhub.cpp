@@ -17,6 +17,7 @@
 #include "childwatch.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
+#include "testpluginfiles.h"
 #include "testapplication.h"
 
 #include <QAction>
@@ -37,24 +38,6 @@
 namespace {
 
 const QString pluginFile = QStringLiteral("testplugin.so");
-
-QString profileFolder()
-{
-    return TestProfile::configDir() + QStringLiteral("/profiles/default");
-}
-
-QString pluginData()
-{
-    return profileFolder() + QStringLiteral("/plugins/Test-plugin");
-}
-
-QStringList calls()
-{
-    QFile file(pluginData() + QStringLiteral("/calls.log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 void setConfig(const QString &key, const QVariant &value)
 {

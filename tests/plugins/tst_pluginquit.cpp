@@ -3,6 +3,7 @@
 
 #include "childsignal.h"
 #include "signalwaiter.h"
+#include "testpluginfiles.h"
 #include "testapplication.h"
 #include "testprofile.h"
 
@@ -19,24 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-QString profileFolder()
-{
-    return TestProfile::configDir() + QStringLiteral("/profiles/default");
-}
-
-QString pluginData()
-{
-    return profileFolder() + QStringLiteral("/plugins/Test-plugin");
-}
-
-QStringList calls()
-{
-    QFile file(pluginData() + QStringLiteral("/calls.log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // The browser as a child of this test, in the test's profile: once its window
 // is on screen and it handles signals, it says "ready" and ends as the road
