@@ -15,7 +15,9 @@
 #include "preferences/webconfigpage.h"
 #include "window/tabwidget.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,8 +26,66 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 
 namespace Kv {
+
+// Draws the rows of the pages' list with their icons only, when told to; a
+// row keeps its title as its text, for the title above the page.
+class PagesListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool iconsOnly = false;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (iconsOnly) {
+            option->text.clear();
+            option->features &= ~QStyleOptionViewItem::HasDisplay;
+        }
+    }
+};
+
+namespace {
+
+// As large as the page shown, not as the widest and the tallest of all: a
+// short or narrow page is not held in the scroll area to the size of
+// another, and the dialog can be as narrow as the page shown allows.
+class PageStack : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+    QSize sizeHint() const override
+    {
+        const QWidget *page = currentWidget();
+        return page ? page->sizeHint() : QSize();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QWidget *page = currentWidget();
+        return page ? page->minimumSizeHint().expandedTo(page->minimumSize()) : QSize();
+    }
+
+    int heightForWidth(int width) const override
+    {
+        const QWidget *page = currentWidget();
+        if (!page)
+            return -1;
+        return page->hasHeightForWidth() ? page->heightForWidth(width) : minimumSizeHint().height();
+    }
+};
+
+// The least width of the page beside a list that shows its titles: below
+// it, the list shows its icons only and the page gets the room.
+constexpr int TitledPageWidth = 280;
+
+} // namespace
 
 PreferencesDialog::PreferencesDialog(TabWidget *tabWidget, QWidget *parent)
     : QDialog(parent)
@@ -70,6 +130,8 @@ void PreferencesDialog::setupUI()
     m_pagesList = new QListWidget(this);
     m_pagesList->setObjectName(QStringLiteral("preferences-list"));
     m_pagesList->setIconSize(QSize(32, 32));
+    m_listDelegate = new PagesListDelegate(m_pagesList);
+    m_pagesList->setItemDelegate(m_listDelegate);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("preferences-title"));
     // A long title breaks between its words rather than hold the page's
@@ -79,7 +141,7 @@ void PreferencesDialog::setupUI()
     m_scrollArea->setObjectName(QStringLiteral("preferences-pages"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
-    m_pages = new QStackedWidget(m_scrollArea);
+    m_pages = new PageStack(m_scrollArea);
     m_pages->setObjectName(QStringLiteral("preferences-pages"));
     m_pages->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidget(m_pages);
@@ -119,7 +181,7 @@ void PreferencesDialog::setupUI()
     m_layout->addWidget(m_lowerLine, 3, 1);
     m_layout->addWidget(m_buttons, 4, 1);
     m_buttons->setMinimumWidth(1);
-    fitButtons();
+    fitColumns();
 }
 
 // The list spans every row, the buttons sit below the page beside it. When
@@ -141,20 +203,72 @@ void PreferencesDialog::arrangeButtons(bool across)
     m_buttons->setMinimumWidth(across ? 0 : 1);
 }
 
-void PreferencesDialog::fitButtons()
+// Where the list with its titles would leave the page too narrow to be read
+// (half a window beside the floating button's column), the list shows its
+// icons only and the page takes the room; the titles stay in the rows' tool
+// tips and above the page.
+void PreferencesDialog::showIconsOnly(bool iconsOnly)
+{
+    if (m_listDelegate->iconsOnly == iconsOnly)
+        return;
+    m_listDelegate->iconsOnly = iconsOnly;
+    for (int row = 0; row < m_pagesList->count(); ++row) {
+        QListWidgetItem *item = m_pagesList->item(row);
+        item->setToolTip(iconsOnly ? item->text() : QString());
+    }
+    fitListWidth();
+    m_pagesList->doItemsLayout();
+}
+
+void PreferencesDialog::fitListWidth()
+{
+    const bool iconsOnly = m_listDelegate->iconsOnly;
+    const int width = iconsOnly ? m_iconsListWidth : m_titledListWidth;
+    m_pagesList->setMinimumWidth(width);
+    m_pagesList->setMaximumWidth(iconsOnly ? width : qMax(220, width));
+}
+
+int PreferencesDialog::listWidth(bool iconsOnly)
+{
+    const bool shown = m_listDelegate->iconsOnly;
+    m_listDelegate->iconsOnly = iconsOnly;
+    const int width = m_pagesList->sizeHintForColumn(0) + 2 * m_pagesList->frameWidth()
+        + m_pagesList->verticalScrollBar()->sizeHint().width();
+    m_listDelegate->iconsOnly = shown;
+    return width;
+}
+
+void PreferencesDialog::fitColumns()
 {
     const QMargins margins = m_layout->contentsMargins();
+    const int inside
+        = width() - margins.left() - margins.right() - qMax(0, m_layout->horizontalSpacing());
+    showIconsOnly(inside - m_titledListWidth < TitledPageWidth);
     // The list's widest, which it takes whenever the dialog has room for the
     // row beside it.
-    const int besideList = width() - margins.left() - margins.right()
-        - m_pagesList->maximumWidth() - qMax(0, m_layout->horizontalSpacing());
-    arrangeButtons(besideList < m_buttons->minimumSizeHint().width());
+    arrangeButtons(inside - m_pagesList->maximumWidth() < m_buttons->minimumSizeHint().width());
+}
+
+// However long the titles, the dialog can do with the list of icons only:
+// the least width is that of the narrow arrangement, which it takes before
+// the page beside the titles would be squeezed.
+QSize PreferencesDialog::minimumSizeHint() const
+{
+    QSize least = QDialog::minimumSizeHint();
+    if (!m_listDelegate || m_listDelegate->iconsOnly)
+        return least;
+    const QMargins margins = m_layout->contentsMargins();
+    const int buttonsAcross
+        = margins.left() + margins.right() + m_buttons->minimumSizeHint().width();
+    least.setWidth(
+        qMax(buttonsAcross, least.width() - m_pagesList->minimumWidth() + m_iconsListWidth));
+    return least;
 }
 
 void PreferencesDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    fitButtons();
+    fitColumns();
 }
 
 void PreferencesDialog::addPage(QWidget *page, const QString &title, const QIcon &icon)
@@ -166,7 +280,10 @@ void PreferencesDialog::appendRow(QWidget *page, const QString &title, const QIc
     const QString &iconName, std::function<bool()> save)
 {
     const QIcon rowIcon(icon.pixmap(32, 32));
-    m_pagesList->addItem(new QListWidgetItem(rowIcon, title));
+    auto *item = new QListWidgetItem(rowIcon, title);
+    if (m_listDelegate->iconsOnly)
+        item->setToolTip(title);
+    m_pagesList->addItem(item);
     m_pages->addWidget(page);
     m_iconNames.append(iconName);
     m_savers.append(std::move(save));
@@ -179,12 +296,11 @@ void PreferencesDialog::appendRow(QWidget *page, const QString &title, const QIc
 // titles can spare before the page beside it does.
 void PreferencesDialog::fitPagesList()
 {
-    const int width = m_pagesList->sizeHintForColumn(0) + 2 * m_pagesList->frameWidth()
-        + m_pagesList->verticalScrollBar()->sizeHint().width();
-    m_pagesList->setMinimumWidth(width);
-    m_pagesList->setMaximumWidth(qMax(220, width));
+    m_titledListWidth = listWidth(false);
+    m_iconsListWidth = listWidth(true);
+    fitListWidth();
     if (m_layout->indexOf(m_buttons) >= 0)
-        fitButtons();
+        fitColumns();
 }
 
 void PreferencesDialog::reloadTheme()
@@ -203,6 +319,14 @@ void PreferencesDialog::showStackedPage(QListWidgetItem *item)
     const int row = m_pagesList->currentRow();
     m_titleLabel->setText(QStringLiteral("<b>") + item->text() + QStringLiteral("</b>"));
     m_pages->setCurrentIndex(row);
+    // The stack asks for the size of the page now shown; the scroll area
+    // sizes it anew only on being told.
+    m_pages->updateGeometry();
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scrollArea, &layoutRequest);
+    // A page chosen opens at its top, not where the one before was scrolled.
+    m_scrollArea->horizontalScrollBar()->setValue(0);
+    m_scrollArea->verticalScrollBar()->setValue(0);
     setWindowTitle(tr("Preferences - %1").arg(item->text()));
 
     // The plugin list is filled the first time its row is shown.

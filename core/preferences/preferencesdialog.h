@@ -22,6 +22,7 @@ class QStackedWidget;
 
 namespace Kv {
 
+class PagesListDelegate;
 class TabWidget;
 
 // The browser's settings, one page per subject, shown inside a tab of the
@@ -53,6 +54,8 @@ public:
 
     // Fetches the row icons again from the current icon theme.
     void reloadTheme();
+
+    QSize minimumSizeHint() const override;
 
     TabWidget *tabWidget() const;
 
@@ -99,10 +102,16 @@ private:
         std::function<bool()> save);
     void setupUI();
     void arrangeButtons(bool across);
-    void fitButtons();
+    void showIconsOnly(bool iconsOnly);
+    int listWidth(bool iconsOnly);
+    void fitListWidth();
+    void fitColumns();
 
     QGridLayout *m_layout = nullptr;
     QListWidget *m_pagesList = nullptr;
+    PagesListDelegate *m_listDelegate = nullptr;
+    int m_titledListWidth = 0;
+    int m_iconsListWidth = 0;
     QLabel *m_titleLabel = nullptr;
     QScrollArea *m_scrollArea = nullptr;
     QStackedWidget *m_pages = nullptr;

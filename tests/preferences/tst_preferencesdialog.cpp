@@ -28,6 +28,7 @@
 
 #include "../web/downloadtestutils.h"
 #include "../web/webtestapp.h"
+#include "germaninterface.h"
 #include "preferencestestutils.h"
 
 #include <QCheckBox>
@@ -54,6 +55,7 @@
 #include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -86,6 +88,9 @@ private Q_SLOTS:
     void helpOpensLinksInNewTabs();
     void wheelScrollsThePagePastItsControls_data();
     void wheelScrollsThePagePastItsControls();
+    void narrowDialogGivesThePageTheRoom_data();
+    void narrowDialogGivesThePageTheRoom();
+    void chosenPageOpensAtItsTop();
     // Last: it leaves every page changed.
     void everyChangedValueSurvivesTheNextStart();
 
@@ -1020,6 +1025,121 @@ void PreferencesDialogTest::wheelScrollsThePagePastItsControls()
     }
     QVERIFY(tried > 0);
     QVERIFY(scrolled > 0);
+}
+
+void PreferencesDialogTest::narrowDialogGivesThePageTheRoom_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("german");
+
+    for (const bool german : { false, true }) {
+        const QString language = german ? QStringLiteral("German") : QStringLiteral("English");
+        QTest::newRow(qPrintable(QStringLiteral("wide, ") + language)) << 860 << german;
+        QTest::newRow(qPrintable(QStringLiteral("half a window, ") + language)) << 480 << german;
+        // Beside the floating button's column in half a window.
+        QTest::newRow(qPrintable(QStringLiteral("narrow, ") + language)) << 320 << german;
+    }
+}
+
+// The dialog inside a tab as narrow as the side of the floating button's
+// column leaves: it can be that narrow, and the page keeps a width it can be
+// read in, the list giving up its titles before the page gives up its room.
+// A row's title is never cut: it is shown whole or, icons only, in the tool
+// tip and above the page.
+void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
+{
+    QFETCH(int, width);
+    QFETCH(bool, german);
+
+    auto interface = german ? std::make_unique<GermanInterface>() : nullptr;
+    QVERIFY(!interface || interface->isInstalled());
+    QWidget tab;
+    auto *layout = new QVBoxLayout(&tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *dialog = new PreferencesDialog(tabWidget());
+    layout->addWidget(dialog);
+    interface.reset();
+    QVERIFY(!dialog->isWindow());
+    const int least = dialog->minimumSizeHint().width();
+    QVERIFY2(least <= width, qPrintable(QStringLiteral("the dialog needs %1 px").arg(least)));
+    tab.resize(width, 500);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QCOMPARE(dialog->width(), width);
+
+    auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("preferences-pages"));
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    QVERIFY(area && list);
+    QVERIFY2(area->viewport()->width() >= qMin(width / 2, 200),
+        qPrintable(QStringLiteral("the page is shown %1 px wide beside a list of %2 px")
+                       .arg(area->viewport()->width())
+                       .arg(list->width())));
+    QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
+        qPrintable(QStringLiteral("the list's rows need %1 px, it shows %2 px")
+                       .arg(list->sizeHintForColumn(0))
+                       .arg(list->viewport()->width())));
+    auto *title = dialog->findChild<QLabel *>(QStringLiteral("preferences-title"));
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        const bool titled = list->sizeHintForIndex(list->model()->index(row, 0)).width()
+            >= list->fontMetrics().horizontalAdvance(item->text());
+        QVERIFY2(titled || item->toolTip() == item->text(), qPrintable(item->text()));
+        list->setCurrentItem(item);
+        QVERIFY2(title->text().contains(item->text()), qPrintable(title->text()));
+    }
+    // Back in the room of a whole window, the titles are back.
+    tab.resize(860, 500);
+    QVERIFY(waitFor([&] { return dialog->width() == 860; }));
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        QVERIFY2(list->sizeHintForIndex(list->model()->index(row, 0)).width()
+                >= list->fontMetrics().horizontalAdvance(item->text()),
+            qPrintable(item->text()));
+    }
+}
+
+// After scrolling the first page to its end, every other page chosen shows
+// from its top, and a short page is not held to the height or width of a
+// longer one: no empty area to scroll back from.
+void PreferencesDialogTest::chosenPageOpensAtItsTop()
+{
+    std::unique_ptr<PreferencesDialog> dialog(new PreferencesDialog(tabWidget()));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->resize(860, 300);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("preferences-pages"));
+    auto *pages = dialog->findChild<QStackedWidget *>(QStringLiteral("preferences-pages"));
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
+    QVERIFY(area && pages && list);
+    QScrollBar *bar = area->verticalScrollBar();
+
+    for (int row = 1; row < list->count(); ++row) {
+        list->setCurrentRow(0);
+        QVERIFY(waitFor([&] { return bar->maximum() > 0; }));
+        bar->setValue(bar->maximum());
+        list->setCurrentRow(row);
+        QApplication::processEvents();
+        const QString name = list->item(row)->text();
+        QVERIFY2(bar->value() == 0, qPrintable(name));
+        QWidget *page = pages->currentWidget();
+        // A page with wrapped texts needs the height they take at its width.
+        QSize least = page->minimumSizeHint().expandedTo(page->minimumSize());
+        if (page->hasHeightForWidth())
+            least.setHeight(qMax(least.height(), page->heightForWidth(pages->width())));
+        QVERIFY2(waitFor([&] {
+            return pages->height() <= qMax(least.height(), area->viewport()->height())
+                && pages->width() <= qMax(least.width(), area->viewport()->width());
+        }),
+            qPrintable(QStringLiteral("%1 needs %2x%3 px and is shown in %4x%5 px of %6x%7 px")
+                           .arg(name)
+                           .arg(least.width())
+                           .arg(least.height())
+                           .arg(area->viewport()->width())
+                           .arg(area->viewport()->height())
+                           .arg(pages->width())
+                           .arg(pages->height())));
+    }
 }
 
 KV_WEB_TEST_MAIN(PreferencesDialogTest)

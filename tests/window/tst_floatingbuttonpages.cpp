@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTextEdit>
@@ -679,10 +680,6 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
 
     waitFor([&] { return coveredControl(w, dialog).isEmpty(); }, 3000);
     const QString covered = coveredControl(w, dialog);
-    // Known: a short space wraps the column nearly to its foot, leaving no
-    // room below it, and the side of it is narrower than the German page.
-    if (german && grid == QLatin1String("short below, half width"))
-        QEXPECT_FAIL("", "no room beside or below the column for the German page", Continue);
     QVERIFY2(covered.isEmpty(), qPrintable(covered));
 
     // Beside the column or below it: the page keeps the height or the width
@@ -696,6 +693,15 @@ void FloatingButtonPagesTest::pagesBesideTheColumn()
                        .arg(column->height())));
     const QString cut = cutDialogButton(dialog);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    // The page beside the list keeps a width it can be read in.
+    auto *pages = dialog->findChild<QScrollArea *>(QStringLiteral("preferences-pages"));
+    QVERIFY(pages);
+    QVERIFY2(pages->viewport()->width() >= 200,
+        qPrintable(QStringLiteral("the page is shown %1 px wide in a dialog of %2 px, beside a "
+                                  "list of %3 px")
+                       .arg(pages->viewport()->width())
+                       .arg(dialog->width())
+                       .arg(list->width())));
 }
 
 void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear_data()
