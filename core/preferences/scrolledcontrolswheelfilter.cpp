@@ -35,21 +35,31 @@ void ScrolledControlsWheelFilter::watch(QWidget *widget)
     widgets.append(widget);
     for (QWidget *each : qAsConst(widgets)) {
         each->installEventFilter(this);
-        if (takesWheel(each) && (each->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
-            each->setFocusPolicy(Qt::StrongFocus);
+        keepWheelFocus(each);
     }
+}
+
+// A turn of the wheel no longer puts the keyboard on a control.
+void ScrolledControlsWheelFilter::keepWheelFocus(QWidget *widget)
+{
+    if (takesWheel(widget) && (widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
 }
 
 bool ScrolledControlsWheelFilter::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    // Added: not yet a control while it is being made; polished: made, but
-    // never added again when it came in already polished. Either may be the
-    // last word on a child, so both look at it.
+    // Added: watched with what it holds, though not yet a control while it
+    // is being made; polished: made, so its kind is known (a child that came
+    // in already polished was known when added).
     case QEvent::ChildAdded:
     case QEvent::ChildPolished:
-        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
-            watch(static_cast<QWidget *>(child));
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType()) {
+            if (event->type() == QEvent::ChildAdded)
+                watch(static_cast<QWidget *>(child));
+            else
+                keepWheelFocus(static_cast<QWidget *>(child));
+        }
         return false;
     case QEvent::Wheel:
         break;

@@ -30,6 +30,7 @@ protected:
 
 private:
     void watch(QWidget *widget);
+    static void keepWheelFocus(QWidget *widget);
     static bool takesWheel(const QWidget *widget);
 
     QScrollArea *m_area;

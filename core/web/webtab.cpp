@@ -3,6 +3,7 @@
 #include "addressbar/addressbar.h"
 #include "app/application.h"
 #include "app/settings.h"
+#include "utils/keyboardkeeper.h"
 #include "utils/plaintext.h"
 #include "web/searchtoolbar.h"
 #include "plugins/pluginproxy.h"
@@ -127,8 +128,7 @@ void WebTab::makeContents()
 
     // Moving the view into the column takes the keyboard from it: a tab
     // made current gives its view the keyboard before it is first shown.
-    QWidget *keys = window()->focusWidget();
-    const bool viewHadKeys = keys && (keys == m_webView || m_webView->isAncestorOf(keys));
+    const KeyboardKeeper keeper(m_webView);
 
     auto *inner = new PageColumn(this);
     m_layout = new QVBoxLayout(inner);
@@ -150,8 +150,6 @@ void WebTab::makeContents()
     // to show themselves; the column shows with the tab.
     if (isVisible())
         m_splitter->show();
-    if (viewHadKeys)
-        keys->setFocus(Qt::OtherFocusReason);
 }
 
 void WebTab::makeNotificationArea()

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "history/historymanager.h"
 #include "plugins/pluginproxy.h"
+#include "utils/keyboardkeeper.h"
 #include "utils/plaintext.h"
 #include "utils/recordstream.h"
 #include "web/tabbedwebview.h"
@@ -261,8 +262,7 @@ void TabWidget::loadSettings()
     // a widget that moves loses the keyboard: the bar that had it keeps it
     // (the first window's empty tab waits for an address while the first
     // start asks which of the two the user wants).
-    QWidget *focus = window()->focusWidget();
-    QPointer<QWidget> keys = isAncestorOf(focus) ? focus : nullptr;
+    const KeyboardKeeper keeper(this);
     if (Application *app = Application::instance(); app && app->useTopToolBar()) {
         setupNavigationBar();
     } else if (m_navigationToolBar) {
@@ -279,8 +279,6 @@ void TabWidget::loadSettings()
         delete m_navigationToolBar;
         m_navigationToolBar = nullptr;
     }
-    if (keys && window()->focusWidget() != keys)
-        keys->setFocus(Qt::OtherFocusReason);
 }
 
 void TabWidget::setupNavigationBar()
