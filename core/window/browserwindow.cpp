@@ -923,6 +923,10 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
             tabWidget, [tabWidget] { tabWidget->restoreClosedTab(); });
     }
+    // The keys act where the border is: a space made current by something
+    // other than the keyboard going there (a tab dropped on a page opens
+    // one, a closed space leaves another) takes the keyboard with it.
+    focusCurrentTabsSpace();
 
     // The floating button follows the focus to a space it does not lie over.
     Application *app = Application::instance();

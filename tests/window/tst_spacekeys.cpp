@@ -9,6 +9,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/floatingbutton.h"
+#include "window/maintabbar.h"
 #include "window/rootfloatingbutton.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -16,8 +17,10 @@
 #include "../web/webtestapp.h"
 #include "httpserver.h"
 
+#include <QDrag>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 
@@ -45,6 +48,8 @@ private Q_SLOTS:
     void walkedMenuBarKeepsItsOwnKeys();
     void newCurrentTabTakesKeys_data();
     void newCurrentTabTakesKeys();
+    void droppedTabTakesKeys_data();
+    void droppedTabTakesKeys();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
@@ -548,6 +553,68 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
     QVERIFY(waitFor([&] { return second->count() == before - 1; }));
     QVERIFY(!current || second->indexOf(current) < 0);
     QCOMPARE(first->count(), 1);
+}
+
+void SpaceKeysTest::droppedTabTakesKeys_data()
+{
+    QTest::addColumn<bool>("toolBar");
+    QTest::newRow("floating button") << false;
+    QTest::newRow("tool bar") << true;
+}
+
+// A tab dragged from one space and dropped on the page of another opens a
+// space of its own beside that page: the keys go with it, at once.
+void SpaceKeysTest::droppedTabTakesKeys()
+{
+    QFETCH(bool, toolBar);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *first = nullptr;
+    TabWidget *second = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, first, second), focusName());
+    Kv::WebTab *dragged = second->webTab();
+    QVERIFY(loadAndWait(dragged->webView(), m_server.url(QStringLiteral("/keys"))));
+    dragged->webView()->setFocus();
+    QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
+    const int spaces = window->tabsSpaceSplitter()->count();
+    const int left = second->count();
+
+    // Onto the right edge of the other space's page.
+    Kv::TabbedWebView *page = first->weTab()->webView();
+    const QPoint pos(page->width() - 10, page->height() / 2);
+    QCOMPARE(Kv::TabbedWebView::dropZone(page->size(), pos), Kv::TabbedWebView::DropRight);
+    auto *drag = new QDrag(second->tabBar());
+    auto *data = new QMimeData;
+    data->setData(Kv::MainTabBar::tabMimeType, QByteArray());
+    drag->setMimeData(data);
+    QTimer::singleShot(0, window, [&] {
+        QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &enter);
+        QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &move);
+        QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &drop);
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    drag->exec(Qt::MoveAction);
+
+    QCOMPARE(window->tabsSpaceSplitter()->count(), spaces + 1);
+    TabWidget *created = window->tabWidget();
+    QVERIFY(created != first && created != second);
+    QCOMPARE(created->webTab(), dragged);
+    QCOMPARE(second->count(), left - 1);
+    QVERIFY2(waitFor([&] { return hasKeys(created); }), focusName());
+    QVERIFY(window->isActiveWindow());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(dragged->webView(), QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
+    // The space's keys act on it: its only tab closes, and the space with it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(waitFor([&] { return window->tabsSpaceSplitter()->count() == spaces; }));
+    QCOMPARE(first->count(), 1);
+    QCOMPARE(second->count(), left - 1);
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)
