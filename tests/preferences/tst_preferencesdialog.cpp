@@ -1045,7 +1045,9 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom_data()
 // column leaves: it can be that narrow, and the page keeps a width it can be
 // read in, the list giving up its titles before the page gives up its room.
 // A row's title is never cut: it is shown whole or, icons only, in the tool
-// tip and above the page.
+// tip and above the page. Widened step by step from there to a whole window,
+// the page keeps that room at every width: the titles come back only where
+// the page beside them still has it.
 void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
 {
     QFETCH(int, width);
@@ -1070,10 +1072,25 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
     auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("preferences-pages"));
     auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
     QVERIFY(area && list);
-    QVERIFY2(area->viewport()->width() >= qMin(width / 2, 200),
-        qPrintable(QStringLiteral("the page is shown %1 px wide beside a list of %2 px")
-                       .arg(area->viewport()->width())
-                       .arg(list->width())));
+    // The widths of the list and the page follow the dialog's through
+    // posted layout requests.
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    };
+    const auto pageHasTheRoom = [&] {
+        settle();
+        const int shown = area->viewport()->width();
+        QVERIFY2(shown >= 200,
+            qPrintable(
+                QStringLiteral("at %1 px the page is shown %2 px wide beside a list of %3 px")
+                    .arg(dialog->width())
+                    .arg(shown)
+                    .arg(list->width())));
+    };
+    pageHasTheRoom();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
         qPrintable(QStringLiteral("the list's rows need %1 px, it shows %2 px")
                        .arg(list->sizeHintForColumn(0))
@@ -1087,9 +1104,16 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
         list->setCurrentItem(item);
         QVERIFY2(title->text().contains(item->text()), qPrintable(title->text()));
     }
-    // Back in the room of a whole window, the titles are back.
-    tab.resize(860, 500);
-    QVERIFY(waitFor([&] { return dialog->width() == 860; }));
+    // Widened in steps up to a whole window: the room at every width, and
+    // the titles back at the end.
+    for (int wider = width; wider < 860;) {
+        wider = qMin(wider + 20, 860);
+        tab.resize(wider, 500);
+        QVERIFY(waitFor([&] { return dialog->width() == wider; }));
+        pageHasTheRoom();
+        if (QTest::currentTestFailed())
+            return;
+    }
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem *item = list->item(row);
         QVERIFY2(list->sizeHintForIndex(list->model()->index(row, 0)).width()
