@@ -91,6 +91,7 @@ private Q_SLOTS:
     void narrowDialogGivesThePageTheRoom_data();
     void narrowDialogGivesThePageTheRoom();
     void chosenPageOpensAtItsTop();
+    void languageChosenWaitsForTheRestart();
     // Last: it leaves every page changed.
     void everyChangedValueSurvivesTheNextStart();
 
@@ -115,6 +116,17 @@ private:
         dialog->findChild<QDialogButtonBox *>()->button(which)->click();
     }
     static QVariant stored(const QString &key) { return Kv::Settings().value(key); }
+    // The General page's list of translations.
+    static QComboBox *languages(PreferencesDialog *dialog)
+    {
+        const QList<QComboBox *> boxes
+            = dialog->findChild<Kv::GeneralPage *>()->findChildren<QComboBox *>();
+        for (QComboBox *box : boxes) {
+            if (box->findData(QStringLiteral("en_US")) >= 0)
+                return box;
+        }
+        return nullptr;
+    }
 };
 
 void PreferencesDialogTest::initTestCase()
@@ -1120,6 +1132,62 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
                 >= list->fontMetrics().horizontalAdvance(item->text()),
             qPrintable(item->text()));
     }
+}
+
+// German chosen and OK: the person is told it takes a restart, and it is
+// stored. Preferences opened again before that restart show German, with
+// the running English still offered: an OK that leaves the list alone keeps
+// German, and choosing English again takes the change back without a word.
+void PreferencesDialogTest::languageChosenWaitsForTheRestart()
+{
+    QCOMPARE(Application::instance()->currentLanguage(), QStringLiteral("en_US"));
+    const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
+    QVERIFY(QDir().mkpath(locale));
+    QFile german(locale + QStringLiteral("/de_DE.qm"));
+    const bool made = !german.exists();
+    if (made) {
+        QVERIFY(german.open(QIODevice::WriteOnly));
+        german.close();
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        Kv::Settings().remove(QStringLiteral("Language/language"));
+        if (made)
+            german.remove();
+    });
+    MessageBoxAnswerer boxes;
+    const QString restart = QStringLiteral("Some changes need Kelvra restart to have effects");
+
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    QCOMPARE(languages(dialog)->currentData().toString(), QStringLiteral("en_US"));
+    languages(dialog)->setCurrentIndex(languages(dialog)->findData(QStringLiteral("de_DE")));
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(boxes.texts, QStringList { restart });
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("de_DE"));
+
+    dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    QCOMPARE(languages(dialog)->currentData().toString(), QStringLiteral("de_DE"));
+    QVERIFY(languages(dialog)->findData(QStringLiteral("en_US")) >= 0);
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("de_DE"));
+
+    dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    languages(dialog)->setCurrentIndex(languages(dialog)->findData(QStringLiteral("en_US")));
+    const int warned = boxes.texts.size();
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(boxes.texts.size(), warned);
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("en_US"));
+
+    dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    QCOMPARE(languages(dialog)->currentData().toString(), QStringLiteral("en_US"));
+    press(dialog, QDialogButtonBox::Cancel);
+    QVERIFY(waitFor([&] { return !dialog; }));
 }
 
 // After scrolling the first page to its end, every other page chosen shows
