@@ -114,6 +114,9 @@ public:
 
     // The installed translation's name without ".qm", or "en_US" for none.
     QString currentLanguage() const;
+    // The same for the translation the next start installs: it differs from
+    // currentLanguage() while a change of language waits for a restart.
+    QString nextStartLanguage() const;
 
     BrowserWindow *createWindow(WindowType type, const QUrl &startUrl = QUrl());
     // Opens a window template's session record in a new window, which stays

@@ -57,6 +57,43 @@ QString pluginsResourceFolder()
 #endif
 }
 
+QString localeFolder()
+{
+    return DataPaths::currentProfilePath() + QStringLiteral("/locale");
+}
+
+// The translation file of the locale folder that a start loads for the stored
+// language: "de_DE" finds de_DE.qm, "fr" the first fr*.qm by name. Empty for
+// none, and the interface stays in English.
+QString translationFile(const QString &folder)
+{
+    QString file;
+    {
+        Settings settings;
+        file = settings.value(QStringLiteral("Language/language"), QLocale::system().name())
+                   .toString();
+    }
+    if (file.size() < 2)
+        return QString();
+    if (!file.endsWith(QLatin1String(".qm")))
+        file.append(QLatin1String(".qm"));
+    if (!QFile::exists(folder + QLatin1Char('/') + file)) {
+        const QStringList candidates
+            = QDir(folder).entryList({ file.left(2) + QStringLiteral("*.qm") },
+                QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        file = candidates.isEmpty() ? QString() : candidates.first();
+    }
+    return file;
+}
+
+// The code of a translation file, "en_US" for none.
+QString languageOf(const QString &file)
+{
+    if (file.isEmpty())
+        return QStringLiteral("en_US");
+    return file.left(file.size() - 3);
+}
+
 } // namespace
 
 void Application::loadSettings()
@@ -332,26 +369,8 @@ void Application::loadTranslationSettings()
 
 void Application::translateApplication()
 {
-    QString file;
-    {
-        Settings settings;
-        file = settings.value(QStringLiteral("Language/language"), QLocale::system().name())
-                   .toString();
-    }
-    if (file.size() < 2)
-        file.clear();
-    if (!file.isEmpty() && !file.endsWith(QLatin1String(".qm")))
-        file.append(QLatin1String(".qm"));
-
-    const QString folder = DataPaths::currentProfilePath() + QStringLiteral("/locale");
-
-    // "fr" finds fr_FR.qm: the first file of the language, by name.
-    if (!file.isEmpty() && !QFile::exists(folder + QLatin1Char('/') + file)) {
-        const QStringList candidates
-            = QDir(folder).entryList({ file.left(2) + QStringLiteral("*.qm") },
-                QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        file = candidates.isEmpty() ? QString() : candidates.first();
-    }
+    const QString folder = localeFolder();
+    const QString file = translationFile(folder);
 
     auto *translator = new QTranslator(this);
     auto *qtTranslator = new QTranslator(this);
@@ -370,9 +389,12 @@ void Application::translateApplication()
 
 QString Application::currentLanguage() const
 {
-    if (m_language.isEmpty())
-        return QStringLiteral("en_US");
-    return m_language.left(m_language.size() - 3);
+    return languageOf(m_language);
+}
+
+QString Application::nextStartLanguage() const
+{
+    return languageOf(translationFile(localeFolder()));
 }
 
 } // namespace Kv

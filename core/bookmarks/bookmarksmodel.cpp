@@ -288,10 +288,15 @@ Qt::ItemFlags BookmarksModel::flags(const QModelIndex &index) const
     return flags;
 }
 
+// Every road that edits a node (the organiser's fields, the edit dialog, a
+// merge with the file) ends here, and any field may be shown in any column:
+// the whole row is reported, or a view keeps painting the old address.
 void BookmarksModel::bookmarkChanged(BookmarkItem *item)
 {
-    const QModelIndex idx = index(item, 0);
-    emit dataChanged(idx, idx);
+    const QModelIndex first = index(item, 0);
+    if (!first.isValid())
+        return;
+    emit dataChanged(first, first.siblingAtColumn(columnCount(first.parent()) - 1));
 }
 
 } // namespace Kv

@@ -226,6 +226,12 @@ void GeneralPage::loadSettings()
             continue;
         m_languages->addItem(createLanguageItem(name), name);
     }
+    // The running translation comes first; but while a language chosen
+    // before waits for the restart, that one is shown, or an OK that leaves
+    // the list alone would write the running one back over it.
+    const int next = app ? m_languages->findData(app->nextStartLanguage()) : -1;
+    if (next >= 0)
+        m_languages->setCurrentIndex(next);
 }
 
 QString GeneralPage::createLanguageItem(const QString &code)

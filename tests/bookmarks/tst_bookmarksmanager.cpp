@@ -22,9 +22,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -32,6 +34,23 @@
 
 using Kv::BookmarkItem;
 using Kv::Bookmarks;
+
+// Adds up the regions a widget paints while it lives.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The bookmarks organiser in its tab: the edit box, new and deleted nodes,
 // the tree's activations and expanded state, and the import wizard handing a
@@ -47,6 +66,7 @@ private Q_SLOTS:
     void opensInATab();
     void editBox();
     void editingRenamesAtOnce();
+    void editedAddressIsShownAtOnce();
     void newNodes();
     void deleteSelection();
     void activations();
@@ -198,6 +218,37 @@ void BookmarksManagerTest::editingRenamesAtOnce()
     select({ other });
     QCOMPARE(link->description(), QStringLiteral("words"));
     QCOMPARE(other->title(), QStringLiteral("other"));
+}
+
+// The tree shows an address typed into the edit box in its Address column
+// as it is typed, not once the row is clicked: the cell is painted again.
+void BookmarksManagerTest::editedAddressIsShownAtOnce()
+{
+    BookmarkItem *link = add(store()->unsortedFolder(), BookmarkItem::Url, "link");
+    select({ link });
+    Kv::BookmarksTreeView *view = m_manager->treeView();
+    QWidget *viewport = view->viewport();
+    const QPersistentModelIndex cell
+        = view->filterModel()->mapFromSource(store()->model()->index(link, 1));
+    view->scrollTo(cell);
+    const QRect shown = view->visualRect(cell);
+    QVERIFY(viewport->rect().contains(shown));
+    QLineEdit *address = m_manager->addressEdit();
+    address->setFocus();
+    address->selectAll();
+    // Whatever the selection and the focus still had to paint is painted now.
+    viewport->repaint();
+
+    PaintRecorder recorder(viewport);
+    QTest::keyClicks(address, QStringLiteral("https://example.org/moved"));
+    QCOMPARE(link->url(), QUrl(QStringLiteral("https://example.org/moved")));
+    QCOMPARE(cell.data().toByteArray(), QByteArray("https://example.org/moved"));
+    QVERIFY2(waitFor([&] { return recorder.painted.intersects(shown); }),
+        qPrintable(QStringLiteral("the address at %1,%2 %3x%4 was not painted again")
+                       .arg(shown.x())
+                       .arg(shown.y())
+                       .arg(shown.width())
+                       .arg(shown.height())));
 }
 
 void BookmarksManagerTest::newNodes()

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void cleanup();
 
     void indexesAndRoles();
+    void editReportsTheWholeRow_data();
+    void editReportsTheWholeRow();
     void flags();
     void dropReorders_data();
     void dropReorders();
@@ -46,6 +48,9 @@ private:
     BookmarkItem *makeFolder(const QString &titles);
     static QString titles(const BookmarkItem *folder);
     QMimeData *drag(const QList<BookmarkItem *> &nodes);
+    // The columns of index's row that the dataChanged signals in spy
+    // reported, as "0,1".
+    static QString reportedColumns(const QSignalSpy &spy, const QModelIndex &index);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Bookmarks> m_store;
@@ -103,6 +108,23 @@ QMimeData *BookmarksModelTest::drag(const QList<BookmarkItem *> &nodes)
     return m_store->model()->mimeData(indexes);
 }
 
+QString BookmarksModelTest::reportedColumns(const QSignalSpy &spy, const QModelIndex &index)
+{
+    QStringList columns;
+    for (int column = 0; column < index.model()->columnCount(index.parent()); ++column) {
+        for (const QList<QVariant> &emitted : spy) {
+            const QModelIndex from = emitted.at(0).toModelIndex();
+            const QModelIndex to = emitted.at(1).toModelIndex();
+            if (from.parent() == index.parent() && from.row() <= index.row()
+                && index.row() <= to.row() && from.column() <= column && column <= to.column()) {
+                columns << QString::number(column);
+                break;
+            }
+        }
+    }
+    return columns.join(QLatin1Char(','));
+}
+
 void BookmarksModelTest::indexesAndRoles()
 {
     BookmarkItem *folder = makeFolder(QStringLiteral("A"));
@@ -140,6 +162,41 @@ void BookmarksModelTest::indexesAndRoles()
     m_store->changeBookmark(a);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().first().toModelIndex(), index);
+}
+
+void BookmarksModelTest::editReportsTheWholeRow_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("title") << "title";
+    QTest::newRow("address") << "address";
+    QTest::newRow("description") << "description";
+}
+
+// Whatever field of a node is edited, its whole row is reported changed, so
+// that a view repaints the address beside the title; the organiser's tree
+// sees it through the filter model.
+void BookmarksModelTest::editReportsTheWholeRow()
+{
+    QFETCH(QString, field);
+    BookmarkItem *b = makeFolder(QStringLiteral("AB"))->children().at(1);
+    BookmarksModel *model = m_store->model();
+    auto *filter = new Kv::BookmarksFilterModel(model);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy filtered(filter, &QAbstractItemModel::dataChanged);
+
+    if (field == QLatin1String("title"))
+        b->setTitle(QStringLiteral("Bee"));
+    else if (field == QLatin1String("address"))
+        b->setUrl(QUrl(QStringLiteral("http://bee.test/")));
+    else
+        b->setDescription(QStringLiteral("words"));
+    m_store->changeBookmark(b);
+
+    QCOMPARE(reportedColumns(changed, model->index(b, 0)), QStringLiteral("0,1"));
+    QCOMPARE(reportedColumns(filtered, filter->mapFromSource(model->index(b, 0))),
+        QStringLiteral("0,1"));
+    if (field == QLatin1String("address"))
+        QCOMPARE(model->index(b, 1).data().toByteArray(), QByteArray("http://bee.test/"));
 }
 
 void BookmarksModelTest::flags()

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void generalStartupChoice_data();
     void generalStartupChoice();
     void generalLanguagesAndProfiles();
+    void generalPreselectsTheLanguageOfTheNextStart_data();
+    void generalPreselectsTheLanguageOfTheNextStart();
     void generalCreatesAndDeletesProfiles();
     void generalSavedSessionIsWrittenAtOnce();
     void javaScriptOptionsApply_data();
@@ -656,6 +658,70 @@ void PreferencePagesTest::generalLanguagesAndProfiles()
     QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("de_DE"));
     Settings().remove(QStringLiteral("Language"));
     QDir(locale).removeRecursively();
+}
+
+void PreferencePagesTest::generalPreselectsTheLanguageOfTheNextStart_data()
+{
+    QTest::addColumn<QVariant>("language");
+    QTest::addColumn<QString>("preselected");
+    QTest::addColumn<QString>("saved");
+
+    // Nothing waits for a restart: the running translation.
+    QTest::newRow("nothing stored") << QVariant() << "en_US"
+                                    << "en_US";
+    QTest::newRow("the running one") << QVariant("en_US") << "en_US"
+                                     << "en_US";
+    QTest::newRow("no such translation") << QVariant("pt_BR") << "en_US"
+                                         << "en_US";
+    // A change waits for a restart: the translation the next start loads.
+    QTest::newRow("another one") << QVariant("de_DE") << "de_DE"
+                                 << "de_DE";
+    QTest::newRow("another one by its language") << QVariant("de") << "de_DE"
+                                                 << "de_DE";
+}
+
+// A language chosen and saved takes effect at the next start. Until then the
+// list offers the running translation, but shows the one chosen, so that a
+// save that leaves the list alone keeps it; choosing the running one again
+// takes the change back, with no warning.
+void PreferencePagesTest::generalPreselectsTheLanguageOfTheNextStart()
+{
+    QFETCH(QVariant, language);
+    QFETCH(QString, preselected);
+    QFETCH(QString, saved);
+
+    QCOMPARE(Kv::Application::instance()->currentLanguage(), QStringLiteral("en_US"));
+    const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
+    QDir().mkpath(locale);
+    for (const char *name : { "qt_de.qm", "de_DE.qm", "fr_FR.qm" })
+        QFile(locale + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly);
+    const auto cleanUp = qScopeGuard([&] {
+        Settings().remove(QStringLiteral("Language"));
+        QDir(locale).removeRecursively();
+    });
+    store(QStringLiteral("Language/language"), language);
+
+    MessageBoxAnswerer boxes;
+    {
+        Kv::GeneralPage page;
+        auto *languages = page.findChildren<QComboBox *>().at(1);
+        QCOMPARE(languages->currentData().toString(), preselected);
+        QVERIFY(languages->findData(QStringLiteral("en_US")) >= 0);
+        page.save();
+    }
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), saved);
+
+    Kv::GeneralPage page;
+    auto *languages = page.findChildren<QComboBox *>().at(1);
+    QCOMPARE(languages->currentData().toString(), preselected);
+    languages->setCurrentIndex(languages->findData(QStringLiteral("en_US")));
+    const int warned = boxes.titles.size();
+    page.save();
+    QCOMPARE(boxes.titles.size(), warned);
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("en_US"));
+    Kv::GeneralPage after;
+    QCOMPARE(
+        after.findChildren<QComboBox *>().at(1)->currentData().toString(), QStringLiteral("en_US"));
 }
 
 // The profiles box acts at once, on disk, without the dialog's OK.

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void narrowDialogGivesThePageTheRoom_data();
     void narrowDialogGivesThePageTheRoom();
     void chosenPageOpensAtItsTop();
+    void languageChosenWaitsForTheRestart();
     // Last: it leaves every page changed.
     void everyChangedValueSurvivesTheNextStart();
 
@@ -115,6 +116,17 @@ private:
         dialog->findChild<QDialogButtonBox *>()->button(which)->click();
     }
     static QVariant stored(const QString &key) { return Kv::Settings().value(key); }
+    // The General page's list of translations.
+    static QComboBox *languages(PreferencesDialog *dialog)
+    {
+        const QList<QComboBox *> boxes
+            = dialog->findChild<Kv::GeneralPage *>()->findChildren<QComboBox *>();
+        for (QComboBox *box : boxes) {
+            if (box->findData(QStringLiteral("en_US")) >= 0)
+                return box;
+        }
+        return nullptr;
+    }
 };
 
 void PreferencesDialogTest::initTestCase()
@@ -1045,7 +1057,9 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom_data()
 // column leaves: it can be that narrow, and the page keeps a width it can be
 // read in, the list giving up its titles before the page gives up its room.
 // A row's title is never cut: it is shown whole or, icons only, in the tool
-// tip and above the page.
+// tip and above the page. Widened step by step from there to a whole window,
+// the page keeps that room at every width: the titles come back only where
+// the page beside them still has it.
 void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
 {
     QFETCH(int, width);
@@ -1070,10 +1084,25 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
     auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("preferences-pages"));
     auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferences-list"));
     QVERIFY(area && list);
-    QVERIFY2(area->viewport()->width() >= qMin(width / 2, 200),
-        qPrintable(QStringLiteral("the page is shown %1 px wide beside a list of %2 px")
-                       .arg(area->viewport()->width())
-                       .arg(list->width())));
+    // The widths of the list and the page follow the dialog's through
+    // posted layout requests.
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    };
+    const auto pageHasTheRoom = [&] {
+        settle();
+        const int shown = area->viewport()->width();
+        QVERIFY2(shown >= 200,
+            qPrintable(
+                QStringLiteral("at %1 px the page is shown %2 px wide beside a list of %3 px")
+                    .arg(dialog->width())
+                    .arg(shown)
+                    .arg(list->width())));
+    };
+    pageHasTheRoom();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
         qPrintable(QStringLiteral("the list's rows need %1 px, it shows %2 px")
                        .arg(list->sizeHintForColumn(0))
@@ -1087,15 +1116,78 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
         list->setCurrentItem(item);
         QVERIFY2(title->text().contains(item->text()), qPrintable(title->text()));
     }
-    // Back in the room of a whole window, the titles are back.
-    tab.resize(860, 500);
-    QVERIFY(waitFor([&] { return dialog->width() == 860; }));
+    // Widened in steps up to a whole window: the room at every width, and
+    // the titles back at the end.
+    for (int wider = width; wider < 860;) {
+        wider = qMin(wider + 20, 860);
+        tab.resize(wider, 500);
+        QVERIFY(waitFor([&] { return dialog->width() == wider; }));
+        pageHasTheRoom();
+        if (QTest::currentTestFailed())
+            return;
+    }
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem *item = list->item(row);
         QVERIFY2(list->sizeHintForIndex(list->model()->index(row, 0)).width()
                 >= list->fontMetrics().horizontalAdvance(item->text()),
             qPrintable(item->text()));
     }
+}
+
+// German chosen and OK: the person is told it takes a restart, and it is
+// stored. Preferences opened again before that restart show German, with
+// the running English still offered: an OK that leaves the list alone keeps
+// German, and choosing English again takes the change back without a word.
+void PreferencesDialogTest::languageChosenWaitsForTheRestart()
+{
+    QCOMPARE(Application::instance()->currentLanguage(), QStringLiteral("en_US"));
+    const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
+    QVERIFY(QDir().mkpath(locale));
+    QFile german(locale + QStringLiteral("/de_DE.qm"));
+    const bool made = !german.exists();
+    if (made) {
+        QVERIFY(german.open(QIODevice::WriteOnly));
+        german.close();
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        Kv::Settings().remove(QStringLiteral("Language/language"));
+        if (made)
+            german.remove();
+    });
+    MessageBoxAnswerer boxes;
+    const QString restart = QStringLiteral("Some changes need Kelvra restart to have effects");
+
+    QPointer<PreferencesDialog> dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    QCOMPARE(languages(dialog)->currentData().toString(), QStringLiteral("en_US"));
+    languages(dialog)->setCurrentIndex(languages(dialog)->findData(QStringLiteral("de_DE")));
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(boxes.texts, QStringList { restart });
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("de_DE"));
+
+    dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    QCOMPARE(languages(dialog)->currentData().toString(), QStringLiteral("de_DE"));
+    QVERIFY(languages(dialog)->findData(QStringLiteral("en_US")) >= 0);
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("de_DE"));
+
+    dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    languages(dialog)->setCurrentIndex(languages(dialog)->findData(QStringLiteral("en_US")));
+    const int warned = boxes.texts.size();
+    press(dialog, QDialogButtonBox::Ok);
+    QVERIFY(waitFor([&] { return !dialog; }));
+    QCOMPARE(boxes.texts.size(), warned);
+    QCOMPARE(stored(QStringLiteral("Language/language")).toString(), QStringLiteral("en_US"));
+
+    dialog = openPreferences(tabWidget());
+    QVERIFY(dialog && languages(dialog));
+    QCOMPARE(languages(dialog)->currentData().toString(), QStringLiteral("en_US"));
+    press(dialog, QDialogButtonBox::Cancel);
+    QVERIFY(waitFor([&] { return !dialog; }));
 }
 
 // After scrolling the first page to its end, every other page chosen shows

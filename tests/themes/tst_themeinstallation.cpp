@@ -363,6 +363,9 @@ void ThemeInstallationTest::translation()
     QFETCH(QString, expected);
 
     setSetting("Language/language", language);
+    // What the Preferences show as waiting for the restart is what the
+    // start then installs.
+    QCOMPARE(app()->nextStartLanguage(), expected);
     app()->translateApplication();
     QCOMPARE(app()->currentLanguage(), expected);
 }
