@@ -41,9 +41,10 @@ int main(int argc, char **argv)
 
     // No application object exists yet, so the location carries no
     // application name: the same folder the core calls its profiles folder.
-    // Each file is read as the application reads it after its start-up
-    // check, lines that do not read left out, so that both go by the same
-    // values.
+    // Both files are read through the settings file's start-up check, as
+    // the application reads that file: lines that do not read are left out,
+    // the others count, so that the launcher and the application go by the
+    // same values.
     const QString profilesPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Kelvra/profiles");
     const QString startProfileKey = QStringLiteral("Profiles/startProfile");
