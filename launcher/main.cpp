@@ -4,10 +4,9 @@
 #include "network/proxyaddress.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <vector>
 
@@ -19,18 +18,6 @@ bool isPlainProfileName(const QString &name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
         && !name.contains(QLatin1Char('\\'));
-}
-
-// The settings object builds whatever a damaged value names: a file is read
-// here only when all of it reads. The application keeps a damaged settings
-// file aside later on, and says so.
-bool readsWhole(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    return file.open(QIODevice::ReadOnly)
-        && Kv::SettingsFileCheck::check(file.readAll()).isReadable();
 }
 
 bool isPortNumber(const QByteArray &text)
@@ -54,34 +41,45 @@ int main(int argc, char **argv)
 
     // No application object exists yet, so the location carries no
     // application name: the same folder the core calls its profiles folder.
+    // Both files are read through the settings file's start-up check, as
+    // the application reads that file: lines that do not read are left out,
+    // the others count, so that the launcher and the application go by the
+    // same values.
     const QString profilesPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Kelvra/profiles");
-    const QString profilesFile = profilesPath + QStringLiteral("/profiles.ini");
-    QString startProfile = QStringLiteral("default");
-    if (readsWhole(profilesFile)) {
-        const QSettings profiles(profilesFile, QSettings::IniFormat);
-        startProfile = profiles.value(QStringLiteral("Profiles/startProfile"), startProfile).toString();
-    }
+    const QString startProfileKey = QStringLiteral("Profiles/startProfile");
+    QString startProfile = Kv::SettingsFileCheck::readableValues(
+        profilesPath + QStringLiteral("/profiles.ini"), { startProfileKey })
+                               .value(startProfileKey)
+                               .toString();
     if (!isPlainProfileName(startProfile))
         startProfile = QStringLiteral("default");
-    // The profile this start opens: the one the arguments name, as the
-    // application reads them, else the start profile.
+    const auto settingsFile = [&profilesPath](const QString &profile) -> QString {
+        return profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
+    };
+
+    // The rendering choice is the start profile's, whichever profile the
+    // arguments name.
+    const QString softwareKey = QStringLiteral("useSoftwareOpenGL");
+    if (Kv::SettingsFileCheck::readableValues(settingsFile(startProfile), { softwareKey })
+            .value(softwareKey)
+            .toBool())
+        QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+
+    // The proxy is that of the profile this start opens: the one the
+    // arguments name, as the application reads them, else the start profile.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const QString named = Kv::CommandLineOption::profileName(arguments);
     const QString profile = isPlainProfileName(named) ? named : startProfile;
-    const QString settingsFile = profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
-    bool proxyRefused = false;
-    if (readsWhole(settingsFile)) {
-        const QSettings settings(settingsFile, QSettings::IniFormat);
-        if (settings.value(QStringLiteral("useSoftwareOpenGL"), false).toBool())
-            QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
-        proxyRefused = Kv::ProxyAddress::isStoredRefused(
-            settings.value(QStringLiteral("Proxy-Settings/proxyType")),
-            settings.value(QStringLiteral("Proxy-Settings/hostName")),
-            settings.value(QStringLiteral("Proxy-Settings/port")));
-    }
+    const QString typeKey = QStringLiteral("Proxy-Settings/proxyType");
+    const QString hostKey = QStringLiteral("Proxy-Settings/hostName");
+    const QString portKey = QStringLiteral("Proxy-Settings/port");
+    const QVariantHash proxy = Kv::SettingsFileCheck::readableValues(
+        settingsFile(profile), { typeKey, hostKey, portKey });
+    const bool proxyRefused = Kv::ProxyAddress::isStoredRefused(
+        proxy.value(typeKey), proxy.value(hostKey), proxy.value(portKey));
 
     // While the stored proxy is refused nothing may leave the machine, yet a
     // page's real-time connections send their datagrams past any proxy, and
@@ -91,7 +89,9 @@ int main(int argc, char **argv)
     // the variable below is set: then from the variable alone. Which one is
     // changed here, before any thread exists, and the variable gets its
     // value back once the engine has read it, so that the programs the
-    // browser starts do not inherit the rule.
+    // browser starts do not inherit the rule. In the arguments it goes
+    // right after the program's name: the engine takes no switch after
+    // "--", and the application takes what follows "--" for addresses.
     const char *const chromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
     const QByteArray udpRule = QByteArrayLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     const bool flagsInVariable = qEnvironmentVariableIsSet(chromiumFlags);
@@ -102,7 +102,7 @@ int main(int argc, char **argv)
         if (flagsInVariable)
             qputenv(chromiumFlags, givenFlags + ' ' + udpRule);
         else
-            engineArgv.push_back(udpRuleArgument.data());
+            engineArgv.insert(engineArgv.begin() + (argc > 0 ? 1 : 0), udpRuleArgument.data());
     }
     engineArgv.push_back(nullptr);
     int engineArgc = int(engineArgv.size()) - 1;

@@ -460,17 +460,10 @@ void Application::checkSettingsFile(const QString &path)
     // Checked on its bytes, never by reading the values: the settings object
     // builds whatever a damaged value names and would stop the browser at
     // every start. A file that does not read whole is kept aside as it is,
-    // and its lines that do read stay in use.
-    QFile file(path);
-    QByteArray bytes;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable) {
-        bytes = file.readAll();
-        readable = file.error() == QFile::NoError;
-        file.close();
-    }
-    const SettingsFileCheck check = SettingsFileCheck::check(bytes);
-    if (readable && check.isReadable())
+    // and its lines that do read stay in use. The launcher went by the same
+    // reading of the file before the engine started.
+    const SettingsFileCheck check = SettingsFileCheck::checkFile(path);
+    if (check.isReadable())
         return;
     s_startChoiceMayBeLost = true;
 
@@ -492,12 +485,13 @@ void Application::checkSettingsFile(const QString &path)
     QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
 
     showDamagedFileMessage(tr("Kelvra: Damaged settings"),
-        readable && kept ? tr("Some lines of the settings file could not be read; the other settings are "
-                      "kept. The damaged file was kept as:\n%1")
-                       .arg(QDir::toNativeSeparators(backup))
-                 : tr("The settings file could not be read; the defaults are used. It was kept "
-                      "as:\n%1")
-                       .arg(QDir::toNativeSeparators(backup)));
+        check.fileRead && kept
+            ? tr("Some lines of the settings file could not be read; the other settings are "
+                 "kept. The damaged file was kept as:\n%1")
+                  .arg(QDir::toNativeSeparators(backup))
+            : tr("The settings file could not be read; the defaults are used. It was kept "
+                 "as:\n%1")
+                  .arg(QDir::toNativeSeparators(backup)));
 }
 
 int Application::afterLaunch() const

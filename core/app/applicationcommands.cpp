@@ -2,6 +2,7 @@
 #include "app/application.h"
 
 #include "addressbar/addressbar.h"
+#include "app/profilemanager.h"
 #include "app/settings.h"
 #include "plugins/pluginproxy.h"
 #include "web/loadrequest.h"
@@ -135,9 +136,14 @@ void Application::startPrivateBrowsing(const QUrl &startUrl)
     if (auto *action = qobject_cast<QAction *>(sender()))
         url = action->data().toUrl();
 
-    // The address goes after "--", so that no address text is ever read as
-    // an option of the new process.
+    // The private window runs on this process's profile, which need not be
+    // the start profile: the person chose that profile's proxy for what they
+    // browse here. The address goes after "--", so that no address text is
+    // ever read as an option of the new process.
     QStringList arguments { QStringLiteral("--private-browsing") };
+    const QString profile = ProfileManager::currentProfile();
+    if (!profile.isEmpty())
+        arguments << QStringLiteral("--profile=") + profile;
     if (!url.isEmpty())
         arguments << QStringLiteral("--") << QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded));
 

@@ -52,7 +52,14 @@ void Settings::createSettings(const QString &fileName)
         s_settings->setIniCodec("UTF-8");
         s_settings->allKeys();
         s_settings->setIniCodec(static_cast<QTextCodec *>(nullptr));
+        return;
     }
+    // The settings object reads a section when a key is first asked for in
+    // it, and a key given in two sections has the value read last: which
+    // one depends on what was asked for first. Every section is read now,
+    // in the order of their names, so that each key has the value the
+    // launcher went by (SettingsFileCheck::readableValues()).
+    s_settings->allKeys();
 }
 
 void Settings::syncSettings()

@@ -3,13 +3,20 @@
 #include "utils/recordstream.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryFile>
 #include <QTextCodec>
 #include <QVariant>
 #include <QVector>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSettingsFile, "kelvra.settingsfile")
 
 namespace Kv {
 
@@ -548,6 +555,61 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
     if (!codec && result.readableLines.startsWith("\xef\xbb\xbf"))
         result.readableLines.prepend('\n');
     return result;
+}
+
+SettingsFileCheck SettingsFileCheck::checkFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return check(QByteArray());
+    QByteArray bytes;
+    bool read = file.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = file.readAll();
+        read = file.error() == QFile::NoError;
+    }
+    if (!read) {
+        SettingsFileCheck unread = check(QByteArray());
+        unread.fileRead = false;
+        return unread;
+    }
+    return check(bytes);
+}
+
+QVariantHash SettingsFileCheck::readableValues(const QString &path, const QStringList &keys)
+{
+    QVariantHash values;
+    for (const QString &key : keys)
+        values.insert(key, QVariant());
+    const auto take = [&](const QString &file) {
+        const QSettings settings(file, QSettings::IniFormat);
+        // The settings object reads a section when a key is first asked for
+        // in it, and a key given in two sections has the value read last:
+        // every section is read first, in the order of their names, as the
+        // browser's settings object does as it opens the file.
+        settings.allKeys();
+        for (const QString &key : keys)
+            values.insert(key, settings.value(key));
+    };
+    const SettingsFileCheck checked = checkFile(path);
+    if (checked.isReadable()) {
+        take(path);
+        return values;
+    }
+    if (checked.readableLines.isEmpty())
+        return values;
+    // The settings object reads files only: the kept lines go into a copy
+    // for the owner alone, removed once read. It holds what the file held,
+    // the proxy's password among it.
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kelvra-settings-XXXXXX"));
+    if (!copy.open() || copy.write(checked.readableLines) != checked.readableLines.size()
+        || !copy.flush()) {
+        qCWarning(lcSettingsFile) << "Cannot read the readable lines of" << path
+                                  << "; going by the defaults:" << copy.errorString();
+        return values;
+    }
+    take(copy.fileName());
+    return values;
 }
 
 } // namespace Kv

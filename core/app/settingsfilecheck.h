@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPair>
 #include <QStringList>
+#include <QVariantHash>
 #include <QVector>
 
 class QVariant;
@@ -34,14 +35,25 @@ namespace Kv {
 struct KELVRA_CORE_EXPORT SettingsFileCheck
 {
     static SettingsFileCheck check(const QByteArray &bytes);
+    // The same for the file at `path`. A missing file reads as an empty one;
+    // a file that is there but cannot be read does not read (`fileRead`),
+    // and none of it is kept.
+    static SettingsFileCheck checkFile(const QString &path);
+    // The values of `keys` in the file at `path` (invalid for a key it does
+    // not give), read without changing the file as the browser reads it
+    // once its start-up check has kept the readable lines, all sections
+    // first (see Settings::createSettings()): what the browser will go by,
+    // for a reader that comes before it (the launcher).
+    static QVariantHash readableValues(const QString &path, const QStringList &keys);
 
     // The values the check lets through in the binary form: those any stored
     // value may hold (see recordstream.h) and colours. Settings writes no
     // other value, so that a file the browser wrote always passes the check.
     static bool acceptsValue(const QVariant &value);
 
-    bool isReadable() const { return problems.isEmpty(); }
+    bool isReadable() const { return fileRead && problems.isEmpty(); }
 
+    bool fileRead = true;
     QByteArray readableLines;
     QStringList problems; // one per line left out: "line N: why"
     // Where the values left out for their stored form are in the bytes

@@ -6,8 +6,14 @@
 #include "testprofile.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
+
+#include <poll.h>
+#include <sys/prctl.h>
 
 // Browser processes started by a test in its profile. Stopping asks first:
 // a killed primary instance would leave its shared-memory block behind.
@@ -48,6 +54,11 @@ public:
         return waitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs);
     }
 
+    // A browser starts its private windows as processes of their own,
+    // detached from it. From here on, such a process becomes a child of the
+    // test once its starter lets go of it, and stopAll() stops it too.
+    static bool takeInDetached() { return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; }
+
     void stopAll()
     {
         for (QProcess *process : qAsConst(m_processes))
@@ -70,8 +81,47 @@ public:
             delete process;
         }
         m_processes.clear();
+        stopTakenIn();
     }
 
 private:
+    // The browsers that became children of the test (see takeInDetached()):
+    // each is asked to stop, and reaped.
+    static void stopTakenIn()
+    {
+        const QString program
+            = QFileInfo(QStringLiteral(KELVRA_BIN_DIR "/kelvra")).canonicalFilePath();
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString &entry : entries) {
+            bool isProcess = false;
+            const pid_t pid = pid_t(entry.toInt(&isProcess));
+            if (!isProcess)
+                continue;
+            const QString folder = QStringLiteral("/proc/") + entry;
+            QFile stat(folder + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // After the name in brackets: the state, then the parent's id.
+            const QByteArray fields = stat.readAll();
+            const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+            if (after.size() < 2 || after.at(1).toLongLong() != ::getpid()
+                || QFileInfo(folder + QStringLiteral("/exe")).canonicalFilePath() != program)
+                continue;
+            const int descriptor = int(::syscall(SYS_pidfd_open, pid, 0));
+            if (descriptor < 0)
+                continue;
+            // Still a child of the test, not yet reaped: the id is its own.
+            siginfo_t info = {};
+            if (::waitid(P_PIDFD, id_t(descriptor), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+                ::syscall(SYS_pidfd_send_signal, descriptor, SIGTERM, nullptr, 0);
+                pollfd ended = { descriptor, POLLIN, 0 };
+                if (::poll(&ended, 1, 15000) <= 0)
+                    ::syscall(SYS_pidfd_send_signal, descriptor, SIGKILL, nullptr, 0);
+                ::waitid(P_PIDFD, id_t(descriptor), &info, WEXITED);
+            }
+            ::close(descriptor);
+        }
+    }
+
     QList<QProcess *> m_processes;
 };

@@ -1,5 +1,6 @@
 #include "browserprocesses.h"
 #include "httpserver.h"
+#include "profileplugin.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void firstStartCreatesProfile_data();
     void firstStartCreatesProfile();
     void settingsReadTheSameAtEveryStart();
+    void renderingChoiceOfTheStartProfile_data();
+    void renderingChoiceOfTheStartProfile();
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void severalMessagesArriveInOrder();
@@ -262,6 +265,50 @@ void LauncherTest::settingsReadTheSameAtEveryStart()
         QCOMPARE(settings.value(QStringLiteral("isRunning")).toBool(), false);
         QCOMPARE(settings.value(QStringLiteral("Edited/name")).toString(), value);
     }
+}
+
+void LauncherTest::renderingChoiceOfTheStartProfile_data()
+{
+    QTest::addColumn<QString>("opened"); // the profile named with -p; empty: none
+    QTest::addColumn<bool>("startProfileChoice");
+    QTest::addColumn<bool>("openedProfileChoice");
+    QTest::newRow("-p other, software in the start profile") << "other" << true << false;
+    QTest::newRow("-p other, software in the other profile") << "other" << false << true;
+    QTest::newRow("the start profile") << QString() << true << true;
+}
+
+// Software rendering is chosen before the application object exists, from
+// the start profile's settings, whichever profile the start then opens.
+void LauncherTest::renderingChoiceOfTheStartProfile()
+{
+    QFETCH(QString, opened);
+    QFETCH(bool, startProfileChoice);
+    QFETCH(bool, openedProfileChoice);
+
+    const QString profiles = m_profile->processConfigDir() + QStringLiteral("/profiles/");
+    const QString openedFolder = profiles + (opened.isEmpty() ? QStringLiteral("default") : opened);
+    QSettings(profiles + QStringLiteral("default/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("useSoftwareOpenGL"), startProfileChoice);
+    {
+        QSettings settings(openedFolder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("installed"), true);
+        settings.setValue(QStringLiteral("useSoftwareOpenGL"), openedProfileChoice);
+    }
+    // The plugin in the opened profile says what the program runs with.
+    QVERIFY(installTestPlugin(openedFolder, { { QStringLiteral("logRendering"), true } }));
+
+    QStringList arguments;
+    if (!opened.isEmpty())
+        arguments << QStringLiteral("-p") << opened;
+    QProcess *process
+        = startBrowser(arguments << m_server->url(QStringLiteral("/page")).toString());
+    QVERIFY2(m_server->waitForRequest("/page", 60000), process->readAllStandardError().constData());
+    const QStringList calls = testPluginCalls(openedFolder);
+    const QStringList said = calls.filter(QStringLiteral("softwareOpenGL "));
+    QVERIFY2(said.size() == 1, qPrintable(calls.join(QLatin1Char(','))));
+    QCOMPARE(said.first(),
+        startProfileChoice ? QStringLiteral("softwareOpenGL on")
+                           : QStringLiteral("softwareOpenGL off"));
 }
 
 void LauncherTest::secondStartHandsOver_data()

@@ -1,20 +1,27 @@
 #include "browserprocesses.h"
+#include "httpserver.h"
 #include "ownaddress.h"
+#include "profileplugin.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
+#include <QDir>
 #include <QFile>
-#include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <QUrl>
 #include <QtTest>
 
-// The real browser started with a stored proxy that the web engine cannot
-// use: a page's real-time connection sends nothing past the proxy, neither
-// to its address server on this machine's own network address nor as
-// name announcements, and tells nothing of the machine's addresses.
+// The real browser started with a stored proxy, on each road a browser
+// starts by: while the web engine cannot use the proxy, a page's real-time
+// connection sends nothing past it, neither to its address server on this
+// machine's own network address nor as name announcements, and tells
+// nothing of the machine's addresses, and the page's own connections reach
+// nobody; a usable proxy carries them.
 class RefusedProxyStartTest : public QObject
 {
     Q_OBJECT
@@ -33,51 +40,126 @@ void RefusedProxyStartTest::initTestCase()
 {
     m_ownAddress = ownAddress();
     QVERIFY2(!m_ownAddress.isNull(), "this machine has no network address but the loopback");
+    // The private windows a browser opens are stopped with it.
+    QVERIFY(BrowserProcesses::takeInDetached());
 }
 
 void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
 {
-    QTest::addColumn<int>("proxyType");
+    // The stored proxy: "refused" (a host the engine cannot use), "usable"
+    // (a server on the loopback interface) or "system" (the system's
+    // configuration, which here goes direct).
+    QTest::addColumn<QString>("proxy");
+    // How the browser with the page comes up: "start" (the page as the
+    // address of a plain start), "private start" (the command line of a
+    // private window: its address after "--"), "start of work" (the page
+    // as the address of a start with "-p work") or "private window of work"
+    // (a browser started with "-p work" opens the page in a private window).
+    // On the roads of work the proxy is work's; the start profile has the
+    // system's configuration.
+    QTest::addColumn<QString>("road");
     // Whether the engine's switches come from the variable that holds them
     // (then the program's arguments are not read) or from the arguments.
     QTest::addColumn<bool>("flagsInVariable");
-    QTest::addColumn<bool>("leaves");
-    QTest::newRow("refused, switches in the variable") << 3 << true << false;
-    QTest::newRow("refused, switches in the arguments") << 3 << false << false;
+    // How the settings file gives the proxy: "" as the browser writes it,
+    // "damaged line" with a line that does not read in a section of its
+    // own, "general" with the proxy's keys written out in the general
+    // section ("Proxy-Settings\\proxyType=3"), as an editor may leave them.
+    QTest::addColumn<QString>("file");
+
+    const auto row = [](const char *name, const char *proxy, const char *road, bool flagsInVariable,
+                         const char *file) {
+        QTest::newRow(name) << QString::fromLatin1(proxy) << QString::fromLatin1(road)
+                            << flagsInVariable << QString::fromLatin1(file);
+    };
+    row("refused, switches in the variable", "refused", "start", true, "");
+    row("refused, switches in the arguments", "refused", "start", false, "");
+    // As a person's environment has it: the variable is not set.
+    row("private start with -- address, variable unset", "refused", "private start", false, "");
+    row("damaged settings line", "refused", "start", true, "damaged line");
+    row("proxy keys in the general section", "refused", "start", true, "general");
+    row("start with -p work", "refused", "start of work", true, "");
+    row("private window of -p work, refused proxy", "refused", "private window of work", true, "");
+    row("private window of -p work, usable proxy", "usable", "private window of work", true, "");
     // The control: with the system's configuration the address server on
     // this machine is reached, so the page does try.
-    QTest::newRow("system configuration") << 2 << true << true;
+    row("system configuration", "system", "start", true, "");
 }
 
 void RefusedProxyStartTest::realTimeConnectionsStayIn()
 {
-    QFETCH(int, proxyType);
+    QFETCH(QString, proxy);
+    QFETCH(QString, road);
     QFETCH(bool, flagsInVariable);
-    QFETCH(bool, leaves);
+    QFETCH(QString, file);
 
-    QUdpSocket server;
-    QVERIFY(server.bind(m_ownAddress, 0));
+    QUdpSocket addressServer;
+    QVERIFY(addressServer.bind(m_ownAddress, 0));
     QByteArray datagrams;
-    connect(&server, &QUdpSocket::readyRead, &server, [&] {
-        while (server.hasPendingDatagrams()) {
-            QByteArray datagram(int(server.pendingDatagramSize()), '\0');
-            server.readDatagram(datagram.data(), datagram.size());
+    connect(&addressServer, &QUdpSocket::readyRead, &addressServer, [&] {
+        while (addressServer.hasPendingDatagrams()) {
+            QByteArray datagram(int(addressServer.pendingDatagramSize()), '\0');
+            addressServer.readDatagram(datagram.data(), datagram.size());
             datagrams += datagram;
         }
     });
+    // The engine sends a connection to this machine's own address through
+    // the proxy, as to any other host: what reaches this server went past it.
+    QTcpServer direct;
+    direct.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY(direct.listen(m_ownAddress, 0));
+    QByteArray wentDirect;
+    connect(&direct, &QTcpServer::newConnection, &direct, [&] {
+        while (QTcpSocket *socket = direct.nextPendingConnection()) {
+            wentDirect += "connection\n";
+            connect(socket, &QTcpSocket::readyRead, socket,
+                [&wentDirect, socket] { wentDirect += socket->readAll(); });
+        }
+    });
+    HttpServer usableProxy;
+    QVERIFY(usableProxy.listen());
 
     TestProfile profile;
     QVERIFY(profile.isValid());
+    const bool privateWindow = road == QLatin1String("private window of work");
+    const bool inWork = privateWindow || road == QLatin1String("start of work");
+    const QString folder = profile.processConfigDir()
+        + (inWork ? QStringLiteral("/profiles/work") : QStringLiteral("/profiles/default"));
+    QByteArray proxyKeys;
+    if (proxy == QLatin1String("system"))
+        proxyKeys = "proxyType=2\n";
+    else if (proxy == QLatin1String("usable"))
+        proxyKeys = "proxyType=3\nhostName=127.0.0.1\nport="
+            + QByteArray::number(usableProxy.port()) + '\n';
+    else
+        proxyKeys = "proxyType=3\nhostName=my proxy\nport=3128\n";
+    QByteArray settingsText = "[General]\ninstalled=true\n";
+    if (file == QLatin1String("general")) {
+        for (const QByteArray &line : proxyKeys.split('\n')) {
+            if (!line.isEmpty())
+                settingsText += "Proxy-Settings\\" + line + '\n';
+        }
+    } else {
+        settingsText += "\n[Proxy-Settings]\n" + proxyKeys;
+    }
+    if (file == QLatin1String("damaged line"))
+        settingsText += "\n[Edited]\nthis line has no value\n";
+    QVERIFY(QDir().mkpath(folder));
     {
-        QSettings settings(TestProfile::settingsFile(profile.processConfigDir()), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), proxyType);
-        settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("my proxy"));
-        settings.setValue(QStringLiteral("Proxy-Settings/port"), 3128);
+        QFile settings(folder + QStringLiteral("/settings.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(settings.write(settingsText), qint64(settingsText.size()));
     }
     // A local page: while the proxy is refused no web address loads. It
-    // lists its connection's candidates once it has gathered them all.
+    // lists its connection's candidates once it has gathered them all, and
+    // says when its web socket to this machine's own address is closed.
     QFile page(profile.root() + QStringLiteral("/stun.html"));
     QVERIFY(page.open(QIODevice::WriteOnly));
+    QUrl socketAddress;
+    socketAddress.setScheme(QStringLiteral("ws"));
+    socketAddress.setHost(m_ownAddress.toString());
+    socketAddress.setPort(direct.serverPort());
+    socketAddress.setPath(QStringLiteral("/probe"));
     page.write(QStringLiteral(
         "<html><body><script>"
         "var found = [];"
@@ -89,11 +171,15 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         "connection.createDataChannel('data');"
         "connection.createOffer().then(function(offer) {"
         "  return connection.setLocalDescription(offer); });"
+        "var socket = new WebSocket('%3');"
+        "socket.onclose = function() { console.warn('socket closed'); };"
         "</script></body></html>")
                    .arg(m_ownAddress.toString())
-                   .arg(server.localPort())
+                   .arg(addressServer.localPort())
+                   .arg(socketAddress.toString())
                    .toUtf8());
     page.close();
+    const QString pageAddress = QUrl::fromLocalFile(page.fileName()).toString();
 
     QStringList arguments;
     QList<QPair<QString, QString>> environment;
@@ -101,20 +187,51 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         arguments << QStringLiteral("--disable-gpu");
         environment.append({ QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString() });
     }
-    arguments << QUrl::fromLocalFile(page.fileName()).toString();
+    if (road == QLatin1String("private start")) {
+        arguments << QStringLiteral("--private-browsing") << QStringLiteral("--") << pageAddress;
+    } else if (privateWindow) {
+        QVERIFY(installTestPlugin(folder, { { QStringLiteral("privateWindow"), pageAddress } }));
+        arguments << QStringLiteral("-p") << QStringLiteral("work")
+                  << QStringLiteral("about:blank");
+    } else if (inWork) {
+        arguments << QStringLiteral("-p") << QStringLiteral("work") << pageAddress;
+    } else {
+        arguments << pageAddress;
+    }
+    // A private window started by the browser writes where the browser does.
     QProcess *browser = m_processes.start(profile, arguments, QProcess::MergedChannels, environment);
     QByteArray output;
-    const auto gathered = [&] {
+    const auto said = [&](const char *text) {
         output += browser->readAll();
-        return output.contains("gathered: ");
+        return output.contains(text);
+    };
+    const auto toldOutput = [&](const char *what) -> QByteArray {
+        return what + QByteArray("; the browser said:\n") + output;
     };
 
-    if (leaves) {
-        QVERIFY2(waitFor([&] { return !datagrams.isEmpty(); }, 60000), output.constData());
+    if (proxy == QLatin1String("system")) {
+        QVERIFY2(
+            waitFor([&] { return !datagrams.isEmpty() && wentDirect.contains("/probe"); }, 60000),
+            toldOutput("the page did not reach this machine's address").constData());
+    } else if (proxy == QLatin1String("usable")) {
+        QVERIFY2(waitFor([&] { return said("socket closed") || !wentDirect.isEmpty(); }, 60000),
+            toldOutput("the page did not run").constData());
+        QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
+        bool throughProxy = false;
+        for (const HttpServer::Request &request : usableProxy.requests())
+            throughProxy = throughProxy
+                || request.path.endsWith(':' + QByteArray::number(direct.serverPort()));
+        QVERIFY2(throughProxy, "the page's web socket did not go through the proxy");
     } else {
-        QVERIFY2(waitFor([&] { return gathered() || !datagrams.isEmpty(); }, 60000),
-            output.constData());
+        QVERIFY2(waitFor(
+                     [&] {
+                         return (said("gathered: ") && said("socket closed"))
+                             || !datagrams.isEmpty() || !wentDirect.isEmpty();
+                     },
+                     60000),
+            toldOutput("the page did not run").constData());
         QVERIFY2(datagrams.isEmpty(), "a datagram reached the address server");
+        QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
         const int start = output.indexOf("gathered: ");
         const QByteArray candidates = output.mid(start, output.indexOf('\n', start) - start);
         // Neither an address of this machine nor a name standing for one,
@@ -122,6 +239,9 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         QVERIFY2(!candidates.contains(m_ownAddress.toString().toLatin1()), candidates.constData());
         QVERIFY2(!candidates.contains(".local"), candidates.constData());
     }
+    // The launcher's copy of a damaged file's readable lines is gone.
+    QCOMPARE(
+        QDir(profile.tempDir()).entryList({ QStringLiteral("kelvra-settings-*") }), QStringList());
     m_processes.stopAll();
 }
 

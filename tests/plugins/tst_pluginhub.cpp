@@ -311,18 +311,19 @@ void PluginHubTest::privateWindowArguments_data()
 
     QTest::newRow("address") << QVariant(QUrl(QStringLiteral("http://example.test/a b?q=\u00e9")))
                              << false
-                             << QStringList({ "--private-browsing", "--",
+                             << QStringList({ "--private-browsing", "--profile=default", "--",
                                     "http://example.test/a%20b?q=%C3%A9" });
     QTest::newRow("option-like address")
         << QVariant(QUrl(QStringLiteral("--profile=../x"))) << false
-        << QStringList({ "--private-browsing", "--", "--profile=../x" });
-    QTest::newRow("none") << QVariant(QUrl()) << false << QStringList({ "--private-browsing" });
+        << QStringList({ "--private-browsing", "--profile=default", "--", "--profile=../x" });
+    QTest::newRow("none") << QVariant(QUrl()) << false
+                          << QStringList({ "--private-browsing", "--profile=default" });
     QTest::newRow("action data") << QVariant(QUrl(QStringLiteral("http://example.test/action")))
                                  << true
-                                 << QStringList({ "--private-browsing", "--",
+                                 << QStringList({ "--private-browsing", "--profile=default", "--",
                                         "http://example.test/action" });
-    QTest::newRow("action without address")
-        << QVariant(QStringLiteral("")) << true << QStringList({ "--private-browsing" });
+    QTest::newRow("action without address") << QVariant(
+        QStringLiteral("")) << true << QStringList({ "--private-browsing", "--profile=default" });
 }
 
 void PluginHubTest::privateWindowArguments()

@@ -13,11 +13,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -85,6 +86,14 @@ public:
         Kv::Application *app = Kv::Application::instance();
         if (!app || !app->plugins())
             return;
+        // Whether the launcher set the rendering choice before the
+        // application object: a test of the real program reads it here.
+        if (config(QStringLiteral("logRendering"), false).toBool()) {
+            log(QStringLiteral("softwareOpenGL %1")
+                    .arg(QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL)
+                            ? QStringLiteral("on")
+                            : QStringLiteral("off")));
+        }
         if (config(QStringLiteral("sideBar"), false).toBool())
             app->addSidebar(pluginName, new TestSideBar(this));
         Kv::PluginProxy *hub = app->plugins();
@@ -232,12 +241,25 @@ private Q_SLOTS:
                 tab->addressBar();
         }
     }
-    void mainWindowCreated() { log(QStringLiteral("mainWindowCreated")); }
+    // As a person who opens an address in a private window from the
+    // bookmarks (config "privateWindow"): once, from a browser that is not
+    // private itself, so that the private window does not open another.
+    void mainWindowCreated()
+    {
+        log(QStringLiteral("mainWindowCreated"));
+        const QString address = config(QStringLiteral("privateWindow")).toString();
+        Kv::Application *app = Kv::Application::instance();
+        if (address.isEmpty() || !app || app->privateBrowsing() || m_privateWindowOpened)
+            return;
+        m_privateWindowOpened = true;
+        QTimer::singleShot(0, app, [app, address] { app->startPrivateBrowsing(QUrl(address)); });
+    }
     void mainWindowDeleted() { log(QStringLiteral("mainWindowDeleted")); }
 
 private:
     // The button given to each tab space with a navigation row.
     QHash<Kv::TabWidget *, QPointer<QWidget>> m_buttons;
+    bool m_privateWindowOpened = false;
 
     QVariant config(const QString &key, const QVariant &defaultValue = QVariant()) const
     {
