@@ -159,8 +159,6 @@ void NetworkManagerTest::proxySettings_data()
     QTest::newRow("2: the system's configuration") << QVariant(2) << true << 0 << 0;
     QTest::newRow("HTTP, default port") << QVariant(3) << false << int(QNetworkProxy::HttpProxy) << 8080;
     QTest::newRow("SOCKS 5") << QVariant(1) << false << int(QNetworkProxy::Socks5Proxy) << 8080;
-    QTest::newRow("unknown number") << QVariant(42) << true << 0 << 0;
-    QTest::newRow("not a number") << QVariant(QStringLiteral("http")) << true << 0 << 0;
 }
 
 void NetworkManagerTest::proxySettings()
@@ -175,8 +173,6 @@ void NetworkManagerTest::proxySettings()
     if (type.isValid())
         settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.example"));
-    if (type == QVariant(42) || type == QVariant(QStringLiteral("http")))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown proxy type")));
     m_manager->loadSettings();
 
     QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), system);
@@ -196,30 +192,37 @@ void NetworkManagerTest::proxySettings()
 // proxy or direct. A usable host reaches the engine in the form it takes.
 void NetworkManagerTest::storedProxyHosts_data()
 {
-    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("type");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("used"); // empty: ignored
 
     QTest::newRow("address with blanks, scheme and path")
-        << 3 << "http://changed.test/a b;c " << 8080 << "";
-    QTest::newRow("blank inside") << 3 << "proxy example" << 8080 << "";
-    QTest::newRow("no host") << 1 << "" << 1080 << "";
-    QTest::newRow("host with its port") << 3 << "proxy.example:3128" << 8080 << "";
-    QTest::newRow("user before the host") << 1 << "me@proxy.example" << 1080 << "";
-    QTest::newRow("IPv6 address with a zone") << 1 << "fe80::1%eth0" << 1080 << "";
-    QTest::newRow("caching proxy without host") << 4 << "" << 8080 << "";
-    QTest::newRow("port 0") << 3 << "proxy.example" << 0 << "";
-    QTest::newRow("port beyond 16 bits") << 3 << "proxy.example" << 70000 << "";
-    QTest::newRow("IPv6 address in brackets") << 3 << "[::1]" << 8080 << "::1";
-    QTest::newRow("capitals") << 1 << "Proxy.Example" << 1080 << "proxy.example";
+        << QVariant(3) << "http://changed.test/a b;c " << 8080 << "";
+    QTest::newRow("blank inside") << QVariant(3) << "proxy example" << 8080 << "";
+    QTest::newRow("no host") << QVariant(1) << "" << 1080 << "";
+    QTest::newRow("host with its port") << QVariant(3) << "proxy.example:3128" << 8080 << "";
+    QTest::newRow("user before the host") << QVariant(1) << "me@proxy.example" << 1080 << "";
+    QTest::newRow("IPv6 address with a zone") << QVariant(1) << "fe80::1%eth0" << 1080 << "";
+    QTest::newRow("caching proxy without host") << QVariant(4) << "" << 8080 << "";
+    QTest::newRow("port 0") << QVariant(3) << "proxy.example" << 0 << "";
+    QTest::newRow("port beyond 16 bits") << QVariant(3) << "proxy.example" << 70000 << "";
+    // A type that does not read is no choice of the person's, whose host
+    // and port may well be usable: not the system's configuration either.
+    QTest::newRow("type a word") << QVariant(QStringLiteral("HTTP")) << "proxy.example" << 3128
+                                 << "";
+    QTest::newRow("type empty") << QVariant(QString()) << "proxy.example" << 3128 << "";
+    QTest::newRow("type beyond the types") << QVariant(42) << "proxy.example" << 3128 << "";
+    QTest::newRow("type below the types") << QVariant(-1) << "proxy.example" << 3128 << "";
+    QTest::newRow("IPv6 address in brackets") << QVariant(3) << "[::1]" << 8080 << "::1";
+    QTest::newRow("capitals") << QVariant(1) << "Proxy.Example" << 1080 << "proxy.example";
     QTest::newRow("international name")
-        << 3 << "b\u00fccher.example" << 8080 << "xn--bcher-kva.example";
+        << QVariant(3) << "b\u00fccher.example" << 8080 << "xn--bcher-kva.example";
 }
 
 void NetworkManagerTest::storedProxyHosts()
 {
-    QFETCH(int, type);
+    QFETCH(QVariant, type);
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(QString, used);
@@ -270,7 +273,7 @@ void NetworkManagerTest::storedProxyHosts()
     } else {
         QVERIFY(!m_manager->isProxyRefused());
         QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
-        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type);
+        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type.toInt());
         QCOMPARE(QNetworkProxy::applicationProxy().hostName(), used);
     }
     settings.remove(QStringLiteral("Proxy-Settings"));

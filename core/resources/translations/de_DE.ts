@@ -2594,6 +2594,10 @@ Jetzt öffnen?</numerusform>
         <translation>Der Proxy-Port „%1“ kann nicht verwendet werden. Geben Sie eine Zahl von 1 bis 65535 ein.</translation>
     </message>
     <message>
+        <source>The proxy type &quot;%1&quot; is not one Kelvra knows. Choose HTTP or SOCKS5, or the system proxy configuration.</source>
+        <translation>Der Proxy-Typ „%1“ ist Kelvra nicht bekannt. Wählen Sie HTTP oder SOCKS5 oder die Proxy-Konfiguration des Systems.</translation>
+    </message>
+    <message>
         <source>Proxy not saved</source>
         <translation>Proxy nicht gespeichert</translation>
     </message>

@@ -2594,6 +2594,10 @@ L&apos;ouvrir maintenant ?</numerusform>
         <translation>Le port du proxy « %1 » ne peut pas être utilisé. Saisissez un nombre de 1 à 65535.</translation>
     </message>
     <message>
+        <source>The proxy type &quot;%1&quot; is not one Kelvra knows. Choose HTTP or SOCKS5, or the system proxy configuration.</source>
+        <translation>Le type de proxy « %1 » n’est pas connu de Kelvra. Choisissez HTTP ou SOCKS5, ou la configuration proxy du système.</translation>
+    </message>
+    <message>
         <source>Proxy not saved</source>
         <translation>Proxy non enregistré</translation>
     </message>
