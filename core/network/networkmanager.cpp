@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "network/namelookupgate.h"
 #include "network/networkurlinterceptor.h"
 #include "network/proxyaddress.h"
 #include "privacy/autofill.h"
@@ -169,15 +170,17 @@ void NetworkManager::loadSettings()
     // it as a manual proxy. The engine never gets such a proxy, and nothing
     // goes out without the proxy the person chose: the process-wide proxy,
     // which the engine and every access manager follow, becomes one that
-    // lets nothing through until the proxy is corrected. The engine never
-    // sends the loopback interface through a proxy, so its request
-    // interceptor still blocks what it sees. Both are set once, so that
-    // settings loaded again while the proxy stays refused never open them
-    // for a moment.
+    // lets nothing through until the proxy is corrected, and no host name is
+    // looked up, as that question would leave past any proxy. The engine
+    // never sends the loopback interface through a proxy, so its request
+    // interceptor still blocks what it sees. Each of them is set once, so
+    // that settings loaded again while the proxy stays refused never open
+    // them for a moment.
     m_proxyRefused = ProxyAddress::isStoredRefused(storedType, storedHost, storedPort);
     m_refusedHost = m_proxyRefused ? host : QString();
     m_refusedPort = m_proxyRefused ? port : 0;
     m_urlInterceptor->setBlockingNetwork(m_proxyRefused);
+    NameLookupGate::setClosed(m_proxyRefused);
     // Every branch below sets the process-wide proxy anew, yet the closed
     // listener stays open: the engine takes a new proxy some time after it
     // is set, and until then it still sends to the old port. Released, that

@@ -40,7 +40,7 @@ public:
     // the process-wide proxy is one on this machine that lets nothing
     // through, so no request of the pages (web sockets included), of this
     // manager or of any other access manager leaves the machine, rather than
-    // going out without it.
+    // going out without it; nor is any host name looked up (NameLookupGate).
     bool isProxyRefused() const { return m_proxyRefused; }
     // The refused proxy's host and port as stored.
     QString refusedProxyHost() const { return m_refusedHost; }

@@ -29,6 +29,8 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QtTest>
 
+#include <netdb.h>
+
 namespace {
 
 class CountingInterceptor : public Kv::BaseUrlInterceptor
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void proxySettings();
     void storedProxyHosts_data();
     void storedProxyHosts();
+    void lookupsWhileRefused_data();
+    void lookupsWhileRefused();
     void proxyLoginFromSettings();
     void siteLoginDialog_data();
     void siteLoginDialog();
@@ -282,6 +286,63 @@ void NetworkManagerTest::storedProxyHosts()
     QVERIFY(!m_manager->isProxyRefused());
     static int corrected = 0;
     QVERIFY(loadPage("/corrected-proxy-" + QByteArray::number(++corrected) + ".html"));
+}
+
+// While the stored proxy is refused, a name lookup of the process reaches
+// the system's resolver only when nobody is asked: a question for a name
+// would leave the machine past the proxy. The questions are asked with a
+// flag no resolver takes, so that the C library's function turns down what
+// reaches it before it asks anyone, with an answer of its own.
+void NetworkManagerTest::lookupsWhileRefused_data()
+{
+    QTest::addColumn<QByteArray>("node"); // null: none
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("reaches");
+
+    QTest::newRow("name") << QByteArray("example.test") << 0 << false;
+    QTest::newRow("name with a final dot") << QByteArray("example.test.") << 0 << false;
+    QTest::newRow("localhost with a final dot") << QByteArray("localhost.") << 0 << false;
+    QTest::newRow("address followed by a name")
+        << QByteArray("192.0.2.1 secret.example.test") << 0 << false;
+    QTest::newRow("empty name") << QByteArray("") << 0 << false;
+    // Answered on this machine alone.
+    QTest::newRow("localhost") << QByteArray("LocalHost") << 0 << true;
+    QTest::newRow("IPv4 address") << QByteArray("192.0.2.1") << 0 << true;
+    QTest::newRow("IPv6 address with a zone") << QByteArray("fe80::1%lo") << 0 << true;
+    QTest::newRow("name, numbers demanded")
+        << QByteArray("example.test") << int(AI_NUMERICHOST) << true;
+    QTest::newRow("no name") << QByteArray() << int(AI_PASSIVE) << true;
+}
+
+void NetworkManagerTest::lookupsWhileRefused()
+{
+    QFETCH(QByteArray, node);
+    QFETCH(int, flags);
+    QFETCH(bool, reaches);
+
+    const auto reachesResolver = [&] {
+        addrinfo hints {};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = flags | 0x40000000;
+        addrinfo *result = nullptr;
+        const int answer
+            = ::getaddrinfo(node.isNull() ? nullptr : node.constData(), "80", &hints, &result);
+        if (answer == 0)
+            freeaddrinfo(result);
+        return answer == EAI_BADFLAGS;
+    };
+
+    Kv::Settings settings;
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("my proxy"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used")));
+    m_manager->loadSettings();
+    QVERIFY(m_manager->isProxyRefused());
+    QCOMPARE(reachesResolver(), reaches);
+
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    m_manager->loadSettings();
+    QVERIFY(reachesResolver());
 }
 
 void NetworkManagerTest::proxyLoginFromSettings()
