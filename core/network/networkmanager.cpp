@@ -179,6 +179,8 @@ void NetworkManager::loadSettings()
     m_proxyRefused = ProxyAddress::isStoredRefused(storedType, storedHost, storedPort);
     m_refusedHost = m_proxyRefused ? host : QString();
     m_refusedPort = m_proxyRefused ? port : 0;
+    m_refusedForType = !ProxyAddress::isReadableType(storedType);
+    m_refusedType = m_refusedForType ? storedType.toString() : QString();
     m_urlInterceptor->setBlockingNetwork(m_proxyRefused);
     NameLookupGate::setClosed(m_proxyRefused);
     // Every branch below sets the process-wide proxy anew, yet the closed
@@ -187,12 +189,12 @@ void NetworkManager::loadSettings()
     // port could be taken by any program on this machine, which would get
     // the engine's requests.
     if (m_proxyRefused) {
-        if (ProxyAddress::isReadableType(storedType)) {
-            qCWarning(lcNetwork) << "The proxy" << host << "port" << port
+        if (m_refusedForType) {
+            qCWarning(lcNetwork) << "The proxy type" << storedType
                                  << "in the settings cannot be used; no request goes out until "
                                     "it is corrected";
         } else {
-            qCWarning(lcNetwork) << "The proxy type" << storedType
+            qCWarning(lcNetwork) << "The proxy" << host << "port" << port
                                  << "in the settings cannot be used; no request goes out until "
                                     "it is corrected";
         }

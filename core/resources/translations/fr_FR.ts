@@ -373,6 +373,10 @@
         <translation>Le proxy manuel des paramètres (hôte « %1 », port %2) ne peut pas être utilisé. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas corrigé : choisissez un proxy utilisable ou la configuration proxy du système dans la page Proxy des préférences.</translation>
     </message>
     <message>
+        <source>The manual proxy in the settings (type &quot;%1&quot;, host &quot;%2&quot;, port %3) cannot be used. So that nothing goes out without it, Kelvra loads no page until it is corrected: choose a usable proxy or the system proxy configuration on the Proxy page of the preferences.</source>
+        <translation>Le proxy manuel des paramètres (type « %1 », hôte « %2 », port %3) ne peut pas être utilisé. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas corrigé : choisissez un proxy utilisable ou la configuration proxy du système dans la page Proxy des préférences.</translation>
+    </message>
+    <message>
         <source>The profile &quot;%1&quot; is already in use by another Kelvra process (%2). Close that process, or start with another profile (--profile NAME).</source>
         <translation>Le profil « %1 » est déjà utilisé par un autre processus Kelvra (%2). Fermez ce processus ou démarrez avec un autre profil (--profile NOM).</translation>
     </message>
