@@ -725,15 +725,26 @@ void Application::showRefusedProxyMessage()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    // The host comes from the settings file: shown as plain text.
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Kelvra: Proxy cannot be used"),
-        tr("The manual proxy in the settings (host \"%1\", port %2) cannot be used. So that "
-           "nothing goes out without it, Kelvra loads no page until it is corrected: choose a "
-           "usable proxy or the system proxy configuration on the Proxy page of the "
-           "preferences.")
-            .arg(PlainText::bounded(m_networkManager->refusedProxyHost()))
-            .arg(m_networkManager->refusedProxyPort()),
-        QMessageBox::Ok);
+    // The host and type come from the settings file: shown as plain text.
+    const QString host = PlainText::bounded(m_networkManager->refusedProxyHost());
+    const int port = m_networkManager->refusedProxyPort();
+    // Filled in one pass, so that what the settings hold is never taken for
+    // a place marker. A type that does not read is named: the host and port
+    // may well be usable then.
+    const QString text = m_networkManager->isRefusedForItsType()
+        ? tr("The manual proxy in the settings (type \"%1\", host \"%2\", port %3) cannot be "
+             "used. So that nothing goes out without it, Kelvra loads no page until it is "
+             "corrected: choose a usable proxy or the system proxy configuration on the Proxy "
+             "page of the preferences.")
+              .arg(PlainText::bounded(m_networkManager->refusedProxyType()), host,
+                  QString::number(port))
+        : tr("The manual proxy in the settings (host \"%1\", port %2) cannot be used. So that "
+             "nothing goes out without it, Kelvra loads no page until it is corrected: choose a "
+             "usable proxy or the system proxy configuration on the Proxy page of the "
+             "preferences.")
+              .arg(host, QString::number(port));
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, tr("Kelvra: Proxy cannot be used"), text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("refusedProxyMessage"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

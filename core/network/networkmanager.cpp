@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "network/namelookupgate.h"
 #include "network/networkurlinterceptor.h"
 #include "network/proxyaddress.h"
 #include "privacy/autofill.h"
@@ -156,31 +157,55 @@ void NetworkManager::loadSettings()
     const QVariant storedType = settings.value(QStringLiteral("proxyType"));
     const QVariant storedHost = settings.value(QStringLiteral("hostName"));
     const QVariant storedPort = settings.value(QStringLiteral("port"));
-    bool typeOk = true;
-    int type = storedType.isValid() ? storedType.toInt(&typeOk) : 2;
     const QString host = storedHost.toString();
     const int port = storedPort.isValid() ? storedPort.toInt() : 8080;
     const QString user = settings.value(QStringLiteral("username"), QString()).toString();
     const QString password = settings.value(QStringLiteral("password"), QString()).toString();
     settings.endGroup();
 
-    m_proxyRefused = false;
-    m_refusedHost.clear();
-    m_refusedPort = 0;
-    m_urlInterceptor->setBlockingNetwork(false);
+    // Every type but the default one reaches a server, and the web engine
+    // stops the program on a host or port it cannot use; such a value came
+    // from outside the preferences, which refuse it. A type that does not
+    // read is no choice the person made either, while the Proxy page shows
+    // it as a manual proxy. The engine never gets such a proxy, and nothing
+    // goes out without the proxy the person chose: the process-wide proxy,
+    // which the engine and every access manager follow, becomes one that
+    // lets nothing through until the proxy is corrected, and no host name is
+    // looked up, as that question would leave past any proxy. The engine
+    // never sends the loopback interface through a proxy, so its request
+    // interceptor still blocks what it sees. Each of them is set once, so
+    // that settings loaded again while the proxy stays refused never open
+    // them for a moment.
+    m_proxyRefused = ProxyAddress::isStoredRefused(storedType, storedHost, storedPort);
+    m_refusedHost = m_proxyRefused ? host : QString();
+    m_refusedPort = m_proxyRefused ? port : 0;
+    m_refusedForType = !ProxyAddress::isReadableType(storedType);
+    m_refusedType = m_refusedForType ? storedType.toString() : QString();
+    m_urlInterceptor->setBlockingNetwork(m_proxyRefused);
+    NameLookupGate::setClosed(m_proxyRefused);
     // Every branch below sets the process-wide proxy anew, yet the closed
     // listener stays open: the engine takes a new proxy some time after it
     // is set, and until then it still sends to the old port. Released, that
     // port could be taken by any program on this machine, which would get
     // the engine's requests.
-
-    if (!typeOk || type < QNetworkProxy::DefaultProxy || type > QNetworkProxy::FtpCachingProxy) {
-        qCWarning(lcNetwork) << "Unknown proxy type" << settings.value(QStringLiteral("Proxy-Settings/proxyType"))
-                             << "in the settings; the system's proxy configuration is used";
-        type = QNetworkProxy::NoProxy;
+    if (m_proxyRefused) {
+        if (m_refusedForType) {
+            qCWarning(lcNetwork) << "The proxy type" << storedType
+                                 << "in the settings cannot be used; no request goes out until "
+                                    "it is corrected";
+        } else {
+            qCWarning(lcNetwork) << "The proxy" << host << "port" << port
+                                 << "in the settings cannot be used; no request goes out until "
+                                    "it is corrected";
+        }
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QNetworkProxy::setApplicationProxy(closedProxy());
+        followNewProxy();
+        return;
     }
 
     // The preferences store 2 for their "System proxy configuration" choice.
+    const int type = storedType.isValid() ? storedType.toInt() : int(QNetworkProxy::NoProxy);
     if (type == QNetworkProxy::NoProxy) {
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -188,27 +213,6 @@ void NetworkManager::loadSettings()
         return;
     }
 
-    // Every type but the default one reaches a server, and the web engine
-    // stops the program on a host or port it cannot use; such a value came
-    // from outside the preferences, which refuse it. The engine never gets
-    // it, and nothing goes out without the proxy the person chose: the
-    // process-wide proxy, which the engine and every access manager follow,
-    // becomes one that lets nothing through until the proxy is corrected.
-    // The engine never sends the loopback interface through a proxy, so its
-    // request interceptor still blocks what it sees.
-    if (ProxyAddress::isStoredRefused(storedType, storedHost, storedPort)) {
-        qCWarning(lcNetwork) << "The proxy" << host << "port" << port
-                             << "in the settings cannot be used; no request goes out until it "
-                                "is corrected";
-        m_proxyRefused = true;
-        m_refusedHost = host;
-        m_refusedPort = port;
-        m_urlInterceptor->setBlockingNetwork(true);
-        QNetworkProxyFactory::setUseSystemConfiguration(false);
-        QNetworkProxy::setApplicationProxy(closedProxy());
-        followNewProxy();
-        return;
-    }
     const QString engineHost
         = type == QNetworkProxy::DefaultProxy ? host : ProxyAddress::usableHost(host);
     QNetworkProxyFactory::setUseSystemConfiguration(false);

@@ -40,11 +40,15 @@ public:
     // the process-wide proxy is one on this machine that lets nothing
     // through, so no request of the pages (web sockets included), of this
     // manager or of any other access manager leaves the machine, rather than
-    // going out without it.
+    // going out without it; nor is any host name looked up (NameLookupGate).
     bool isProxyRefused() const { return m_proxyRefused; }
     // The refused proxy's host and port as stored.
     QString refusedProxyHost() const { return m_refusedHost; }
     int refusedProxyPort() const { return m_refusedPort; }
+    // Whether it is refused for a type that does not read, and that type as
+    // stored.
+    bool isRefusedForItsType() const { return m_refusedForType; }
+    QString refusedProxyType() const { return m_refusedType; }
 
     // Looks `name` up with the system's resolver and hands the answer to
     // `answer` in `context`'s thread, as QHostInfo::lookupHost() does. While
@@ -84,6 +88,8 @@ private:
     bool m_proxyRefused = false;
     QString m_refusedHost;
     int m_refusedPort = 0;
+    bool m_refusedForType = false;
+    QString m_refusedType;
 };
 
 } // namespace Kv

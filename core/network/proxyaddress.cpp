@@ -44,15 +44,24 @@ bool ProxyAddress::isRefused(int type, const QString &host, int port)
     return server && (usableHost(host).isEmpty() || !isUsablePort(port));
 }
 
+bool ProxyAddress::isReadableType(const QVariant &type)
+{
+    if (!type.isValid())
+        return true;
+    bool isNumber = false;
+    const int number = type.toInt(&isNumber);
+    return isNumber && number >= QNetworkProxy::DefaultProxy
+        && number <= QNetworkProxy::FtpCachingProxy;
+}
+
 bool ProxyAddress::isStoredRefused(const QVariant &type, const QVariant &host, const QVariant &port)
 {
+    if (!isReadableType(type))
+        return true;
     // The defaults are the network manager's: the system's configuration,
     // no host and port 8080.
-    bool typeOk = true;
-    const int storedType = type.isValid() ? type.toInt(&typeOk) : 2;
-    if (!typeOk)
-        return false;
-    return isRefused(storedType, host.toString(), port.isValid() ? port.toInt() : 8080);
+    return isRefused(type.isValid() ? type.toInt() : int(QNetworkProxy::NoProxy), host.toString(),
+        port.isValid() ? port.toInt() : 8080);
 }
 
 bool ProxyAddress::goesThroughProxy(const QUrl &url)

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "network/proxyaddress.h"
+#include "utils/plaintext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QNetworkProxy>
 #include <QRadioButton>
+#include <QStringList>
 
 namespace Kv {
 
@@ -73,15 +75,20 @@ void ProxyConfigPage::loadSettings()
 {
     Settings settings;
     settings.beginGroup(QStringLiteral("Proxy-Settings"));
-    const int type = settings.value(QStringLiteral("proxyType"), QNetworkProxy::NoProxy).toInt();
+    const QVariant storedType = settings.value(QStringLiteral("proxyType"));
+    const QVariant storedHost = settings.value(QStringLiteral("hostName"));
+    const QVariant storedPort = settings.value(QStringLiteral("port"));
+    // A type that does not read shows as a manual HTTP proxy, as any number
+    // but the system's does: saving then stores that.
+    const int type = storedType.isValid() ? storedType.toInt() : int(QNetworkProxy::NoProxy);
     if (type == QNetworkProxy::NoProxy)
         m_systemProxy->setChecked(true);
     else
         m_manualProxy->setChecked(true);
     m_type->setCurrentIndex(type == QNetworkProxy::Socks5Proxy ? 1 : 0);
 
-    m_host->setText(settings.value(QStringLiteral("hostName"), QString()).toString());
-    const int port = settings.value(QStringLiteral("port"), 8080).toInt();
+    m_host->setText(storedHost.toString());
+    const int port = storedPort.isValid() ? storedPort.toInt() : 8080;
     m_port->setText(QString::number(port));
     m_user->setText(settings.value(QStringLiteral("username"), QString()).toString());
     m_password->setText(settings.value(QStringLiteral("password"), QString()).toString());
@@ -91,10 +98,19 @@ void ProxyConfigPage::loadSettings()
 
     // The browser holds every request back while the stored proxy cannot be
     // used; the page says so, and what is wrong with it, until one is saved.
-    if (ProxyAddress::isRefused(type, m_host->text(), port)) {
-        m_refusal->setText(tr("The proxy in the settings cannot be used, so no page is loaded "
-                              "until a usable proxy or the system proxy configuration is saved.")
-            + QLatin1Char('\n') + problem());
+    if (ProxyAddress::isStoredRefused(storedType, storedHost, storedPort)) {
+        QStringList lines { tr(
+            "The proxy in the settings cannot be used, so no page is loaded "
+            "until a usable proxy or the system proxy configuration is saved.") };
+        if (!ProxyAddress::isReadableType(storedType)) {
+            lines.append(tr("The proxy type \"%1\" is not one Kelvra knows. Choose HTTP or "
+                            "SOCKS5, or the system proxy configuration.")
+                             .arg(PlainText::bounded(storedType.toString())));
+        }
+        const QString hostOrPort = problem();
+        if (!hostOrPort.isEmpty())
+            lines.append(hostOrPort);
+        m_refusal->setText(lines.join(QLatin1Char('\n')));
         m_refusal->setVisible(true);
     }
 }

@@ -29,6 +29,8 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QtTest>
 
+#include <netdb.h>
+
 namespace {
 
 class CountingInterceptor : public Kv::BaseUrlInterceptor
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void proxySettings();
     void storedProxyHosts_data();
     void storedProxyHosts();
+    void lookupsWhileRefused_data();
+    void lookupsWhileRefused();
     void proxyLoginFromSettings();
     void siteLoginDialog_data();
     void siteLoginDialog();
@@ -159,8 +163,6 @@ void NetworkManagerTest::proxySettings_data()
     QTest::newRow("2: the system's configuration") << QVariant(2) << true << 0 << 0;
     QTest::newRow("HTTP, default port") << QVariant(3) << false << int(QNetworkProxy::HttpProxy) << 8080;
     QTest::newRow("SOCKS 5") << QVariant(1) << false << int(QNetworkProxy::Socks5Proxy) << 8080;
-    QTest::newRow("unknown number") << QVariant(42) << true << 0 << 0;
-    QTest::newRow("not a number") << QVariant(QStringLiteral("http")) << true << 0 << 0;
 }
 
 void NetworkManagerTest::proxySettings()
@@ -175,8 +177,6 @@ void NetworkManagerTest::proxySettings()
     if (type.isValid())
         settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.example"));
-    if (type == QVariant(42) || type == QVariant(QStringLiteral("http")))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown proxy type")));
     m_manager->loadSettings();
 
     QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), system);
@@ -196,30 +196,37 @@ void NetworkManagerTest::proxySettings()
 // proxy or direct. A usable host reaches the engine in the form it takes.
 void NetworkManagerTest::storedProxyHosts_data()
 {
-    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("type");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("used"); // empty: ignored
 
     QTest::newRow("address with blanks, scheme and path")
-        << 3 << "http://changed.test/a b;c " << 8080 << "";
-    QTest::newRow("blank inside") << 3 << "proxy example" << 8080 << "";
-    QTest::newRow("no host") << 1 << "" << 1080 << "";
-    QTest::newRow("host with its port") << 3 << "proxy.example:3128" << 8080 << "";
-    QTest::newRow("user before the host") << 1 << "me@proxy.example" << 1080 << "";
-    QTest::newRow("IPv6 address with a zone") << 1 << "fe80::1%eth0" << 1080 << "";
-    QTest::newRow("caching proxy without host") << 4 << "" << 8080 << "";
-    QTest::newRow("port 0") << 3 << "proxy.example" << 0 << "";
-    QTest::newRow("port beyond 16 bits") << 3 << "proxy.example" << 70000 << "";
-    QTest::newRow("IPv6 address in brackets") << 3 << "[::1]" << 8080 << "::1";
-    QTest::newRow("capitals") << 1 << "Proxy.Example" << 1080 << "proxy.example";
+        << QVariant(3) << "http://changed.test/a b;c " << 8080 << "";
+    QTest::newRow("blank inside") << QVariant(3) << "proxy example" << 8080 << "";
+    QTest::newRow("no host") << QVariant(1) << "" << 1080 << "";
+    QTest::newRow("host with its port") << QVariant(3) << "proxy.example:3128" << 8080 << "";
+    QTest::newRow("user before the host") << QVariant(1) << "me@proxy.example" << 1080 << "";
+    QTest::newRow("IPv6 address with a zone") << QVariant(1) << "fe80::1%eth0" << 1080 << "";
+    QTest::newRow("caching proxy without host") << QVariant(4) << "" << 8080 << "";
+    QTest::newRow("port 0") << QVariant(3) << "proxy.example" << 0 << "";
+    QTest::newRow("port beyond 16 bits") << QVariant(3) << "proxy.example" << 70000 << "";
+    // A type that does not read is no choice of the person's, whose host
+    // and port may well be usable: not the system's configuration either.
+    QTest::newRow("type a word") << QVariant(QStringLiteral("HTTP")) << "proxy.example" << 3128
+                                 << "";
+    QTest::newRow("type empty") << QVariant(QString()) << "proxy.example" << 3128 << "";
+    QTest::newRow("type beyond the types") << QVariant(42) << "proxy.example" << 3128 << "";
+    QTest::newRow("type below the types") << QVariant(-1) << "proxy.example" << 3128 << "";
+    QTest::newRow("IPv6 address in brackets") << QVariant(3) << "[::1]" << 8080 << "::1";
+    QTest::newRow("capitals") << QVariant(1) << "Proxy.Example" << 1080 << "proxy.example";
     QTest::newRow("international name")
-        << 3 << "b\u00fccher.example" << 8080 << "xn--bcher-kva.example";
+        << QVariant(3) << "b\u00fccher.example" << 8080 << "xn--bcher-kva.example";
 }
 
 void NetworkManagerTest::storedProxyHosts()
 {
-    QFETCH(int, type);
+    QFETCH(QVariant, type);
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(QString, used);
@@ -270,7 +277,7 @@ void NetworkManagerTest::storedProxyHosts()
     } else {
         QVERIFY(!m_manager->isProxyRefused());
         QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
-        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type);
+        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type.toInt());
         QCOMPARE(QNetworkProxy::applicationProxy().hostName(), used);
     }
     settings.remove(QStringLiteral("Proxy-Settings"));
@@ -279,6 +286,63 @@ void NetworkManagerTest::storedProxyHosts()
     QVERIFY(!m_manager->isProxyRefused());
     static int corrected = 0;
     QVERIFY(loadPage("/corrected-proxy-" + QByteArray::number(++corrected) + ".html"));
+}
+
+// While the stored proxy is refused, a name lookup of the process reaches
+// the system's resolver only when nobody is asked: a question for a name
+// would leave the machine past the proxy. The questions are asked with a
+// flag no resolver takes, so that the C library's function turns down what
+// reaches it before it asks anyone, with an answer of its own.
+void NetworkManagerTest::lookupsWhileRefused_data()
+{
+    QTest::addColumn<QByteArray>("node"); // null: none
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("reaches");
+
+    QTest::newRow("name") << QByteArray("example.test") << 0 << false;
+    QTest::newRow("name with a final dot") << QByteArray("example.test.") << 0 << false;
+    QTest::newRow("localhost with a final dot") << QByteArray("localhost.") << 0 << false;
+    QTest::newRow("address followed by a name")
+        << QByteArray("192.0.2.1 secret.example.test") << 0 << false;
+    QTest::newRow("empty name") << QByteArray("") << 0 << false;
+    // Answered on this machine alone.
+    QTest::newRow("localhost") << QByteArray("LocalHost") << 0 << true;
+    QTest::newRow("IPv4 address") << QByteArray("192.0.2.1") << 0 << true;
+    QTest::newRow("IPv6 address with a zone") << QByteArray("fe80::1%lo") << 0 << true;
+    QTest::newRow("name, numbers demanded")
+        << QByteArray("example.test") << int(AI_NUMERICHOST) << true;
+    QTest::newRow("no name") << QByteArray() << int(AI_PASSIVE) << true;
+}
+
+void NetworkManagerTest::lookupsWhileRefused()
+{
+    QFETCH(QByteArray, node);
+    QFETCH(int, flags);
+    QFETCH(bool, reaches);
+
+    const auto reachesResolver = [&] {
+        addrinfo hints {};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = flags | 0x40000000;
+        addrinfo *result = nullptr;
+        const int answer
+            = ::getaddrinfo(node.isNull() ? nullptr : node.constData(), "80", &hints, &result);
+        if (answer == 0)
+            freeaddrinfo(result);
+        return answer == EAI_BADFLAGS;
+    };
+
+    Kv::Settings settings;
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("my proxy"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used")));
+    m_manager->loadSettings();
+    QVERIFY(m_manager->isProxyRefused());
+    QCOMPARE(reachesResolver(), reaches);
+
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    m_manager->loadSettings();
+    QVERIFY(reachesResolver());
 }
 
 void NetworkManagerTest::proxyLoginFromSettings()

@@ -25,14 +25,19 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRadioButton>
+#include <QSet>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <dlfcn.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <mutex>
 
 namespace {
 
@@ -63,6 +68,30 @@ void openListener()
     s_listenerPort = ntohs(address.sin_port);
 }
 
+// Whether this machine's own name is found without asking the network,
+// decided before the browser starts.
+bool s_ownNameFound = false;
+
+// The names the pages below make up all end in this. None of them ever
+// reaches a real resolver, whatever the browser does with it: every name
+// lookup of this process passes the function below first.
+const QByteArray s_madeUp = QByteArrayLiteral(".lookup.test");
+
+struct Lookups
+{
+    std::mutex mutex;
+    // Made-up names asked of the process's resolver function...
+    QSet<QByteArray> asked;
+    // ... and those that got past the browser to the C library's.
+    QSet<QByteArray> reached;
+};
+
+Lookups &lookups()
+{
+    static Lookups all;
+    return all;
+}
+
 QUrl ownUrl(const QString &scheme, const QString &path)
 {
     QUrl url;
@@ -74,6 +103,40 @@ QUrl ownUrl(const QString &scheme, const QString &path)
 }
 
 } // namespace
+
+// Stands in front of everything else of the process that answers this
+// function, the browser's libraries included. A made-up name goes on as the
+// browser would let it, with a flag no resolver takes: the C library's own
+// function turns that down before it asks anyone, with an answer nothing in
+// front of it gives, so what reaches it is told apart from what the browser
+// answered itself.
+extern "C" int getaddrinfo(
+    const char *node, const char *service, const addrinfo *hints, addrinfo **result)
+{
+    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const Lookup next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    QByteArray name(node ? node : "");
+    if (name.endsWith('.'))
+        name.chop(1);
+    if (!name.endsWith(s_madeUp))
+        return next(node, service, hints, result);
+    constexpr int noResolverTakesThis = 0x40000000;
+    addrinfo question {};
+    if (hints)
+        question = *hints;
+    question.ai_flags |= noResolverTakesThis;
+    addrinfo *answered = nullptr;
+    const int answer = next(node, service, &question, &answered);
+    if (answer == 0)
+        freeaddrinfo(answered);
+    {
+        std::lock_guard<std::mutex> locked(lookups().mutex);
+        lookups().asked.insert(name);
+        if (answer == EAI_BADFLAGS)
+            lookups().reached.insert(name);
+    }
+    return EAI_NONAME;
+}
 
 // The browser started with a stored manual proxy that the web engine cannot
 // use (written by hand or by an older version): the person is told above
@@ -87,9 +150,16 @@ private Q_SLOTS:
     void initTestCase();
     void whatGoesThroughTheProxy_data();
     void whatGoesThroughTheProxy();
+    void noNameIsLookedUp_data();
+    void noNameIsLookedUp();
     void nothingGoesOutAndThePersonIsTold();
 
 private:
+    // Loads `body` as a local page, which loads while the proxy is refused,
+    // in a new tab; true once the browser's process has asked for `name`
+    // (a made-up name), and `resolved` tells whether the question got past
+    // the browser to the system's resolver.
+    bool askedFor(const QString &body, const QByteArray &name, bool *resolved);
     // Whether the listener got `what` (anything at all when empty).
     bool reached(const QByteArray &what = QByteArray()) const;
     // Runs the page's own scripts' WebSocket to the listener from a local
@@ -155,6 +225,31 @@ bool RefusedProxyTest::openWebSocket(Kv::WebView *view)
         30000);
 }
 
+bool RefusedProxyTest::askedFor(const QString &body, const QByteArray &name, bool *resolved)
+{
+    QFile page(m_pages.filePath(QString::fromLatin1(name) + QStringLiteral(".html")));
+    if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    page.write(body.toUtf8());
+    page.close();
+    Kv::TabWidget *tabs = Kv::Application::instance()->getWindow()->tabWidget();
+    Kv::WebTab *tab = tabs->webTab(tabs->addView(
+        Kv::LoadRequest(QUrl::fromLocalFile(page.fileName())), Kv::Application::SelectTab));
+    if (!tab)
+        return false;
+    const auto asked = [&name] {
+        std::lock_guard<std::mutex> locked(lookups().mutex);
+        return lookups().asked.contains(name);
+    };
+    const bool wasAsked = waitFor(asked, 30000);
+    {
+        std::lock_guard<std::mutex> locked(lookups().mutex);
+        *resolved = lookups().reached.contains(name);
+    }
+    tabs->closeTab(tabs->indexOf(tab));
+    return wasAsked;
+}
+
 QString RefusedProxyTest::pageText(Kv::WebView *view)
 {
     QString text;
@@ -188,6 +283,56 @@ void RefusedProxyTest::whatGoesThroughTheProxy()
     QFETCH(QUrl, url);
     QFETCH(bool, throughProxy);
     QCOMPARE(Kv::ProxyAddress::goesThroughProxy(url), throughProxy);
+}
+
+// A local page loads, and what it asks to have looked up would leave the
+// machine as a name query past the proxy, carrying any text the page puts
+// into a name: no name is looked up, on any road the engine has.
+void RefusedProxyTest::noNameIsLookedUp_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("name");
+
+    const QString prefetch = QStringLiteral(
+        "<html><head><meta http-equiv=\"x-dns-prefetch-control\" content=\"on\"></head>");
+    QTest::newRow("links of a page that asks for them looked up")
+        << prefetch
+            + QStringLiteral("<body><a href=\"http://in-page.lookup.test/\">a</a></body></html>")
+        << QByteArray("in-page.lookup.test");
+    QTest::newRow("links its script makes") << prefetch
+            + QStringLiteral("<body><script>var link = document.createElement('a');"
+                             "link.href = 'https://' + 'any-text-' + 'it-wants.lookup.test/';"
+                             "</script></body></html>")
+                                            << QByteArray("any-text-it-wants.lookup.test");
+    QTest::newRow("links of a frame its script writes") << QStringLiteral(
+        "<html><body><iframe></iframe><script>"
+        "var inner = document.querySelector('iframe').contentDocument;"
+        "inner.open();"
+        "inner.write('<meta http-equiv=\"x-dns-prefetch-control\" content=\"on\">"
+        "<a href=\"http://in-frame.lookup.test/\">a</a>');"
+        "inner.close();"
+        "</script></body></html>") << QByteArray("in-frame.lookup.test");
+    // A relay reached over TCP is no datagram: its name is looked up even
+    // where real-time connections keep their datagrams behind the proxy.
+    QTest::newRow("relay server of a real-time connection") << QStringLiteral(
+        "<html><body><script>"
+        "var connection = new RTCPeerConnection({iceServers: [{"
+        "urls: 'turn:relay.lookup.test:3478?transport=tcp',"
+        "username: 'u', credential: 'c'}]});"
+        "connection.createDataChannel('data');"
+        "connection.createOffer().then(function(offer) {"
+        "  return connection.setLocalDescription(offer); });"
+        "</script></body></html>") << QByteArray("relay.lookup.test");
+}
+
+void RefusedProxyTest::noNameIsLookedUp()
+{
+    QFETCH(QString, body);
+    QFETCH(QByteArray, name);
+
+    bool resolved = false;
+    QVERIFY2(askedFor(body, name, &resolved), "the page never asked for the name");
+    QVERIFY2(!resolved, "the name reached the system's resolver");
 }
 
 void RefusedProxyTest::nothingGoesOutAndThePersonIsTold()
@@ -290,7 +435,7 @@ void RefusedProxyTest::nothingGoesOutAndThePersonIsTold()
     // as a word that is not found would be. This machine's name is one that
     // is found without asking the network.
     const QString word = QHostInfo::localHostName();
-    if (!word.contains(QLatin1Char('.')) && QHostInfo::fromName(word).error() == QHostInfo::NoError) {
+    if (s_ownNameFound) {
         finished.clear();
         view->load(Kv::LoadRequest(QUrl(word, QUrl::TolerantMode)));
         QVERIFY(waitForSignalCount(finished, 1, 30000));
@@ -357,6 +502,16 @@ void RefusedProxyTest::nothingGoesOutAndThePersonIsTold()
     // The engine goes out again as the settings say, web sockets included.
     QVERIFY(openWebSocket(view));
     QVERIFY(waitFor([this] { return reached("Upgrade: websocket"); }, 30000));
+
+    // And names are looked up again (the made-up name goes no further than
+    // the C library, which turns it down).
+    bool nameReached = false;
+    QVERIFY(
+        askedFor(QStringLiteral("<html><head><meta http-equiv=\"x-dns-prefetch-control\" "
+                                "content=\"on\"></head><body>"
+                                "<a href=\"http://corrected.lookup.test/\">a</a></body></html>"),
+            QByteArrayLiteral("corrected.lookup.test"), &nameReached));
+    QVERIFY(nameReached);
 }
 
 int main(int argc, char **argv)
@@ -365,6 +520,9 @@ int main(int argc, char **argv)
     profile.apply();
     s_ownAddress = ownAddress();
     openListener();
+    const QString ownName = QHostInfo::localHostName();
+    s_ownNameFound = !ownName.contains(QLatin1Char('.'))
+        && QHostInfo::fromName(ownName).error() == QHostInfo::NoError;
     {
         QSettings settings(TestProfile::settingsFile(TestProfile::configDir()), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);

@@ -107,12 +107,20 @@ void PreferencePagesTest::proxyTypes_data()
     QTest::addColumn<bool>("manual");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("saved");
+    // What the page says of a stored type that does not read (empty: it
+    // reads, and the page says nothing).
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("absent") << QVariant() << false << "HTTP" << 2;
-    QTest::newRow("system") << QVariant(2) << false << "HTTP" << 2;
-    QTest::newRow("socks5") << QVariant(1) << true << "SOCKS5" << 1;
-    QTest::newRow("http") << QVariant(3) << true << "HTTP" << 3;
-    QTest::newRow("other number") << QVariant(7) << true << "HTTP" << 3;
+    QTest::newRow("absent") << QVariant() << false << "HTTP" << 2 << "";
+    QTest::newRow("system") << QVariant(2) << false << "HTTP" << 2 << "";
+    QTest::newRow("socks5") << QVariant(1) << true << "SOCKS5" << 1 << "";
+    QTest::newRow("http") << QVariant(3) << true << "HTTP" << 3 << "";
+    QTest::newRow("other number") << QVariant(7) << true << "HTTP" << 3
+                                  << "The proxy type \"7\" is not one Kelvra knows.";
+    QTest::newRow("a word") << QVariant(QStringLiteral("HTTP")) << true << "HTTP" << 3
+                            << "The proxy type \"HTTP\" is not one Kelvra knows.";
+    QTest::newRow("empty") << QVariant(QString()) << true << "HTTP" << 3
+                           << "The proxy type \"\" is not one Kelvra knows.";
 }
 
 void PreferencePagesTest::proxyTypes()
@@ -121,6 +129,7 @@ void PreferencePagesTest::proxyTypes()
     QFETCH(bool, manual);
     QFETCH(QString, shown);
     QFETCH(int, saved);
+    QFETCH(QString, refusal);
 
     Settings().remove(QStringLiteral("Proxy-Settings"));
     store(QStringLiteral("Proxy-Settings/proxyType"), type);
@@ -134,9 +143,17 @@ void PreferencePagesTest::proxyTypes()
     for (QLineEdit *field : page.findChildren<QLineEdit *>())
         QCOMPARE(field->isEnabled(), manual);
     QCOMPARE(page.findChildren<QLineEdit *>().at(1)->text(), QStringLiteral("8080"));
+    // The browser refuses such a proxy, as one with a host or port it
+    // cannot use, and the page says why in the same place.
+    auto *shownRefusal = page.findChild<QLabel *>(QStringLiteral("proxy-refusal"));
+    QVERIFY(shownRefusal);
+    QCOMPARE(shownRefusal->isVisibleTo(&page), !refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QVERIFY2(shownRefusal->text().contains(refusal), qPrintable(shownRefusal->text()));
 
-    page.save();
+    QVERIFY(page.save());
     QCOMPARE(stored(QStringLiteral("Proxy-Settings/proxyType")).toInt(), saved);
+    QVERIFY(!shownRefusal->isVisibleTo(&page));
     Settings().remove(QStringLiteral("Proxy-Settings"));
 }
 

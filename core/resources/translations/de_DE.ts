@@ -373,6 +373,10 @@
         <translation>Der manuelle Proxy in den Einstellungen (Rechner „%1“, Port %2) kann nicht verwendet werden. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis er korrigiert ist: Wählen Sie auf der Seite „Proxy“ der Einstellungen einen verwendbaren Proxy oder die Proxy-Konfiguration des Systems.</translation>
     </message>
     <message>
+        <source>The manual proxy in the settings (type &quot;%1&quot;, host &quot;%2&quot;, port %3) cannot be used. So that nothing goes out without it, Kelvra loads no page until it is corrected: choose a usable proxy or the system proxy configuration on the Proxy page of the preferences.</source>
+        <translation>Der manuelle Proxy in den Einstellungen (Typ „%1“, Rechner „%2“, Port %3) kann nicht verwendet werden. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis er korrigiert ist: Wählen Sie auf der Seite „Proxy“ der Einstellungen einen verwendbaren Proxy oder die Proxy-Konfiguration des Systems.</translation>
+    </message>
+    <message>
         <source>The profile &quot;%1&quot; is already in use by another Kelvra process (%2). Close that process, or start with another profile (--profile NAME).</source>
         <translation>Das Profil &quot;%1&quot; wird bereits von einem anderen Kelvra-Prozess (%2) verwendet. Beenden Sie diesen Prozess oder starten Sie mit einem anderen Profil (--profile NAME).</translation>
     </message>
@@ -2592,6 +2596,10 @@ Jetzt öffnen?</numerusform>
     <message>
         <source>The proxy port &quot;%1&quot; cannot be used. Enter a number from 1 to 65535.</source>
         <translation>Der Proxy-Port „%1“ kann nicht verwendet werden. Geben Sie eine Zahl von 1 bis 65535 ein.</translation>
+    </message>
+    <message>
+        <source>The proxy type &quot;%1&quot; is not one Kelvra knows. Choose HTTP or SOCKS5, or the system proxy configuration.</source>
+        <translation>Der Proxy-Typ „%1“ ist Kelvra nicht bekannt. Wählen Sie HTTP oder SOCKS5 oder die Proxy-Konfiguration des Systems.</translation>
     </message>
     <message>
         <source>Proxy not saved</source>

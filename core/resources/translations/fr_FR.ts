@@ -373,6 +373,10 @@
         <translation>Le proxy manuel des paramètres (hôte « %1 », port %2) ne peut pas être utilisé. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas corrigé : choisissez un proxy utilisable ou la configuration proxy du système dans la page Proxy des préférences.</translation>
     </message>
     <message>
+        <source>The manual proxy in the settings (type &quot;%1&quot;, host &quot;%2&quot;, port %3) cannot be used. So that nothing goes out without it, Kelvra loads no page until it is corrected: choose a usable proxy or the system proxy configuration on the Proxy page of the preferences.</source>
+        <translation>Le proxy manuel des paramètres (type « %1 », hôte « %2 », port %3) ne peut pas être utilisé. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas corrigé : choisissez un proxy utilisable ou la configuration proxy du système dans la page Proxy des préférences.</translation>
+    </message>
+    <message>
         <source>The profile &quot;%1&quot; is already in use by another Kelvra process (%2). Close that process, or start with another profile (--profile NAME).</source>
         <translation>Le profil « %1 » est déjà utilisé par un autre processus Kelvra (%2). Fermez ce processus ou démarrez avec un autre profil (--profile NOM).</translation>
     </message>
@@ -2592,6 +2596,10 @@ L&apos;ouvrir maintenant ?</numerusform>
     <message>
         <source>The proxy port &quot;%1&quot; cannot be used. Enter a number from 1 to 65535.</source>
         <translation>Le port du proxy « %1 » ne peut pas être utilisé. Saisissez un nombre de 1 à 65535.</translation>
+    </message>
+    <message>
+        <source>The proxy type &quot;%1&quot; is not one Kelvra knows. Choose HTTP or SOCKS5, or the system proxy configuration.</source>
+        <translation>Le type de proxy « %1 » n’est pas connu de Kelvra. Choisissez HTTP ou SOCKS5, ou la configuration proxy du système.</translation>
     </message>
     <message>
         <source>Proxy not saved</source>
