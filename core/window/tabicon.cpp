@@ -8,6 +8,7 @@
 #include "window/tabwidget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -52,6 +53,14 @@ struct SharedPictures
 // While the first pages of a start are on their way to the screen the clock
 // holds still (the icons show their first frame): each step would compose
 // the whole window again on the processors the pages' renderers need.
+//
+// A step's paints are made within the step, and the next step is timed from
+// their end, at least twice as long as they took. A composition in software
+// on a busy machine takes longer than a step's interval: timed from the
+// step's start, the next step came due while its paint still ran, and the
+// thread went from paint to paint. The engine's work for the pages, which
+// takes its turns of the same event loop, then got one turn per paint, and a
+// new tab's page took many seconds to commit.
 class AnimationClock : public QObject
 {
     Q_OBJECT
@@ -71,7 +80,7 @@ public:
         if (!m_icons.contains(icon))
             m_icons.append(icon);
         if (m_holds == 0 && !m_timer.isActive())
-            m_timer.start(stepInterval());
+            m_timer.start(stepInterval(steppingWindows()));
     }
 
     void leave(TabIcon *icon)
@@ -103,19 +112,31 @@ private:
                 m_timer.stop();
                 return;
             }
+            QElapsedTimer painting;
+            painting.start();
             emit tick();
-            m_timer.setInterval(stepInterval());
+            const QVector<QWidget *> windows = steppingWindows();
+            // The icons' updates are waiting as each window's update request.
+            for (QWidget *window : windows)
+                QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+            // Restarts the timer: the pause begins now that the paints are done.
+            m_timer.setInterval(qMax(stepInterval(windows), 2 * int(painting.elapsed())));
         });
     }
 
-    // 25 ms for each window that shows a stepping icon.
-    int stepInterval() const
+    QVector<QWidget *> steppingWindows() const
     {
         QVector<QWidget *> windows;
         for (const QPointer<TabIcon> &icon : m_icons) {
             if (icon && icon->isVisible() && !windows.contains(icon->window()))
                 windows.append(icon->window());
         }
+        return windows;
+    }
+
+    // 25 ms for each window that shows a stepping icon.
+    static int stepInterval(const QVector<QWidget *> &windows)
+    {
         return 25 * qMax(1, windows.size());
     }
 
@@ -125,7 +146,7 @@ private:
             return;
         m_icons.removeAll(nullptr);
         if (!m_icons.isEmpty())
-            m_timer.start(stepInterval());
+            m_timer.start(stepInterval(steppingWindows()));
     }
 
     QTimer m_timer;

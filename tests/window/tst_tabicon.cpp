@@ -24,6 +24,46 @@ using Kv::TabIcon;
 using Kv::TabWidget;
 using Kv::WebTab;
 
+// A cover over a tab's icon that takes 60 ms to paint each time the icon
+// does: the paints of a window holding web views, composed in software on a
+// busy machine.
+class SlowCover : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QElapsedTimer painting;
+        painting.start();
+        while (painting.elapsed() < 60) { }
+    }
+};
+
+// Work that takes one turn of the event loop for each of its steps, as the
+// engine's work for a page does.
+class OneStepPerTurn : public QObject
+{
+public:
+    int steps = 0;
+
+    void start() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++steps;
+        start();
+        return true;
+    }
+};
+
 // The icon at the side of every tab: site icon, loading animation, audio
 // state, and collapsing when there is nothing to show.
 class TabIconTest : public QObject
@@ -40,6 +80,7 @@ private Q_SLOTS:
     void heldAnimationWaitsForTheFirstPage_data();
     void heldAnimationWaitsForTheFirstPage();
     void heldAnimationWaitsForEveryHeldPage();
+    void slowPaintsLeaveTheLoopToOtherWork();
     void clickOnAudioIconTogglesMuting();
     void speakerFollowsThePageSwap();
     void iconTravelsWithItsTab();
@@ -246,6 +287,36 @@ void TabIconTest::heldAnimationWaitsForEveryHeldPage()
 
     delete second;
     QVERIFY(waitFor([icon, held] { return shown(icon) != held; }));
+    view->stop();
+}
+
+void TabIconTest::slowPaintsLeaveTheLoopToOtherWork()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TabWidget *tabWidget = space(1);
+    TabIcon *icon = tabWidget->weTab(0)->tabIcon();
+    Kv::TabbedWebView *view = tabWidget->weTab(0)->webView();
+    view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    QVERIFY(waitFor([view, icon] { return view->isLoading() && icon->isVisible(); }));
+    auto *cover = new SlowCover(icon);
+    cover->setGeometry(icon->rect());
+    cover->show();
+    QVERIFY(waitFor([cover] { return cover->paints >= 2; }));
+
+    // Each paint takes longer than the animation's interval; other work still
+    // gets its turns of the loop between two steps, not one turn per paint.
+    OneStepPerTurn work;
+    const int paintsBefore = cover->paints;
+    work.start();
+    QVERIFY(waitFor([&work] { return work.steps >= 100; }, 30000));
+    const int paints = cover->paints - paintsBefore;
+    QVERIFY2(paints <= 10,
+        qPrintable(QStringLiteral("%1 paints during 100 steps of other work").arg(paints)));
+
+    // The icon still steps.
+    const int paintsAfter = cover->paints;
+    QVERIFY(waitFor([cover, paintsAfter] { return cover->paints >= paintsAfter + 3; }));
     view->stop();
 }
 
