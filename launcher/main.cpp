@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandlineoption.h"
+#include "app/profilesfile.h"
 #include "app/settingsfilecheck.h"
 #include "network/proxyaddress.h"
 
@@ -56,14 +57,10 @@ int main(int argc, char **argv)
     // application name: the same folder the core calls its profiles folder.
     const QString profilesPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Kelvra/profiles");
-    const QString profilesFile = profilesPath + QStringLiteral("/profiles.ini");
-    QString startProfile = QStringLiteral("default");
-    if (readsWhole(profilesFile)) {
-        const QSettings profiles(profilesFile, QSettings::IniFormat);
-        startProfile = profiles.value(QStringLiteral("Profiles/startProfile"), startProfile).toString();
-    }
-    if (!isPlainProfileName(startProfile))
-        startProfile = QStringLiteral("default");
+    // Read as the application reads it, damaged lines and all, so that both
+    // take the same start profile; the application says what it found.
+    const QString startProfile
+        = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
     // The profile this start opens: the one the arguments name, as the
     // application reads them, else the start profile.
     QStringList arguments;

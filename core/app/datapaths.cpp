@@ -127,13 +127,18 @@ void DataPaths::clearTempData()
 
 bool DataPaths::makeOwnerFolder(const QString &path)
 {
+    return makeOwnerFolder(path, nullptr);
+}
+
+bool DataPaths::makeOwnerFolder(const QString &path, QString *reason)
+{
     if (path.isEmpty())
         return false;
     const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
     if (QFileInfo(folder).isDir())
         return true;
     const QString parent = QFileInfo(folder).path();
-    if (parent != folder && !QFileInfo::exists(parent) && !makeOwnerFolder(parent))
+    if (parent != folder && !QFileInfo::exists(parent) && !makeOwnerFolder(parent, reason))
         return false;
     if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) == 0)
         return true;
@@ -141,6 +146,14 @@ bool DataPaths::makeOwnerFolder(const QString &path)
     if (QFileInfo(folder).isDir())
         return true; // made meanwhile by someone else
     qCWarning(lcDataPaths) << "Cannot create the folder" << folder << ":" << strerror(error);
+    if (reason) {
+        // "File exists" would not say that it is no folder. The folder
+        // that could not be made is named: it may lie above the one asked for.
+        const QString why = error == EEXIST ? QCoreApplication::translate(
+                                "Kv::DataPaths", "a file that is no folder is in its place")
+                                            : qt_error_string(error);
+        *reason = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why;
+    }
     return false;
 }
 

@@ -1,0 +1,95 @@
+#include "app/profilesfile.h"
+
+#include "app/settingsfilecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QVariant>
+
+namespace Kv {
+
+namespace {
+
+const QString s_startProfileKey = QStringLiteral("Profiles/startProfile");
+
+// A name quoted in a problem: a damaged file may hold any length of anything.
+QString quoted(const QString &name)
+{
+    constexpr int maxShown = 80;
+    return QLatin1Char('"') + (name.size() > maxShown ? name.left(maxShown) + QChar(0x2026) : name)
+        + QLatin1Char('"');
+}
+
+} // namespace
+
+ProfilesFile ProfilesFile::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return ProfilesFile();
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        ProfilesFile result;
+        result.m_problems.append(QStringLiteral("the file cannot be read: ") + file.errorString());
+        return result;
+    }
+    return parse(bytes, path);
+}
+
+ProfilesFile ProfilesFile::fromBytes(const QByteArray &bytes)
+{
+    return parse(bytes, QString());
+}
+
+bool ProfilesFile::isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\'));
+}
+
+ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFile)
+{
+    ProfilesFile result;
+    result.m_bytesRead = true;
+
+    // The settings object builds whatever a damaged value names, so it only
+    // ever reads lines the check has let through: the file itself when all
+    // of it reads, else a copy of the lines that do.
+    const SettingsFileCheck check = SettingsFileCheck::check(bytes);
+    result.m_problems = check.problems;
+    result.m_readableLines = check.readableLines;
+
+    QVariant value;
+    if (check.isReadable() && !soundFile.isEmpty()) {
+        value = QSettings(soundFile, QSettings::IniFormat).value(s_startProfileKey);
+    } else {
+        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kelvra-profiles-XXXXXX.ini"));
+        if (!copy.open() || copy.write(check.readableLines) != check.readableLines.size()
+            || !copy.flush()) {
+            result.m_problems.append(
+                QStringLiteral("its readable lines cannot be read: ") + copy.errorString());
+            return result;
+        }
+        value = QSettings(copy.fileName(), QSettings::IniFormat).value(s_startProfileKey);
+    }
+
+    if (!value.isValid()) {
+        result.m_problems.append(QStringLiteral("it names no start profile"));
+        return result;
+    }
+    const QString name = value.toString();
+    if (!isPlainName(name)) {
+        result.m_problems.append(
+            QStringLiteral("the start profile %1 is not a plain folder name").arg(quoted(name)));
+        return result;
+    }
+    result.m_startProfile = name;
+    result.m_namesStartProfile = true;
+    return result;
+}
+
+} // namespace Kv
