@@ -412,14 +412,19 @@ bool Application::makeProfileFolder(const QString &name)
     QString reason;
     if (DataPaths::makeOwnerFolder(folder, &reason))
         return true;
-    return refuseProfile(name, tr("Its folder cannot be made: %1").arg(reason));
+    return refuseProfile(name, tr("its folder cannot be made (%1)").arg(reason));
 }
 
 bool Application::refuseProfile(const QString &name, const QString &reason)
 {
-    const QString text = tr("The profile \"%1\" cannot be opened. %2\n"
+    // A name of any length may be typed: the box shows its two ends.
+    const QString shownName
+        = name.size() > 64 ? name.left(40) + QChar(0x2026) + name.right(16) : name;
+    const QString text = tr("The profile \"%1\" cannot be opened: %2.\n%3\n"
                             "Start with another profile (--profile NAME).")
-                             .arg(PlainText::bounded(name), PlainText::bounded(reason));
+                             .arg(shownName, PlainText::bounded(reason),
+                                 QDir::toNativeSeparators(DataPaths::path(DataPaths::Profiles)
+                                     + QLatin1Char('/') + shownName));
     qCWarning(lcApp).noquote() << text;
     QMessageBox box(
         QMessageBox::Warning, tr("Kelvra: Profile cannot be opened"), text, QMessageBox::Ok);
@@ -441,8 +446,7 @@ bool Application::lockProfile(const QString &name)
     if (m_profileLock->error() != QLockFile::LockFailedError) {
         // Nobody holds it: the lock file itself cannot be made.
         m_profileLock.reset();
-        return refuseProfile(name,
-            tr("No lock file can be made in the folder %1.").arg(QDir::toNativeSeparators(folder)));
+        return refuseProfile(name, tr("no lock file can be made in its folder"));
     }
 
     qint64 pid = 0;

@@ -210,10 +210,14 @@ void ProfileManager::keepDamagedProfilesFile(const QString &path, const Profiles
         }
     }
 
+    // Without a start profile of its own, the person learns where else
+    // their data may be.
     const QString found = file.namesStartProfile()
         ? QObject::tr("Some lines of the profiles file could not be read; the start profile was "
                       "read from the others.")
-        : QObject::tr("The profiles file could not be read or names no usable start profile.");
+        : QObject::tr("The profiles file could not be read or names no usable start profile "
+                      "(the profiles: %1).")
+              .arg(availableProfiles().join(QStringLiteral(", ")));
     const QString kept = backup.isEmpty()
         ? QString()
         : QObject::tr("\nThe damaged file was kept as:\n%1").arg(QDir::toNativeSeparators(backup));

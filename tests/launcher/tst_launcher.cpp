@@ -527,7 +527,7 @@ void LauncherTest::profileFolderCannotBeMade()
                 || process->state() == QProcess::NotRunning;
         },
         60000));
-    QVERIFY2(errors.contains("Its folder cannot be made"), errors.constData());
+    QVERIFY2(errors.contains("its folder cannot be made"), errors.constData());
     QVERIFY2(!errors.contains("in use"), errors.constData());
     QVERIFY2(errors.contains(fileInItsPlace ? "a file that is no folder is in its place"
                                             : "File name too long"),
