@@ -4,6 +4,7 @@
 #include "app/commandlineoption.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
+#include "app/profilesfile.h"
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
 #include "app/savefailure.h"
@@ -417,9 +418,7 @@ bool Application::makeProfileFolder(const QString &name)
 
 bool Application::refuseProfile(const QString &name, const QString &reason)
 {
-    // A name of any length may be typed: the box shows its two ends.
-    const QString shownName
-        = name.size() > 64 ? name.left(40) + QChar(0x2026) + name.right(16) : name;
+    const QString shownName = ProfilesFile::shownName(name);
     const QString text = tr("The profile \"%1\" cannot be opened: %2.\n%3\n"
                             "Start with another profile (--profile NAME).")
                              .arg(shownName, PlainText::bounded(reason),

@@ -174,7 +174,7 @@ QString ProfileManager::chooseProfile(const QString &profileName)
         Application::showDamagedFileMessage(QObject::tr("Kelvra: Start profile not found"),
             QObject::tr("The start profile \"%1\" named in the profiles file did not exist; a "
                         "new, empty profile of that name was made.\nThe other profiles: %2")
-                .arg(name,
+                .arg(ProfilesFile::shownName(name),
                     others.isEmpty() ? QObject::tr("none") : others.join(QStringLiteral(", "))));
     }
     return name;
@@ -190,22 +190,24 @@ void ProfileManager::keepDamagedProfilesFile(const QString &path, const Profiles
     // and the lines that read, naming the profile this start opens, take
     // its place, so that the next start neither asks again nor differs. A
     // private window only reads the profiles.
+    // A file that cannot be mended stays as it is, and is read so again.
     QString backup;
     const Application *app = Application::instance();
-    if (file.bytesRead() && !(app && app->privateBrowsing())) {
+    if (file.isMendable() && !(app && app->privateBrowsing())) {
         backup = Application::ensureUniqueFilename(
             QFileInfo(path).path() + QStringLiteral("/profiles-corrupt.ini"));
-        if (!QFile::rename(path, backup)) {
+        if (!QFile::copy(path, backup)) {
             qCWarning(lcProfiles) << "Cannot keep the damaged profiles file as" << backup;
+            backup.clear();
+        } else if (!SaveFailure::save(path, file.readableLines())) {
+            QFile::remove(backup);
             backup.clear();
         } else {
             QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
-            if (SaveFailure::save(path, file.readableLines())) {
-                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-                if (!file.namesStartProfile()) {
-                    QSettings repaired(path, QSettings::IniFormat);
-                    repaired.setValue(QStringLiteral("Profiles/startProfile"), name);
-                }
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            if (!file.namesStartProfile()) {
+                QSettings mended(path, QSettings::IniFormat);
+                mended.setValue(QStringLiteral("Profiles/startProfile"), name);
             }
         }
     }
@@ -222,7 +224,10 @@ void ProfileManager::keepDamagedProfilesFile(const QString &path, const Profiles
         ? QString()
         : QObject::tr("\nThe damaged file was kept as:\n%1").arg(QDir::toNativeSeparators(backup));
     Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged profiles file"),
-        found + QObject::tr("\nKelvra started with the profile \"%1\".").arg(name) + kept);
+        found
+            + QObject::tr("\nKelvra started with the profile \"%1\".")
+                  .arg(ProfilesFile::shownName(name))
+            + kept);
 }
 
 void ProfileManager::initCurrentProfile(const QString &profileName)

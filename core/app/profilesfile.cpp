@@ -14,15 +14,24 @@ namespace {
 
 const QString s_startProfileKey = QStringLiteral("Profiles/startProfile");
 
-// A name quoted in a problem: a damaged file may hold any length of anything.
-QString quoted(const QString &name)
-{
-    constexpr int maxShown = 80;
-    return QLatin1Char('"') + (name.size() > maxShown ? name.left(maxShown) + QChar(0x2026) : name)
-        + QLatin1Char('"');
-}
-
 } // namespace
+
+QString ProfilesFile::shownName(const QString &name)
+{
+    // A name of any length may be typed or found, in one piece a message
+    // cannot wrap.
+    constexpr int maxShown = 64;
+    if (name.size() <= maxShown)
+        return name;
+    int head = 40;
+    int tail = 16;
+    // Never split a surrogate pair.
+    if (name.at(head - 1).isHighSurrogate())
+        --head;
+    if (name.at(name.size() - tail).isLowSurrogate())
+        --tail;
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
 
 ProfilesFile ProfilesFile::read(const QString &path)
 {
@@ -54,14 +63,12 @@ bool ProfilesFile::isPlainName(const QString &name)
 ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFile)
 {
     ProfilesFile result;
-    result.m_bytesRead = true;
 
     // The settings object builds whatever a damaged value names, so it only
     // ever reads lines the check has let through: the file itself when all
     // of it reads, else a copy of the lines that do.
     const SettingsFileCheck check = SettingsFileCheck::check(bytes);
     result.m_problems = check.problems;
-    result.m_readableLines = check.readableLines;
 
     QVariant value;
     if (check.isReadable() && !soundFile.isEmpty()) {
@@ -76,6 +83,8 @@ ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFi
         }
         value = QSettings(copy.fileName(), QSettings::IniFormat).value(s_startProfileKey);
     }
+    result.m_mendable = true;
+    result.m_readableLines = check.readableLines;
 
     if (!value.isValid()) {
         result.m_problems.append(QStringLiteral("it names no start profile"));
@@ -84,7 +93,8 @@ ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFi
     const QString name = value.toString();
     if (!isPlainName(name)) {
         result.m_problems.append(
-            QStringLiteral("the start profile %1 is not a plain folder name").arg(quoted(name)));
+            QStringLiteral("the start profile \"%1\" is not a plain folder name")
+                .arg(shownName(name)));
         return result;
     }
     result.m_startProfile = name;

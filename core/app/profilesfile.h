@@ -31,6 +31,9 @@ public:
     // not hidden, so neither "." nor "..".
     static bool isPlainName(const QString &name);
 
+    // A profile name as a message shows it: its two ends, when it is long.
+    static QString shownName(const QString &name);
+
     // The profile to start with: a plain name, never empty.
     QString startProfile() const { return m_startProfile; }
     // Whether the file itself names startProfile(); "default" stands in
@@ -42,9 +45,10 @@ public:
     QStringList problems() const { return m_problems; }
     bool isSound() const { return m_problems.isEmpty(); }
 
-    // Whether the file's bytes could be read at all; readableLines() holds
-    // them less the lines that do not read.
-    bool bytesRead() const { return m_bytesRead; }
+    // The file's bytes less the lines that do not read; empty when the
+    // bytes, or those lines, could not be read at all, so that the file
+    // cannot be mended with them.
+    bool isMendable() const { return m_mendable; }
     QByteArray readableLines() const { return m_readableLines; }
 
 private:
@@ -53,7 +57,7 @@ private:
     QString m_startProfile = QStringLiteral("default");
     bool m_namesStartProfile = false;
     QStringList m_problems;
-    bool m_bytesRead = false;
+    bool m_mendable = false;
     QByteArray m_readableLines;
 };
 
