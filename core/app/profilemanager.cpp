@@ -188,9 +188,9 @@ void ProfileManager::keepDamagedProfilesFile(const QString &path, const Profiles
 
     // As with the settings file: the damaged file is kept aside as it is,
     // and the lines that read, naming the profile this start opens, take
-    // its place, so that the next start neither asks again nor differs. A
-    // private window only reads the profiles.
-    // A file that cannot be mended stays as it is, and is read so again.
+    // its place, so that the next start neither says it again nor differs.
+    // A file that cannot be mended stays as it is, to be read the same way
+    // again; a private window only reads the profiles.
     QString backup;
     const Application *app = Application::instance();
     if (file.isMendable() && !(app && app->privateBrowsing())) {

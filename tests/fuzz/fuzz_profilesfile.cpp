@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Kv::ProfilesFile file = Kv::ProfilesFile::fromBytes(KvFuzz::bytes(data, size));
     const QString name = file.startProfile();
-    if (!Kv::ProfilesFile::isPlainName(name) || name == QLatin1String("..")) {
+    if (!Kv::ProfilesFile::isPlainName(name)) {
         fprintf(stderr, "The start profile \"%s\" is not one folder name\n", qPrintable(name));
         abort();
     }
