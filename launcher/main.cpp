@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/commandlineoption.h"
+#include "app/profilesfile.h"
 #include "app/settingsfilecheck.h"
 #include "network/proxyaddress.h"
 
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-// A profile name from the profiles file is used as one folder name only.
-bool isPlainProfileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\'));
-}
 
 bool isPortNumber(const QByteArray &text)
 {
@@ -47,13 +40,11 @@ int main(int argc, char **argv)
     // same values.
     const QString profilesPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Kelvra/profiles");
-    const QString startProfileKey = QStringLiteral("Profiles/startProfile");
-    QString startProfile = Kv::SettingsFileCheck::readableValues(
-        profilesPath + QStringLiteral("/profiles.ini"), { startProfileKey })
-                               .value(startProfileKey)
-                               .toString();
-    if (!isPlainProfileName(startProfile))
-        startProfile = QStringLiteral("default");
+    // The profiles file is read as the application reads it, damaged lines
+    // and all, so that both take the same start profile; the application
+    // says what it found.
+    const QString startProfile
+        = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
     const auto settingsFile = [&profilesPath](const QString &profile) -> QString {
         return profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
     };
@@ -72,7 +63,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const QString named = Kv::CommandLineOption::profileName(arguments);
-    const QString profile = isPlainProfileName(named) ? named : startProfile;
+    const QString profile = Kv::ProfilesFile::isPlainName(named) ? named : startProfile;
     const QString typeKey = QStringLiteral("Proxy-Settings/proxyType");
     const QString hostKey = QStringLiteral("Proxy-Settings/hostName");
     const QString portKey = QStringLiteral("Proxy-Settings/port");

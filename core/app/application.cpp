@@ -4,6 +4,7 @@
 #include "app/commandlineoption.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
+#include "app/profilesfile.h"
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
 #include "app/savefailure.h"
@@ -258,13 +259,15 @@ Application::Application(int &argc, char **argv)
     // which only read it.
     ProfileManager::initConfigDir();
     step("configuration folder");
-    if (!m_privateBrowsing && !lockProfile(profileName)) {
+    // Chosen once: what is wrong with the profiles file is said once.
+    const QString profile = ProfileManager::chooseProfile(profileName);
+    if (!makeProfileFolder(profile) || (!m_privateBrowsing && !lockProfile(profile))) {
         m_isClosing = true;
         m_exitCode = 1;
         return;
     }
     ProfileManager profileManager;
-    profileManager.initCurrentProfile(profileName);
+    profileManager.initCurrentProfile(profile);
     // Saves a killed run cut short leave their temporary files behind; this
     // process alone writes the profile now.
     if (!m_privateBrowsing)
@@ -401,24 +404,48 @@ QWebEngineProfile *Application::webProfile() const
     return m_webProfile;
 }
 
-bool Application::lockProfile(const QString &requestedName)
+bool Application::makeProfileFolder(const QString &name)
 {
-    QString name = requestedName.isEmpty() ? ProfileManager::startingProfile() : requestedName;
-    if (!ProfileManager::isValidProfileName(name))
-        name = ProfileManager::startingProfile();
-    if (!ProfileManager::isValidProfileName(name))
-        name = QStringLiteral("default");
-    // The lock file goes into the profile folder, which is made here for a
-    // new profile: for the owner alone, as on every other road.
+    // Made here for a new profile, for the owner alone, as on every other
+    // road. Without it nothing of the run could be kept, nor could the lock
+    // keep a second process off the profile.
     const QString folder = DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name;
-    DataPaths::makeOwnerFolder(folder);
+    QString reason;
+    if (DataPaths::makeOwnerFolder(folder, &reason))
+        return true;
+    return refuseProfile(name, tr("its folder cannot be made (%1)").arg(reason));
+}
 
+bool Application::refuseProfile(const QString &name, const QString &reason)
+{
+    const QString shownName = ProfilesFile::shownName(name);
+    const QString text = tr("The profile \"%1\" cannot be opened: %2.\n%3\n"
+                            "Start with another profile (--profile NAME).")
+                             .arg(shownName, PlainText::bounded(reason),
+                                 QDir::toNativeSeparators(DataPaths::path(DataPaths::Profiles)
+                                     + QLatin1Char('/') + shownName));
+    qCWarning(lcApp).noquote() << text;
+    QMessageBox box(
+        QMessageBox::Warning, tr("Kelvra: Profile cannot be opened"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return false;
+}
+
+bool Application::lockProfile(const QString &name)
+{
+    const QString folder = DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name;
     const QString lockPath = folder + QStringLiteral("/lock");
     m_profileLock = std::make_unique<QLockFile>(lockPath);
     m_profileLock->setStaleLockTime(0);
     if (m_profileLock->tryLock(0)) {
         QFile::setPermissions(lockPath, QFile::ReadOwner | QFile::WriteOwner);
         return true;
+    }
+    if (m_profileLock->error() != QLockFile::LockFailedError) {
+        // Nobody holds it: the lock file itself cannot be made.
+        m_profileLock.reset();
+        return refuseProfile(name, tr("no lock file can be made in its folder"));
     }
 
     qint64 pid = 0;

@@ -244,7 +244,10 @@ private:
     // A new window in the window list, not shown yet.
     BrowserWindow *addWindow(WindowType type, const QUrl &startUrl);
     QFont resourceFont();
-    bool lockProfile(const QString &requestedName);
+    // Each says why the start cannot go on, and returns false.
+    bool makeProfileFolder(const QString &name);
+    bool lockProfile(const QString &name);
+    bool refuseProfile(const QString &name, const QString &reason);
     void openSettings();
     void setupWebChannelBootstrap();
     void restoreStartSession(BrowserWindow *firstWindow);

@@ -125,22 +125,52 @@ void DataPaths::clearTempData()
         Application::removeDirectory(temp);
 }
 
+namespace {
+
+// Makes the folder and what is missing above it, each for the owner alone;
+// on failure `failed` is the folder that could not be made, `error` why.
+bool makeOwnerFolders(const QString &folder, QString *failed, int *error)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !QFileInfo::exists(parent) && !makeOwnerFolders(parent, failed, error))
+        return false;
+    if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) == 0)
+        return true;
+    *error = errno;
+    if (QFileInfo(folder).isDir())
+        return true; // made meanwhile by someone else
+    *failed = folder;
+    qCWarning(lcDataPaths) << "Cannot create the folder" << folder << ":" << strerror(*error);
+    return false;
+}
+
+} // namespace
+
 bool DataPaths::makeOwnerFolder(const QString &path)
+{
+    return makeOwnerFolder(path, nullptr);
+}
+
+bool DataPaths::makeOwnerFolder(const QString &path, QString *reason)
 {
     if (path.isEmpty())
         return false;
     const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
-    if (QFileInfo(folder).isDir())
+    QString failed;
+    int error = 0;
+    if (makeOwnerFolders(folder, &failed, &error))
         return true;
-    const QString parent = QFileInfo(folder).path();
-    if (parent != folder && !QFileInfo::exists(parent) && !makeOwnerFolder(parent))
-        return false;
-    if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) == 0)
-        return true;
-    const int error = errno;
-    if (QFileInfo(folder).isDir())
-        return true; // made meanwhile by someone else
-    qCWarning(lcDataPaths) << "Cannot create the folder" << folder << ":" << strerror(error);
+    if (reason) {
+        // "File exists" would not say that it is no folder.
+        *reason = error == EEXIST ? QCoreApplication::translate(
+                      "Kv::DataPaths", "a file that is no folder is in its place")
+                                  : qt_error_string(error);
+        // A folder above the one asked for is named.
+        if (failed != folder)
+            *reason = QDir::toNativeSeparators(failed) + QStringLiteral(": ") + *reason;
+    }
     return false;
 }
 

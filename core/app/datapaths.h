@@ -46,6 +46,9 @@ public:
     // history, logins and settings. A folder that exists is left as it is.
     // False when there is no folder at the path afterwards.
     static bool makeOwnerFolder(const QString &path);
+    // The same; on failure `reason` says why, for the person to read (with
+    // the folder that could not be made, when it lies above the one asked for).
+    static bool makeOwnerFolder(const QString &path, QString *reason);
     // The same for one of the browser's own top folders (its data,
     // configuration or cache folder): only the folder itself is the
     // owner's alone. The folders missing above it (~/.local/share on a new

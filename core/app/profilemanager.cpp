@@ -3,8 +3,8 @@
 #include "app/application.h"
 #include "app/databaserescue.h"
 #include "app/datapaths.h"
+#include "app/profilesfile.h"
 #include "app/savefailure.h"
-#include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
 #include "history/historytextindex.h"
 #include "utils/updater.h"
@@ -149,16 +149,90 @@ void ProfileManager::initConfigDir()
         copyTemplate(s_bookmarksTemplate, bookmarksFile);
 }
 
+QString ProfileManager::chooseProfile(const QString &profileName)
+{
+    if (!profileName.isEmpty()) {
+        if (isValidProfileName(profileName))
+            return profileName;
+        qCWarning(lcProfiles) << "Ignoring the profile name" << profileName
+                              << "(not a plain folder name); using the start profile";
+    }
+
+    const QString profiles = DataPaths::path(DataPaths::Profiles);
+    const QString path = profiles + QStringLiteral("/profiles.ini");
+    const ProfilesFile file = ProfilesFile::read(path);
+    const QString name = file.startProfile();
+    if (!file.isSound())
+        keepDamagedProfilesFile(path, file);
+
+    // A start profile that is gone is made anew, empty: said, so that the
+    // person does not take the data of the other profiles for lost.
+    if (file.namesStartProfile() && !QFileInfo::exists(profiles + QLatin1Char('/') + name)) {
+        const QStringList others = availableProfiles();
+        qCWarning(lcProfiles) << "The start profile" << name
+                              << "does not exist; it is made anew. The profiles are:" << others;
+        Application::showDamagedFileMessage(QObject::tr("Kelvra: Start profile not found"),
+            QObject::tr("The start profile \"%1\" named in the profiles file did not exist; a "
+                        "new, empty profile of that name was made.\nThe other profiles: %2")
+                .arg(ProfilesFile::shownName(name),
+                    others.isEmpty() ? QObject::tr("none") : others.join(QStringLiteral(", "))));
+    }
+    return name;
+}
+
+void ProfileManager::keepDamagedProfilesFile(const QString &path, const ProfilesFile &file)
+{
+    for (const QString &problem : file.problems())
+        qCWarning(lcProfiles).noquote() << "The profiles file" << path << "is damaged:" << problem;
+    const QString name = file.startProfile();
+
+    // As with the settings file: the damaged file is kept aside as it is,
+    // and the lines that read, naming the profile this start opens, take
+    // its place, so that the next start neither says it again nor differs.
+    // A file that cannot be mended stays as it is, to be read the same way
+    // again; a private window only reads the profiles.
+    QString backup;
+    const Application *app = Application::instance();
+    if (file.isMendable() && !(app && app->privateBrowsing())) {
+        backup = Application::ensureUniqueFilename(
+            QFileInfo(path).path() + QStringLiteral("/profiles-corrupt.ini"));
+        if (!QFile::copy(path, backup)) {
+            qCWarning(lcProfiles) << "Cannot keep the damaged profiles file as" << backup;
+            backup.clear();
+        } else if (!SaveFailure::save(path, file.readableLines())) {
+            QFile::remove(backup);
+            backup.clear();
+        } else {
+            QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            if (!file.namesStartProfile()) {
+                QSettings mended(path, QSettings::IniFormat);
+                mended.setValue(QStringLiteral("Profiles/startProfile"), name);
+            }
+        }
+    }
+
+    // Without a start profile of its own, the person learns where else
+    // their data may be.
+    const QString found = file.namesStartProfile()
+        ? QObject::tr("Some lines of the profiles file could not be read; the start profile was "
+                      "read from the others.")
+        : QObject::tr("The profiles file could not be read or names no usable start profile "
+                      "(the profiles: %1).")
+              .arg(availableProfiles().join(QStringLiteral(", ")));
+    const QString kept = backup.isEmpty()
+        ? QString()
+        : QObject::tr("\nThe damaged file was kept as:\n%1").arg(QDir::toNativeSeparators(backup));
+    Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged profiles file"),
+        found
+            + QObject::tr("\nKelvra started with the profile \"%1\".")
+                  .arg(ProfilesFile::shownName(name))
+            + kept);
+}
+
 void ProfileManager::initCurrentProfile(const QString &profileName)
 {
-    QString name = profileName;
-    if (!name.isEmpty() && !isValidProfileName(name)) {
-        qCWarning(lcProfiles) << "Ignoring the profile name" << name
-                              << "(not a plain folder name); using the start profile";
-        name.clear();
-    }
-    if (name.isEmpty())
-        name = startingProfile();
+    const QString name = chooseProfile(profileName);
 
     // Made here, before the data paths make folders inside it.
     const QString profileDir = DataPaths::path(DataPaths::Profiles) + QLatin1Char('/') + name;
@@ -444,23 +518,10 @@ QString ProfileManager::currentProfile()
 QString ProfileManager::startingProfile()
 {
     const QString path = DataPaths::path(DataPaths::Profiles) + QStringLiteral("/profiles.ini");
-    // The settings object builds whatever a damaged value names.
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && !SettingsFileCheck::check(file.readAll()).isReadable()) {
-        qCWarning(lcProfiles) << "The profiles file" << path
-                              << "does not read whole; starting with \"default\"";
-        return QStringLiteral("default");
-    }
-    const QSettings settings(path, QSettings::IniFormat);
-    const QString name
-        = settings.value(QStringLiteral("Profiles/startProfile"), QStringLiteral("default"))
-              .toString();
-    if (!isValidProfileName(name)) {
-        qCWarning(lcProfiles) << "The start profile" << name
-                              << "is not a plain folder name; using \"default\"";
-        return QStringLiteral("default");
-    }
-    return name;
+    const ProfilesFile file = ProfilesFile::read(path);
+    for (const QString &problem : file.problems())
+        qCWarning(lcProfiles).noquote() << "The profiles file" << path << "is damaged:" << problem;
+    return file.startProfile();
 }
 
 void ProfileManager::setStartingProfile(const QString &profileName)
@@ -483,8 +544,7 @@ QStringList ProfileManager::availableProfiles()
 
 bool ProfileManager::isValidProfileName(const QString &profileName)
 {
-    return !profileName.isEmpty() && !profileName.startsWith(QLatin1Char('.'))
-        && !profileName.contains(QLatin1Char('/')) && !profileName.contains(QLatin1Char('\\'));
+    return ProfilesFile::isPlainName(profileName);
 }
 
 } // namespace Kv

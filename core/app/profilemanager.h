@@ -7,6 +7,8 @@
 
 namespace Kv {
 
+class ProfilesFile;
+
 // Prepares the configuration folder at the first start, chooses the profile
 // of this process, checks that the profile was not last used by a newer
 // program (backing its data up and starting afresh when it was), and opens
@@ -19,7 +21,12 @@ public:
 
     static void initConfigDir();
 
-    // Chooses and prepares the profile; an empty name means the start profile.
+    // The profile a start opens: the one named, when it is a plain folder
+    // name, else the start profile of the profiles file. What is wrong with
+    // that file is said here, and the file mended; a start calls it once.
+    static QString chooseProfile(const QString &profileName);
+    // Chooses (as above) and prepares the profile; an empty name means the
+    // start profile.
     void initCurrentProfile(const QString &profileName);
 
     void updateCurrentProfile() const;
@@ -47,6 +54,7 @@ public:
     static bool isValidProfileName(const QString &profileName);
 
 private:
+    static void keepDamagedProfilesFile(const QString &path, const ProfilesFile &file);
     static void buildHistoryTextIndex();
     bool m_databaseConnected = false;
 };

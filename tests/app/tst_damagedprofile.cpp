@@ -20,8 +20,9 @@
 #include <QtTest>
 
 // The browser started on a profile whose settings, session, bookmarks and
-// database files are damaged: it starts, keeps every damaged file aside, says so once
-// for each, and keeps everything that still read.
+// database files are damaged, from a damaged profiles file: it starts, keeps
+// every damaged file aside, says so once for each, and keeps everything that
+// still read.
 namespace {
 
 QString profileDir()
@@ -32,6 +33,9 @@ QString profileDir()
 const QByteArray s_settings
     = QByteArray("installed=true\n[Settings]\nafterLaunch=2\n[Web-Settings]\nDoNotTrack=true\n")
     + QByteArray("x=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 21) + "[Brow";
+
+// A line of binary junk before the start profile.
+const QByteArray s_profiles = QByteArray("[Profiles]\n\x01\xfe junk\nstartProfile=default\n");
 
 const QByteArray s_bookmarks = "{\"roots\": {\"other\": {\"children\": [{\"type\": \"url\"";
 const QByteArray s_keptBookmarks = "kept from an earlier start";
@@ -98,6 +102,10 @@ void DamagedProfileTest::startsAndKeepsWhatRead()
     // A copy kept from an earlier damage stays; this one gets the next name.
     QCOMPARE(readBytes(profileDir() + QStringLiteral("/bookmarks.json.old")), s_keptBookmarks);
     QCOMPARE(readBytes(profileDir() + QStringLiteral("/bookmarks.json.old.1")), s_bookmarks);
+    const QString profiles = TestProfile::configDir() + QStringLiteral("/profiles");
+    QCOMPARE(readBytes(profiles + QStringLiteral("/profiles-corrupt.ini")), s_profiles);
+    QCOMPARE(readBytes(profiles + QStringLiteral("/profiles.ini")),
+        QByteArray("[Profiles]\nstartProfile=default\n"));
     QSqlQuery query(Kv::SqlDatabase::instance()->database());
     QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM history")));
 
@@ -111,7 +119,7 @@ void DamagedProfileTest::startsAndKeepsWhatRead()
             if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
                 titles << box->windowTitle();
         }
-        return titles.size() >= 3;
+        return titles.size() >= 5;
     }));
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
@@ -122,7 +130,7 @@ void DamagedProfileTest::startsAndKeepsWhatRead()
     titles.sort();
     QCOMPARE(titles,
         (QStringList { "Kelvra: Damaged bookmarks", "Kelvra: Damaged browsing data",
-            "Kelvra: Damaged session",
+            "Kelvra: Damaged profiles file", "Kelvra: Damaged session",
             "Kelvra: Damaged settings" }));
 }
 
@@ -132,6 +140,8 @@ int main(int argc, char **argv)
     profile.apply();
 
     if (!QDir().mkpath(profileDir())
+        || !writeBytes(
+            TestProfile::configDir() + QStringLiteral("/profiles/profiles.ini"), s_profiles)
         || !writeBytes(
             profileDir() + QStringLiteral("/version"), Kv::Application::currentVersion.toUtf8())
         || !writeBytes(profileDir() + QStringLiteral("/settings.ini"), s_settings)

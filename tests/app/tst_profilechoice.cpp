@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -36,42 +39,81 @@ private:
 
 static const char s_childVariable[] = "KV_PROFILE_CHOICE_CHILD";
 
+namespace {
+
+const QString s_damagedFile = QStringLiteral("Kelvra: Damaged profiles file");
+const QString s_profileNotFound = QStringLiteral("Kelvra: Start profile not found");
+const QByteArray s_workBookmarks = "the bookmarks of work";
+
+QByteArray startProfileLine(const QByteArray &name)
+{
+    return "[Profiles]\nstartProfile=\"" + name + "\"\n";
+}
+
+} // namespace
+
 void ProfileChoiceTest::choice_data()
 {
-    QTest::addColumn<QString>(
-        "startProfile"); // empty: the profiles file as made at the first start
+    // Null: the profiles file as made at the first start.
+    QTest::addColumn<QByteArray>("profilesFile");
     QTest::addColumn<QString>("commandLine");
+    // A profile "work" with its own bookmarks is there before the start.
+    QTest::addColumn<bool>("withWork");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("warning");
+    // The title of what the person is told; empty: nothing.
+    QTest::addColumn<QString>("told");
 
-    QTest::newRow("start profile") << ""
+    QTest::newRow("start profile") << QByteArray() << "" << false << "default"
                                    << ""
-                                   << "default"
                                    << "";
-    QTest::newRow("new profile named on the command line") << ""
-                                                           << "fresh"
-                                                           << "fresh"
-                                                           << "";
-    QTest::newRow("start profile that does not exist yet") << "Work"
-                                                           << ""
-                                                           << "Work"
-                                                           << "";
-    QTest::newRow("command line wins") << "Work"
-                                       << "other"
-                                       << "other"
+    QTest::newRow("new profile named on the command line")
+        << QByteArray() << "fresh" << false << "fresh"
+        << ""
+        << "";
+    // Made anew as the file asks, and said: the other profiles keep the
+    // person's data.
+    QTest::newRow("start profile that does not exist yet")
+        << startProfileLine("Work") << "" << false << "Work"
+        << "does not exist" << s_profileNotFound;
+    QTest::newRow("command line wins") << startProfileLine("Work") << "other" << false << "other"
+                                       << ""
                                        << "";
-    QTest::newRow("command-line name outside the profiles") << ""
-                                                            << "../escape"
-                                                            << "default"
-                                                            << "Ignoring the profile name";
-    QTest::newRow("hidden command-line name") << "Work"
-                                              << ".hidden"
-                                              << "Work"
-                                              << "Ignoring the profile name";
-    QTest::newRow("start profile outside the profiles") << "../../escape"
-                                                        << ""
-                                                        << "default"
-                                                        << "is not a plain folder name";
+    QTest::newRow("command-line name outside the profiles")
+        << QByteArray() << "../escape" << false << "default"
+        << "Ignoring the profile name"
+        << "";
+    QTest::newRow("hidden command-line name")
+        << startProfileLine("work") << ".hidden" << true << "work"
+        << "Ignoring the profile name"
+        << "";
+    QTest::newRow("start profile outside the profiles")
+        << startProfileLine("../../escape") << "" << false << "default"
+        << "is not a plain folder name" << s_damagedFile;
+    QTest::newRow("start profile with a slash")
+        << startProfileLine("work/../work") << "" << true << "default"
+        << "is not a plain folder name" << s_damagedFile;
+
+    // Damaged files: the lines that read count.
+    QTest::newRow("profiles.ini with a damaged line")
+        << QByteArray("[Profiles]\nthis line does not read\nstartProfile=\"work\"\n") << "" << true
+        << "work"
+        << "line 2" << s_damagedFile;
+    QTest::newRow("garbage around a readable startProfile")
+        << QByteArray("\x89PNG\r\n\x1a\n\x00\x00 bin\xff\xfe\n[Profiles]\nstartProfile=work\n"
+                      "\x00\x01\x02 tail \xff",
+               56)
+        << "" << true << "work"
+        << "line 1" << s_damagedFile;
+    QTest::newRow("profiles.ini with nothing readable")
+        << QByteArray("\x00\x13\x8f\xee garbage \xff\x01\n\x7f\xfe\xfd", 19) << "" << true
+        << "default"
+        << "names no start profile" << s_damagedFile;
+    QTest::newRow("profiles.ini cut short")
+        << QByteArray("[Profiles]\nstartProfile=\"wo") << "" << true << "default"
+        << "quotes that are never closed" << s_damagedFile;
+    QTest::newRow("empty profiles.ini") << QByteArray("") << "" << true << "default"
+                                        << "names no start profile" << s_damagedFile;
 }
 
 void ProfileChoiceTest::choice()
@@ -97,24 +139,27 @@ void ProfileChoiceTest::choice()
 
 void ProfileChoiceTest::runChoice()
 {
-    QFETCH(QString, startProfile);
+    QFETCH(QByteArray, profilesFile);
     QFETCH(QString, commandLine);
+    QFETCH(bool, withWork);
     QFETCH(QString, expected);
     QFETCH(QString, warning);
+    QFETCH(QString, told);
 
     const QString config = DataPaths::path(DataPaths::UserData);
     const QString profiles = DataPaths::path(DataPaths::Profiles);
-    const QString profilesFile = profiles + QStringLiteral("/profiles.ini");
+    const QString profilesPath = profiles + QStringLiteral("/profiles.ini");
     // The usual mask, which leaves new folders readable by every user.
     ::umask(022);
-    const bool profileIsNew = !QFileInfo::exists(profiles + QLatin1Char('/') + expected);
     ProfileManager::initConfigDir();
-    if (!startProfile.isEmpty()) {
-        QFile file(profilesFile);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[Profiles]\nstartProfile=\"" + startProfile.toUtf8() + "\"\n");
+    if (withWork) {
+        QCOMPARE(ProfileManager::createProfile(QStringLiteral("work")), 0);
+        QVERIFY(writeBytes(profiles + QStringLiteral("/work/bookmarks.json"), s_workBookmarks));
     }
-    const QByteArray profilesBefore = readBytes(profilesFile);
+    const bool profileIsNew = !QFileInfo::exists(profiles + QLatin1Char('/') + expected);
+    if (!profilesFile.isNull())
+        QVERIFY(writeBytes(profilesPath, profilesFile));
+    const QByteArray profilesBefore = readBytes(profilesPath);
 
     // A box would block the start: note and close any.
     QStringList boxes;
@@ -136,7 +181,32 @@ void ProfileChoiceTest::runChoice()
     QCOMPARE(ProfileManager::currentProfile(), expected);
     QCOMPARE(DataPaths::currentProfilePath(), profile);
     QVERIFY(boxes.isEmpty());
-    QCOMPARE(readBytes(profilesFile), profilesBefore);
+
+    // Said without stopping the start; the damaged file is kept aside as it
+    // was, and the lines that read, naming the profile opened, replace it.
+    QStringList shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible()) {
+            shown << box->windowTitle();
+            QVERIFY2(box->text().contains(QLatin1Char('"') + expected + QLatin1Char('"')),
+                qPrintable(box->text()));
+        }
+    }
+    QCOMPARE(shown, told.isEmpty() ? QStringList() : QStringList { told });
+    const QString kept = profiles + QStringLiteral("/profiles-corrupt.ini");
+    if (told == s_damagedFile) {
+        QCOMPARE(readBytes(kept), profilesBefore);
+        QCOMPARE(QSettings(profilesPath, QSettings::IniFormat)
+                     .value(QStringLiteral("Profiles/startProfile"))
+                     .toString(),
+            expected);
+        QCOMPARE(QFile::permissions(profilesPath),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    } else {
+        QVERIFY(!QFileInfo::exists(kept));
+        QCOMPARE(readBytes(profilesPath), profilesBefore);
+    }
 
     QCOMPARE(
         readBytes(profile + QStringLiteral("/browsedata.db")), readBytes(":/data/browsedata.db"));
@@ -151,14 +221,19 @@ void ProfileChoiceTest::runChoice()
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                 | QFile::WriteUser | QFile::ExeUser);
     QVERIFY(Kv::SqlDatabase::instance()->database().isOpen());
+    if (withWork)
+        QCOMPARE(readBytes(profiles + QStringLiteral("/work/bookmarks.json")), s_workBookmarks);
 
     // Nothing was made outside the profiles folder.
     QCOMPARE(QDir(config).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("profiles") });
     QVERIFY(!QFileInfo::exists(config + QStringLiteral("/../escape")));
-    QStringList expectedProfiles { QStringLiteral("default") };
-    if (expected != QLatin1String("default"))
-        expectedProfiles << expected;
+    QStringList expectedProfiles { QStringLiteral("default"), expected };
+    if (withWork)
+        expectedProfiles << QStringLiteral("work");
+    expectedProfiles.removeDuplicates();
+    std::sort(expectedProfiles.begin(), expectedProfiles.end(),
+        [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QCOMPARE(ProfileManager::availableProfiles(), expectedProfiles);
 }
 

@@ -777,7 +777,8 @@ void ProfileManagerTest::startingProfile()
     // A damaged value is never built: a text list claiming 1.6 billion entries.
     QVERIFY(writeBytes(profilesFile,
         QByteArray("[Profiles]\nstartProfile=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 43)));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read whole"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("line 2: a stored value"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names no start profile"));
     QCOMPARE(ProfileManager::startingProfile(), QStringLiteral("default"));
 }
 

@@ -702,6 +702,26 @@ static void writeInstanceMessageSeeds()
         '\x10' + frames.left(frames.size() - 3));
 }
 
+// profiles.ini as the first start copies it from the resources, and as
+// the preferences write it when another start profile is chosen.
+static void writeProfilesFileSeeds()
+{
+    QFile first(QStringLiteral(":/data/profiles.ini"));
+    if (!first.open(QIODevice::ReadOnly))
+        qFatal("Cannot read the profiles file of the first start");
+    writeSeed(QStringLiteral("profilesfile"), QStringLiteral("first-start"), first.readAll());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("profiles.ini"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Profiles/startProfile"), QStringLiteral("My work.1"));
+    }
+    QFile chosen(path);
+    chosen.open(QIODevice::ReadOnly);
+    writeSeed(QStringLiteral("profilesfile"), QStringLiteral("chosen"), chosen.readAll());
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -734,5 +754,6 @@ int main(int argc, char **argv)
     writeListHeaderSeeds();
     writeCookiePolicySeeds();
     writeInstanceMessageSeeds();
+    writeProfilesFileSeeds();
     return 0;
 }

@@ -46,6 +46,10 @@ private Q_SLOTS:
     void privateWindowTakesNoHandOver();
     void sigtermQuitsInOrder();
     void profileInUseIsRefused();
+    void profileFolderCannotBeMade_data();
+    void profileFolderCannotBeMade();
+    void damagedProfilesFileIsRead_data();
+    void damagedProfilesFileIsRead();
     void corruptFilesFallBack();
 
 private:
@@ -535,6 +539,124 @@ void LauncherTest::profileInUseIsRefused()
     }, 30000));
     QVERIFY(!m_server->hasRequest("/second"));
     QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::profileFolderCannotBeMade_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fileInItsPlace");
+    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << false;
+    QTest::newRow("a file in its place") << QStringLiteral("work") << true;
+}
+
+void LauncherTest::profileFolderCannotBeMade()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fileInItsPlace);
+
+    const QString place = m_profile->processConfigDir() + QStringLiteral("/profiles/") + name;
+    const QByteArray notAFolder = "a file of the person's";
+    if (fileInItsPlace) {
+        QFile file(place);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(notAFolder), notAFolder.size());
+    }
+
+    // The start says why it cannot go on, and nothing else: nobody holds
+    // that profile.
+    QProcess *process = startBrowser(
+        { QStringLiteral("--profile"), name, m_server->url(QStringLiteral("/never")).toString() });
+    QByteArray errors;
+    QVERIFY(waitFor(
+        [&] {
+            errors += process->readAllStandardError();
+            return errors.contains("cannot be") || errors.contains("in use")
+                || process->state() == QProcess::NotRunning;
+        },
+        60000));
+    QVERIFY2(errors.contains("its folder cannot be made"), errors.constData());
+    QVERIFY2(!errors.contains("in use"), errors.constData());
+    QVERIFY2(errors.contains(fileInItsPlace ? "a file that is no folder is in its place"
+                                            : "File name too long"),
+        errors.constData());
+
+    // The box waits for the person; a termination request ends it as its
+    // button does, and the start ends without opening anything.
+    QVERIFY(signalChild(process));
+    QVERIFY(BrowserProcesses::waitForExit(process));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QVERIFY(process->exitCode() != 0);
+    QVERIFY(!m_server->hasRequest("/never"));
+    if (fileInItsPlace) {
+        QVERIFY(QFileInfo(place).isFile());
+        QFile file(place);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), notAFolder);
+    }
+}
+
+void LauncherTest::damagedProfilesFileIsRead_data()
+{
+    QTest::addColumn<QByteArray>("profilesFile");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("profiles.ini with a damaged line")
+        << QByteArray("[Profiles]\nthis line does not read\nstartProfile=\"work\"\n") << "work";
+    QTest::newRow("garbage around a readable startProfile") << QByteArray(
+        "\x89PNG\r\n\x1a\n\x00\x00 bin\xff\xfe\n[Profiles]\nstartProfile=work\n"
+        "\x00\x01\x02 tail \xff",
+        56) << "work";
+    QTest::newRow("profiles.ini with nothing readable")
+        << QByteArray("\x00\x13\x8f\xee garbage \xff\x01\n\x7f\xfe\xfd", 19) << "default";
+}
+
+void LauncherTest::damagedProfilesFileIsRead()
+{
+    QFETCH(QByteArray, profilesFile);
+    QFETCH(QString, expected);
+
+    // The person's profile "work" beside "default"; a damaged file that
+    // names it.
+    const QString profiles = m_profile->processConfigDir() + QStringLiteral("/profiles");
+    QVERIFY(QDir().mkpath(profiles + QStringLiteral("/work")));
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(profiles + QStringLiteral("/work/settings.ini"), "installed=true\n"));
+    QVERIFY(write(profiles + QStringLiteral("/profiles.ini"), profilesFile));
+
+    for (int start = 1; start <= 2; ++start) {
+        const QString page = QStringLiteral("/start-%1").arg(start);
+        QProcess *process = startBrowser({ m_server->url(page).toString() });
+        QVERIFY(m_server->waitForRequest(page.toLatin1(), 60000));
+        QVERIFY(signalChild(process));
+        QVERIFY(BrowserProcesses::waitForExit(process));
+        QCOMPARE(process->exitCode(), 143);
+        const QByteArray errors = process->readAllStandardError();
+
+        // It ran on the profile the readable lines name: its session is there.
+        Kv::RestoreData data;
+        QVERIFY2(Kv::RestoreManager::createFromFile(
+                     profiles + QLatin1Char('/') + expected + QStringLiteral("/session.dat"), data),
+            errors.constData());
+        QCOMPARE(data.windows.value(0).tabsSpaces.value(0).tabs.value(0).url.path(), page);
+        const QString other = expected == QLatin1String("work") ? QStringLiteral("default")
+                                                                : QStringLiteral("work");
+        QVERIFY(!QFileInfo::exists(
+            profiles + QLatin1Char('/') + other + QStringLiteral("/session.dat")));
+
+        // Said at the first start, with the profile used; the damaged file
+        // is kept, and the next start reads the mended one without a word.
+        const QByteArray said = "Kelvra started with the profile \"" + expected.toUtf8() + '"';
+        QVERIFY2(errors.contains(said) == (start == 1), errors.constData());
+        QFile kept(profiles + QStringLiteral("/profiles-corrupt.ini"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), profilesFile);
+        QCOMPARE(QSettings(profiles + QStringLiteral("/profiles.ini"), QSettings::IniFormat)
+                     .value(QStringLiteral("Profiles/startProfile"))
+                     .toString(),
+            expected);
+    }
 }
 
 void LauncherTest::corruptFilesFallBack()

@@ -1,0 +1,105 @@
+#include "app/profilesfile.h"
+
+#include "app/settingsfilecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QVariant>
+
+namespace Kv {
+
+namespace {
+
+const QString s_startProfileKey = QStringLiteral("Profiles/startProfile");
+
+} // namespace
+
+QString ProfilesFile::shownName(const QString &name)
+{
+    // A name of any length may be typed or found, in one piece a message
+    // cannot wrap.
+    constexpr int maxShown = 64;
+    if (name.size() <= maxShown)
+        return name;
+    int head = 40;
+    int tail = 16;
+    // Never split a surrogate pair.
+    if (name.at(head - 1).isHighSurrogate())
+        --head;
+    if (name.at(name.size() - tail).isLowSurrogate())
+        --tail;
+    return name.left(head) + QChar(0x2026) + name.right(tail);
+}
+
+ProfilesFile ProfilesFile::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return ProfilesFile();
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        ProfilesFile result;
+        result.m_problems.append(QStringLiteral("the file cannot be read: ") + file.errorString());
+        return result;
+    }
+    return parse(bytes, path);
+}
+
+ProfilesFile ProfilesFile::fromBytes(const QByteArray &bytes)
+{
+    return parse(bytes, QString());
+}
+
+bool ProfilesFile::isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\'));
+}
+
+ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFile)
+{
+    ProfilesFile result;
+
+    // The settings object builds whatever a damaged value names, so it only
+    // ever reads lines the check has let through: the file itself when all
+    // of it reads, else a copy of the lines that do.
+    const SettingsFileCheck check = SettingsFileCheck::check(bytes);
+    result.m_problems = check.problems;
+
+    QVariant value;
+    if (check.isReadable() && !soundFile.isEmpty()) {
+        value = QSettings(soundFile, QSettings::IniFormat).value(s_startProfileKey);
+    } else {
+        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kelvra-profiles-XXXXXX.ini"));
+        if (!copy.open() || copy.write(check.readableLines) != check.readableLines.size()
+            || !copy.flush()) {
+            result.m_problems.append(
+                QStringLiteral("its readable lines cannot be read: ") + copy.errorString());
+            return result;
+        }
+        value = QSettings(copy.fileName(), QSettings::IniFormat).value(s_startProfileKey);
+    }
+    result.m_mendable = true;
+    result.m_readableLines = check.readableLines;
+
+    if (!value.isValid()) {
+        result.m_problems.append(QStringLiteral("it names no start profile"));
+        return result;
+    }
+    const QString name = value.toString();
+    if (!isPlainName(name)) {
+        result.m_problems.append(
+            QStringLiteral("the start profile \"%1\" is not a plain folder name")
+                .arg(shownName(name)));
+        return result;
+    }
+    result.m_startProfile = name;
+    result.m_namesStartProfile = true;
+    return result;
+}
+
+} // namespace Kv
