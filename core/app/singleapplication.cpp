@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -253,6 +254,32 @@ bool serverAnswers(const QString &serverName)
     return answered;
 }
 
+// Whether a process of this user listens on the server's socket. A socket
+// there that answers is never removed: it is how starts reach a primary whose
+// block they cannot find.
+bool ownServerAnswers(const QString &serverName)
+{
+    sockaddr_un address;
+    if (!serverAddress(serverName, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool answered = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
+        ucred credentials = {};
+        socklen_t size = sizeof(credentials);
+        answered = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+            && credentials.uid == ::geteuid();
+    } else if (errno == EAGAIN) {
+        // A full queue tells no peer; the socket file tells whose it is.
+        struct stat info = {};
+        answered = ::lstat(address.sun_path, &info) == 0 && info.st_uid == ::geteuid();
+    }
+    ::close(fd);
+    return answered;
+}
+
 void setHandler(int signalNumber, void (*handler)(int), int flags)
 {
     struct sigaction action = {};
@@ -315,6 +342,10 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         unlockBlock();
         delete m_memory;
         m_memory = nullptr;
+        // Under the start lock: no start makes a key file at the path
+        // these may remove.
+        qDeleteAll(m_formerMemory);
+        m_formerMemory.clear();
         unlockStarts();
     }
 }
@@ -417,21 +448,23 @@ void SingleApplicationPrivate::keepPrimaryLock()
                               " the file made anew";
 }
 
+bool SingleApplicationPrivate::primaryLockFree() const
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = PrimaryLockByte;
+    probe.l_len = 1;
+    return ::fcntl(m_lockFile, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+}
+
 bool SingleApplicationPrivate::primaryGone() const
 {
     // A primary of an earlier version holds no such lock: nothing tells
     // whether it is still there.
     if (!block()->primaryLocked || m_lockFile < 0)
         return false;
-    const auto lockFree = [this] {
-        struct flock probe = {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = PrimaryLockByte;
-        probe.l_len = 1;
-        return ::fcntl(m_lockFile, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
-    };
-    if (!lockFree() || serverAnswers(m_blockServerName))
+    if (!primaryLockFree() || serverAnswers(m_blockServerName))
         return false;
     if (lockFileMarked(m_lockFile))
         return true;
@@ -443,9 +476,33 @@ bool SingleApplicationPrivate::primaryGone() const
     const QDeadlineTimer deadline(ReachAgainTimeout);
     while (!deadline.hasExpired()) {
         QThread::msleep(10);
-        if (!lockFree() || serverAnswers(m_blockServerName))
+        if (!primaryLockFree() || serverAnswers(m_blockServerName))
             return false;
     }
+    return true;
+}
+
+bool SingleApplicationPrivate::servedElsewhere() const
+{
+    if (ownServerAnswers(m_blockServerName))
+        return true;
+    if (m_lockFile < 0 || primaryLockFree())
+        return false;
+    // A primary holds its lock but does not answer: it is making its socket
+    // anew at this moment, or ending on a crash signal, whose handler
+    // cleared its flags in a block this start may not see. Whichever comes
+    // first tells.
+    testPoint("primary-unseen");
+    const QDeadlineTimer deadline(ReachAgainTimeout);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(10);
+        if (ownServerAnswers(m_blockServerName))
+            return true;
+        if (primaryLockFree())
+            return false;
+    }
+    // Held all that time: a primary that is stuck. The start hands over,
+    // and says so when that fails, rather than serve beside it.
     return true;
 }
 
@@ -585,14 +642,92 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     // Before the session is written at quit.
     connect(m_q, &QCoreApplication::aboutToQuit, this, &SingleApplicationPrivate::finishHandOvers);
 
-    claimBlock();
     InstanceBlock *instances = block();
+    claimBlock(instances);
     instances->primaryRunning = 1;
     instances->primaryLocked = locked ? 1 : 0;
     if (resetCount)
         instances->secondaryCount = 0;
     s_primaryBlock = instances;
     m_instanceNumber = 0;
+    rememberKeyFile();
+}
+
+void SingleApplicationPrivate::rememberKeyFile()
+{
+    // Where the system keys a block through a file, the native key is that
+    // file's path.
+    m_keyFilePath = QFile::encodeName(m_memory->nativeKey());
+    struct stat info = {};
+    m_keyFileKnown = ::lstat(m_keyFilePath.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    m_keyFileDevice = quint64(info.st_dev);
+    m_keyFileInode = quint64(info.st_ino);
+}
+
+void SingleApplicationPrivate::keepBlock()
+{
+    // The system's key of a block comes from its key file's inode: once the
+    // file is removed, a file made anew gives another key, and starts find
+    // no primary in the block under it. They still hand over while this
+    // process answers on its socket, but one that comes while the socket is
+    // gone as well has nothing to wait for: the block's flags must be found
+    // again.
+    if (!m_keyFileKnown || pathLeadsTo(m_keyFilePath, m_keyFileDevice, m_keyFileInode))
+        return;
+    testPoint("block-lost");
+    // A start that is choosing its part finds this primary in one block or
+    // the other. While one holds the lock, the next look tries again.
+    if (m_lockFile >= 0 || !lockStarts(0))
+        return;
+    auto memory = std::make_unique<QSharedMemory>(m_memory->key());
+    const bool made = memory->create(sizeof(InstanceBlock));
+    if (!made && (memory->error() != QSharedMemory::AlreadyExists || !memory->attach())) {
+        if (!m_blockReported)
+            qCWarning(lcSingleApp) << "The instance block's key file was removed, and no block"
+                                      " can be had under the key:"
+                                   << memory->errorString();
+        m_blockReported = true;
+        unlockStarts();
+        return;
+    }
+    const bool locked = memory->lock();
+    auto *instances = static_cast<InstanceBlock *>(memory->data());
+    // Found, the block was made by a start that handed over to this process
+    // (see the constructor) and holds no primary. Any other is left alone.
+    if (!made
+        && (memory->size() < int(sizeof(InstanceBlock)) || !ownsBlock(instances)
+            || instances->primaryRunning)) {
+        if (locked)
+            memory->unlock();
+        // Not looked at again until the key file changes once more; should
+        // this block go with its last process, its key file goes with it.
+        rememberKeyFile();
+        memory.reset();
+        unlockStarts();
+        qCWarning(lcSingleApp) << "The instance block's key file was removed, and its key now"
+                                  " names another block; later starts find this instance"
+                                  " through its socket only";
+        return;
+    }
+    InstanceBlock *former = block();
+    if (made)
+        claimBlock(instances);
+    instances->secondaryCount = qMax(instances->secondaryCount, former->secondaryCount);
+    instances->primaryLocked = former->primaryLocked;
+    instances->primaryRunning = 1;
+    s_primaryBlock = instances;
+    // Nobody finds this primary through the former block any more.
+    former->primaryRunning = 0;
+    former->primaryLocked = 0;
+    if (locked)
+        memory->unlock();
+    m_formerMemory.append(m_memory);
+    m_memory = memory.release();
+    rememberKeyFile();
+    unlockStarts();
+    m_blockReported = false;
+    qCWarning(lcSingleApp) << "The instance block's key file was removed; serving through"
+                           << (made ? "a block made anew" : "the block a later start made");
 }
 
 bool SingleApplicationPrivate::listen()
@@ -765,6 +900,7 @@ void SingleApplicationPrivate::listenAtPathAgain()
         m_server->close();
         m_listenAgain = true;
     }
+    testPoint("listen-again");
     if (listen()) {
         m_listenAgain = false;
         m_listenAgainReported = false;
@@ -788,6 +924,8 @@ void SingleApplicationPrivate::watchServer()
         else if (!socketFileLeadsHere())
             listenAtPathAgain();
     }
+    if (m_server && !m_stopped)
+        keepBlock();
     int count = 0;
     for (bool closed = true; closed;) {
         closed = false;
@@ -821,9 +959,8 @@ void SingleApplicationPrivate::startSecondary()
     installSignalHandlers();
 }
 
-void SingleApplicationPrivate::claimBlock()
+void SingleApplicationPrivate::claimBlock(InstanceBlock *instances)
 {
-    InstanceBlock *instances = block();
     memcpy(instances->owner, m_ownerTag.constData(),
         qMin(size_t(m_ownerTag.size()), sizeof(instances->owner)));
 }
@@ -1476,6 +1613,7 @@ SingleApplication::SingleApplication(
         d->m_memory = new QSharedMemory(key);
         found = d->m_memory->attach() && lockOwnBlock(key);
     }
+    bool madeBlock = false;
     for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
         const QString key = keyOf(attempt);
         delete d->m_memory;
@@ -1483,24 +1621,15 @@ SingleApplication::SingleApplication(
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->lockBlock();
             testPoint("block-made");
-            if (options.testFlag(SecondaryOnly)) {
-                // The block is made for the primary that starts later.
-                d->claimBlock();
-                SingleApplicationPrivate::InstanceBlock *block = d->block();
-                block->primaryRunning = 0;
-                block->secondaryCount = 1;
-                d->m_instanceNumber = 1;
-                d->startSecondary();
-                d->unlockBlock();
-                d->unlockStarts();
-                qCDebug(lcSingleApp) << "Secondary instance 1, new block" << key;
-                return;
-            }
-            d->startPrimary(true);
-            d->unlockBlock();
-            d->unlockStarts();
-            qCDebug(lcSingleApp) << "Primary instance, new block" << key;
-            return;
+            // No primary serves through a block just made; whether one
+            // serves all the same is decided below, as for a former block.
+            SingleApplicationPrivate::InstanceBlock *block = d->block();
+            d->claimBlock(block);
+            block->primaryRunning = 0;
+            block->primaryLocked = 0;
+            block->secondaryCount = 0;
+            found = madeBlock = true;
+            break;
         }
         if (d->m_memory->error() != QSharedMemory::AlreadyExists) {
             qCWarning(lcSingleApp) << "Cannot create the instance block:" << d->m_memory->errorString();
@@ -1527,20 +1656,33 @@ SingleApplication::SingleApplication(
             block->primaryRunning = 0;
             block->primaryLocked = 0;
         }
-        if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)) {
+        // A primary whose key files were removed from the temporary folder
+        // (by a cleaner, say) has a block nobody finds any more: a start
+        // makes a block of its own, or finds one made that way, with no
+        // primary in it. The primary's socket still leads to it, and is
+        // made anew should it have gone too; removing it to serve here
+        // would leave that primary unreachable beside a second one.
+        const bool servedElsewhere = block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)
+            && d->servedElsewhere();
+        if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly) && !servedElsewhere) {
             // The former primary is gone; the secondaries keep their numbers.
             testPoint("primary-chosen");
-            d->startPrimary(false);
+            d->startPrimary(madeBlock);
             d->unlockBlock();
             d->unlockStarts();
-            qCDebug(lcSingleApp) << "Primary instance, former block" << key;
+            qCDebug(lcSingleApp) << "Primary instance,"
+                                 << (madeBlock ? "new block" : "former block") << key;
             return;
         }
+        if (servedElsewhere)
+            qCInfo(lcSingleApp) << "An instance serves whose instance block is not found;"
+                                   " handing over to it";
         if (allowSecondary || options.testFlag(SecondaryOnly)) {
             d->m_instanceNumber = ++block->secondaryCount;
             qCDebug(lcSingleApp) << "Secondary instance" << d->m_instanceNumber << "of block" << key;
             d->startSecondary();
-            if (options.testFlag(NotifySecondaryStart) && block->primaryRunning)
+            if (options.testFlag(NotifySecondaryStart)
+                && (block->primaryRunning || servedElsewhere))
                 d->connectToPrimary(timeout, 'S');
             d->unlockBlock();
             d->unlockStarts();

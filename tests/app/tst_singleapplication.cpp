@@ -713,21 +713,32 @@ void SingleApplicationTest::unreachablePrimaryIsReported()
 void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
 {
     QTest::addColumn<bool>("lockFileToo");
+    // The toolkit's key files of the block and of the block's lock: the key
+    // of a file made anew names another block, so starts find no primary in
+    // the block they find or make.
+    QTest::addColumn<bool>("keyFilesToo");
     // What the test puts at the socket's path: "stale", a socket nobody
     // listens on; "listener", a server of another process.
     QTest::addColumn<QString>("inItsPlace");
     // As a cleaner of the temporary folder, or a person, removes them.
-    QTest::newRow("socket file") << false << QString();
+    QTest::newRow("socket file") << false << false << QString();
     // The next start makes the lock file anew, whose lock nobody holds.
-    QTest::newRow("socket and lock file") << true << QString();
-    QTest::newRow("stale socket in its place") << false << QStringLiteral("stale");
+    QTest::newRow("socket and lock file") << true << false << QString();
+    QTest::newRow("stale socket in its place") << false << false << QStringLiteral("stale");
     // Left alone while it listens; the primary listens again once it went.
-    QTest::newRow("another listener in its place") << false << QStringLiteral("listener");
+    QTest::newRow("another listener in its place") << false << false << QStringLiteral("listener");
+    // Starts come once the primary listens again, before it has a block
+    // under the key: only its socket leads to it.
+    QTest::newRow("all files in the temporary folder") << true << true << QString();
+    // A start comes while the primary, which still holds its lock, is about
+    // to listen again.
+    QTest::newRow("socket and key files, the lock file kept") << false << true << QString();
 }
 
 void SingleApplicationTest::lostSocketFileIsMadeAgain()
 {
     QFETCH(bool, lockFileToo);
+    QFETCH(bool, keyFilesToo);
     QFETCH(QString, inItsPlace);
 
     // The files beside the primary's server are removed while it runs: the
@@ -736,14 +747,107 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/lost-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
-    auto primary = startChild(
-        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
+    // Without its key files, the primary is held where the row's starts
+    // must find it: before it looks for a block under the key, or before it
+    // listens again.
+    const QString heldAt = !keyFilesToo ? QString()
+        : lockFileToo                   ? QStringLiteral("block-lost")
+                                        : QStringLiteral("listen-again");
+    StartHooks primaryHooks;
+    QVERIFY(primaryHooks.folder.isValid());
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), heldAt.isEmpty() ? QStringList() : primaryHooks.environment(heldAt), true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    QByteArray errors;
+    const auto primarySaid = [&](const char *text) {
+        return waitFor(
+            [&] {
+                errors += primary->readAllStandardError();
+                return errors.contains(text);
+            },
+            20000);
+    };
 
     const QString socketPath = QDir(tempDir.path()).filePath(app()->blockServerName());
     QVERIFY(QFile::remove(socketPath));
     if (lockFileToo)
         QVERIFY(QFile::remove(socketPath + QStringLiteral(".lock")));
+    if (keyFilesToo) {
+        const QDir temp(tempDir.path());
+        const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
+        QCOMPARE(keyFiles.size(), 2);
+        for (const QString &file : keyFiles)
+            QVERIFY(QFile::remove(temp.filePath(file)));
+
+        std::vector<Child> senders;
+        const auto send = [&](const QString &message, const QStringList &environment = {}) {
+            senders.push_back(startChild(QStringLiteral("send"), QStringLiteral("patient"),
+                { message }, tempDir.path(), environment));
+            return senders.back().get();
+        };
+        StartHooks senderHooks;
+        QVERIFY(senderHooks.folder.isValid());
+        if (lockFileToo) {
+            // Nothing in the temporary folder tells a start that the primary
+            // runs before it has made its socket anew.
+            QVERIFY2(primarySaid("Listening for other instances again"), errors.constData());
+            send(QStringLiteral("URL:after"));
+        } else {
+            QProcess *sender = send(QStringLiteral("URL:after"), senderHooks.environment());
+            // The start waits for the primary, or (wrongly) finds its own way.
+            QVERIFY(waitFor(
+                [&] {
+                    return senderHooks.reached(QStringLiteral("primary-unseen"))
+                        || sender->canReadLine() || sender->state() == QProcess::NotRunning;
+                },
+                20000));
+            QVERIFY2(!sender->canReadLine(), sender->readLine().constData());
+            QVERIFY(primaryHooks.release(heldAt));
+        }
+        QCOMPARE(readLine(senders.front().get()), QStringLiteral("secondary 1"));
+        // Several at once after that: one primary still.
+        for (int i = 1; i <= 5; ++i)
+            send(QStringLiteral("URL:burst %1").arg(i));
+        const auto isSecondary
+            = [](const QString &role) { return role.startsWith(QLatin1String("secondary ")); };
+        for (size_t i = 1; i < senders.size(); ++i) {
+            const QString role = readLine(senders.at(i).get());
+            QVERIFY2(isSecondary(role), qPrintable(role));
+        }
+        if (lockFileToo) {
+            QVERIFY(waitFor([&] { return primaryHooks.reached(heldAt); }, 20000));
+            QVERIFY(primaryHooks.release(heldAt));
+        }
+        for (const Child &sender : senders) {
+            QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+            QVERIFY(waitForEnd(sender.get()));
+            QCOMPARE(sender->exitCode(), 0);
+        }
+        QVERIFY2(primarySaid("The instance block's key file was removed; serving through"),
+            errors.constData());
+
+        // Found in a block again, the primary is waited for as before once
+        // its socket and lock file are removed.
+        QVERIFY(QFile::remove(socketPath));
+        QVERIFY(QFile::remove(socketPath + QStringLiteral(".lock")));
+        QProcess *again = send(QStringLiteral("URL:again"));
+        const QString role = readLine(again);
+        QVERIFY2(isSecondary(role), qPrintable(role));
+        QCOMPARE(readLine(again), QStringLiteral("sent 1"));
+        QVERIFY(waitForEnd(again));
+
+        QVERIFY(signalChild(primary.get()));
+        QVERIFY(waitForEnd(primary.get()));
+        QCOMPARE(primary->exitCode(), 143);
+        QFile session(sessionPath);
+        QVERIFY(session.open(QIODevice::ReadOnly));
+        QList<QByteArray> taken = session.readAll().split('\n');
+        std::sort(taken.begin(), taken.end());
+        QCOMPARE(taken,
+            (QList<QByteArray> { "URL:after", "URL:again", "URL:burst 1", "URL:burst 2",
+                "URL:burst 3", "URL:burst 4", "URL:burst 5" }));
+        return;
+    }
     // Should the primary have listened again already, its new socket file
     // goes the same way.
     if (inItsPlace == QLatin1String("stale")) {
@@ -768,11 +872,8 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
                                                                                   : ino_t(0);
         };
         const ino_t otherInode = otherSocketFile();
-        QByteArray errors;
-        QVERIFY2(waitFor([&] {
-            errors += primary->readAllStandardError();
-            return errors.contains("Another process listens on the instance server's socket");
-        }, 20000), errors.constData());
+        QVERIFY2(primarySaid("Another process listens on the instance server's socket"),
+            errors.constData());
         QCOMPARE(otherSocketFile(), otherInode);
         QVERIFY(other.isListening());
         other.close(); // removes its socket file

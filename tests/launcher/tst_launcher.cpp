@@ -348,14 +348,19 @@ void LauncherTest::severalMessagesArriveInOrder()
 void LauncherTest::lostSocketFileIsMadeAgain_data()
 {
     QTest::addColumn<bool>("lockFileToo");
-    QTest::newRow("socket file") << false;
+    // The toolkit's key files of the shared block and of its lock.
+    QTest::addColumn<bool>("keyFilesToo");
+    QTest::newRow("socket file") << false << false;
     // The next start makes the lock file anew, whose lock nobody holds.
-    QTest::newRow("socket and lock file") << true;
+    QTest::newRow("socket and lock file") << true << false;
+    // The next start finds no block of the running browser under the key.
+    QTest::newRow("all files in the temporary folder") << true << true;
 }
 
 void LauncherTest::lostSocketFileIsMadeAgain()
 {
     QFETCH(bool, lockFileToo);
+    QFETCH(bool, keyFilesToo);
 
     // The running browser's socket file is removed, as a cleaner of the
     // temporary folder does: a later start right after that neither takes
@@ -376,6 +381,21 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     QVERIFY(QFile::remove(sockets.first()));
     if (lockFileToo)
         QVERIFY(QFile::remove(sockets.first() + QStringLiteral(".lock")));
+    if (keyFilesToo) {
+        const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
+        QCOMPARE(keyFiles.size(), 2);
+        for (const QString &file : keyFiles)
+            QVERIFY(QFile::remove(temp.filePath(file)));
+        // Nothing in the temporary folder tells a start that the browser
+        // runs before it has made its socket anew.
+        QVERIFY(waitFor(
+            [&] {
+                struct stat info;
+                return ::lstat(QFile::encodeName(sockets.first()).constData(), &info) == 0
+                    && S_ISSOCK(info.st_mode);
+            },
+            20000));
+    }
 
     QProcess *second = startBrowser({m_server->url(QStringLiteral("/lost")).toString()});
     QVERIFY(BrowserProcesses::waitForExit(second, 30000));
@@ -383,6 +403,20 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QVERIFY2(second->exitCode() == 0, errors.constData());
     QVERIFY(m_server->waitForRequest("/lost", 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+
+    // Several starts at once after that: each hands over to the browser
+    // that runs, none takes its place.
+    QList<QProcess *> burst;
+    for (int i = 0; i < 5; ++i)
+        burst << startBrowser({ m_server->url(QStringLiteral("/burst%1").arg(i)).toString() });
+    for (int i = 0; i < burst.size(); ++i) {
+        QProcess *start = burst.at(i);
+        QVERIFY(BrowserProcesses::waitForExit(start, 30000));
+        QVERIFY2(start->exitStatus() == QProcess::NormalExit && start->exitCode() == 0,
+            start->readAllStandardError().constData());
+        QVERIFY(m_server->waitForRequest(QStringLiteral("/burst%1").arg(i).toUtf8(), 30000));
+    }
     QCOMPARE(primary->state(), QProcess::Running);
 }
 
