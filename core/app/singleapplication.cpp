@@ -89,6 +89,9 @@ constexpr int WatchInterval = 1000;
 // than take it for gone, and a sender for its socket. A primary that stays
 // out of reach longer is not waited for.
 constexpr int ReachAgainTimeout = 4000;
+// Keys of the fixed sequence a start looks under for its block (see the
+// constructor).
+constexpr int BlockKeyCount = 8;
 // The bytes of the instance lock file: starts take turns on the first, the
 // primary holds the second for as long as it lives.
 constexpr off_t StartLockByte = 0;
@@ -650,18 +653,39 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
         instances->secondaryCount = 0;
     s_primaryBlock = instances;
     m_instanceNumber = 0;
-    rememberKeyFile();
+    rememberKeyFile(m_memory);
 }
 
-void SingleApplicationPrivate::rememberKeyFile()
+void SingleApplicationPrivate::rememberKeyFile(const QSharedMemory *memory)
 {
     // Where the system keys a block through a file, the native key is that
     // file's path.
-    m_keyFilePath = QFile::encodeName(m_memory->nativeKey());
+    m_keyFilePath = QFile::encodeName(memory->nativeKey());
     struct stat info = {};
     m_keyFileKnown = ::lstat(m_keyFilePath.constData(), &info) == 0 && S_ISREG(info.st_mode);
     m_keyFileDevice = quint64(info.st_dev);
     m_keyFileInode = quint64(info.st_ino);
+}
+
+QString SingleApplicationPrivate::blockKey(int attempt) const
+{
+    return attempt == 0 ? m_blockServerName
+                        : m_blockServerName + QLatin1Char('-') + QString::number(attempt);
+}
+
+bool SingleApplicationPrivate::sameBlock(InstanceBlock *one, InstanceBlock *other)
+{
+    // Two mappings of one block see each other's writes at once. Nobody
+    // else writes the reserved bytes; callers hold the start lock.
+    if (one == other)
+        return true;
+    volatile quint8 *mine = &one->reserved[0];
+    const volatile quint8 *theirs = &other->reserved[0];
+    const quint8 saved = *mine;
+    *mine = quint8(saved ^ 0xA5);
+    const bool same = *theirs == quint8(saved ^ 0xA5);
+    *mine = saved;
+    return same;
 }
 
 void SingleApplicationPrivate::keepBlock()
@@ -679,55 +703,78 @@ void SingleApplicationPrivate::keepBlock()
     // the other. While one holds the lock, the next look tries again.
     if (m_lockFile >= 0 || !lockStarts(0))
         return;
-    auto memory = std::make_unique<QSharedMemory>(m_memory->key());
-    const bool made = memory->create(sizeof(InstanceBlock));
-    if (!made && (memory->error() != QSharedMemory::AlreadyExists || !memory->attach())) {
-        if (!m_blockReported)
+    // Where a start looks: this program's block under any key of the
+    // sequence, else a new block under the first key that has none.
+    std::unique_ptr<QSharedMemory> memory;
+    bool made = false;
+    for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
+        auto found = std::make_unique<QSharedMemory>(blockKey(attempt));
+        if (found->attach() && found->size() >= int(sizeof(InstanceBlock))
+            && ownsBlock(static_cast<InstanceBlock *>(found->data())))
+            memory = std::move(found);
+    }
+    for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
+        auto fresh = std::make_unique<QSharedMemory>(blockKey(attempt));
+        if (fresh->create(sizeof(InstanceBlock))) {
+            memory = std::move(fresh);
+            made = true;
+        } else if (fresh->error() != QSharedMemory::AlreadyExists && !m_blockReported) {
             qCWarning(lcSingleApp) << "The instance block's key file was removed, and no block"
-                                      " can be had under the key:"
-                                   << memory->errorString();
-        m_blockReported = true;
+                                      " can be made anew:"
+                                   << fresh->errorString();
+            m_blockReported = true;
+        }
+    }
+    if (!memory) {
         unlockStarts();
         return;
     }
+    m_blockReported = false;
     const bool locked = memory->lock();
     auto *instances = static_cast<InstanceBlock *>(memory->data());
-    // Found, the block was made by a start that handed over to this process
-    // (see the constructor) and holds no primary. Any other is left alone.
-    if (!made
-        && (memory->size() < int(sizeof(InstanceBlock)) || !ownsBlock(instances)
-            || instances->primaryRunning)) {
+    InstanceBlock *former = block();
+    // A key file made anew can have the inode of the one removed, and so
+    // lead to this primary's block again.
+    const bool same = !made && sameBlock(former, instances);
+    if (!made && !same && instances->primaryRunning) {
+        // Another primary serves through the block found: a start chose to
+        // serve while nothing led to this one. Starts reach that one; this
+        // one looks again once that block's key file changes.
         if (locked)
             memory->unlock();
-        // Not looked at again until the key file changes once more; should
-        // this block go with its last process, its key file goes with it.
-        rememberKeyFile();
+        rememberKeyFile(memory.get());
         memory.reset();
         unlockStarts();
-        qCWarning(lcSingleApp) << "The instance block's key file was removed, and its key now"
-                                  " names another block; later starts find this instance"
-                                  " through its socket only";
+        qCWarning(lcSingleApp) << "The instance block's key file was removed, and another"
+                                  " instance serves through the block now under the key";
         return;
     }
-    InstanceBlock *former = block();
     if (made)
         claimBlock(instances);
-    instances->secondaryCount = qMax(instances->secondaryCount, former->secondaryCount);
-    instances->primaryLocked = former->primaryLocked;
-    instances->primaryRunning = 1;
+    if (!same) {
+        instances->secondaryCount = qMax(instances->secondaryCount, former->secondaryCount);
+        instances->primaryLocked = former->primaryLocked;
+        instances->primaryRunning = 1;
+    }
     s_primaryBlock = instances;
-    // Nobody finds this primary through the former block any more.
-    former->primaryRunning = 0;
-    former->primaryLocked = 0;
+    if (!same) {
+        // Nobody finds this primary through the former block any more.
+        former->primaryRunning = 0;
+        former->primaryLocked = 0;
+    }
     if (locked)
         memory->unlock();
     m_formerMemory.append(m_memory);
     m_memory = memory.release();
-    rememberKeyFile();
+    rememberKeyFile(m_memory);
     unlockStarts();
-    m_blockReported = false;
-    qCWarning(lcSingleApp) << "The instance block's key file was removed; serving through"
-                           << (made ? "a block made anew" : "the block a later start made");
+    if (same) {
+        qCInfo(lcSingleApp) << "The instance block's key file was made anew and leads to this"
+                               " instance's block again";
+    } else {
+        qCWarning(lcSingleApp) << "The instance block's key file was removed; serving through"
+                               << (made ? "a block made anew" : "the block a later start made");
+    }
 }
 
 bool SingleApplicationPrivate::listen()
@@ -1577,11 +1624,8 @@ SingleApplication::SingleApplication(
     // looks for a block of its own under every key, and makes a block only
     // when there is none: a key passed over once may be free by the time
     // the next instance starts.
-    const auto keyOf = [d](int attempt) {
-        return attempt == 0 ? d->m_blockServerName
-                            : d->m_blockServerName + QLatin1Char('-') + QString::number(attempt);
-    };
-    const int keyCount = 8;
+    const auto keyOf = [d](int attempt) { return d->blockKey(attempt); };
+    const int keyCount = BlockKeyCount;
     bool handOver = false;
     // Whether the attached block is this program's; if so it stays locked.
     const auto lockOwnBlock = [d](const QString &key) {

@@ -116,7 +116,7 @@ public:
     // Takes the primary lock again should the lock file's path no longer
     // lead to the file this process holds it on.
     void keepPrimaryLock();
-    // Serves through a block found under the key again should the block's
+    // Serves through a block found under the keys again should the block's
     // key file be removed (see m_formerMemory).
     void keepBlock();
     // The block's own lock, when the block has one that works.
@@ -127,9 +127,13 @@ public:
     void startSecondary();
     // Marks a new block as this program's.
     void claimBlock(InstanceBlock *instances);
-    // Notes the file the system's key of this primary's block comes from,
-    // to tell later whether its path still leads there.
-    void rememberKeyFile();
+    // The key of the block under the given attempt of a fixed sequence.
+    QString blockKey(int attempt) const;
+    // Whether two mappings show the same block.
+    static bool sameBlock(InstanceBlock *one, InstanceBlock *other);
+    // Notes the file the system's key of a block comes from, to tell later
+    // whether its path still leads there.
+    void rememberKeyFile(const QSharedMemory *memory);
     // Connects when not connected yet and writes the header; true when the
     // connection stands and the header went out.
     bool connectToPrimary(int timeout, char type);

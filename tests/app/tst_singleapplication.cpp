@@ -164,6 +164,7 @@ private Q_SLOTS:
     void unreachablePrimaryIsReported();
     void lostSocketFileIsMadeAgain_data();
     void lostSocketFileIsMadeAgain();
+    void ownBlockKnownThroughAnotherMapping();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
@@ -776,8 +777,14 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
         const QDir temp(tempDir.path());
         const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
         QCOMPARE(keyFiles.size(), 2);
-        for (const QString &file : keyFiles)
+        // Held open, the files keep their inodes: a file made anew cannot
+        // get one back, whose key would name the primary's block again.
+        std::vector<std::unique_ptr<QFile>> removed;
+        for (const QString &file : keyFiles) {
+            removed.push_back(std::make_unique<QFile>(temp.filePath(file)));
+            QVERIFY(removed.back()->open(QIODevice::ReadOnly));
             QVERIFY(QFile::remove(temp.filePath(file)));
+        }
 
         std::vector<Child> senders;
         const auto send = [&](const QString &message, const QStringList &environment = {}) {
@@ -892,6 +899,27 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:after"));
+}
+
+void SingleApplicationTest::ownBlockKnownThroughAnotherMapping()
+{
+    // A key file made anew can have the inode of the removed one, and so
+    // lead the primary to its own block again, mapped a second time: it must
+    // not take that block for another primary's, nor one for its own that
+    // is not.
+    using Block = SingleApplicationPrivate::InstanceBlock;
+    SingleApplicationPrivate *d = instance();
+    QVERIFY(d && d->m_memory);
+    Block *own = d->block();
+    QSharedMemory again(d->m_memory->key());
+    QVERIFY(again.attach());
+    QSharedMemory other(QStringLiteral("another block %1").arg(QCoreApplication::applicationPid()));
+    QVERIFY(other.create(sizeof(Block)));
+    const quint8 before = own->reserved[0];
+    QVERIFY(SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(again.data())));
+    QVERIFY(!SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(other.data())));
+    QCOMPARE(own->reserved[0], before);
+    QCOMPARE(static_cast<Block *>(again.data())->reserved[0], before);
 }
 
 void SingleApplicationTest::neitherPrimaryNorSecondary()

@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 // Starts the real browser executable against a loopback server and watches
 // what it requests, writes and how it ends.
@@ -381,11 +383,17 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     QVERIFY(QFile::remove(sockets.first()));
     if (lockFileToo)
         QVERIFY(QFile::remove(sockets.first() + QStringLiteral(".lock")));
+    // Held open, removed key files keep their inodes: a file made anew
+    // cannot get one back, whose key would name the running block again.
+    std::vector<std::unique_ptr<QFile>> removed;
     if (keyFilesToo) {
         const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
         QCOMPARE(keyFiles.size(), 2);
-        for (const QString &file : keyFiles)
+        for (const QString &file : keyFiles) {
+            removed.push_back(std::make_unique<QFile>(temp.filePath(file)));
+            QVERIFY(removed.back()->open(QIODevice::ReadOnly));
             QVERIFY(QFile::remove(temp.filePath(file)));
+        }
         // Nothing in the temporary folder tells a start that the browser
         // runs before it has made its socket anew.
         QVERIFY(waitFor(
