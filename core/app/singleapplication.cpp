@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -429,6 +430,7 @@ void SingleApplicationPrivate::keepPrimaryLock()
         && pathLeadsTo(QFile::encodeName(lockFilePath(m_blockServerName)), quint64(held.st_dev),
             quint64(held.st_ino)))
         return;
+    testPoint("lock-lost");
     const int fd = openLockFile(m_blockServerName, !m_lockFileReported);
     // Held by another process: another primary, which this one leaves be.
     if (fd >= 0 && !setLock(fd, F_WRLCK, PrimaryLockByte)) {
@@ -485,28 +487,63 @@ bool SingleApplicationPrivate::primaryGone() const
     return true;
 }
 
+bool SingleApplicationPrivate::hiddenPrimary() const
+{
+    // The block stays in the system while a process keeps it, whatever
+    // became of its key file: the system's own list of blocks still shows
+    // it. Only this user's blocks of the block's size are looked into, each
+    // mapped for reading for a moment.
+    shm_info info = {};
+    const int highest = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
+    for (int index = 0; index <= highest; ++index) {
+        shmid_ds state = {};
+        const int id = ::shmctl(index, SHM_STAT, &state);
+        if (id < 0 || state.shm_perm.uid != ::geteuid() || state.shm_nattch == 0
+            || state.shm_segsz != sizeof(InstanceBlock))
+            continue;
+        void *address = ::shmat(id, nullptr, SHM_RDONLY);
+        if (address == reinterpret_cast<void *>(-1))
+            continue;
+        const auto *instances = static_cast<const InstanceBlock *>(address);
+        const bool primary = instances->primaryRunning && instances->primaryLocked
+            && m_ownerTag.size() >= int(sizeof(instances->owner))
+            && memcmp(instances->owner, m_ownerTag.constData(), sizeof(instances->owner)) == 0;
+        ::shmdt(address);
+        if (primary)
+            return true;
+    }
+    return false;
+}
+
 bool SingleApplicationPrivate::servedElsewhere() const
 {
     if (ownServerAnswers(m_blockServerName))
         return true;
-    if (m_lockFile < 0 || primaryLockFree())
+    // A primary that holds its lock but does not answer is making its
+    // socket anew at this moment, or ending on a crash signal, whose handler
+    // cleared its flags in a block this start may not see. One that neither
+    // holds the lock nor answers, yet is flagged in a block no key leads to,
+    // lost its files in the temporary folder and has not yet made them anew:
+    // it does so within a second or two.
+    bool held = m_lockFile >= 0 && !primaryLockFree();
+    if (!held && !hiddenPrimary())
         return false;
-    // A primary holds its lock but does not answer: it is making its socket
-    // anew at this moment, or ending on a crash signal, whose handler
-    // cleared its flags in a block this start may not see. Whichever comes
-    // first tells.
-    testPoint("primary-unseen");
+    testPoint(held ? "primary-unseen" : "primary-hidden");
     const QDeadlineTimer deadline(ReachAgainTimeout);
     while (!deadline.hasExpired()) {
         QThread::msleep(10);
         if (ownServerAnswers(m_blockServerName))
             return true;
-        if (primaryLockFree())
+        const bool holds = m_lockFile >= 0 && !primaryLockFree();
+        if (held && !holds)
             return false;
+        held = holds;
     }
-    // Held all that time: a primary that is stuck. The start hands over,
-    // and says so when that fails, rather than serve beside it.
-    return true;
+    // Held all that time: a primary that is stuck. The start hands over, and
+    // says so when that fails, rather than serve beside it. Never held: the
+    // flagged block is kept by a process other than its primary, which was
+    // killed outright.
+    return held;
 }
 
 void SingleApplicationPrivate::lockBlock()

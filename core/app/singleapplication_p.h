@@ -111,8 +111,13 @@ public:
     bool primaryLockFree() const;
     // Whether a primary serves that the block this start found or made does
     // not show: a process of this user answers on the server's socket, or
-    // holds the primary lock and answers soon. Callers hold the start lock.
+    // holds the primary lock, or is flagged in a block no key leads to any
+    // more, and answers soon. Callers hold the start lock.
     bool servedElsewhere() const;
+    // Whether a block of this instance's owner with a primary flagged in it
+    // is kept in the system, found by looking through the system's list of
+    // blocks rather than by key.
+    bool hiddenPrimary() const;
     // Takes the primary lock again should the lock file's path no longer
     // lead to the file this process holds it on.
     void keepPrimaryLock();

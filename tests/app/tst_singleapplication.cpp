@@ -721,19 +721,34 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
     // What the test puts at the socket's path: "stale", a socket nobody
     // listens on; "listener", a server of another process.
     QTest::addColumn<QString>("inItsPlace");
+    // Without its key files, the primary is held at this point of its
+    // recovery until the first start has found it...
+    QTest::addColumn<QString>("heldAt");
+    // ... waiting for it at this point; none: the start comes once the
+    // primary listens again.
+    QTest::addColumn<QString>("startWaitsAt");
     // As a cleaner of the temporary folder, or a person, removes them.
-    QTest::newRow("socket file") << false << false << QString();
+    QTest::newRow("socket file") << false << false << QString() << QString() << QString();
     // The next start makes the lock file anew, whose lock nobody holds.
-    QTest::newRow("socket and lock file") << true << false << QString();
-    QTest::newRow("stale socket in its place") << false << false << QStringLiteral("stale");
+    QTest::newRow("socket and lock file") << true << false << QString() << QString() << QString();
+    QTest::newRow("stale socket in its place")
+        << false << false << QStringLiteral("stale") << QString() << QString();
     // Left alone while it listens; the primary listens again once it went.
-    QTest::newRow("another listener in its place") << false << false << QStringLiteral("listener");
-    // Starts come once the primary listens again, before it has a block
-    // under the key: only its socket leads to it.
-    QTest::newRow("all files in the temporary folder") << true << true << QString();
-    // A start comes while the primary, which still holds its lock, is about
-    // to listen again.
-    QTest::newRow("socket and key files, the lock file kept") << false << true << QString();
+    QTest::newRow("another listener in its place")
+        << false << false << QStringLiteral("listener") << QString() << QString();
+    // Only the socket leads to the primary until it has a block under the
+    // key again.
+    QTest::newRow("all files in the temporary folder")
+        << true << true << QString() << QStringLiteral("block-lost") << QString();
+    // Nothing in the folder leads to the primary yet: the start finds its
+    // block among the system's.
+    QTest::newRow("all files, a start at once")
+        << true << true << QString() << QStringLiteral("lock-lost")
+        << QStringLiteral("primary-hidden");
+    // The primary still holds its lock and is about to listen again.
+    QTest::newRow("socket and key files, the lock file kept")
+        << false << true << QString() << QStringLiteral("listen-again")
+        << QStringLiteral("primary-unseen");
 }
 
 void SingleApplicationTest::lostSocketFileIsMadeAgain()
@@ -741,6 +756,8 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     QFETCH(bool, lockFileToo);
     QFETCH(bool, keyFilesToo);
     QFETCH(QString, inItsPlace);
+    QFETCH(QString, heldAt);
+    QFETCH(QString, startWaitsAt);
 
     // The files beside the primary's server are removed while it runs: the
     // primary makes them anew, a start right after the removal is neither
@@ -748,12 +765,6 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/lost-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
-    // Without its key files, the primary is held where the row's starts
-    // must find it: before it looks for a block under the key, or before it
-    // listens again.
-    const QString heldAt = !keyFilesToo ? QString()
-        : lockFileToo                   ? QStringLiteral("block-lost")
-                                        : QStringLiteral("listen-again");
     StartHooks primaryHooks;
     QVERIFY(primaryHooks.folder.isValid());
     auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
@@ -794,9 +805,7 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
         };
         StartHooks senderHooks;
         QVERIFY(senderHooks.folder.isValid());
-        if (lockFileToo) {
-            // Nothing in the temporary folder tells a start that the primary
-            // runs before it has made its socket anew.
+        if (startWaitsAt.isEmpty()) {
             QVERIFY2(primarySaid("Listening for other instances again"), errors.constData());
             send(QStringLiteral("URL:after"));
         } else {
@@ -804,8 +813,8 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
             // The start waits for the primary, or (wrongly) finds its own way.
             QVERIFY(waitFor(
                 [&] {
-                    return senderHooks.reached(QStringLiteral("primary-unseen"))
-                        || sender->canReadLine() || sender->state() == QProcess::NotRunning;
+                    return senderHooks.reached(startWaitsAt) || sender->canReadLine()
+                        || sender->state() == QProcess::NotRunning;
                 },
                 20000));
             QVERIFY2(!sender->canReadLine(), sender->readLine().constData());
@@ -821,7 +830,7 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
             const QString role = readLine(senders.at(i).get());
             QVERIFY2(isSecondary(role), qPrintable(role));
         }
-        if (lockFileToo) {
+        if (startWaitsAt.isEmpty()) {
             QVERIFY(waitFor([&] { return primaryHooks.reached(heldAt); }, 20000));
             QVERIFY(primaryHooks.release(heldAt));
         }

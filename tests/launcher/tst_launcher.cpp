@@ -352,17 +352,21 @@ void LauncherTest::lostSocketFileIsMadeAgain_data()
     QTest::addColumn<bool>("lockFileToo");
     // The toolkit's key files of the shared block and of its lock.
     QTest::addColumn<bool>("keyFilesToo");
-    QTest::newRow("socket file") << false << false;
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("socket file") << false << false << true;
     // The next start makes the lock file anew, whose lock nobody holds.
-    QTest::newRow("socket and lock file") << true << false;
-    // The next start finds no block of the running browser under the key.
-    QTest::newRow("all files in the temporary folder") << true << true;
+    QTest::newRow("socket and lock file") << true << false << true;
+    // The next start finds no block of the running browser under the key;
+    // it comes once the browser listens again, or at once.
+    QTest::newRow("all files in the temporary folder") << true << true << false;
+    QTest::newRow("all files, a start at once") << true << true << true;
 }
 
 void LauncherTest::lostSocketFileIsMadeAgain()
 {
     QFETCH(bool, lockFileToo);
     QFETCH(bool, keyFilesToo);
+    QFETCH(bool, atOnce);
 
     // The running browser's socket file is removed, as a cleaner of the
     // temporary folder does: a later start right after that neither takes
@@ -394,8 +398,9 @@ void LauncherTest::lostSocketFileIsMadeAgain()
             QVERIFY(removed.back()->open(QIODevice::ReadOnly));
             QVERIFY(QFile::remove(temp.filePath(file)));
         }
-        // Nothing in the temporary folder tells a start that the browser
-        // runs before it has made its socket anew.
+    }
+    if (!atOnce) {
+        // Until the browser has made its socket anew.
         QVERIFY(waitFor(
             [&] {
                 struct stat info;
