@@ -787,7 +787,11 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     if (keyFilesToo) {
         const QDir temp(tempDir.path());
         const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
-        QCOMPARE(keyFiles.size(), 2);
+        // The block's and its lock's, and more should a key have named
+        // another program's block.
+        QVERIFY2(keyFiles.filter(QStringLiteral("qipc_sharedmemory_")).size() >= 1
+                && keyFiles.filter(QStringLiteral("qipc_systemsem_")).size() >= 1,
+            qPrintable(keyFiles.join(QLatin1Char(' '))));
         // Held open, the files keep their inodes: a file made anew cannot
         // get one back, whose key would name the primary's block again.
         std::vector<std::unique_ptr<QFile>> removed;

@@ -392,7 +392,11 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     std::vector<std::unique_ptr<QFile>> removed;
     if (keyFilesToo) {
         const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
-        QCOMPARE(keyFiles.size(), 2);
+        // The block's and its lock's, and more should a key have named
+        // another program's block.
+        QVERIFY2(keyFiles.filter(QStringLiteral("qipc_sharedmemory_")).size() >= 1
+                && keyFiles.filter(QStringLiteral("qipc_systemsem_")).size() >= 1,
+            qPrintable(keyFiles.join(QLatin1Char(' '))));
         for (const QString &file : keyFiles) {
             removed.push_back(std::make_unique<QFile>(temp.filePath(file)));
             QVERIFY(removed.back()->open(QIODevice::ReadOnly));
