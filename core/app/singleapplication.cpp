@@ -21,11 +21,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -88,6 +90,9 @@ constexpr int WatchInterval = 1000;
 // than take it for gone, and a sender for its socket. A primary that stays
 // out of reach longer is not waited for.
 constexpr int ReachAgainTimeout = 4000;
+// Keys of the fixed sequence a start looks under for its block (see the
+// constructor).
+constexpr int BlockKeyCount = 8;
 // The bytes of the instance lock file: starts take turns on the first, the
 // primary holds the second for as long as it lives.
 constexpr off_t StartLockByte = 0;
@@ -253,6 +258,32 @@ bool serverAnswers(const QString &serverName)
     return answered;
 }
 
+// Whether a process of this user listens on the server's socket. A socket
+// there that answers is never removed: it is how starts reach a primary whose
+// block they cannot find.
+bool ownServerAnswers(const QString &serverName)
+{
+    sockaddr_un address;
+    if (!serverAddress(serverName, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool answered = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
+        ucred credentials = {};
+        socklen_t size = sizeof(credentials);
+        answered = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+            && credentials.uid == ::geteuid();
+    } else if (errno == EAGAIN) {
+        // A full queue tells no peer; the socket file tells whose it is.
+        struct stat info = {};
+        answered = ::lstat(address.sun_path, &info) == 0 && info.st_uid == ::geteuid();
+    }
+    ::close(fd);
+    return answered;
+}
+
 void setHandler(int signalNumber, void (*handler)(int), int flags)
 {
     struct sigaction action = {};
@@ -315,6 +346,10 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         unlockBlock();
         delete m_memory;
         m_memory = nullptr;
+        // Under the start lock: no start makes a key file at the path
+        // these may remove.
+        qDeleteAll(m_formerMemory);
+        m_formerMemory.clear();
         unlockStarts();
     }
 }
@@ -395,6 +430,7 @@ void SingleApplicationPrivate::keepPrimaryLock()
         && pathLeadsTo(QFile::encodeName(lockFilePath(m_blockServerName)), quint64(held.st_dev),
             quint64(held.st_ino)))
         return;
+    testPoint("lock-lost");
     const int fd = openLockFile(m_blockServerName, !m_lockFileReported);
     // Held by another process: another primary, which this one leaves be.
     if (fd >= 0 && !setLock(fd, F_WRLCK, PrimaryLockByte)) {
@@ -417,21 +453,23 @@ void SingleApplicationPrivate::keepPrimaryLock()
                               " the file made anew";
 }
 
+bool SingleApplicationPrivate::primaryLockFree() const
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = PrimaryLockByte;
+    probe.l_len = 1;
+    return ::fcntl(m_lockFile, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+}
+
 bool SingleApplicationPrivate::primaryGone() const
 {
     // A primary of an earlier version holds no such lock: nothing tells
     // whether it is still there.
     if (!block()->primaryLocked || m_lockFile < 0)
         return false;
-    const auto lockFree = [this] {
-        struct flock probe = {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = PrimaryLockByte;
-        probe.l_len = 1;
-        return ::fcntl(m_lockFile, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
-    };
-    if (!lockFree() || serverAnswers(m_blockServerName))
+    if (!primaryLockFree() || serverAnswers(m_blockServerName))
         return false;
     if (lockFileMarked(m_lockFile))
         return true;
@@ -443,10 +481,69 @@ bool SingleApplicationPrivate::primaryGone() const
     const QDeadlineTimer deadline(ReachAgainTimeout);
     while (!deadline.hasExpired()) {
         QThread::msleep(10);
-        if (!lockFree() || serverAnswers(m_blockServerName))
+        if (!primaryLockFree() || serverAnswers(m_blockServerName))
             return false;
     }
     return true;
+}
+
+bool SingleApplicationPrivate::hiddenPrimary() const
+{
+    // The block stays in the system while a process keeps it, whatever
+    // became of its key file: the system's own list of blocks still shows
+    // it. Only this user's blocks of the block's size are looked into, each
+    // mapped for reading for a moment.
+    shm_info info = {};
+    const int highest = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
+    for (int index = 0; index <= highest; ++index) {
+        shmid_ds state = {};
+        const int id = ::shmctl(index, SHM_STAT, &state);
+        if (id < 0 || state.shm_perm.uid != ::geteuid() || state.shm_nattch == 0
+            || state.shm_segsz != sizeof(InstanceBlock))
+            continue;
+        void *address = ::shmat(id, nullptr, SHM_RDONLY);
+        if (address == reinterpret_cast<void *>(-1))
+            continue;
+        const auto *instances = static_cast<const InstanceBlock *>(address);
+        const bool primary = instances->primaryRunning && instances->primaryLocked
+            && m_ownerTag.size() >= int(sizeof(instances->owner))
+            && memcmp(instances->owner, m_ownerTag.constData(), sizeof(instances->owner)) == 0;
+        ::shmdt(address);
+        if (primary)
+            return true;
+    }
+    return false;
+}
+
+bool SingleApplicationPrivate::servedElsewhere() const
+{
+    if (ownServerAnswers(m_blockServerName))
+        return true;
+    // A primary that holds its lock but does not answer is making its
+    // socket anew at this moment, or ending on a crash signal, whose handler
+    // cleared its flags in a block this start may not see. One that neither
+    // holds the lock nor answers, yet is flagged in a block no key leads to,
+    // lost its files in the temporary folder and has not yet made them anew:
+    // it does so within a second or two.
+    bool held = m_lockFile >= 0 && !primaryLockFree();
+    if (!held && !hiddenPrimary())
+        return false;
+    testPoint(held ? "primary-unseen" : "primary-hidden");
+    const QDeadlineTimer deadline(ReachAgainTimeout);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(10);
+        if (ownServerAnswers(m_blockServerName))
+            return true;
+        const bool holds = m_lockFile >= 0 && !primaryLockFree();
+        if (held && !holds)
+            return false;
+        held = holds;
+    }
+    // Held all that time: a primary that is stuck. The start hands over, and
+    // says so when that fails, rather than serve beside it. Never held: the
+    // flagged block is kept by a process other than its primary, which was
+    // killed outright.
+    return held;
 }
 
 void SingleApplicationPrivate::lockBlock()
@@ -585,14 +682,136 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     // Before the session is written at quit.
     connect(m_q, &QCoreApplication::aboutToQuit, this, &SingleApplicationPrivate::finishHandOvers);
 
-    claimBlock();
     InstanceBlock *instances = block();
+    claimBlock(instances);
     instances->primaryRunning = 1;
     instances->primaryLocked = locked ? 1 : 0;
     if (resetCount)
         instances->secondaryCount = 0;
     s_primaryBlock = instances;
     m_instanceNumber = 0;
+    rememberKeyFile(m_memory);
+}
+
+void SingleApplicationPrivate::rememberKeyFile(const QSharedMemory *memory)
+{
+    // Where the system keys a block through a file, the native key is that
+    // file's path.
+    m_keyFilePath = QFile::encodeName(memory->nativeKey());
+    struct stat info = {};
+    m_keyFileKnown = ::lstat(m_keyFilePath.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    m_keyFileDevice = quint64(info.st_dev);
+    m_keyFileInode = quint64(info.st_ino);
+}
+
+QString SingleApplicationPrivate::blockKey(int attempt) const
+{
+    return attempt == 0 ? m_blockServerName
+                        : m_blockServerName + QLatin1Char('-') + QString::number(attempt);
+}
+
+bool SingleApplicationPrivate::sameBlock(InstanceBlock *one, InstanceBlock *other)
+{
+    // Two mappings of one block see each other's writes at once. Nobody
+    // else writes the reserved bytes; callers hold the start lock.
+    if (one == other)
+        return true;
+    volatile quint8 *mine = &one->reserved[0];
+    const volatile quint8 *theirs = &other->reserved[0];
+    const quint8 saved = *mine;
+    *mine = quint8(saved ^ 0xA5);
+    const bool same = *theirs == quint8(saved ^ 0xA5);
+    *mine = saved;
+    return same;
+}
+
+void SingleApplicationPrivate::keepBlock()
+{
+    // The system's key of a block comes from its key file's inode: once the
+    // file is removed, a file made anew gives another key, and starts find
+    // no primary in the block under it. They still hand over while this
+    // process answers on its socket, but one that comes while the socket is
+    // gone as well has nothing to wait for: the block's flags must be found
+    // again.
+    if (!m_keyFileKnown || pathLeadsTo(m_keyFilePath, m_keyFileDevice, m_keyFileInode))
+        return;
+    testPoint("block-lost");
+    // A start that is choosing its part finds this primary in one block or
+    // the other. While one holds the lock, the next look tries again.
+    if (m_lockFile >= 0 || !lockStarts(0))
+        return;
+    // Where a start looks: this program's block under any key of the
+    // sequence, else a new block under the first key that has none.
+    std::unique_ptr<QSharedMemory> memory;
+    bool made = false;
+    for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
+        auto found = std::make_unique<QSharedMemory>(blockKey(attempt));
+        if (found->attach() && found->size() >= int(sizeof(InstanceBlock))
+            && ownsBlock(static_cast<InstanceBlock *>(found->data())))
+            memory = std::move(found);
+    }
+    for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
+        auto fresh = std::make_unique<QSharedMemory>(blockKey(attempt));
+        if (fresh->create(sizeof(InstanceBlock))) {
+            memory = std::move(fresh);
+            made = true;
+        } else if (fresh->error() != QSharedMemory::AlreadyExists && !m_blockReported) {
+            qCWarning(lcSingleApp) << "The instance block's key file was removed, and no block"
+                                      " can be made anew:"
+                                   << fresh->errorString();
+            m_blockReported = true;
+        }
+    }
+    if (!memory) {
+        unlockStarts();
+        return;
+    }
+    m_blockReported = false;
+    const bool locked = memory->lock();
+    auto *instances = static_cast<InstanceBlock *>(memory->data());
+    InstanceBlock *former = block();
+    // A key file made anew can have the inode of the one removed, and so
+    // lead to this primary's block again.
+    const bool same = !made && sameBlock(former, instances);
+    if (!made && !same && instances->primaryRunning) {
+        // Another primary serves through the block found: a start chose to
+        // serve while nothing led to this one. Starts reach that one; this
+        // one looks again once that block's key file changes.
+        if (locked)
+            memory->unlock();
+        rememberKeyFile(memory.get());
+        memory.reset();
+        unlockStarts();
+        qCWarning(lcSingleApp) << "The instance block's key file was removed, and another"
+                                  " instance serves through the block now under the key";
+        return;
+    }
+    if (made)
+        claimBlock(instances);
+    if (!same) {
+        instances->secondaryCount = qMax(instances->secondaryCount, former->secondaryCount);
+        instances->primaryLocked = former->primaryLocked;
+        instances->primaryRunning = 1;
+    }
+    s_primaryBlock = instances;
+    if (!same) {
+        // Nobody finds this primary through the former block any more.
+        former->primaryRunning = 0;
+        former->primaryLocked = 0;
+    }
+    if (locked)
+        memory->unlock();
+    m_formerMemory.append(m_memory);
+    m_memory = memory.release();
+    rememberKeyFile(m_memory);
+    unlockStarts();
+    if (same) {
+        qCInfo(lcSingleApp) << "The instance block's key file was made anew and leads to this"
+                               " instance's block again";
+    } else {
+        qCWarning(lcSingleApp) << "The instance block's key file was removed; serving through"
+                               << (made ? "a block made anew" : "the block a later start made");
+    }
 }
 
 bool SingleApplicationPrivate::listen()
@@ -765,6 +984,7 @@ void SingleApplicationPrivate::listenAtPathAgain()
         m_server->close();
         m_listenAgain = true;
     }
+    testPoint("listen-again");
     if (listen()) {
         m_listenAgain = false;
         m_listenAgainReported = false;
@@ -788,6 +1008,8 @@ void SingleApplicationPrivate::watchServer()
         else if (!socketFileLeadsHere())
             listenAtPathAgain();
     }
+    if (m_server && !m_stopped)
+        keepBlock();
     int count = 0;
     for (bool closed = true; closed;) {
         closed = false;
@@ -821,9 +1043,8 @@ void SingleApplicationPrivate::startSecondary()
     installSignalHandlers();
 }
 
-void SingleApplicationPrivate::claimBlock()
+void SingleApplicationPrivate::claimBlock(InstanceBlock *instances)
 {
-    InstanceBlock *instances = block();
     memcpy(instances->owner, m_ownerTag.constData(),
         qMin(size_t(m_ownerTag.size()), sizeof(instances->owner)));
 }
@@ -1440,11 +1661,8 @@ SingleApplication::SingleApplication(
     // looks for a block of its own under every key, and makes a block only
     // when there is none: a key passed over once may be free by the time
     // the next instance starts.
-    const auto keyOf = [d](int attempt) {
-        return attempt == 0 ? d->m_blockServerName
-                            : d->m_blockServerName + QLatin1Char('-') + QString::number(attempt);
-    };
-    const int keyCount = 8;
+    const auto keyOf = [d](int attempt) { return d->blockKey(attempt); };
+    const int keyCount = BlockKeyCount;
     bool handOver = false;
     // Whether the attached block is this program's; if so it stays locked.
     const auto lockOwnBlock = [d](const QString &key) {
@@ -1476,6 +1694,7 @@ SingleApplication::SingleApplication(
         d->m_memory = new QSharedMemory(key);
         found = d->m_memory->attach() && lockOwnBlock(key);
     }
+    bool madeBlock = false;
     for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
         const QString key = keyOf(attempt);
         delete d->m_memory;
@@ -1483,24 +1702,15 @@ SingleApplication::SingleApplication(
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->lockBlock();
             testPoint("block-made");
-            if (options.testFlag(SecondaryOnly)) {
-                // The block is made for the primary that starts later.
-                d->claimBlock();
-                SingleApplicationPrivate::InstanceBlock *block = d->block();
-                block->primaryRunning = 0;
-                block->secondaryCount = 1;
-                d->m_instanceNumber = 1;
-                d->startSecondary();
-                d->unlockBlock();
-                d->unlockStarts();
-                qCDebug(lcSingleApp) << "Secondary instance 1, new block" << key;
-                return;
-            }
-            d->startPrimary(true);
-            d->unlockBlock();
-            d->unlockStarts();
-            qCDebug(lcSingleApp) << "Primary instance, new block" << key;
-            return;
+            // No primary serves through a block just made; whether one
+            // serves all the same is decided below, as for a former block.
+            SingleApplicationPrivate::InstanceBlock *block = d->block();
+            d->claimBlock(block);
+            block->primaryRunning = 0;
+            block->primaryLocked = 0;
+            block->secondaryCount = 0;
+            found = madeBlock = true;
+            break;
         }
         if (d->m_memory->error() != QSharedMemory::AlreadyExists) {
             qCWarning(lcSingleApp) << "Cannot create the instance block:" << d->m_memory->errorString();
@@ -1527,20 +1737,33 @@ SingleApplication::SingleApplication(
             block->primaryRunning = 0;
             block->primaryLocked = 0;
         }
-        if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)) {
+        // A primary whose key files were removed from the temporary folder
+        // (by a cleaner, say) has a block nobody finds any more: a start
+        // makes a block of its own, or finds one made that way, with no
+        // primary in it. The primary's socket still leads to it, and is
+        // made anew should it have gone too; removing it to serve here
+        // would leave that primary unreachable beside a second one.
+        const bool servedElsewhere = block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)
+            && d->servedElsewhere();
+        if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly) && !servedElsewhere) {
             // The former primary is gone; the secondaries keep their numbers.
             testPoint("primary-chosen");
-            d->startPrimary(false);
+            d->startPrimary(madeBlock);
             d->unlockBlock();
             d->unlockStarts();
-            qCDebug(lcSingleApp) << "Primary instance, former block" << key;
+            qCDebug(lcSingleApp) << "Primary instance,"
+                                 << (madeBlock ? "new block" : "former block") << key;
             return;
         }
+        if (servedElsewhere)
+            qCInfo(lcSingleApp) << "An instance serves whose instance block is not found;"
+                                   " handing over to it";
         if (allowSecondary || options.testFlag(SecondaryOnly)) {
             d->m_instanceNumber = ++block->secondaryCount;
             qCDebug(lcSingleApp) << "Secondary instance" << d->m_instanceNumber << "of block" << key;
             d->startSecondary();
-            if (options.testFlag(NotifySecondaryStart) && block->primaryRunning)
+            if (options.testFlag(NotifySecondaryStart)
+                && (block->primaryRunning || servedElsewhere))
                 d->connectToPrimary(timeout, 'S');
             d->unlockBlock();
             d->unlockStarts();

@@ -49,7 +49,10 @@ class QTimer;
 // start that it is gone. A primary that took that lock on a file leaves a
 // mark in it, so that a lock file removed and made anew (whose free lock
 // tells nothing) is known as such. The primary watches the paths of its
-// socket and of its lock file, and makes both anew should they be removed.
+// socket, of its lock file and of its block's key file, and makes each anew
+// should it be removed. A start that finds no primary in the block it finds
+// or makes hands over all the same when a process of this user answers on
+// the socket: a socket that answers is never removed.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -104,9 +107,23 @@ public:
     // primary lock, nobody holds it now, and nobody answers on the server.
     // Callers hold the start lock.
     bool primaryGone() const;
+    // Whether nobody holds the primary lock. Callers hold the start lock.
+    bool primaryLockFree() const;
+    // Whether a primary serves that the block this start found or made does
+    // not show: a process of this user answers on the server's socket, or
+    // holds the primary lock, or is flagged in a block no key leads to any
+    // more, and answers soon. Callers hold the start lock.
+    bool servedElsewhere() const;
+    // Whether a block of this instance's owner with a primary flagged in it
+    // is kept in the system, found by looking through the system's list of
+    // blocks rather than by key.
+    bool hiddenPrimary() const;
     // Takes the primary lock again should the lock file's path no longer
     // lead to the file this process holds it on.
     void keepPrimaryLock();
+    // Serves through a block found under the keys again should the block's
+    // key file be removed (see m_formerMemory).
+    void keepBlock();
     // The block's own lock, when the block has one that works.
     void lockBlock();
     void unlockBlock();
@@ -114,7 +131,14 @@ public:
     void startPrimary(bool resetCount);
     void startSecondary();
     // Marks a new block as this program's.
-    void claimBlock();
+    void claimBlock(InstanceBlock *instances);
+    // The key of the block under the given attempt of a fixed sequence.
+    QString blockKey(int attempt) const;
+    // Whether two mappings show the same block.
+    static bool sameBlock(InstanceBlock *one, InstanceBlock *other);
+    // Notes the file the system's key of a block comes from, to tell later
+    // whether its path still leads there.
+    void rememberKeyFile(const QSharedMemory *memory);
     // Connects when not connected yet and writes the header; true when the
     // connection stands and the header went out.
     bool connectToPrimary(int timeout, char type);
@@ -260,6 +284,18 @@ private:
     bool m_otherListenerReported = false;
     bool m_listenAgainReported = false;
     bool m_lockFileReported = false;
+    // The file the key of the block comes from; not watched when there is
+    // none (a system whose blocks have no key files).
+    QByteArray m_keyFilePath;
+    bool m_keyFileKnown = false;
+    quint64 m_keyFileDevice = 0;
+    quint64 m_keyFileInode = 0;
+    bool m_blockReported = false;
+    // Blocks this primary served through before their key file was removed.
+    // Kept until the process ends: the toolkit removes the key file at its
+    // path when the last process leaves a block, which is by then the key
+    // file of the block that replaced it.
+    QList<QSharedMemory *> m_formerMemory;
     int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };

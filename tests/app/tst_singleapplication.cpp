@@ -164,6 +164,7 @@ private Q_SLOTS:
     void unreachablePrimaryIsReported();
     void lostSocketFileIsMadeAgain_data();
     void lostSocketFileIsMadeAgain();
+    void ownBlockKnownThroughAnotherMapping();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
@@ -713,22 +714,50 @@ void SingleApplicationTest::unreachablePrimaryIsReported()
 void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
 {
     QTest::addColumn<bool>("lockFileToo");
+    // The toolkit's key files of the block and of the block's lock: the key
+    // of a file made anew names another block, so starts find no primary in
+    // the block they find or make.
+    QTest::addColumn<bool>("keyFilesToo");
     // What the test puts at the socket's path: "stale", a socket nobody
     // listens on; "listener", a server of another process.
     QTest::addColumn<QString>("inItsPlace");
+    // Without its key files, the primary is held at this point of its
+    // recovery until the first start has found it...
+    QTest::addColumn<QString>("heldAt");
+    // ... waiting for it at this point; none: the start comes once the
+    // primary listens again.
+    QTest::addColumn<QString>("startWaitsAt");
     // As a cleaner of the temporary folder, or a person, removes them.
-    QTest::newRow("socket file") << false << QString();
+    QTest::newRow("socket file") << false << false << QString() << QString() << QString();
     // The next start makes the lock file anew, whose lock nobody holds.
-    QTest::newRow("socket and lock file") << true << QString();
-    QTest::newRow("stale socket in its place") << false << QStringLiteral("stale");
+    QTest::newRow("socket and lock file") << true << false << QString() << QString() << QString();
+    QTest::newRow("stale socket in its place")
+        << false << false << QStringLiteral("stale") << QString() << QString();
     // Left alone while it listens; the primary listens again once it went.
-    QTest::newRow("another listener in its place") << false << QStringLiteral("listener");
+    QTest::newRow("another listener in its place")
+        << false << false << QStringLiteral("listener") << QString() << QString();
+    // Only the socket leads to the primary until it has a block under the
+    // key again.
+    QTest::newRow("all files in the temporary folder")
+        << true << true << QString() << QStringLiteral("block-lost") << QString();
+    // Nothing in the folder leads to the primary yet: the start finds its
+    // block among the system's.
+    QTest::newRow("all files, a start at once")
+        << true << true << QString() << QStringLiteral("lock-lost")
+        << QStringLiteral("primary-hidden");
+    // The primary still holds its lock and is about to listen again.
+    QTest::newRow("socket and key files, the lock file kept")
+        << false << true << QString() << QStringLiteral("listen-again")
+        << QStringLiteral("primary-unseen");
 }
 
 void SingleApplicationTest::lostSocketFileIsMadeAgain()
 {
     QFETCH(bool, lockFileToo);
+    QFETCH(bool, keyFilesToo);
     QFETCH(QString, inItsPlace);
+    QFETCH(QString, heldAt);
+    QFETCH(QString, startWaitsAt);
 
     // The files beside the primary's server are removed while it runs: the
     // primary makes them anew, a start right after the removal is neither
@@ -736,14 +765,109 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/lost-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
-    auto primary = startChild(
-        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
+    StartHooks primaryHooks;
+    QVERIFY(primaryHooks.folder.isValid());
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), heldAt.isEmpty() ? QStringList() : primaryHooks.environment(heldAt), true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    QByteArray errors;
+    const auto primarySaid = [&](const char *text) {
+        return waitFor(
+            [&] {
+                errors += primary->readAllStandardError();
+                return errors.contains(text);
+            },
+            20000);
+    };
 
     const QString socketPath = QDir(tempDir.path()).filePath(app()->blockServerName());
     QVERIFY(QFile::remove(socketPath));
     if (lockFileToo)
         QVERIFY(QFile::remove(socketPath + QStringLiteral(".lock")));
+    if (keyFilesToo) {
+        const QDir temp(tempDir.path());
+        const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
+        // The block's and its lock's, and more should a key have named
+        // another program's block.
+        QVERIFY2(keyFiles.filter(QStringLiteral("qipc_sharedmemory_")).size() >= 1
+                && keyFiles.filter(QStringLiteral("qipc_systemsem_")).size() >= 1,
+            qPrintable(keyFiles.join(QLatin1Char(' '))));
+        // Held open, the files keep their inodes: a file made anew cannot
+        // get one back, whose key would name the primary's block again.
+        std::vector<std::unique_ptr<QFile>> removed;
+        for (const QString &file : keyFiles) {
+            removed.push_back(std::make_unique<QFile>(temp.filePath(file)));
+            QVERIFY(removed.back()->open(QIODevice::ReadOnly));
+            QVERIFY(QFile::remove(temp.filePath(file)));
+        }
+
+        std::vector<Child> senders;
+        const auto send = [&](const QString &message, const QStringList &environment = {}) {
+            senders.push_back(startChild(QStringLiteral("send"), QStringLiteral("patient"),
+                { message }, tempDir.path(), environment));
+            return senders.back().get();
+        };
+        StartHooks senderHooks;
+        QVERIFY(senderHooks.folder.isValid());
+        if (startWaitsAt.isEmpty()) {
+            QVERIFY2(primarySaid("Listening for other instances again"), errors.constData());
+            send(QStringLiteral("URL:after"));
+        } else {
+            QProcess *sender = send(QStringLiteral("URL:after"), senderHooks.environment());
+            // The start waits for the primary, or (wrongly) finds its own way.
+            QVERIFY(waitFor(
+                [&] {
+                    return senderHooks.reached(startWaitsAt) || sender->canReadLine()
+                        || sender->state() == QProcess::NotRunning;
+                },
+                20000));
+            QVERIFY2(!sender->canReadLine(), sender->readLine().constData());
+            QVERIFY(primaryHooks.release(heldAt));
+        }
+        QCOMPARE(readLine(senders.front().get()), QStringLiteral("secondary 1"));
+        // Several at once after that: one primary still.
+        for (int i = 1; i <= 5; ++i)
+            send(QStringLiteral("URL:burst %1").arg(i));
+        const auto isSecondary
+            = [](const QString &role) { return role.startsWith(QLatin1String("secondary ")); };
+        for (size_t i = 1; i < senders.size(); ++i) {
+            const QString role = readLine(senders.at(i).get());
+            QVERIFY2(isSecondary(role), qPrintable(role));
+        }
+        if (startWaitsAt.isEmpty()) {
+            QVERIFY(waitFor([&] { return primaryHooks.reached(heldAt); }, 20000));
+            QVERIFY(primaryHooks.release(heldAt));
+        }
+        for (const Child &sender : senders) {
+            QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+            QVERIFY(waitForEnd(sender.get()));
+            QCOMPARE(sender->exitCode(), 0);
+        }
+        QVERIFY2(primarySaid("The instance block's key file was removed; serving through"),
+            errors.constData());
+
+        // Found in a block again, the primary is waited for as before once
+        // its socket and lock file are removed.
+        QVERIFY(QFile::remove(socketPath));
+        QVERIFY(QFile::remove(socketPath + QStringLiteral(".lock")));
+        QProcess *again = send(QStringLiteral("URL:again"));
+        const QString role = readLine(again);
+        QVERIFY2(isSecondary(role), qPrintable(role));
+        QCOMPARE(readLine(again), QStringLiteral("sent 1"));
+        QVERIFY(waitForEnd(again));
+
+        QVERIFY(signalChild(primary.get()));
+        QVERIFY(waitForEnd(primary.get()));
+        QCOMPARE(primary->exitCode(), 143);
+        QFile session(sessionPath);
+        QVERIFY(session.open(QIODevice::ReadOnly));
+        QList<QByteArray> taken = session.readAll().split('\n');
+        std::sort(taken.begin(), taken.end());
+        QCOMPARE(taken,
+            (QList<QByteArray> { "URL:after", "URL:again", "URL:burst 1", "URL:burst 2",
+                "URL:burst 3", "URL:burst 4", "URL:burst 5" }));
+        return;
+    }
     // Should the primary have listened again already, its new socket file
     // goes the same way.
     if (inItsPlace == QLatin1String("stale")) {
@@ -768,11 +892,8 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
                                                                                   : ino_t(0);
         };
         const ino_t otherInode = otherSocketFile();
-        QByteArray errors;
-        QVERIFY2(waitFor([&] {
-            errors += primary->readAllStandardError();
-            return errors.contains("Another process listens on the instance server's socket");
-        }, 20000), errors.constData());
+        QVERIFY2(primarySaid("Another process listens on the instance server's socket"),
+            errors.constData());
         QCOMPARE(otherSocketFile(), otherInode);
         QVERIFY(other.isListening());
         other.close(); // removes its socket file
@@ -791,6 +912,27 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:after"));
+}
+
+void SingleApplicationTest::ownBlockKnownThroughAnotherMapping()
+{
+    // A key file made anew can have the inode of the removed one, and so
+    // lead the primary to its own block again, mapped a second time: it must
+    // not take that block for another primary's, nor one for its own that
+    // is not.
+    using Block = SingleApplicationPrivate::InstanceBlock;
+    SingleApplicationPrivate *d = instance();
+    QVERIFY(d && d->m_memory);
+    Block *own = d->block();
+    QSharedMemory again(d->m_memory->key());
+    QVERIFY(again.attach());
+    QSharedMemory other(QStringLiteral("another block %1").arg(QCoreApplication::applicationPid()));
+    QVERIFY(other.create(sizeof(Block)));
+    const quint8 before = own->reserved[0];
+    QVERIFY(SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(again.data())));
+    QVERIFY(!SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(other.data())));
+    QCOMPARE(own->reserved[0], before);
+    QCOMPARE(static_cast<Block *>(again.data())->reserved[0], before);
 }
 
 void SingleApplicationTest::neitherPrimaryNorSecondary()

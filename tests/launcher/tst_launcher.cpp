@@ -18,7 +18,9 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 // Starts the real browser executable against a loopback server and watches
 // what it requests, writes and how it ends.
@@ -399,14 +401,23 @@ void LauncherTest::severalMessagesArriveInOrder()
 void LauncherTest::lostSocketFileIsMadeAgain_data()
 {
     QTest::addColumn<bool>("lockFileToo");
-    QTest::newRow("socket file") << false;
+    // The toolkit's key files of the shared block and of its lock.
+    QTest::addColumn<bool>("keyFilesToo");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("socket file") << false << false << true;
     // The next start makes the lock file anew, whose lock nobody holds.
-    QTest::newRow("socket and lock file") << true;
+    QTest::newRow("socket and lock file") << true << false << true;
+    // The next start finds no block of the running browser under the key;
+    // it comes once the browser listens again, or at once.
+    QTest::newRow("all files in the temporary folder") << true << true << false;
+    QTest::newRow("all files, a start at once") << true << true << true;
 }
 
 void LauncherTest::lostSocketFileIsMadeAgain()
 {
     QFETCH(bool, lockFileToo);
+    QFETCH(bool, keyFilesToo);
+    QFETCH(bool, atOnce);
 
     // The running browser's socket file is removed, as a cleaner of the
     // temporary folder does: a later start right after that neither takes
@@ -427,6 +438,32 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     QVERIFY(QFile::remove(sockets.first()));
     if (lockFileToo)
         QVERIFY(QFile::remove(sockets.first() + QStringLiteral(".lock")));
+    // Held open, removed key files keep their inodes: a file made anew
+    // cannot get one back, whose key would name the running block again.
+    std::vector<std::unique_ptr<QFile>> removed;
+    if (keyFilesToo) {
+        const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
+        // The block's and its lock's, and more should a key have named
+        // another program's block.
+        QVERIFY2(keyFiles.filter(QStringLiteral("qipc_sharedmemory_")).size() >= 1
+                && keyFiles.filter(QStringLiteral("qipc_systemsem_")).size() >= 1,
+            qPrintable(keyFiles.join(QLatin1Char(' '))));
+        for (const QString &file : keyFiles) {
+            removed.push_back(std::make_unique<QFile>(temp.filePath(file)));
+            QVERIFY(removed.back()->open(QIODevice::ReadOnly));
+            QVERIFY(QFile::remove(temp.filePath(file)));
+        }
+    }
+    if (!atOnce) {
+        // Until the browser has made its socket anew.
+        QVERIFY(waitFor(
+            [&] {
+                struct stat info;
+                return ::lstat(QFile::encodeName(sockets.first()).constData(), &info) == 0
+                    && S_ISSOCK(info.st_mode);
+            },
+            20000));
+    }
 
     QProcess *second = startBrowser({m_server->url(QStringLiteral("/lost")).toString()});
     QVERIFY(BrowserProcesses::waitForExit(second, 30000));
@@ -434,6 +471,20 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QVERIFY2(second->exitCode() == 0, errors.constData());
     QVERIFY(m_server->waitForRequest("/lost", 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+
+    // Several starts at once after that: each hands over to the browser
+    // that runs, none takes its place.
+    QList<QProcess *> burst;
+    for (int i = 0; i < 5; ++i)
+        burst << startBrowser({ m_server->url(QStringLiteral("/burst%1").arg(i)).toString() });
+    for (int i = 0; i < burst.size(); ++i) {
+        QProcess *start = burst.at(i);
+        QVERIFY(BrowserProcesses::waitForExit(start, 30000));
+        QVERIFY2(start->exitStatus() == QProcess::NormalExit && start->exitCode() == 0,
+            start->readAllStandardError().constData());
+        QVERIFY(m_server->waitForRequest(QStringLiteral("/burst%1").arg(i).toUtf8(), 30000));
+    }
     QCOMPARE(primary->state(), QProcess::Running);
 }
 
