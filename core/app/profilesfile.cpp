@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QTemporaryFile>
 #include <QVariant>
 
 namespace Kv {
@@ -70,18 +68,11 @@ ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFi
     const SettingsFileCheck check = SettingsFileCheck::check(bytes);
     result.m_problems = check.problems;
 
-    QVariant value;
-    if (check.isReadable() && !soundFile.isEmpty()) {
-        value = QSettings(soundFile, QSettings::IniFormat).value(s_startProfileKey);
-    } else {
-        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kelvra-profiles-XXXXXX.ini"));
-        if (!copy.open() || copy.write(check.readableLines) != check.readableLines.size()
-            || !copy.flush()) {
-            result.m_problems.append(
-                QStringLiteral("its readable lines cannot be read: ") + copy.errorString());
-            return result;
-        }
-        value = QSettings(copy.fileName(), QSettings::IniFormat).value(s_startProfileKey);
+    QString error;
+    const QVariant value = check.values({ s_startProfileKey }, soundFile, &error).value(s_startProfileKey);
+    if (!error.isEmpty()) {
+        result.m_problems.append(QStringLiteral("its readable lines cannot be read: ") + error);
+        return result;
     }
     result.m_mendable = true;
     result.m_readableLines = check.readableLines;

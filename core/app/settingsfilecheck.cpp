@@ -576,7 +576,8 @@ SettingsFileCheck SettingsFileCheck::checkFile(const QString &path)
     return check(bytes);
 }
 
-QVariantHash SettingsFileCheck::readableValues(const QString &path, const QStringList &keys)
+QVariantHash SettingsFileCheck::values(
+    const QStringList &keys, const QString &soundFile, QString *error) const
 {
     QVariantHash values;
     for (const QString &key : keys)
@@ -591,24 +592,32 @@ QVariantHash SettingsFileCheck::readableValues(const QString &path, const QStrin
         for (const QString &key : keys)
             values.insert(key, settings.value(key));
     };
-    const SettingsFileCheck checked = checkFile(path);
-    if (checked.isReadable()) {
-        take(path);
+    if (isReadable() && !soundFile.isEmpty()) {
+        take(soundFile);
         return values;
     }
-    if (checked.readableLines.isEmpty())
+    if (readableLines.isEmpty())
         return values;
     // The settings object reads files only: the kept lines go into a copy
     // for the owner alone, removed once read. It holds what the file held,
     // the proxy's password among it.
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kelvra-settings-XXXXXX"));
-    if (!copy.open() || copy.write(checked.readableLines) != checked.readableLines.size()
-        || !copy.flush()) {
-        qCWarning(lcSettingsFile) << "Cannot read the readable lines of" << path
-                                  << "; going by the defaults:" << copy.errorString();
+    if (!copy.open() || copy.write(readableLines) != readableLines.size() || !copy.flush()) {
+        if (error)
+            *error = copy.errorString();
         return values;
     }
     take(copy.fileName());
+    return values;
+}
+
+QVariantHash SettingsFileCheck::readableValues(const QString &path, const QStringList &keys)
+{
+    QString error;
+    const QVariantHash values = checkFile(path).values(keys, path, &error);
+    if (!error.isEmpty())
+        qCWarning(lcSettingsFile) << "Cannot read the readable lines of" << path
+                                  << "; going by the defaults:" << error;
     return values;
 }
 

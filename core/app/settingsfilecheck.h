@@ -45,6 +45,12 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     // first (see Settings::createSettings()): what the browser will go by,
     // for a reader that comes before it (the launcher).
     static QVariantHash readableValues(const QString &path, const QStringList &keys);
+    // The values of `keys` in the lines this check keeps: read from
+    // `soundFile` when all of it reads (the file the bytes came from, if
+    // any), else from a short-lived copy of the readable lines. `error` gets
+    // why that copy could not be read; the values are then all invalid.
+    QVariantHash values(
+        const QStringList &keys, const QString &soundFile, QString *error = nullptr) const;
 
     // The values the check lets through in the binary form: those any stored
     // value may hold (see recordstream.h) and colours. Settings writes no
