@@ -620,14 +620,20 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
     }
 
     // What each pair gained and lost, by the link or folder without its rank
-    // (wherever it went), and what it shared.
+    // (wherever it went), numbered, and what it shared.
     struct Pair
     {
-        QStringList lost, gained;
+        QVector<int> lost, gained;
         int shared = 0;
     };
-    const auto what
-        = [](const QString &key) { return key.left(key.lastIndexOf(QLatin1Char('\n'))); };
+    QHash<QString, int> numbers;
+    const auto number = [&numbers](const QString &key) {
+        const QString what = key.left(key.lastIndexOf(QLatin1Char('\n')));
+        auto it = numbers.constFind(what);
+        if (it == numbers.cend())
+            it = numbers.insert(what, numbers.size());
+        return it.value();
+    };
     QVector<Pair> pairsOf(rows * baseCount);
     for (int i = 0; i < rows; ++i) {
         for (int was = 0; was < baseCount; ++was) {
@@ -641,16 +647,18 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
             Pair &pair = pairsOf[i * baseCount + was];
             pair.shared = before.size() - lost.size();
             for (const QString &key : qAsConst(lost))
-                pair.lost.append(what(key));
+                pair.lost.append(number(key));
             for (const QString &key : qAsConst(gained))
-                pair.gained.append(what(key));
+                pair.gained.append(number(key));
         }
     }
 
     using Score = std::tuple<int, int, int, int, int>;
+    std::vector<int> left(size_t(numbers.size())), came(size_t(numbers.size()));
     const auto score = [&](const QVector<int> &pairs) {
         int edits = 0, atRisk = 0, shared = 0, preferred = 0, apart = 0;
-        QHash<QString, int> left, came;
+        std::fill(left.begin(), left.end(), 0);
+        std::fill(came.begin(), came.end(), 0);
         for (int i = 0; i < rows; ++i) {
             const int was = pairs.at(i);
             if (was < 0)
@@ -659,17 +667,17 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
             edits += pair.lost.size() + pair.gained.size();
             for (int j = 0; j < i; ++j)
                 edits += pairs.at(j) > was ? 1 : 0;
-            for (const QString &key : pair.lost)
-                ++left[key];
-            for (const QString &key : pair.gained)
-                ++came[key];
+            for (const int what : pair.lost)
+                ++left[size_t(what)];
+            for (const int what : pair.gained)
+                ++came[size_t(what)];
             atRisk += removedHere.at(was) ? pair.shared : 0;
             shared += pair.shared;
             preferred += preference.at(was);
             apart += distance(was, i);
         }
-        for (auto it = left.cbegin(); it != left.cend(); ++it)
-            edits -= std::min(it.value(), came.value(it.key()));
+        for (size_t what = 0; what < left.size(); ++what)
+            edits -= std::min(left[what], came[what]);
         return Score(edits, atRisk, -shared, -preferred, apart);
     };
 
