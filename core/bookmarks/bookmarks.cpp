@@ -20,7 +20,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <tuple>
+#include <vector>
 
 namespace {
 Q_LOGGING_CATEGORY(lcBookmarks, "kelvra.bookmarks")
@@ -442,15 +445,272 @@ QStringList contentKeys(const BookmarkItem *folder);
 // tree: a sibling removed or moved would shift every one after it. In this
 // process's own tree each node still knows where it stood in the file as last
 // read or written (places). In the other process's tree, known only by its
-// file, each is matched to the node of base it looks most like, then to the
-// one this process left as it was (so that their removal of one of two alike
-// folders falls on the one changed here, which then stays), then to the
-// nearest in order.
+// file, they are paired with those of base as a whole (see folderPairs and
+// closestPairs), weighing what this process left unchanged (unchangedHere)
+// and removed (removedHere).
 struct Matching
 {
     const QHash<const BookmarkItem *, QPair<const BookmarkItem *, QString>> *places = nullptr;
     QSet<const BookmarkItem *> unchangedHere;
+    QSet<const BookmarkItem *> removedHere;
 };
+
+// How far two folders' contents (sorted keys) differ: what only one holds,
+// then, between pairs that differ as much, the more shared (not an empty
+// folder). sharedBound is above all that can be shared in the pairs weighed
+// together.
+qint64 folderDifference(const QStringList &before, const QStringList &is, qint64 sharedBound)
+{
+    const qint64 shared = std::count_if(before.cbegin(), before.cend(),
+        [&is](const QString &key) { return std::binary_search(is.cbegin(), is.cend(), key); });
+    return (is.size() + before.size() - 2 * shared) * sharedBound - shared;
+}
+
+// For each of rows rows the column (of columns >= rows) given to it, such
+// that the costs of the pairs add up to the least (the Hungarian method).
+std::vector<int> cheapestColumns(int rows, int columns, const std::vector<qint64> &cost)
+{
+    const qint64 infinite = std::numeric_limits<qint64>::max() / 4;
+    std::vector<qint64> rowPotential(rows + 1), columnPotential(columns + 1);
+    std::vector<int> rowOf(columns + 1, 0), way(columns + 1, 0);
+    for (int row = 1; row <= rows; ++row) {
+        rowOf[0] = row;
+        int column = 0;
+        std::vector<qint64> least(columns + 1, infinite);
+        std::vector<bool> used(columns + 1, false);
+        do {
+            used[column] = true;
+            const int current = rowOf[column];
+            qint64 delta = infinite;
+            int next = 0;
+            for (int j = 1; j <= columns; ++j) {
+                if (used[j])
+                    continue;
+                const qint64 reduced = cost[size_t(current - 1) * size_t(columns) + size_t(j - 1)]
+                    - rowPotential[current] - columnPotential[j];
+                if (reduced < least[j]) {
+                    least[j] = reduced;
+                    way[j] = column;
+                }
+                if (least[j] < delta) {
+                    delta = least[j];
+                    next = j;
+                }
+            }
+            for (int j = 0; j <= columns; ++j) {
+                if (used[j]) {
+                    rowPotential[rowOf[j]] += delta;
+                    columnPotential[j] -= delta;
+                } else {
+                    least[j] -= delta;
+                }
+            }
+            column = next;
+        } while (rowOf[column] != 0);
+        do {
+            const int previous = way[column];
+            rowOf[column] = rowOf[previous];
+            column = previous;
+        } while (column != 0);
+    }
+    std::vector<int> columnOf(rows, -1);
+    for (int j = 1; j <= columns; ++j) {
+        if (rowOf[j] > 0)
+            columnOf[rowOf[j] - 1] = j - 1;
+    }
+    return columnOf;
+}
+
+// Pairs the nodes of one key in the other tree (rows) with those of base:
+// as many pairs as the smaller side allows, that differ least in all, then
+// that pair the base nodes this process would rather see paired (a higher
+// preference), then that stand nearest in order. Whole pairings are weighed,
+// not one pair at a time: taking the most alike pair first can leave the
+// others paired wrong, and a wrong pair reads as a removal there. For each
+// row the base node given to it, or -1.
+QVector<int> closestPairs(int rows, int baseCount,
+    const std::function<qint64(int, int)> &difference, const std::function<int(int)> &preference,
+    const std::function<int(int, int)> &distance)
+{
+    QVector<int> pairs(rows, -1);
+    const int pairCount = std::min(rows, baseCount);
+    // Beyond this the exact method takes too long; one pair at a time will do.
+    if (qint64(rows) * baseCount > 40000) {
+        std::vector<std::tuple<qint64, int, int, int, int>> candidates;
+        for (int i = 0; i < rows; ++i) {
+            for (int was = 0; was < baseCount; ++was)
+                candidates.emplace_back(
+                    difference(was, i), -preference(was), distance(was, i), i, was);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        QVector<bool> taken(baseCount, false);
+        for (const auto &candidate : candidates) {
+            const int i = std::get<3>(candidate), was = std::get<4>(candidate);
+            if (pairs.at(i) < 0 && !taken.at(was)) {
+                pairs[i] = was;
+                taken[was] = true;
+            }
+        }
+        return pairs;
+    }
+    // One cost weighs the three in turn: any difference outweighs every
+    // preference, which outweighs any distance.
+    qint64 farthest = 0, strongest = 0;
+    for (int was = 0; was < baseCount; ++was) {
+        strongest = std::max<qint64>(strongest, std::abs(preference(was)));
+        for (int i = 0; i < rows; ++i)
+            farthest = std::max<qint64>(farthest, distance(was, i));
+    }
+    const qint64 distanceBound = farthest * pairCount + 1;
+    const qint64 preferenceWeight = distanceBound;
+    const qint64 differenceWeight = (2 * strongest * pairCount + 1) * preferenceWeight;
+    const auto cost = [&](int i, int was) {
+        return difference(was, i) * differenceWeight - preference(was) * preferenceWeight
+            + distance(was, i);
+    };
+    const bool transposed = rows > baseCount;
+    const int n = transposed ? baseCount : rows;
+    const int m = transposed ? rows : baseCount;
+    std::vector<qint64> matrix(size_t(n) * size_t(m));
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < m; ++c)
+            matrix[size_t(r) * size_t(m) + size_t(c)] = transposed ? cost(c, r) : cost(r, c);
+    }
+    const std::vector<int> columns = cheapestColumns(n, m, matrix);
+    for (int r = 0; r < n; ++r) {
+        if (transposed)
+            pairs[columns[size_t(r)]] = r;
+        else
+            pairs[r] = columns[size_t(r)];
+    }
+    return pairs;
+}
+
+bool sameFolder(const BookmarkItem *before, const BookmarkItem *now);
+
+// Pairs folders of one title in the other tree (rows, by their contents'
+// sorted keys) with those of base, as many as the smaller side allows, so
+// that the pairs explain the other tree by the fewest edits: each link or
+// folder a paired folder gained or lost is one, but one that left a paired
+// folder for another is one move, not two, and two folders whose order the
+// pairs turn round take one more. Where the fewest edits leave a doubt:
+// what a folder there shares with one removed here goes with it, so the
+// pairs that put the least there (the merge keeps rather than drops), then
+// that share more, then that pair the base folders of higher preference,
+// then that stand nearest. A small group is weighed as a whole; a larger one
+// pair by pair (see closestPairs).
+QVector<int> folderPairs(const QVector<QStringList> &content,
+    const QVector<QStringList> &baseContent, const QVector<bool> &removedHere,
+    const QVector<int> &preference, const std::function<int(int, int)> &distance)
+{
+    const int rows = content.size();
+    const int baseCount = baseContent.size();
+    qint64 sharedBound = 1, sizes = 0;
+    for (const QStringList &keys : baseContent)
+        sharedBound += keys.size();
+    for (const QStringList &keys : content)
+        sizes += keys.size();
+    if (std::max(rows, baseCount) > 6 || sizes + sharedBound > 2000) {
+        return closestPairs(
+            rows, baseCount,
+            [&](int was, int i) {
+                return folderDifference(baseContent.at(was), content.at(i), sharedBound);
+            },
+            [&](int was) { return preference.at(was); }, distance);
+    }
+
+    // What each pair gained and lost, by the link or folder without its rank
+    // (wherever it went), numbered, and what it shared.
+    struct Pair
+    {
+        QVector<int> lost, gained;
+        int shared = 0;
+    };
+    QHash<QString, int> numbers;
+    const auto number = [&numbers](const QString &key) {
+        const QString what = key.left(key.lastIndexOf(QLatin1Char('\n')));
+        auto it = numbers.constFind(what);
+        if (it == numbers.cend())
+            it = numbers.insert(what, numbers.size());
+        return it.value();
+    };
+    QVector<Pair> pairsOf(rows * baseCount);
+    for (int i = 0; i < rows; ++i) {
+        for (int was = 0; was < baseCount; ++was) {
+            const QStringList &is = content.at(i);
+            const QStringList &before = baseContent.at(was);
+            QStringList lost, gained;
+            std::set_difference(
+                before.cbegin(), before.cend(), is.cbegin(), is.cend(), std::back_inserter(lost));
+            std::set_difference(
+                is.cbegin(), is.cend(), before.cbegin(), before.cend(), std::back_inserter(gained));
+            Pair &pair = pairsOf[i * baseCount + was];
+            pair.shared = before.size() - lost.size();
+            for (const QString &key : qAsConst(lost))
+                pair.lost.append(number(key));
+            for (const QString &key : qAsConst(gained))
+                pair.gained.append(number(key));
+        }
+    }
+
+    using Score = std::tuple<int, int, int, int, int>;
+    std::vector<int> left(size_t(numbers.size())), came(size_t(numbers.size()));
+    const auto score = [&](const QVector<int> &pairs) {
+        int edits = 0, atRisk = 0, shared = 0, preferred = 0, apart = 0;
+        std::fill(left.begin(), left.end(), 0);
+        std::fill(came.begin(), came.end(), 0);
+        for (int i = 0; i < rows; ++i) {
+            const int was = pairs.at(i);
+            if (was < 0)
+                continue;
+            const Pair &pair = pairsOf.at(i * baseCount + was);
+            edits += pair.lost.size() + pair.gained.size();
+            for (int j = 0; j < i; ++j)
+                edits += pairs.at(j) > was ? 1 : 0;
+            for (const int what : pair.lost)
+                ++left[size_t(what)];
+            for (const int what : pair.gained)
+                ++came[size_t(what)];
+            atRisk += removedHere.at(was) ? pair.shared : 0;
+            shared += pair.shared;
+            preferred += preference.at(was);
+            apart += distance(was, i);
+        }
+        for (size_t what = 0; what < left.size(); ++what)
+            edits -= std::min(left[what], came[what]);
+        return Score(edits, atRisk, -shared, -preferred, apart);
+    };
+
+    // Every way to pair them.
+    QVector<int> pairs(rows, -1), best;
+    Score bestScore;
+    QVector<bool> taken(baseCount, false);
+    const int pairCount = std::min(rows, baseCount);
+    const std::function<void(int, int)> choose = [&](int i, int paired) {
+        if (i == rows) {
+            const Score now = score(pairs);
+            if (best.isEmpty() || now < bestScore) {
+                best = pairs;
+                bestScore = now;
+            }
+            return;
+        }
+        // A row stays unpaired only while enough remain to pair the rest.
+        if (rows - i > pairCount - paired)
+            choose(i + 1, paired);
+        for (int was = 0; was < baseCount && paired < pairCount; ++was) {
+            if (taken.at(was))
+                continue;
+            taken[was] = true;
+            pairs[i] = was;
+            choose(i + 1, paired + 1);
+            taken[was] = false;
+            pairs[i] = -1;
+        }
+    };
+    choose(0, 0);
+    return best;
+}
 
 // Each child's own key with the rank among base's nodes of that key of the
 // one it stands for, or a rank past those when it stands for none; separators
@@ -476,13 +736,26 @@ QStringList keysAgainstBase(
             groups[key].append(row);
     }
 
+    // The other tree's folders of a title it holds more of than base: some
+    // are new there, maybe renamed.
+    QVector<const BookmarkItem *> renamable;
+    if (!matching.places) {
+        for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+            if (children.at(group->first())->isFolder()
+                && group->size() > baseGroups.value(group.key()).size()) {
+                for (const int row : *group)
+                    renamable.append(children.at(row));
+            }
+        }
+    }
+
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         const QString prefix = group.key() + QLatin1Char('\n');
         const QVector<const BookmarkItem *> inBase = baseGroups.value(group.key());
         const QVector<int> &rows = group.value();
         QVector<int> rank(rows.size(), -1);
-        QVector<bool> taken(inBase.size(), false);
         if (matching.places) {
+            QVector<bool> taken(inBase.size(), false);
             for (int i = 0; i < rows.size(); ++i) {
                 const auto place = matching.places->constFind(children.at(rows.at(i)));
                 if (place == matching.places->cend() || place->first != folder
@@ -498,50 +771,51 @@ QStringList keysAgainstBase(
         } else if (rows.size() == 1 && inBase.size() == 1) {
             rank[0] = 0;
         } else {
-            // How far two look alike: the links and folders two folders
-            // share, the fields two links have in common.
-            const bool folders = children.at(rows.first())->isFolder();
-            QVector<QStringList> baseContent, content;
-            for (int was = 0; folders && was < inBase.size(); ++was)
-                baseContent.append(contentKeys(inBase.at(was)));
-            for (int i = 0; folders && i < rows.size(); ++i)
-                content.append(contentKeys(children.at(rows.at(i))));
-            const auto likeness = [&](int was, int i) {
-                if (folders) {
-                    const QStringList &is = content.at(i);
-                    return int(std::count_if(baseContent.at(was).cbegin(),
-                        baseContent.at(was).cend(), [&is](const QString &key) {
-                            return std::binary_search(is.cbegin(), is.cend(), key);
-                        }));
+            QVector<int> baseRows;
+            for (const BookmarkItem *node : inBase)
+                baseRows.append(base->children().indexOf(const_cast<BookmarkItem *>(node)));
+            const auto distance
+                = [&](int was, int i) { return std::abs(baseRows.at(was) - rows.at(i)); };
+            // Rather paired: a base node this process left unchanged (so that
+            // their removal of one of two alike falls on the one changed
+            // here, which then stays); rather not: a folder whose contents
+            // they hold under a title new there (renamed, so not among these).
+            QVector<int> preference;
+            QVector<bool> removedHere;
+            for (const BookmarkItem *node : inBase) {
+                int preferred = matching.unchangedHere.contains(node) ? 1 : 0;
+                for (const BookmarkItem *other : qAsConst(renamable)) {
+                    if (other->title() != node->title() && sameFolder(node, other)) {
+                        preferred -= 2;
+                        break;
+                    }
                 }
-                const BookmarkItem *a = inBase.at(was);
-                const BookmarkItem *b = children.at(rows.at(i));
-                return (a->title() == b->title() ? 1 : 0)
-                    + (a->description() == b->description() ? 1 : 0)
-                    + (a->keyword() == b->keyword() ? 1 : 0);
-            };
-            struct Pair
-            {
-                int likeness, unchanged, distance, row, was;
-            };
-            std::vector<Pair> pairs;
-            for (int i = 0; i < rows.size(); ++i) {
-                for (int was = 0; was < inBase.size(); ++was) {
-                    pairs.push_back(
-                        { likeness(was, i), matching.unchangedHere.contains(inBase.at(was)) ? 1 : 0,
-                            std::abs(was - i), i, was });
-                }
+                preference.append(preferred);
+                removedHere.append(matching.removedHere.contains(node));
             }
-            std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
-                return std::tie(b.likeness, b.unchanged, a.distance, a.row, a.was)
-                    < std::tie(a.likeness, a.unchanged, b.distance, b.row, b.was);
-            });
-            for (const Pair &pair : pairs) {
-                if (rank.at(pair.row) < 0 && !taken.at(pair.was)) {
-                    rank[pair.row] = pair.was;
-                    taken[pair.was] = true;
-                }
+            QVector<int> pairs;
+            if (children.at(rows.first())->isFolder()) {
+                QVector<QStringList> baseContent, content;
+                for (const BookmarkItem *node : inBase)
+                    baseContent.append(contentKeys(node));
+                for (const int row : rows)
+                    content.append(contentKeys(children.at(row)));
+                pairs = folderPairs(content, baseContent, removedHere, preference, distance);
+            } else {
+                // Links of one address: by the fields they do not share.
+                pairs = closestPairs(
+                    rows.size(), inBase.size(),
+                    [&](int was, int i) -> qint64 {
+                        const BookmarkItem *a = inBase.at(was);
+                        const BookmarkItem *b = children.at(rows.at(i));
+                        return (a->title() != b->title() ? 1 : 0)
+                            + (a->description() != b->description() ? 1 : 0)
+                            + (a->keyword() != b->keyword() ? 1 : 0);
+                    },
+                    [&](int was) { return preference.at(was); }, distance);
             }
+            for (int i = 0; i < rows.size(); ++i)
+                rank[i] = pairs.at(i);
         }
         int next = inBase.size();
         for (int i = 0; i < rows.size(); ++i)
@@ -609,6 +883,43 @@ bool sameFolder(const BookmarkItem *before, const BookmarkItem *now)
     return shared * 2 >= was.size();
 }
 
+// Folders gone from under their key paired with folders new under another
+// title that hold the same (see sameFolder): each pair (gone, added) is one
+// folder renamed. Where several could be, the closest pairs win, not the
+// first found, so that a folder is not taken for another's rename.
+QVector<QPair<int, int>> renamedFolders(
+    const QVector<const BookmarkItem *> &gone, const QVector<const BookmarkItem *> &added)
+{
+    QVector<QPair<int, int>> renamed;
+    if (gone.isEmpty() || added.isEmpty())
+        return renamed;
+    QVector<QStringList> goneContent, addedContent;
+    qint64 sizes = 1;
+    for (const BookmarkItem *folder : gone) {
+        goneContent.append(contentKeys(folder));
+        sizes += goneContent.last().size();
+    }
+    for (const BookmarkItem *folder : added) {
+        addedContent.append(contentKeys(folder));
+        sizes += addedContent.last().size();
+    }
+    // Above any pairing of folders that hold the same.
+    const qint64 apart = (sizes + 1) * sizes + 1;
+    const QVector<int> pairs = closestPairs(
+        added.size(), gone.size(),
+        [&](int was, int i) {
+            return sameFolder(gone.at(was), added.at(i))
+                ? folderDifference(goneContent.at(was), addedContent.at(i), sizes)
+                : apart;
+        },
+        [](int) { return 0; }, [](int was, int i) { return std::abs(was - i); });
+    for (int i = 0; i < added.size(); ++i) {
+        if (pairs.at(i) >= 0 && sameFolder(gone.at(pairs.at(i)), added.at(i)))
+            renamed.append({ pairs.at(i), i });
+    }
+    return renamed;
+}
+
 // A node with everything below it, as the file holds it, leaving out what
 // changes without the user editing (visits, folders opened).
 QString content(const BookmarkItem *item)
@@ -620,12 +931,24 @@ QString content(const BookmarkItem *item)
     return text;
 }
 
+// Notes a node of base, with all below it, as not where it was in the other
+// process's tree.
+void markGone(const BookmarkItem *node, QSet<const BookmarkItem *> &goneThere)
+{
+    goneThere.insert(node);
+    for (const BookmarkItem *child : node->children())
+        markGone(child, goneThere);
+}
+
 // Leaves in a folder of the file on disk only what was added to it since
 // base, keeping the sub-folders that hold such additions, and says whether
 // a link or a folder is left. A folder this process removed comes back that
 // way, so that a bookmark another process added inside it is not lost with
-// it, while what this process removed stays removed.
-bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base)
+// it, while what this process removed stays removed. Where the folder may
+// as well be another of base (alternative), what that one did not hold
+// stays too. Notes the nodes of base the folder no longer holds in goneThere.
+bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base,
+    QSet<const BookmarkItem *> &goneThere, const BookmarkItem *alternative = nullptr)
 {
     const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
     const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base);
@@ -634,26 +957,44 @@ bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base)
         baseKeys.insert(it.value(), it.key());
     for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it)
         theirKeys.insert(it.value(), it.key());
-    // The folders of base not there under their old key: renamed, maybe.
-    QList<const BookmarkItem *> renamed;
+    // The folders of base not there under their old key, and the folders
+    // new there: renamed, maybe.
+    QVector<const BookmarkItem *> gone, added;
     for (const BookmarkItem *child : base->children()) {
         if (child->isFolder() && !theirMap.contains(baseKeys.value(child)))
-            renamed.append(child);
+            gone.append(child);
     }
+    for (const BookmarkItem *child : theirs->children()) {
+        if (child->isFolder() && !baseMap.contains(theirKeys.value(child)))
+            added.append(child);
+    }
+    QHash<const BookmarkItem *, const BookmarkItem *> renamedFrom;
+    for (const auto &pair : renamedFolders(gone, added))
+        renamedFrom.insert(added.at(pair.second), gone.at(pair.first));
+    for (const BookmarkItem *child : base->children()) {
+        if (!theirMap.contains(baseKeys.value(child))
+            && std::find(renamedFrom.cbegin(), renamedFrom.cend(), child) == renamedFrom.cend())
+            markGone(child, goneThere);
+    }
+
+    QSet<QString> inAlternative;
+    for (const BookmarkItem *child :
+        alternative ? alternative->children() : QList<BookmarkItem *>())
+        inAlternative.insert(nodeKey(child));
 
     bool kept = false;
     const QList<BookmarkItem *> children = theirs->children();
     for (BookmarkItem *node : children) {
-        const BookmarkItem *before = baseMap.value(theirKeys.value(node));
-        for (int i = 0; !before && node->isFolder() && i < renamed.size(); ++i) {
-            if (sameFolder(renamed.at(i), node))
-                before = renamed.takeAt(i);
-        }
+        const BookmarkItem *before = baseMap.value(theirKeys.value(node), nullptr);
+        if (!before)
+            before = renamedFrom.value(node);
+        if (alternative && !node->isSeparator() && !inAlternative.contains(nodeKey(node)))
+            before = nullptr;
         if (!before) {
             kept = kept || !node->isSeparator();
             continue;
         }
-        if (node->isFolder() && before->isFolder() && keepOnlyAdded(node, before)) {
+        if (node->isFolder() && before->isFolder() && keepOnlyAdded(node, before, goneThere)) {
             kept = true;
             continue;
         }
@@ -663,11 +1004,31 @@ bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base)
     return kept;
 }
 
+// Whether two links differ in nothing the user edits but the address.
+bool sameFields(const BookmarkItem *a, const BookmarkItem *b)
+{
+    return a->title() == b->title() && a->description() == b->description()
+        && a->keyword() == b->keyword();
+}
+
+// Adds step for each link below folder, but those left out, to its
+// address's count.
+void countLinks(const BookmarkItem *folder, QHash<QString, int> &counts, int step,
+    const QSet<const BookmarkItem *> *leftOut = nullptr)
+{
+    for (const BookmarkItem *child : folder->children()) {
+        if (child->isUrl() && !(leftOut && leftOut->contains(child)))
+            counts[child->urlString()] += step;
+        countLinks(child, counts, step, leftOut);
+    }
+}
+
 } // namespace
 
 void Bookmarks::rememberPlaces()
 {
     m_knownPlaces.clear();
+    m_mergedIn.clear();
     const std::function<void(const BookmarkItem *)> remember = [&](const BookmarkItem *folder) {
         const QStringList keys = ownKeys(folder);
         for (int row = 0; row < keys.size(); ++row) {
@@ -698,14 +1059,89 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
     // (a file that does not read leaves the three folders empty).
     BookmarkItem baseToolbar(BookmarkItem::Folder), baseMenu(BookmarkItem::Folder),
         baseUnsorted(BookmarkItem::Folder);
-    BookmarksJson::read(m_known, &baseToolbar, &baseMenu, &baseUnsorted);
 
     qCInfo(lcBookmarks) << "Bookmarks: merging the changes another process saved in" << m_filePath;
+    // Whatever one process removed, the other did not remove the same: of
+    // each address at least as many links stay as the two trees hold beyond
+    // base. Links an earlier merge took in (its save failed) are theirs, not
+    // this process's. Without a readable base nothing is known of what
+    // either removed.
+    QHash<QString, int> least;
+    m_baseRead = BookmarksJson::read(m_known, &baseToolbar, &baseMenu, &baseUnsorted);
+    if (m_baseRead) {
+        for (const BookmarkItem *folder : { &toolbar, &menu, &unsorted })
+            countLinks(folder, least, 1);
+        for (const BookmarkItem *folder : { m_folderToolbar, m_folderMenu, m_folderUnsorted })
+            countLinks(folder, least, 1, &m_mergedIn);
+        for (const BookmarkItem *folder : { &baseToolbar, &baseMenu, &baseUnsorted })
+            countLinks(folder, least, -1);
+    }
+
     BookmarkItem *lastFolder = m_lastFolder;
     m_merging = true;
+    m_twins.clear();
+    m_goneThere.clear();
     mergeFolder(m_folderToolbar, &baseToolbar, &toolbar);
     mergeFolder(m_folderMenu, &baseMenu, &menu);
     mergeFolder(m_folderUnsorted, &baseUnsorted, &unsorted);
+
+    // A link both put at one place, this process moving it there from
+    // elsewhere, is one where they no longer hold it where it was either and
+    // theirs looks the same: both moved it. Otherwise the two are two, and
+    // theirs goes in beside. So do links taken for one where the merge holds
+    // fewer of their address than the two trees hold beyond base (copies of
+    // one address moved to one place from two, say).
+    if (m_baseRead && !m_twins.isEmpty()) {
+        QHash<const BookmarkItem *, const BookmarkItem *> roots;
+        roots.insert(m_folderToolbar, &baseToolbar);
+        roots.insert(m_folderMenu, &baseMenu);
+        roots.insert(m_folderUnsorted, &baseUnsorted);
+        QHash<const BookmarkItem *, QHash<QString, BookmarkItem *>> baseChildren;
+        // The node of base a node of this tree stands for, from where it
+        // stood when the file was last read or written.
+        const std::function<const BookmarkItem *(const BookmarkItem *)> baseNode
+            = [&](const BookmarkItem *node) -> const BookmarkItem * {
+            if (roots.contains(node))
+                return roots.value(node);
+            const auto place = m_knownPlaces.constFind(node);
+            if (place == m_knownPlaces.cend())
+                return nullptr;
+            const BookmarkItem *folder = baseNode(place->first);
+            if (!folder)
+                return nullptr;
+            auto children = baseChildren.find(folder);
+            if (children == baseChildren.end())
+                children = baseChildren.insert(folder, childrenByKey(folder, folder));
+            return children->value(place->second);
+        };
+        QHash<QString, int> held;
+        for (const BookmarkItem *folder : { m_folderToolbar, m_folderMenu, m_folderUnsorted })
+            countLinks(folder, held, 1);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (auto &twin : m_twins) {
+                BookmarkItem *node = twin.first;
+                BookmarkItem *mine = twin.second;
+                if (!node || !isInTree(mine))
+                    continue;
+                const QString address = node->urlString();
+                if (pass == 0) {
+                    const BookmarkItem *origin = baseNode(mine);
+                    if (!origin
+                        || (m_goneThere.contains(origin)
+                            && (sameFields(node, origin) || sameFields(node, mine))))
+                        continue;
+                } else if (held.value(address) >= least.value(address)) {
+                    continue;
+                }
+                insertBookmark(mine->parent(), mine->parent()->children().indexOf(mine) + 1,
+                    takeChild(node->parent(), node));
+                ++held[address];
+                twin.first = nullptr;
+            }
+        }
+    }
+    m_twins.clear();
+    m_goneThere.clear();
     m_merging = false;
     if (isInTree(lastFolder))
         m_lastFolder = lastFolder;
@@ -722,12 +1158,42 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     here.places = &m_knownPlaces;
     QHash<QString, BookmarkItem *> ourMap = childrenByKey(ours, base, here);
     Matching there;
+    QSet<QString> keptHere;
+    for (const BookmarkItem *child : ours->children()) {
+        const auto place = m_knownPlaces.constFind(child);
+        if (place != m_knownPlaces.cend() && place->first == ours)
+            keptHere.insert(place->second);
+    }
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
         const BookmarkItem *mine = ourMap.value(it.key());
         if (mine && content(mine) == content(it.value()))
             there.unchangedHere.insert(it.value());
+        if (!mine && !keptHere.contains(it.key()))
+            there.removedHere.insert(it.value());
     }
     const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base, there);
+
+    // Ours for a node of base: under its key, or for a folder the one that
+    // stood in its place and was renamed here (not one moved in from
+    // elsewhere), or that holds what it held where its place is not known.
+    const auto oursFor = [&](const QString &key, const BookmarkItem *before) -> BookmarkItem * {
+        if (BookmarkItem *mine = ourMap.value(key))
+            return mine;
+        if (!before->isFolder())
+            return nullptr;
+        for (auto o = ourMap.cbegin(); o != ourMap.cend(); ++o) {
+            if (baseMap.contains(o.key()) || !o.value()->isFolder())
+                continue;
+            const auto place = m_knownPlaces.constFind(o.value());
+            if (place != m_knownPlaces.cend() ? place->first == ours && place->second == key
+                                              : sameFolder(before, o.value()))
+                return o.value();
+        }
+        return nullptr;
+    };
+
+    // This tree's nodes known to stand for one of theirs, by their key.
+    QHash<const BookmarkItem *, QString> counterparts;
 
     QStringList removedByThem, addedByThem;
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
@@ -747,28 +1213,41 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
 
     // A folder they renamed: gone under its old title, new under another,
     // holding the same.
-    for (const QString &oldKey : QStringList(removedByThem)) {
-        const BookmarkItem *before = baseMap.value(oldKey);
-        if (!before->isFolder())
-            continue;
-        for (const QString &newKey : QStringList(addedByThem)) {
-            BookmarkItem *after = theirMap.value(newKey);
-            if (!sameFolder(before, after))
-                continue;
-            removedByThem.removeOne(oldKey);
-            addedByThem.removeOne(newKey);
-            if (BookmarkItem *mine = ourMap.value(oldKey)) {
-                if (mine->title() == before->title()) {
-                    mine->setTitle(after->title());
-                    changeBookmark(mine);
-                }
-                mergeFolder(mine, before, after);
-            } else if (keepOnlyAdded(after, before)) {
-                revived.append(newKey);
-            }
-            break;
+    QStringList goneKeys, newKeys;
+    QVector<const BookmarkItem *> goneFolders, newFolders;
+    for (const QString &key : qAsConst(removedByThem)) {
+        if (baseMap.value(key)->isFolder()) {
+            goneKeys.append(key);
+            goneFolders.append(baseMap.value(key));
         }
     }
+    for (const QString &key : qAsConst(addedByThem)) {
+        if (theirMap.value(key)->isFolder()) {
+            newKeys.append(key);
+            newFolders.append(theirMap.value(key));
+        }
+    }
+    for (const auto &pair : renamedFolders(goneFolders, newFolders)) {
+        const QString &oldKey = goneKeys.at(pair.first);
+        const QString &newKey = newKeys.at(pair.second);
+        const BookmarkItem *before = goneFolders.at(pair.first);
+        BookmarkItem *after = theirMap.value(newKey);
+        removedByThem.removeOne(oldKey);
+        addedByThem.removeOne(newKey);
+        if (BookmarkItem *mine = oursFor(oldKey, before)) {
+            counterparts.insert(mine, newKey);
+            if (mine->title() == before->title()) {
+                mine->setTitle(after->title());
+                changeBookmark(mine);
+            }
+            mergeFolder(mine, before, after);
+        } else if (keepOnlyAdded(after, before, m_goneThere)) {
+            revived.append(newKey);
+        }
+    }
+
+    for (const QString &key : qAsConst(removedByThem))
+        markGone(baseMap.value(key), m_goneThere);
 
     // Removed there: removed here too, unless this process changed it since.
     for (const QString &key : qAsConst(removedByThem)) {
@@ -777,29 +1256,44 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             removeBookmark(mine);
     }
 
+    // Folders of one title that were paired against their order there: the
+    // file cannot tell folders that changed places from folders whose
+    // contents were moved from one to the other. For such a folder, the one
+    // of base that stood at its place in order.
+    const auto orderAlternative = [&](const QString &key) -> const BookmarkItem * {
+        const QString prefix = key.left(key.indexOf(QLatin1Char('\n')) + 1);
+        QVector<QPair<int, int>> paired; // (row there, rank in base)
+        for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it) {
+            if (it.key().startsWith(prefix) && baseMap.contains(it.key()))
+                paired.append({ theirs->children().indexOf(it.value()),
+                    it.key().mid(prefix.size()).toInt() });
+        }
+        std::sort(paired.begin(), paired.end());
+        QVector<int> ranks;
+        for (const auto &pair : qAsConst(paired))
+            ranks.append(pair.second);
+        std::sort(ranks.begin(), ranks.end());
+        const int own = key.mid(prefix.size()).toInt();
+        for (int k = 0; k < paired.size(); ++k) {
+            if (paired.at(k).second == own && ranks.at(k) != own)
+                return baseMap.value(prefix + QString::number(ranks.at(k)));
+        }
+        return nullptr;
+    };
+
     // Kept there: their edits and whatever changed inside.
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
         BookmarkItem *theirsNow = theirMap.value(it.key());
         if (!theirsNow)
             continue;
         const BookmarkItem *before = it.value();
-        BookmarkItem *mine = ourMap.value(it.key());
-        if (!mine && before->isFolder()) {
-            // Renamed here: the folder of ours that stood in its place, or
-            // that holds what it held when that is not known.
-            for (auto o = ourMap.cbegin(); o != ourMap.cend() && !mine; ++o) {
-                if (baseMap.contains(o.key()))
-                    continue;
-                const auto place = m_knownPlaces.constFind(o.value());
-                if (place != m_knownPlaces.cend() && place->first == ours
-                        ? place->second == it.key()
-                        : sameFolder(before, o.value()))
-                    mine = o.value();
-            }
-        }
+        BookmarkItem *mine = oursFor(it.key(), before);
+        if (mine)
+            counterparts.insert(mine, it.key());
         if (!mine) {
             // Removed here.
-            if (before->isFolder() && theirsNow->isFolder() && keepOnlyAdded(theirsNow, before))
+            if (before->isFolder() && theirsNow->isFolder()
+                && keepOnlyAdded(theirsNow, before, m_goneThere, orderAlternative(it.key())))
                 revived.append(it.key());
             continue;
         }
@@ -834,7 +1328,20 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
 
     // New there: added here after the node that precedes it there, in their
     // order, so that a run of new nodes (a separator between links) keeps it.
+    // A node known to stand for one of theirs (renamed here or there) is
+    // not taken for another they made under its new title.
     ourMap = childrenByKey(ours, base, here);
+    for (auto it = ourMap.begin(); it != ourMap.end();) {
+        const auto counterpart = counterparts.constFind(it.value());
+        if (counterpart != counterparts.cend() && *counterpart != it.key())
+            it = ourMap.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = counterparts.cbegin(); it != counterparts.cend(); ++it) {
+        if (it.key()->parent() == ours)
+            ourMap.insert(it.value(), const_cast<BookmarkItem *>(it.key()));
+    }
     QHash<const BookmarkItem *, QString> theirKeys;
     for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it)
         theirKeys.insert(it.value(), it.key());
@@ -850,6 +1357,12 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             // Made in both processes.
             if (mine->isFolder())
                 mergeFolder(mine, nullptr, node);
+            else if (mine->isUrl() && isMadeHere(mine))
+                // Made in this process since the file was read: not the same
+                // bookmark as theirs, whether they made or moved it.
+                insertBookmark(ours, ours->children().indexOf(mine) + 1, takeChild(theirs, node));
+            else if (mine->isUrl())
+                m_twins.append(qMakePair(node, mine));
             continue;
         }
         int row = 0;
@@ -859,10 +1372,26 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
                 break;
             }
         }
-        theirs->removeChild(node);
-        insertBookmark(ours, row, node);
+        insertBookmark(ours, row, takeChild(theirs, node));
         ourMap.insert(key, node);
     }
+}
+
+BookmarkItem *Bookmarks::takeChild(BookmarkItem *theirs, BookmarkItem *node)
+{
+    theirs->removeChild(node);
+    const std::function<void(const BookmarkItem *)> mark = [&](const BookmarkItem *item) {
+        m_mergedIn.insert(item);
+        for (const BookmarkItem *child : item->children())
+            mark(child);
+    };
+    mark(node);
+    return node;
+}
+
+bool Bookmarks::isMadeHere(const BookmarkItem *item) const
+{
+    return m_baseRead && !m_knownPlaces.contains(item) && !m_mergedIn.contains(item);
 }
 
 void Bookmarks::setShowOnlyIconsInToolbar(bool state)

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVector>
 
 #include <vector>
 
@@ -35,8 +36,10 @@ class BookmarksModel;
 // store remembers the file as it last read or wrote it; when another process
 // saved since, its changes against that copy (additions, removals, renames,
 // edits) are taken into this tree before the file is written again, and this
-// process's own removals and renames stay as they are. A lock file keeps two
-// processes from saving at the same moment.
+// process's own removals and renames stay as they are. The file knows a
+// folder by its title and what it holds alone: where it leaves in doubt
+// which bookmark or folder the other process changed, the merge keeps rather
+// than drops. A lock file keeps two processes from saving at the same moment.
 class KELVRA_CORE_EXPORT Bookmarks : public QObject
 {
     Q_OBJECT
@@ -116,6 +119,11 @@ private:
     void rememberPlaces();
     void mergeOutsideChanges(const QByteArray &onDisk);
     void mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs);
+    // Takes node out of the other process's tree to go into this one.
+    BookmarkItem *takeChild(BookmarkItem *theirs, BookmarkItem *node);
+    // Whether item was made in this process since the file was last read or
+    // written (not taken in from another process's save).
+    bool isMadeHere(const BookmarkItem *item) const;
 
     QString m_filePath;
     Mode m_mode = Mode::Normal;
@@ -125,6 +133,15 @@ private:
     // on disk at the next save was written by another process.
     QByteArray m_known;
     bool m_merging = false;
+    // During a merge: whether the file as last known reads, and the links
+    // new in both trees at one place, taken for one (theirs, ours).
+    bool m_baseRead = false;
+    QVector<QPair<BookmarkItem *, BookmarkItem *>> m_twins;
+    // During a merge: the nodes of base the other process's tree no longer
+    // holds where they were.
+    QSet<const BookmarkItem *> m_goneThere;
+    // Nodes a merge took in from another process's save since m_known.
+    QSet<const BookmarkItem *> m_mergedIn;
     // Where each node of the tree stood in m_known: its folder and its key
     // there. Removed nodes stay alive (m_detached), so no entry outlives its node.
     QHash<const BookmarkItem *, QPair<const BookmarkItem *, QString>> m_knownPlaces;

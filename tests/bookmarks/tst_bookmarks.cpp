@@ -9,13 +9,20 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 using Kv::BookmarkItem;
 using Kv::Bookmarks;
@@ -63,6 +70,442 @@ QString order(const BookmarkItem *folder)
     return parts.join(QLatin1Char(','));
 }
 
+// The nodes of a folder written as a short text: "Dup{a,b},Box{},l" is two
+// folders, the first holding http://a.test/ and http://b.test/, and the link
+// http://l.test/.
+QJsonArray treeNodes(const QString &text, int &pos)
+{
+    QJsonArray nodes;
+    while (pos < text.size() && text.at(pos) != QLatin1Char('}')) {
+        const int start = pos;
+        while (pos < text.size() && text.at(pos).isLetterOrNumber())
+            ++pos;
+        const QString word = text.mid(start, pos - start);
+        if (pos < text.size() && text.at(pos) == QLatin1Char('{')) {
+            QJsonObject node { { "type", "folder" }, { "name", word } };
+            const QJsonArray children = treeNodes(text, ++pos);
+            ++pos;
+            if (!children.isEmpty())
+                node.insert(QStringLiteral("children"), children);
+            nodes.append(node);
+        } else if (!word.isEmpty()) {
+            nodes.append(QJsonObject {
+                { "type", "url" }, { "url", QStringLiteral("http://%1.test/").arg(word) } });
+        }
+        if (pos < text.size() && text.at(pos) != QLatin1Char('}'))
+            ++pos;
+    }
+    return nodes;
+}
+
+// A bookmarks.json whose unsorted folder holds tree (see treeNodes).
+QByteArray fileWithUnsorted(const QString &tree)
+{
+    int pos = 0;
+    const QJsonObject unsorted { { "children", treeNodes(tree, pos) } };
+    const QJsonObject roots { { "other", unsorted } };
+    return QJsonDocument(QJsonObject { { "roots", roots } }).toJson();
+}
+
+// One browser process of the profile that edits its unsorted folder by
+// short texts naming nodes by their rows below that folder ("1.0" is the
+// first child of its second child):
+//   "-P"         removes P,
+//   "P=Title"    gives P another title,
+//   "P>F:R"      moves P to row R of the folder F (F empty: the unsorted folder),
+//   "+F:R:host"  adds a link to http://host.test/ at row R of F.
+// Each link and folder keeps a number through the edits: what the file held
+// is numbered in file order, the same in every process; what this process
+// adds from firstNew on. The process notes what its edits did, to tell which
+// links the merge must keep, may keep and must drop.
+class Process
+{
+public:
+    Process(const QString &filePath, int firstNew, Bookmarks::Mode mode = Bookmarks::Mode::Normal)
+        : m_store(filePath, mode)
+        , m_next(firstNew)
+    {
+        m_numbers.insert(m_store.unsortedFolder(), 0);
+        int next = 1;
+        const std::function<void(const BookmarkItem *)> number = [&](const BookmarkItem *folder) {
+            for (const BookmarkItem *child : folder->children()) {
+                m_numbers.insert(child, next++);
+                number(child);
+            }
+        };
+        number(m_store.unsortedFolder());
+        m_loaded = links();
+        QHash<QString, int> alike;
+        for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it) {
+            if (it.key() == m_store.unsortedFolder())
+                continue;
+            if (it.key()->isFolder()) {
+                m_loadedFolders.insert(it.value(), *placeOf(it.key()));
+                m_loadedTitles.insert(it.value(), it.key()->title());
+            }
+            ++alike[look(it.key())];
+        }
+        for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it) {
+            if (it.key() != m_store.unsortedFolder() && alike.value(look(it.key())) > 1)
+                m_twinInFile.insert(it.value());
+        }
+    }
+
+    Bookmarks &store() { return m_store; }
+
+    bool apply(const QString &edit)
+    {
+        if (edit.startsWith(QLatin1Char('-'))) {
+            BookmarkItem *node = at(edit.mid(1));
+            if (!node || !m_store.canBeModified(node))
+                return false;
+            changed(node->parent());
+            const int number = m_numbers.value(node);
+            // What was removed from inside it before goes with it: the file
+            // tells the two apart no more.
+            for (auto it = m_removedFrom.begin(); it != m_removedFrom.end(); ++it) {
+                if (at(it.value(), node))
+                    m_removedWith[it.key()] = number;
+            }
+            const std::function<void(const BookmarkItem *)> take = [&](const BookmarkItem *item) {
+                if (item->isUrl()) {
+                    m_removedWith.insert(m_numbers.value(item), number);
+                    m_removedFrom.insert(m_numbers.value(item), m_numbers.value(node->parent()));
+                }
+                for (const BookmarkItem *child : item->children())
+                    take(child);
+            };
+            take(node);
+            return m_store.removeBookmark(node);
+        }
+        if (edit.contains(QLatin1Char('='))) {
+            BookmarkItem *node = at(edit.section(QLatin1Char('='), 0, 0));
+            if (!node || !m_store.canBeModified(node))
+                return false;
+            node->setTitle(edit.section(QLatin1Char('='), 1));
+            m_retitled.insert(m_numbers.value(node));
+            changed(node);
+            m_store.changeBookmark(node);
+            return true;
+        }
+        const bool add = edit.startsWith(QLatin1Char('+'));
+        const QStringList parts
+            = (add ? edit.mid(1) : edit.section(QLatin1Char('>'), 1)).split(QLatin1Char(':'));
+        BookmarkItem *folder = at(parts.value(0));
+        BookmarkItem *node = add ? nullptr : at(edit.section(QLatin1Char('>'), 0, 0));
+        if (!folder || !folder->isFolder() || (!add && (!node || folder->isDescendantOf(node))))
+            return false;
+        if (add) {
+            node = link(QStringLiteral("http://%1.test/").arg(parts.value(2)));
+            m_numbers.insert(node, m_next++);
+        } else {
+            changed(node->parent());
+        }
+        changed(folder);
+        m_store.insertBookmark(folder, parts.value(1, QStringLiteral("-1")).toInt(), node);
+        return node->parent() == folder;
+    }
+
+    // Makes one edit of any kind the tree allows and says which.
+    QString randomEdit(QRandomGenerator &random, const QStringList &hosts)
+    {
+        QList<BookmarkItem *> nodes, folders { m_store.unsortedFolder() }, links;
+        const std::function<void(BookmarkItem *)> walk = [&](BookmarkItem *folder) {
+            for (BookmarkItem *child : folder->children()) {
+                nodes.append(child);
+                (child->isFolder() ? folders : links).append(child);
+                walk(child);
+            }
+        };
+        walk(m_store.unsortedFolder());
+        const auto any = [&random](const QList<BookmarkItem *> &list) {
+            return list.at(random.bounded(list.size()));
+        };
+        for (;;) {
+            QString edit;
+            switch (random.bounded(5)) {
+            case 0:
+                if (!nodes.isEmpty())
+                    edit = QLatin1Char('-') + pathOf(any(nodes));
+                break;
+            case 1:
+                if (folders.size() > 1) {
+                    // To a title of its own: a title two processes both gave
+                    // to different folders would be another matter.
+                    edit = pathOf(any(folders.mid(1))) + QStringLiteral("=Old%1").arg(m_next++);
+                }
+                break;
+            case 2:
+                if (!links.isEmpty())
+                    edit = pathOf(any(links)) + QStringLiteral("=T%1").arg(m_next++);
+                break;
+            case 3:
+                if (!nodes.isEmpty()) {
+                    const BookmarkItem *node = any(nodes);
+                    QList<BookmarkItem *> targets;
+                    // A folder goes only into one of another title beside it:
+                    // the file cannot tell folders of one title that changed
+                    // places from folders that traded what they hold.
+                    for (BookmarkItem *folder : folders) {
+                        if (!folder->isDescendantOf(node)
+                            && (!node->isFolder()
+                                || (folder->parent() == node->parent()
+                                    && folder->title() != node->title())))
+                            targets.append(folder);
+                    }
+                    if (targets.isEmpty())
+                        break;
+                    const BookmarkItem *folder = any(targets);
+                    edit = pathOf(node) + QLatin1Char('>') + pathOf(folder) + QLatin1Char(':')
+                        + QString::number(random.bounded(folder->children().size() + 1));
+                }
+                break;
+            default: {
+                const BookmarkItem *folder = any(folders);
+                edit = QLatin1Char('+') + pathOf(folder) + QLatin1Char(':')
+                    + QString::number(random.bounded(folder->children().size() + 1))
+                    + QLatin1Char(':') + hosts.at(random.bounded(hosts.size()));
+            }
+            }
+            if (!edit.isEmpty() && apply(edit))
+                return edit;
+        }
+    }
+
+    // Every link this process ever held, by number: its address, and where
+    // it lies (the numbers of the folders above it) or nothing when removed.
+    struct Link
+    {
+        QString address;
+        std::optional<QVector<int>> place;
+    };
+    QHash<int, Link> links() const
+    {
+        QHash<int, Link> links;
+        for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it) {
+            if (it.key()->isUrl())
+                links.insert(it.value(), { it.key()->url().host(), placeOf(it.key()) });
+        }
+        return links;
+    }
+    // The links as the file held them.
+    const QHash<int, Link> &loaded() const { return m_loaded; }
+    // Whether the folder of that number lies elsewhere than in the file, or
+    // was removed (a folder that was not in the file: whether this process has it).
+    bool folderMoved(int number) const
+    {
+        const auto loaded = m_loadedFolders.constFind(number);
+        const std::optional<QVector<int>> place = placeOf(m_numbers.key(number));
+        return loaded == m_loadedFolders.cend() ? bool(place) : place != *loaded;
+    }
+    bool retitled(int number) const { return m_retitled.contains(number); }
+    // Whether the file held, beside the node of that number, another that
+    // looked the same (a link of its address, a folder of its title holding
+    // the same): nothing tells which of the two an edit was made to.
+    bool twinInFile(int number) const { return m_twinInFile.contains(number); }
+    // Whether a link of that address the file held in that folder, or in a
+    // folder of its title beside it, is no longer there: a link added there
+    // since cannot be told from it.
+    bool lostFrom(int folder, const QString &address) const
+    {
+        const QHash<int, Link> now = links();
+        for (auto it = m_loaded.cbegin(); it != m_loaded.cend(); ++it) {
+            if (it->address == address && namesakes(it->place->last(), folder)
+                && now.value(it.key()).place != it->place)
+                return true;
+        }
+        return false;
+    }
+    // Whether the two folders are one, or were of one title side by side in
+    // the file: the file tells them apart by what they hold alone, so an
+    // edit made in one may be read as made in the other.
+    bool namesakes(int folder, int other) const
+    {
+        if (folder == other)
+            return true;
+        const auto one = m_loadedFolders.constFind(folder);
+        const auto two = m_loadedFolders.constFind(other);
+        return one != m_loadedFolders.cend() && two != m_loadedFolders.cend() && *one == *two
+            && m_loadedTitles.value(folder) == m_loadedTitles.value(other);
+    }
+    bool hasNamesake(int folder) const
+    {
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            if (it.key() != folder && namesakes(folder, it.key()))
+                return true;
+        }
+        return false;
+    }
+    // Whether an edit of this process changed anything in or of that folder.
+    bool changedInside(int number) const { return m_changed.contains(number); }
+    // The node whose removal took that link, or 0.
+    int removedWith(int number) const { return m_removedWith.value(number); }
+
+private:
+    BookmarkItem *at(const QString &path) const
+    {
+        BookmarkItem *node = m_store.unsortedFolder();
+        for (const QString &row : path.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+            const int index = row.toInt();
+            if (index < 0 || index >= node->children().size())
+                return nullptr;
+            node = node->children().at(index);
+        }
+        return node;
+    }
+
+    QString pathOf(const BookmarkItem *node) const
+    {
+        QStringList rows;
+        for (; node && node != m_store.unsortedFolder(); node = node->parent())
+            rows.prepend(QString::number(
+                node->parent()->children().indexOf(const_cast<BookmarkItem *>(node))));
+        return rows.join(QLatin1Char('.'));
+    }
+
+    std::optional<QVector<int>> placeOf(const BookmarkItem *node) const
+    {
+        if (!node)
+            return std::nullopt;
+        QVector<int> place;
+        for (node = node->parent(); node; node = node->parent()) {
+            place.prepend(m_numbers.value(node, -1));
+            if (node == m_store.unsortedFolder())
+                return place;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the folder of that number lies in node or is node.
+    bool at(int folder, const BookmarkItem *node) const
+    {
+        const BookmarkItem *item = m_numbers.key(folder);
+        return item && item->isDescendantOf(node);
+    }
+
+    // What a node looks like where it stands, what is below it included.
+    QString look(const BookmarkItem *node) const
+    {
+        return QString::number(m_numbers.value(node->parent())) + QLatin1Char(':')
+            + (node->isFolder() ? node->title() + QLatin1Char('{') + shape(node) + QLatin1Char('}')
+                                : node->urlString());
+    }
+
+    // The folder and every one above it.
+    void changed(const BookmarkItem *folder)
+    {
+        for (; folder; folder = folder->parent())
+            m_changed.insert(m_numbers.value(folder, -1));
+    }
+
+    Bookmarks m_store;
+    int m_next;
+    QHash<const BookmarkItem *, int> m_numbers;
+    QSet<int> m_retitled;
+    QSet<int> m_changed;
+    QHash<int, int> m_removedWith;
+    QHash<int, Link> m_loaded;
+    QHash<int, QVector<int>> m_loadedFolders;
+    QHash<int, QString> m_loadedTitles;
+    QSet<int> m_twinInFile;
+    // Each removed link: the folder it was removed from (that of the
+    // removed node holding it).
+    QHash<int, int> m_removedFrom;
+};
+
+// What is wrong with the merged tree of two processes' edits, or nothing.
+// Of each address it must hold at least every link neither process removed
+// (a link the keeper moved out of a folder the other removed counts as not
+// removed), no link one removed and the other left alone, and no more copies
+// than the two trees hold. Where a match is in doubt the merge keeps rather
+// than drops, so it may also keep
+// - a link one removed and the other changed (moved or retitled it, or
+//   changed inside the folder whose removal took it);
+// - a link both kept twice, where either changed it or its folder (a link
+//   neither touched is there once);
+// and, where the file cannot tell which node an edit was made to (it knows
+// a folder by its title and what it holds alone):
+// - a link added where the same process took away one of that address from
+//   that folder or one of its title beside it (read as that one, edited);
+// - a link removed with one of two alike siblings (read as the other's);
+// - a link removed from a folder with another of its title beside it (read
+//   as removed from that other), or from a folder the same process renamed
+//   or moved (read as the removal of that folder).
+QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merged)
+{
+    const QHash<int, Process::Link> inA = a.links(), inB = b.links();
+    QSet<int> numbers;
+    for (auto it = inA.cbegin(); it != inA.cend(); ++it)
+        numbers.insert(it.key());
+    for (auto it = inB.cbegin(); it != inB.cend(); ++it)
+        numbers.insert(it.key());
+    QHash<QString, int> least, most;
+    for (const int number : qAsConst(numbers)) {
+        const Process::Link linkA = inA.value(number), linkB = inB.value(number);
+        const QString address = linkA.address.isEmpty() ? linkB.address : linkA.address;
+        if (linkA.place && linkB.place) {
+            // Kept by both: twice at most where either changed it or the
+            // folder it was in.
+            const auto loaded = a.loaded().constFind(number);
+            const bool changed = loaded == a.loaded().cend() || *linkA.place != *loaded->place
+                || *linkB.place != *loaded->place || a.retitled(number) || b.retitled(number)
+                || a.changedInside(loaded->place->last()) || b.changedInside(loaded->place->last());
+            ++least[address];
+            most[address] += changed ? 2 : 1;
+            continue;
+        }
+        if (!linkA.place && !linkB.place)
+            continue;
+        const Process &keeper = linkA.place ? a : b;
+        const Process &remover = linkA.place ? b : a;
+        const QVector<int> place = linkA.place ? *linkA.place : *linkB.place;
+        const auto loaded = a.loaded().constFind(number);
+        if (loaded == a.loaded().cend()) {
+            // Added by the keeper.
+            least[address] += keeper.lostFrom(place.last(), address) ? 0 : 1;
+            ++most[address];
+            continue;
+        }
+        const bool moved = place != *loaded->place;
+        const int removedWith = remover.removedWith(number);
+        const bool keep = removedWith != number && moved && !place.contains(removedWith);
+        const int folder = loaded->place->last();
+        const bool may = moved || keeper.retitled(number) || remover.twinInFile(removedWith)
+            || (removedWith != number
+                && (keeper.changedInside(removedWith) || keeper.folderMoved(removedWith)))
+            || (keeper.changedInside(folder)
+                && (remover.hasNamesake(folder) || remover.retitled(folder)
+                    || remover.folderMoved(folder)));
+        least[address] += keep ? 1 : 0;
+        most[address] += keep || may ? 1 : 0;
+    }
+
+    QHash<QString, int> held;
+    const std::function<void(const BookmarkItem *)> count = [&](const BookmarkItem *folder) {
+        for (const BookmarkItem *child : folder->children()) {
+            if (child->isUrl())
+                ++held[child->url().host()];
+            count(child);
+        }
+    };
+    count(merged);
+    QStringList addresses = held.keys() + least.keys();
+    addresses.sort();
+    addresses.removeDuplicates();
+    for (const QString &address : qAsConst(addresses)) {
+        if (held.value(address) < least.value(address)
+            || held.value(address) > most.value(address)) {
+            return QStringLiteral("%1 held %2 times, not %3 to %4, in %5")
+                .arg(address)
+                .arg(held.value(address))
+                .arg(least.value(address))
+                .arg(most.value(address))
+                .arg(shape(merged));
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 // The bookmark store over a bookmarks.json in a temporary folder.
@@ -98,6 +541,7 @@ private Q_SLOTS:
     void removedFolderKeepsWhatWasAddedInside();
     void foldersOfOneTitleKeepTheirOwnChanges_data();
     void foldersOfOneTitleKeepTheirOwnChanges();
+    void randomEditsKeepEveryLinkNobodyRemoved();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -766,111 +1210,90 @@ void BookmarksTest::removedFolderKeepsWhatWasAddedInside()
 
 void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
 {
-    // The links of the two sibling folders "Dup", by host label.
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
-    // What the editing process does to the first "Dup": "remove", "rename"
-    // (to "Old"), "move" (into the folder "Box" beside them) or "reorder"
-    // (below the second "Dup"). The other process meanwhile removes the
-    // link l.test from the first "Dup".
-    QTest::addColumn<QString>("edit");
+    // The unsorted folder as the file holds it (see treeNodes).
+    QTest::addColumn<QString>("tree");
+    // What the editing process does, and the other process meanwhile (see
+    // Process).
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("otherEdits");
     // The unsorted folder once both saved, the editor last, then the other last.
     QTest::addColumn<QString>("editorLast");
     QTest::addColumn<QString>("otherLast");
-    // Where the other process changed a folder the editor removed, that
-    // change keeps it (in the other process's tree) or is dropped with it (in
-    // the editor's): either way the second folder keeps its own l.test.
-    QTest::newRow("removed") << "l,x"
-                             << "l,y"
-                             << "remove"
+
+    // The editor removes the first "Dup", renames it (to "Old"), moves it
+    // into the folder "Box" beside them or below the second "Dup"; the other
+    // process removes the link l.test from the first "Dup". Where the other
+    // process changed a folder the editor removed, that change keeps it (in
+    // the other process's tree) or is dropped with it (in the editor's):
+    // either way the second folder keeps its own l.test.
+    const QStringList removeL { "-0.0" };
+    QTest::newRow("removed") << "Dup{l,x},Dup{l,y},Box{}" << QStringList { "-0" } << removeL
                              << "Box{},Dup{l.test,y.test}"
                              << "Box{},Dup{l.test,y.test},Dup{x.test}";
-    QTest::newRow("renamed") << "l,x"
-                             << "l,y"
-                             << "rename"
+    QTest::newRow("renamed") << "Dup{l,x},Dup{l,y},Box{}" << QStringList { "0=Old" } << removeL
                              << "Box{},Dup{l.test,y.test},Old{x.test}"
                              << "Box{},Dup{l.test,y.test},Old{x.test}";
     QTest::newRow("moved into a folder")
-        << "l,x"
-        << "l,y"
-        << "move"
+        << "Dup{l,x},Dup{l,y},Box{}" << QStringList { "0>2" } << removeL
         << "Box{Dup{l.test,x.test}},Dup{l.test,y.test}"
         << "Box{Dup{l.test,x.test}},Dup{l.test,y.test},Dup{x.test}";
-    QTest::newRow("moved below the other") << "l,x"
-                                           << "l,y"
-                                           << "reorder"
-                                           << "Box{},Dup{l.test,y.test},Dup{x.test}"
+    QTest::newRow("moved below the other") << "Dup{l,x},Dup{l,y},Box{}" << QStringList { "0>:1" }
+                                           << removeL << "Box{},Dup{l.test,y.test},Dup{x.test}"
                                            << "Box{},Dup{l.test,y.test},Dup{x.test}";
     // Nothing in the file tells the two apart.
-    QTest::newRow("removed, both alike") << "l"
-                                         << "l"
-                                         << "remove"
-                                         << "Box{},Dup{l.test}"
-                                         << "Box{},Dup{l.test},Dup{}";
-    QTest::newRow("renamed, both alike") << "l"
-                                         << "l"
-                                         << "rename"
-                                         << "Box{},Dup{l.test},Old{}"
-                                         << "Box{},Dup{l.test},Old{}";
-    QTest::newRow("moved into a folder, both alike") << "l"
-                                                     << "l"
-                                                     << "move"
-                                                     << "Box{Dup{l.test}},Dup{l.test}"
-                                                     << "Box{Dup{l.test}},Dup{l.test},Dup{}";
-    QTest::newRow("moved below the other, both alike") << "l"
-                                                       << "l"
-                                                       << "reorder"
-                                                       << "Box{},Dup{l.test},Dup{}"
-                                                       << "Box{},Dup{l.test},Dup{}";
+    QTest::newRow("removed, both alike")
+        << "Dup{l},Dup{l},Box{}" << QStringList { "-0" } << removeL << "Box{},Dup{l.test}"
+        << "Box{},Dup{l.test},Dup{}";
+    QTest::newRow("renamed, both alike")
+        << "Dup{l},Dup{l},Box{}" << QStringList { "0=Old" } << removeL << "Box{},Dup{l.test},Old{}"
+        << "Box{},Dup{l.test},Old{}";
+    QTest::newRow("moved into a folder, both alike")
+        << "Dup{l},Dup{l},Box{}" << QStringList { "0>2" } << removeL
+        << "Box{Dup{l.test}},Dup{l.test}"
+        << "Box{Dup{l.test}},Dup{l.test},Dup{}";
+    QTest::newRow("moved below the other, both alike")
+        << "Dup{l},Dup{l},Box{}" << QStringList { "0>:1" } << removeL << "Box{},Dup{l.test},Dup{}"
+        << "Box{},Dup{l.test},Dup{}";
+
+    // Links moved out of a folder the other process removes go with the
+    // move, the rest with the folder (kept where the mover saves last, as it
+    // changed that folder).
+    QTest::newRow("links moved out of a folder removed there")
+        << "Dup{a},Dup{l,m,b}" << QStringList { "1.0>0", "1.0>0" } << QStringList { "-1" }
+        << "Dup{a.test,l.test,m.test},Dup{b.test}"
+        << "Dup{a.test,l.test,m.test}";
+    // One address in two folders, a different copy moved in each process.
+    QTest::newRow("each copy of one address moved to the top")
+        << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
+        << "Box{},Dup{},l.test,l.test"
+        << "Box{},Dup{},l.test,l.test";
 }
 
-// Two sibling folders of one title: a change made in one process to one of
-// them is made to that one only in the merge, in either order of saving,
-// also after the other process removed, renamed or moved one of them.
+// Sibling folders of one title, links of one address: a change made in one
+// process to one of them is made to that one only in the merge, in either
+// order of saving, also after the other process removed, renamed or moved
+// one of them, and nothing the other process did not remove is lost.
 void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges()
 {
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-    QFETCH(QString, edit);
+    QFETCH(QString, tree);
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, otherEdits);
     QFETCH(QString, editorLast);
     QFETCH(QString, otherLast);
 
-    const auto dup = [](const QString &links) {
-        QJsonArray children;
-        for (const QString &host : links.split(QLatin1Char(','))) {
-            children.append(QJsonObject {
-                { "type", "url" }, { "url", QStringLiteral("http://%1.test/").arg(host) } });
-        }
-        return QJsonObject { { "type", "folder" }, { "name", "Dup" }, { "children", children } };
-    };
-    const QJsonArray unsorted { dup(first), dup(second),
-        QJsonObject { { "type", "folder" }, { "name", "Box" } } };
-    const QJsonObject roots { { "other", QJsonObject { { "children", unsorted } } } };
-    const QByteArray file = QJsonDocument(QJsonObject { { "roots", roots } }).toJson();
-
     for (const bool editorSavesLast : { true, false }) {
-        writeFile(file);
+        writeFile(fileWithUnsorted(tree));
         const QString after = editorSavesLast ? editorLast : otherLast;
         {
-            Bookmarks editor(filePath(), Bookmarks::Mode::Normal);
-            Bookmarks other(filePath(), Bookmarks::Mode::Normal);
-            BookmarkItem *firstDup = editor.unsortedFolder()->children().at(0);
-            if (edit == QLatin1String("remove")) {
-                QVERIFY(editor.removeBookmark(firstDup));
-            } else if (edit == QLatin1String("rename")) {
-                firstDup->setTitle(QStringLiteral("Old"));
-                editor.changeBookmark(firstDup);
-            } else if (edit == QLatin1String("move")) {
-                editor.addBookmark(editor.unsortedFolder()->children().at(2), firstDup);
-            } else {
-                editor.insertBookmark(editor.unsortedFolder(), 1, firstDup);
-                QCOMPARE(editor.unsortedFolder()->children().at(1), firstDup);
-            }
-            QVERIFY(
-                other.removeBookmark(other.unsortedFolder()->children().at(0)->children().at(0)));
+            Process editor(filePath(), 1000);
+            Process other(filePath(), 2000);
+            for (const QString &edit : edits)
+                QVERIFY2(editor.apply(edit), qPrintable(edit));
+            for (const QString &edit : otherEdits)
+                QVERIFY2(other.apply(edit), qPrintable(edit));
 
-            Bookmarks &firstSaver = editorSavesLast ? other : editor;
-            Bookmarks &lastSaver = editorSavesLast ? editor : other;
+            Bookmarks &firstSaver = editorSavesLast ? other.store() : editor.store();
+            Bookmarks &lastSaver = editorSavesLast ? editor.store() : other.store();
             firstSaver.save();
             lastSaver.save();
             QCOMPARE(shape(lastSaver.unsortedFolder()), after);
@@ -881,6 +1304,89 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges()
         }
         QCOMPARE(shape(Bookmarks(filePath(), Bookmarks::Mode::ReadOnly).unsortedFolder()), after);
     }
+}
+
+// Two processes each make one to three edits of any kind on trees of sibling
+// folders of one title sharing a few addresses, saving in both orders: the
+// merge never loses a link neither removed, never keeps one removed in one
+// and left alone in the other, keeps no more copies than the two trees hold
+// (see mergeFault), and saving again changes nothing.
+void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
+{
+    // Fixed, so that a fault found comes back the same.
+    QRandomGenerator random(65);
+    const QStringList hosts { "a", "b", "l", "m" };
+    const int runs = 3000;
+    // Thousands of saves, each of which waits for the disk: in memory where
+    // there is such a folder.
+    if (QDir(QStringLiteral("/dev/shm")).exists()) {
+        m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kelvra-bookmarks-XXXXXX"));
+        QVERIFY(m_dir->isValid());
+        Kv::Settings::createSettings(m_dir->filePath(QStringLiteral("settings.ini")));
+    }
+    // A line for each merge would drown the log.
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvra.bookmarks.info=false"));
+    const auto logAgain = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QStringList faults;
+    for (int run = 0; run < runs; ++run) {
+        const auto links = [&](int most) {
+            QStringList links;
+            for (int n = random.bounded(most + 1); n > 0; --n)
+                links << hosts.at(random.bounded(hosts.size()));
+            return links;
+        };
+        QStringList parts;
+        for (int n = 2 + random.bounded(2); n > 0; --n)
+            parts << QStringLiteral("Dup{%1}").arg(links(3).join(QLatin1Char(',')));
+        if (random.bounded(2))
+            parts << QStringLiteral("Box{%1}").arg(links(2).join(QLatin1Char(',')));
+        parts << links(2);
+        std::shuffle(parts.begin(), parts.end(), random);
+        const QString tree = parts.join(QLatin1Char(','));
+
+        QStringList edits[2];
+        for (const bool aSavesLast : { true, false }) {
+            writeFile(fileWithUnsorted(tree));
+            // Private processes: they keep no settings, which would only
+            // cost time here.
+            Process a(filePath(), 1000, Bookmarks::Mode::Private);
+            Process b(filePath(), 2000, Bookmarks::Mode::Private);
+            for (int side = 0; side < 2; ++side) {
+                Process &process = side ? b : a;
+                if (aSavesLast) {
+                    for (int n = 1 + random.bounded(3); n > 0; --n)
+                        edits[side] << process.randomEdit(random, hosts);
+                } else {
+                    for (const QString &edit : qAsConst(edits[side]))
+                        QVERIFY2(process.apply(edit), qPrintable(edit));
+                }
+            }
+            Bookmarks &first = aSavesLast ? b.store() : a.store();
+            Bookmarks &last = aSavesLast ? a.store() : b.store();
+            first.save();
+            last.save();
+            QString fault = mergeFault(a, b, last.unsortedFolder());
+            const QString merged = shape(last.unsortedFolder());
+            first.save();
+            last.save();
+            if (fault.isEmpty() && shape(first.unsortedFolder()) != merged)
+                fault = QStringLiteral("saved again, the first holds %1, the last %2")
+                            .arg(shape(first.unsortedFolder()), merged);
+            if (fault.isEmpty() && shape(last.unsortedFolder()) != merged)
+                fault = QStringLiteral("saved again, %1 became %2")
+                            .arg(merged, shape(last.unsortedFolder()));
+            if (!fault.isEmpty()) {
+                faults << QStringLiteral("tree %1, A %2, B %3, %4 saving last: %5")
+                              .arg(tree, edits[0].join(QLatin1Char(' ')),
+                                  edits[1].join(QLatin1Char(' ')), aSavesLast ? "A" : "B", fault);
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(),
+        qPrintable(QStringLiteral("%1 of %2 merges went wrong; the first: %3")
+                       .arg(faults.size())
+                       .arg(2 * runs)
+                       .arg(faults.value(0))));
 }
 
 void BookmarksTest::fileDamagedMeanwhileIsKeptAside()
