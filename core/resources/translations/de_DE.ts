@@ -439,6 +439,26 @@ Jetzt öffnen?</numerusform>
         <source>Not Now</source>
         <translation>Nicht jetzt</translation>
     </message>
+    <message>
+        <source>its folder cannot be made (%1)</source>
+        <translation>sein Ordner kann nicht angelegt werden (%1)</translation>
+    </message>
+    <message>
+        <source>The profile &quot;%1&quot; cannot be opened: %2.
+%3
+Start with another profile (--profile NAME).</source>
+        <translation>Das Profil &quot;%1&quot; kann nicht geöffnet werden: %2.
+%3
+Starten Sie mit einem anderen Profil (--profile NAME).</translation>
+    </message>
+    <message>
+        <source>Kelvra: Profile cannot be opened</source>
+        <translation>Kelvra: Profil kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>no lock file can be made in its folder</source>
+        <translation>in seinem Ordner kann keine Sperrdatei angelegt werden</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AskMasterPasswordDialog</name>
@@ -1271,6 +1291,13 @@ Jetzt öffnen?</numerusform>
     <message>
         <source>Home page url for current tabs space</source>
         <translation>Startseiten-Adresse für den aktuellen Tab-Bereich</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::DataPaths</name>
+    <message>
+        <source>a file that is no folder is in its place</source>
+        <translation>an seiner Stelle liegt eine Datei, die kein Ordner ist</translation>
     </message>
 </context>
 <context>
@@ -3290,6 +3317,46 @@ What could still be read was carried over to a new one: %2.</source>
         <translation>Die Datenbank der Browserdaten (Verlauf, Website-Symbole, Anmeldedaten) konnte nicht gelesen werden. Sie wurde aufbewahrt als:
 %1
 Was noch lesbar war, wurde in eine neue übernommen: %2.</translation>
+    </message>
+    <message>
+        <source>Kelvra: Start profile not found</source>
+        <translation>Kelvra: Startprofil nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The start profile &quot;%1&quot; named in the profiles file did not exist; a new, empty profile of that name was made.
+The other profiles: %2</source>
+        <translation>Das in der Profildatei genannte Startprofil &quot;%1&quot; gab es nicht; ein neues, leeres Profil dieses Namens wurde angelegt.
+Die anderen Profile: %2</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Some lines of the profiles file could not be read; the start profile was read from the others.</source>
+        <translation>Einige Zeilen der Profildatei konnten nicht gelesen werden; das Startprofil wurde aus den übrigen gelesen.</translation>
+    </message>
+    <message>
+        <source>The profiles file could not be read or names no usable start profile (the profiles: %1).</source>
+        <translation>Die Profildatei konnte nicht gelesen werden oder nennt kein verwendbares Startprofil (die Profile: %1).</translation>
+    </message>
+    <message>
+        <source>
+The damaged file was kept as:
+%1</source>
+        <translation>
+Die beschädigte Datei wurde aufbewahrt als:
+%1</translation>
+    </message>
+    <message>
+        <source>Kelvra: Damaged profiles file</source>
+        <translation>Kelvra: Beschädigte Profildatei</translation>
+    </message>
+    <message>
+        <source>
+Kelvra started with the profile &quot;%1&quot;.</source>
+        <translation>
+Kelvra wurde mit dem Profil &quot;%1&quot; gestartet.</translation>
     </message>
 </context>
 </TS>

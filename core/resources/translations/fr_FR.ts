@@ -439,6 +439,26 @@ L&apos;ouvrir maintenant ?</numerusform>
         <source>Not Now</source>
         <translation>Pas maintenant</translation>
     </message>
+    <message>
+        <source>its folder cannot be made (%1)</source>
+        <translation>son dossier ne peut pas être créé (%1)</translation>
+    </message>
+    <message>
+        <source>The profile &quot;%1&quot; cannot be opened: %2.
+%3
+Start with another profile (--profile NAME).</source>
+        <translation>Le profil « %1 » ne peut pas être ouvert : %2.
+%3
+Démarrez avec un autre profil (--profile NOM).</translation>
+    </message>
+    <message>
+        <source>Kelvra: Profile cannot be opened</source>
+        <translation>Kelvra : le profil ne peut pas être ouvert</translation>
+    </message>
+    <message>
+        <source>no lock file can be made in its folder</source>
+        <translation>aucun fichier de verrou ne peut être créé dans son dossier</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AskMasterPasswordDialog</name>
@@ -1271,6 +1291,13 @@ L&apos;ouvrir maintenant ?</numerusform>
     <message>
         <source>Home page url for current tabs space</source>
         <translation>Adresse de la page d&apos;accueil de l&apos;espace d&apos;onglets actuel</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::DataPaths</name>
+    <message>
+        <source>a file that is no folder is in its place</source>
+        <translation>un fichier qui n&apos;est pas un dossier se trouve à sa place</translation>
     </message>
 </context>
 <context>
@@ -2591,7 +2618,7 @@ L&apos;ouvrir maintenant ?</numerusform>
     </message>
     <message>
         <source>The proxy host &quot;%1&quot; cannot be used. Enter a host name such as proxy.example.com, or an IP address, without a scheme, port, path or blanks.</source>
-        <translation>L'hôte du proxy « %1 » ne peut pas être utilisé. Saisissez un nom d'hôte comme proxy.example.com, ou une adresse IP, sans schéma, port, chemin ni espace.</translation>
+        <translation>L&apos;hôte du proxy « %1 » ne peut pas être utilisé. Saisissez un nom d&apos;hôte comme proxy.example.com, ou une adresse IP, sans schéma, port, chemin ni espace.</translation>
     </message>
     <message>
         <source>The proxy port &quot;%1&quot; cannot be used. Enter a number from 1 to 65535.</source>
@@ -3290,6 +3317,46 @@ What could still be read was carried over to a new one: %2.</source>
         <translation>La base des données de navigation (historique, icônes des sites, identifiants) n&apos;a pas pu être lue. Elle a été gardée sous :
 %1
 Ce qui pouvait encore être lu a été repris dans une nouvelle base : %2.</translation>
+    </message>
+    <message>
+        <source>Kelvra: Start profile not found</source>
+        <translation>Kelvra : profil de démarrage introuvable</translation>
+    </message>
+    <message>
+        <source>The start profile &quot;%1&quot; named in the profiles file did not exist; a new, empty profile of that name was made.
+The other profiles: %2</source>
+        <translation>Le profil de démarrage « %1 » nommé dans le fichier des profils n&apos;existait pas ; un nouveau profil vide de ce nom a été créé.
+Les autres profils : %2</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>Some lines of the profiles file could not be read; the start profile was read from the others.</source>
+        <translation>Certaines lignes du fichier des profils n&apos;ont pas pu être lues ; le profil de démarrage a été lu dans les autres.</translation>
+    </message>
+    <message>
+        <source>The profiles file could not be read or names no usable start profile (the profiles: %1).</source>
+        <translation>Le fichier des profils n&apos;a pas pu être lu ou ne nomme aucun profil de démarrage utilisable (les profils : %1).</translation>
+    </message>
+    <message>
+        <source>
+The damaged file was kept as:
+%1</source>
+        <translation>
+Le fichier endommagé a été conservé sous :
+%1</translation>
+    </message>
+    <message>
+        <source>Kelvra: Damaged profiles file</source>
+        <translation>Kelvra : fichier des profils endommagé</translation>
+    </message>
+    <message>
+        <source>
+Kelvra started with the profile &quot;%1&quot;.</source>
+        <translation>
+Kelvra a démarré avec le profil « %1 ».</translation>
     </message>
 </context>
 </TS>
