@@ -198,6 +198,8 @@ private:
     // Puts the tab's address bar on top of the navigation row's stack.
     void showAddressBar(WebTab *tab);
     bool gridHasTabsSpace() const;
+    // The window's keyboard lies in this space, the current one, or nowhere.
+    bool holdsWindowKeys() const;
     void setupButtons();
     void setupShortcuts();
     void setupMainMenu();
