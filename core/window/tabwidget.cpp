@@ -639,7 +639,7 @@ void TabWidget::closeTab(int index)
     // go of first: left to the toolkit, the keyboard would go on down the
     // focus chain from the widget taken out, into the next tab's address
     // bar or another space.
-    const bool keys = index == currentIndex() && holdsWindowKeys();
+    const bool keys = index == currentIndex() && holdsWindowKeys(tab);
     if (QWidget *focus = keys ? m_window->focusWidget() : nullptr)
         focus->clearFocus();
     tab->detach();
@@ -654,14 +654,15 @@ void TabWidget::closeTab(int index)
     emit tabRemoved(index);
 }
 
-bool TabWidget::holdsWindowKeys() const
+bool TabWidget::holdsWindowKeys(WebTab *tab) const
 {
-    // Nothing holding them counts too: a dialog shown in the tab may have
-    // let go of them as it closed.
     if (!m_window || m_window->tabWidget(-1) != this)
         return false;
+    // Nothing holding them counts too: a dialog shown in the tab may have
+    // let go of them as it closed.
     QWidget *focus = m_window->focusWidget();
-    return !focus || isAncestorOf(focus);
+    QWidget *bar = tab->addressBar();
+    return !focus || tab->isAncestorOf(focus) || focus == bar || bar->isAncestorOf(focus);
 }
 
 void TabWidget::closeAllButCurrent(int index)
