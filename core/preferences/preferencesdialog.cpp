@@ -13,6 +13,7 @@
 #include "preferences/proxyconfigpage.h"
 #include "preferences/scrolledcontrolswheelfilter.h"
 #include "preferences/webconfigpage.h"
+#include "utils/keyboardkeeper.h"
 #include "window/tabwidget.h"
 
 #include <QCoreApplication>
@@ -354,6 +355,14 @@ void PreferencesDialog::buttonClicked(QAbstractButton *button)
 
 bool PreferencesDialog::saveSettings()
 {
+    // A page may ask or warn with a box of its own (a change that needs a
+    // restart), and a new theme lays the buttons out anew: either takes the
+    // keyboard from the button that was pressed. It comes back there, and
+    // the window the box took it from comes back to the front, so that the
+    // person goes on in the space they were in.
+    const KeyboardKeeper keeper(this);
+    const bool active = isActiveWindow();
+
     // Copied: a page may not outlive a save that re-applies the theme.
     // Every page saves, also after one refused its values.
     const QList<std::function<bool()>> savers = m_savers;
@@ -364,6 +373,8 @@ bool PreferencesDialog::saveSettings()
     }
     if (Application *app = Application::instance())
         app->loadSettings();
+    if (active && !isActiveWindow())
+        window()->activateWindow();
     return saved;
 }
 

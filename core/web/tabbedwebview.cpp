@@ -367,7 +367,7 @@ void TabbedWebView::dropEvent(QDropEvent *event)
         if (created->count() == 0)
             window->tabsSpaceSplitter()->removeTabsSpace(created);
         else
-            emit created->focusIn(created); // the border and the keyboard go there
+            window->focusTabsSpace(created); // the border and the keyboard go there
     }
     removeHighlight();
 }

@@ -467,6 +467,7 @@ void WebTab::loadApplication(QWidget *widget)
     m_webView->hide();
     m_layout->addWidget(widget);
     widget->show();
+    widget->installEventFilter(this);
     // Queued: while destroyed() runs the widget is still this tab's child
     // but no widget any more, and closing the tab there would reparent it.
     connect(widget, &QObject::destroyed, this, [this] { closeTab(); }, Qt::QueuedConnection);
@@ -484,6 +485,7 @@ bool WebTab::showViewAgain()
         return false;
     // Its deletion below must not close the tab.
     disconnect(widget, nullptr, this, nullptr);
+    widget->removeEventFilter(this);
     makeContents();
     m_layout->removeWidget(widget);
     m_layout->addWidget(m_webView);
@@ -932,8 +934,32 @@ void WebTab::keepKeyboardFromGoingBar(QWidget *bar)
         page->setFocus(Qt::OtherFocusReason);
 }
 
+void WebTab::keepKeyboardFromGoingApplication()
+{
+    // The window's keyboard, also while a box of the application's own has
+    // it: the window gives it back to this widget when the box closes.
+    BrowserWindow *window = browserWindow();
+    QWidget *focus = window ? window->focusWidget() : nullptr;
+    if (!focus || !m_application || !m_application->isAncestorOf(focus))
+        return;
+    // The application closes, and the tab with it; until the space hands the
+    // keyboard to the tab made current, the tab's own address bar holds it.
+    // Left to the toolkit, it would go on down the focus chain, most often
+    // into another space, which would become current.
+    if (m_addressBar && m_addressBar->isVisible())
+        m_addressBar->setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+}
+
 bool WebTab::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_application.data()) {
+        if ((event->type() == QEvent::Hide && m_application->isHidden())
+            || event->type() == QEvent::DeferredDelete)
+            keepKeyboardFromGoingApplication();
+        return QWidget::eventFilter(watched, event);
+    }
     // A question bar or the find bar going: hidden by its own answer (not
     // with the tab), or deleted while still shown.
     auto *bar = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;

@@ -200,6 +200,9 @@ private:
     // Gives the keyboard to the page a question bar belongs to, when the bar
     // going holds it.
     void keepKeyboardFromGoingBar(QWidget *bar);
+    // Keeps the keyboard in the tab when the application it shows closes
+    // while holding it.
+    void keepKeyboardFromGoingApplication();
     void connectPage();
     void titleWasChanged(const QString &title);
     void currentIndexChanged(int index);

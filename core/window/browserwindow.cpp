@@ -889,8 +889,13 @@ void BrowserWindow::back()
 void BrowserWindow::newTab()
 {
     TabWidget *target = floatingButtonTarget();
-    if (WebTab *tab = target ? target->webTab(-1) : nullptr)
-        tab->sNewTab();
+    WebTab *tab = target ? target->webTab(-1) : nullptr;
+    if (!tab)
+        return;
+    tab->sNewTab();
+    // The click chose the space under the button, current or not: the tab
+    // opened there takes the keys, a page as well as an empty tab's bar.
+    focusTabsSpace(target);
 }
 
 void BrowserWindow::showBookmarks()
@@ -1297,6 +1302,20 @@ void BrowserWindow::bookmarkAllTabs()
 void BrowserWindow::addBookmark(const QUrl &url, const QString &title)
 {
     BookmarksUtils::addBookmarkDialog(this, url, title);
+}
+
+void BrowserWindow::focusTabsSpace(TabWidget *space)
+{
+    if (!space || !m_tabsSpaceSplitter->tabsSpaceInfo(space).column)
+        return;
+    tabWidgetIndexChanged(space);
+    // Also when the space was current already: its keys may have been in
+    // another window.
+    focusCurrentTabsSpace();
+    if (!isActiveWindow()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void BrowserWindow::focusCurrentTabsSpace()

@@ -104,6 +104,12 @@ public:
     // Gives the current tab space the keyboard focus unless it holds it: a
     // space's keys act only while the focus lies inside it.
     void focusCurrentTabsSpace();
+    // For a person's gesture at a space (a tab dropped on its strip or page,
+    // the floating button's New Tab over it): the space becomes current and
+    // its current tab takes the keys, in this window brought to the front.
+    // What the program does on its own (a restore, a page in another space)
+    // makes tabs current without this.
+    void focusTabsSpace(TabWidget *space);
     // Called by the grid when it took a tab space out.
     void tabsSpaceRemoved(TabWidget *removed, TabWidget *newCurrent);
 

@@ -611,7 +611,15 @@ void MainTabBar::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
+    QPointer<TabWidget> space(m_tabWidget);
+    const QPointer<WebTab> before(m_tabWidget->weTab());
+    const bool tab = isTabDrag(mime, event->source());
     dropMimeData(mime, event->pos(), event->source());
+    // The drop is the person's: the tab it puts in front takes the keys, and
+    // its space and window come forward with it, as for a drop on a page.
+    BrowserWindow *window = space ? space->browserWindow() : nullptr;
+    if (window && (tab || space->weTab() != before))
+        window->focusTabsSpace(space);
 }
 
 void MainTabBar::dropMimeData(const QMimeData *mime, const QPoint &pos, QObject *source)

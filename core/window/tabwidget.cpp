@@ -633,12 +633,36 @@ void TabWidget::closeTab(int index)
     if (m_lastBackgroundTab == tab)
         m_lastBackgroundTab.clear();
 
+    // The front tab of the space the person is in hands the keyboard to the
+    // tab made current in its place, whatever held it in the tab going (its
+    // page, a dialog it shows, its address bar in the navigation row). Let
+    // go of first: left to the toolkit, the keyboard would go on down the
+    // focus chain from the widget taken out, into the next tab's address
+    // bar or another space.
+    const bool keys = index == currentIndex() && holdsWindowKeys(tab);
+    if (QWidget *focus = keys ? m_window->focusWidget() : nullptr)
+        focus->clearFocus();
     tab->detach();
     tab->deleteLater();
+    if (keys) {
+        if (WebTab *current = weTab())
+            current->setFocus(Qt::OtherFocusReason);
+    }
 
     updateClosedTabsButton();
     emit changed();
     emit tabRemoved(index);
+}
+
+bool TabWidget::holdsWindowKeys(WebTab *tab) const
+{
+    if (!m_window || m_window->tabWidget(-1) != this)
+        return false;
+    // Nothing holding them counts too: a dialog shown in the tab may have
+    // let go of them as it closed.
+    QWidget *focus = m_window->focusWidget();
+    QWidget *bar = tab->addressBar();
+    return !focus || tab->isAncestorOf(focus) || focus == bar || bar->isAncestorOf(focus);
 }
 
 void TabWidget::closeAllButCurrent(int index)

@@ -1,5 +1,8 @@
 #include "addressbar/addressbar.h"
+#include "app/datapaths.h"
+#include "app/restoredata.h"
 #include "app/settings.h"
+#include "preferences/preferencesdialog.h"
 #include "privacy/autofillnotification.h"
 #include "web/focusselectlineedit.h"
 #include "web/html5permissionsnotification.h"
@@ -17,9 +20,15 @@
 #include "../web/webtestapp.h"
 #include "httpserver.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +73,16 @@ private:
         WaitingTab,
         DockedNewTabButton,
         FannedNewTabButton,
+        StripDrop,
+        StripDropFromWindow,
+        NewTabClosed,
+        PreferencesOk,
+        RestartMessage,
+        LayoutSwitch,
+        DockedNewTabElsewhere,
+        FannedNewTabElsewhere,
+        RestoredSession,
+        BackgroundPageClose,
     };
 
     // Opens the menu bar's menu of that title with a click, as a person
@@ -111,6 +130,42 @@ private:
         return waitFor([=] { return window->tabWidget() == second && hasKeys(second); });
     }
 
+    // Drags the current tab of a strip and drops it at a point of another
+    // widget, as a person's drag does: the drop comes from the strip.
+    static void dragTab(Kv::MainTabBar *from, QWidget *to, const QPoint &pos)
+    {
+        auto *drag = new QDrag(from);
+        auto *data = new QMimeData;
+        data->setData(Kv::MainTabBar::tabMimeType, QByteArray());
+        drag->setMimeData(data);
+        QPointer<QWidget> target(to);
+        QTimer::singleShot(0, to, [=] {
+            QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            // Ends the drag's own loop.
+            if (target)
+                QTest::keyClick(target->window(), Qt::Key_Escape);
+        });
+        drag->exec(Qt::MoveAction);
+    }
+
+    // The number of tabs of every space of the test's windows.
+    QMap<TabWidget *, int> tabCounts() const
+    {
+        QMap<TabWidget *, int> counts;
+        for (const QPointer<BrowserWindow> &window : m_windows) {
+            for (int i = 0; window && i < window->tabsSpaceSplitter()->count(); ++i) {
+                TabWidget *space = window->tabsSpaceSplitter()->tabWidget(i);
+                counts.insert(space, space->count());
+            }
+        }
+        return counts;
+    }
+
     static bool hasKeys(TabWidget *space)
     {
         return space->isAncestorOf(QApplication::focusWidget());
@@ -148,7 +203,13 @@ void SpaceKeysTest::cleanup()
             window->close();
     }
     m_windows.clear();
-    Kv::Settings().remove(QStringLiteral("Settings/useTopToolBar"));
+    {
+        Kv::Settings settings;
+        for (const char *key : { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse",
+                 "Web-Settings/urlOnNewTab", "Language/language" })
+            settings.remove(QLatin1String(key));
+    }
+    QFile::remove(Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale/fr_FR.qm"));
     Application::instance()->loadSettings();
     QTest::qWait(50);
 }
@@ -412,31 +473,50 @@ void SpaceKeysTest::newCurrentTabTakesKeys_data()
 {
     QTest::addColumn<int>("road");
     QTest::addColumn<bool>("toolBar");
+    enum Layouts { FloatingButton = 1, ToolBar = 2, Both = 3 };
     const struct
     {
         const char *name;
         Road road;
-        bool bothLayouts;
+        int layouts;
     } roads[] = {
-        { "link with a blank target", BlankTargetLink, true },
-        { "Ctrl+U", ViewSourceKey, true },
-        { "Shift+middle click on a link", SelectingClick, true },
-        { "middle click on a link, in the background", BackgroundClick, true },
-        { "Ctrl+Tab to a tab waiting for its page", WaitingTab, true },
-        { "docked New Tab button", DockedNewTabButton, false },
-        { "fanned-out New Tab button", FannedNewTabButton, false },
+        { "link with a blank target", BlankTargetLink, Both },
+        { "Ctrl+U", ViewSourceKey, Both },
+        { "Shift+middle click on a link", SelectingClick, Both },
+        { "middle click on a link, in the background", BackgroundClick, Both },
+        { "Ctrl+Tab to a tab waiting for its page", WaitingTab, Both },
+        { "docked New Tab button", DockedNewTabButton, FloatingButton },
+        { "fanned-out New Tab button", FannedNewTabButton, FloatingButton },
+        { "tab dropped on another space's strip", StripDrop, Both },
+        { "tab dropped on a strip from another window", StripDropFromWindow, Both },
+        { "Ctrl+T, then Ctrl+W", NewTabClosed, ToolBar },
+        { "OK in Preferences opened in a tab", PreferencesOk, ToolBar },
+        { "restart message, lower right space", RestartMessage, Both },
+        // From the floating button to the tool bars.
+        { "layout switched in Preferences, lower right space", LayoutSwitch, FloatingButton },
+        { "docked New Tab button over a space not current, page", DockedNewTabElsewhere,
+            FloatingButton },
+        { "fanned-out New Tab button over a space not current, page", FannedNewTabElsewhere,
+            FloatingButton },
+        { "restored session of several spaces", RestoredSession, Both },
+        { "page of a background space closes itself", BackgroundPageClose, Both },
     };
     for (const auto &road : roads) {
-        QTest::addRow("%s, floating button", road.name) << int(road.road) << false;
-        if (road.bothLayouts)
+        if (road.layouts & FloatingButton)
+            QTest::addRow("%s, floating button", road.name) << int(road.road) << false;
+        if (road.layouts & ToolBar)
             QTest::addRow("%s, tool bar", road.name) << int(road.road) << true;
     }
 }
 
-// Whichever road makes a tab current, the keyboard goes with it, in its own
-// space: a page takes the keys, an empty tab's address bar takes the typed
-// address, and the space's keys (Ctrl+W) act on the tab. A tab opened in
-// the background leaves the keys where they were.
+// Whichever road a person takes to make a tab current, the keyboard goes
+// with it, in its own space, made current: a page takes the keys, an empty
+// tab's address bar takes the typed address, and the space's keys (Ctrl+W)
+// act on the tab and on nothing of another space. A tab closing hands the
+// keys to the tab made current in its place, whatever held them in it. What
+// the program does on its own leaves the keys where the person is: a tab
+// opened in the background, a restored session (whose current space takes
+// them), a page of another space closing itself.
 void SpaceKeysTest::newCurrentTabTakesKeys()
 {
     QFETCH(int, road);
@@ -447,17 +527,51 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
     TabWidget *first = nullptr;
     TabWidget *second = nullptr;
     QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, first, second), focusName());
-    Kv::WebTab *opener = second->webTab();
-    Kv::TabbedWebView *view = opener->webView();
     const QUrl links = m_server.url(QStringLiteral("/links"));
     const QUrl keys = m_server.url(QStringLiteral("/keys"));
-    if (road != DockedNewTabButton && road != FannedNewTabButton) {
-        QVERIFY(loadAndWait(view, road == WaitingTab ? keys : links));
+    const bool linkRoad = road == BlankTargetLink || road == ViewSourceKey || road == SelectingClick
+        || road == BackgroundClick;
+    const bool newTabButton = road == DockedNewTabButton || road == FannedNewTabButton
+        || road == DockedNewTabElsewhere || road == FannedNewTabElsewhere;
+    const bool inPreferences
+        = road == PreferencesOk || road == RestartMessage || road == LayoutSwitch;
+
+    // The space the keys are to end in, and the tab the person works in
+    // before the road is taken.
+    TabWidget *space = second;
+    Kv::WebTab *opener = second->webTab();
+    if (road == RestartMessage || road == LayoutSwitch) {
+        space = window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, second);
+        for (int i = 0; i < 2; ++i)
+            space->addView(QUrl(QStringLiteral("about:blank")));
+        opener = space->webTab();
+    } else if (road == StripDropFromWindow) {
+        BrowserWindow *from = Application::instance()->createWindow(Application::NewWindow);
+        m_windows.append(from);
+        from->postLaunch();
+        from->tabWidget()->addView(QUrl(QStringLiteral("about:blank")));
+        opener = from->tabWidget()->webTab();
+        from->raise();
+        from->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(from));
+    } else if (road == RestoredSession) {
+        // The person works in the space placed first, of two tabs.
+        first->addView(QUrl(QStringLiteral("about:blank")));
+        space = first;
+        opener = first->webTab();
+    } else if (road == BackgroundPageClose) {
+        // The page of the other space, in front of a second tab.
+        first->addView(QUrl(QStringLiteral("about:blank")));
+        QVERIFY(loadAndWait(first->webTab()->webView(), keys));
+    }
+    Kv::TabbedWebView *view = opener->webView();
+    if (!newTabButton) {
+        QVERIFY(loadAndWait(view, linkRoad ? links : keys));
         QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
         view->setFocus();
-        QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
+        QVERIFY2(waitFor([&] { return hasKeys(opener->tabWidget()); }), focusName());
     }
-    const int tabs = second->count();
+    const int tabs = space->count();
     const QPoint onLink(100, 50);
 
     switch (road) {
@@ -489,35 +603,151 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         break;
     }
     case DockedNewTabButton:
-    case FannedNewTabButton: {
+    case FannedNewTabButton:
+    case DockedNewTabElsewhere:
+    case FannedNewTabElsewhere: {
+        const bool elsewhere = road == DockedNewTabElsewhere || road == FannedNewTabElsewhere;
+        const bool fanned = road == FannedNewTabButton || road == FannedNewTabElsewhere;
+        if (elsewhere) {
+            // The new tab opens a page; the person works in the other space,
+            // and a docked button does not follow there.
+            {
+                Kv::Settings settings;
+                settings.setValue(QStringLiteral("Web-Settings/urlOnNewTab"), keys);
+                settings.setValue(QStringLiteral("Settings/floatingButtonFoloweMouse"), false);
+            }
+            Application::instance()->loadSettings();
+            first->webTab()->webView()->setFocus();
+            QVERIFY2(waitFor([&] { return window->tabWidget() == first && hasKeys(first); }),
+                focusName());
+        }
         Kv::RootFloatingButton *root = window->floatingButton();
         QVERIFY(root);
-        if (road == FannedNewTabButton) {
+        if (fanned) {
             root->closeButton(false);
             root->setPattern(Kv::RootFloatingButton::Floating);
             root->move(second->mapTo(window, QPoint(second->width() / 2, second->height() / 2)));
-            QCOMPARE(window->floatingButtonTarget(), second);
             QTest::mouseClick(root, Qt::LeftButton);
             QVERIFY(root->isExpanded());
         }
+        QCOMPARE(window->floatingButtonTarget(), second);
         Kv::FloatingButton *button = root->button(QStringLiteral("fbutton-new-tab"));
         QVERIFY(button);
         QVERIFY(waitFor([&] { return button->isVisible(); }));
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
         break;
     }
+    case StripDrop: {
+        // Beside the other space's only tab.
+        Kv::MainTabBar *strip = first->tabBar();
+        const QPoint beside(strip->tabRect(strip->count() - 1).right() + 20, strip->height() / 2);
+        QCOMPARE(strip->tabAt(beside), -1);
+        dragTab(opener->tabWidget()->tabBar(), strip, beside);
+        space = first;
+        break;
+    }
+    case StripDropFromWindow: {
+        // On the right half of the other window's space's tab.
+        Kv::MainTabBar *strip = first->tabBar();
+        const QRect tab = strip->tabRect(0);
+        dragTab(opener->tabWidget()->tabBar(), strip, QPoint(tab.right() - 5, tab.center().y()));
+        space = first;
+        break;
+    }
+    case NewTabClosed: {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(waitFor([&] { return space->count() == tabs + 1; }));
+        Kv::AddressBar *typed = space->webTab()->addressBar();
+        QVERIFY2(waitFor([&] { return typed->hasFocus(); }), focusName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        break;
+    }
+    case PreferencesOk:
+    case RestartMessage:
+    case LayoutSwitch: {
+        if (road == RestartMessage) {
+            // A second language to change to.
+            const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
+            QVERIFY(QDir().mkpath(locale));
+            QFile french(locale + QStringLiteral("/fr_FR.qm"));
+            QVERIFY(french.open(QIODevice::WriteOnly));
+        }
+        QAction *show = space->action(QStringLiteral("ShowSettings"));
+        QVERIFY(show);
+        show->trigger();
+        QVERIFY(waitFor([&] { return space->count() == tabs + 1; }));
+        auto *dialog = space->findChild<Kv::PreferencesDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(waitFor([&] { return dialog->isVisible(); }));
+        bool changed = road == PreferencesOk;
+        for (QComboBox *list : dialog->findChildren<QComboBox *>()) {
+            const int french = list->findData(QStringLiteral("fr_FR"));
+            if (road == RestartMessage && french >= 0) {
+                list->setCurrentIndex(french);
+                changed = true;
+            }
+        }
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
+            if (road == LayoutSwitch
+                && box->text() == QStringLiteral("Use real toolbar instead of floating button")) {
+                box->setChecked(!toolBar);
+                changed = true;
+            }
+        }
+        QVERIFY(changed);
+        // The person answers the message.
+        bool messageShown = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                messageShown = true;
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+        });
+        answer.start(50);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QVERIFY(waitFor([&] { return space->count() == tabs; }));
+        answer.stop();
+        QCOMPARE(messageShown, road == RestartMessage);
+        break;
+    }
+    case RestoredSession: {
+        Kv::RestoreData session;
+        session.windows.append(BrowserWindow::SavedWindow(window));
+        Application::instance()->openSession(nullptr, session);
+        window = Application::instance()->windows().first();
+        m_windows.append(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+        QCOMPARE(grid->count(), 2);
+        space = grid->tabWidget(0);
+        if (grid->tabsSpaceInfo(space).x != 0)
+            space = grid->tabWidget(1);
+        opener = space->webTab();
+        break;
+    }
+    case BackgroundPageClose:
+        evaluate(first->webTab()->webView(), QStringLiteral("window.close()"));
+        QVERIFY(waitFor([&] { return first->count() == 1; }));
+        break;
     }
     // The page hands back the keys it does not use, Ctrl+Tab among them.
-    if (road == WaitingTab)
-        QVERIFY(waitFor([&] { return second->webTab() == opener; }));
+    if (road == WaitingTab || road == StripDrop || road == StripDropFromWindow || inPreferences
+        || road == NewTabClosed || road == RestoredSession || road == BackgroundPageClose)
+        QVERIFY(waitFor([&] { return space->webTab() == opener; }));
     else
-        QVERIFY(waitFor([&] { return second->count() == tabs + 1; }));
+        QVERIFY(waitFor([&] { return space->count() == tabs + 1; }));
 
-    QPointer<Kv::WebTab> current = second->webTab();
-    if (road == BackgroundClick)
+    QPointer<Kv::WebTab> current = space->webTab();
+    const bool newTab = linkRoad || newTabButton;
+    if (road == BackgroundClick || !newTab)
         QCOMPARE(current, opener);
     else
-        QVERIFY(road == WaitingTab ? current == opener : current != opener);
+        QVERIFY(current != opener);
     const bool empty = road == DockedNewTabButton || road == FannedNewTabButton;
     Kv::AddressBar *bar = current->addressBar();
     QWidget *keysTo = empty ? static_cast<QWidget *>(bar) : current->webView();
@@ -526,7 +756,7 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         return focus && (focus == keysTo || keysTo->isAncestorOf(focus));
     };
     QVERIFY2(waitFor(keysThere), focusName());
-    QCOMPARE(window->tabWidget(), second);
+    QCOMPARE(window->tabWidget(), space);
     QVERIFY(window->isActiveWindow());
 
     if (empty) {
@@ -539,6 +769,8 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         QVERIFY(waitFor([&] { return !current->webView()->isLoading(); }));
         QVERIFY2(waitFor(keysThere), focusName());
         if (road != BackgroundClick) {
+            // Only what comes now: the page heard the Ctrl of earlier keys.
+            evaluate(current->webView(), QStringLiteral("keys = ''"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
             QTRY_COMPARE_WITH_TIMEOUT(
                 evaluate(current->webView(), QStringLiteral("keys")).toString(),
@@ -546,75 +778,82 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         }
     }
 
-    // The space's keys act on the tab that has the keyboard.
-    const int before = second->count();
+    // The space's keys act on the tab that has the keyboard, and on nothing
+    // of another space.
+    const QMap<TabWidget *, int> before = tabCounts();
     QVERIFY2(keysThere(), focusName());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(waitFor([&] { return second->count() == before - 1; }));
-    QVERIFY(!current || second->indexOf(current) < 0);
-    QCOMPARE(first->count(), 1);
+    QVERIFY(waitFor([&] { return space->count() == before.value(space) - 1; }));
+    QVERIFY(!current || space->indexOf(current) < 0);
+    QMap<TabWidget *, int> after = tabCounts();
+    after.insert(space, before.value(space));
+    QCOMPARE(after, before);
 }
 
 void SpaceKeysTest::droppedTabTakesKeys_data()
 {
     QTest::addColumn<bool>("toolBar");
-    QTest::newRow("floating button") << false;
-    QTest::newRow("tool bar") << true;
+    QTest::addColumn<bool>("fromWindow");
+    QTest::newRow("floating button") << false << false;
+    QTest::newRow("tool bar") << true << false;
+    QTest::newRow("from another window, floating button") << false << true;
+    QTest::newRow("from another window, tool bar") << true << true;
 }
 
 // A tab dragged from one space and dropped on the page of another opens a
-// space of its own beside that page: the keys go with it, at once.
+// space of its own beside that page: the keys go with it, at once, also
+// into a window they were not in.
 void SpaceKeysTest::droppedTabTakesKeys()
 {
     QFETCH(bool, toolBar);
+    QFETCH(bool, fromWindow);
     setToolBarMode(toolBar);
 
     BrowserWindow *window = nullptr;
     TabWidget *first = nullptr;
     TabWidget *second = nullptr;
     QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, first, second), focusName());
-    Kv::WebTab *dragged = second->webTab();
+    TabWidget *source = second;
+    if (fromWindow) {
+        BrowserWindow *from = Application::instance()->createWindow(Application::NewWindow);
+        m_windows.append(from);
+        from->postLaunch();
+        source = from->tabWidget();
+        source->addView(QUrl(QStringLiteral("about:blank")));
+        from->raise();
+        from->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(from));
+    }
+    Kv::WebTab *dragged = source->webTab();
     QVERIFY(loadAndWait(dragged->webView(), m_server.url(QStringLiteral("/keys"))));
     dragged->webView()->setFocus();
-    QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
+    QVERIFY2(waitFor([&] { return hasKeys(source); }), focusName());
     const int spaces = window->tabsSpaceSplitter()->count();
-    const int left = second->count();
 
     // Onto the right edge of the other space's page.
     Kv::TabbedWebView *page = first->weTab()->webView();
     const QPoint pos(page->width() - 10, page->height() / 2);
     QCOMPARE(Kv::TabbedWebView::dropZone(page->size(), pos), Kv::TabbedWebView::DropRight);
-    auto *drag = new QDrag(second->tabBar());
-    auto *data = new QMimeData;
-    data->setData(Kv::MainTabBar::tabMimeType, QByteArray());
-    drag->setMimeData(data);
-    QTimer::singleShot(0, window, [&] {
-        QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(page, &enter);
-        QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(page, &move);
-        QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(page, &drop);
-        QTest::keyClick(window, Qt::Key_Escape);
-    });
-    drag->exec(Qt::MoveAction);
+    dragTab(source->tabBar(), page, pos);
 
     QCOMPARE(window->tabsSpaceSplitter()->count(), spaces + 1);
     TabWidget *created = window->tabWidget();
     QVERIFY(created != first && created != second);
     QCOMPARE(created->webTab(), dragged);
-    QCOMPARE(second->count(), left - 1);
     QVERIFY2(waitFor([&] { return hasKeys(created); }), focusName());
     QVERIFY(window->isActiveWindow());
 
+    evaluate(dragged->webView(), QStringLiteral("keys = ''"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
     QTRY_COMPARE_WITH_TIMEOUT(
         evaluate(dragged->webView(), QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
     // The space's keys act on it: its only tab closes, and the space with it.
+    const QMap<TabWidget *, int> before = tabCounts();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
     QVERIFY(waitFor([&] { return window->tabsSpaceSplitter()->count() == spaces; }));
-    QCOMPARE(first->count(), 1);
-    QCOMPARE(second->count(), left - 1);
+    QMap<TabWidget *, int> after = tabCounts();
+    after.insert(created, before.value(created));
+    QCOMPARE(after, before);
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)
