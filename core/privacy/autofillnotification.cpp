@@ -3,9 +3,8 @@
 #include "app/application.h"
 #include "privacy/autofill.h"
 #include "utils/plaintext.h"
+#include "web/questionbarlayout.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -14,8 +13,8 @@ namespace Kv {
 
 namespace {
 
-// The bar's height while it holds a single row.
-constexpr int rowHeight = 64;
+// The bar's height while it holds one line.
+constexpr int lineHeight = 64;
 
 AutoFill *autoFill()
 {
@@ -36,10 +35,11 @@ AutoFillNotification::AutoFillNotification(
     // The theme paints the bar by its name.
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
-    setFixedHeight(rowHeight);
+    setFixedHeight(lineHeight);
 
-    m_layout = new QGridLayout(this);
-    m_layout->setHorizontalSpacing(3);
+    m_layout = new QuestionBarLayout(this);
+    m_layout->setSpacing(3);
+    m_layout->setLineHeight(lineHeight);
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setPixmap(QIcon(QStringLiteral(":/icons/other/login.png")).pixmap(32, 32));
@@ -47,24 +47,19 @@ AutoFillNotification::AutoFillNotification(
     // The question wraps, so that a narrow tab still shows it whole and the
     // buttons beside or below it keep their full width.
     m_textLabel = new QLabel(this);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    m_textLabel->setSizePolicy(policy);
     m_textLabel->setTextFormat(Qt::RichText);
     m_textLabel->setWordWrap(true);
-    // The bar is never wider than its buttons ask: the question takes the
-    // width left, and wraps.
-    m_textLabel->setMinimumWidth(1);
 
     auto *updateButton = new QPushButton(tr("Update"), this);
     auto *rememberButton = new QPushButton(tr("Remember"), this);
     auto *neverButton = new QPushButton(tr("Never For This Site"), this);
     auto *notNowButton = new QPushButton(tr("Not Now"), this);
-    m_buttons = new QHBoxLayout;
-    m_buttons->addWidget(updateButton);
-    m_buttons->addWidget(rememberButton);
-    m_buttons->addWidget(neverButton);
-    m_buttons->addWidget(notNowButton);
+    m_layout->setIcon(m_iconLabel);
+    m_layout->setQuestion(m_textLabel);
+    m_layout->addControl(updateButton);
+    m_layout->addControl(rememberButton);
+    m_layout->addControl(neverButton);
+    m_layout->addControl(notNowButton);
 
     // The user name and the host come from the page: they are shown as
     // text, never read as markup.
@@ -89,52 +84,9 @@ AutoFillNotification::AutoFillNotification(
     connect(rememberButton, &QPushButton::clicked, this, &AutoFillNotification::remember);
     connect(neverButton, &QPushButton::clicked, this, &AutoFillNotification::never);
     connect(notNowButton, &QPushButton::clicked, this, &QWidget::hide);
-
-    arrange(QWIDGETSIZE_MAX);
 }
 
 AutoFillNotification::~AutoFillNotification() = default;
-
-void AutoFillNotification::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    arrange(width());
-}
-
-void AutoFillNotification::arrange(int width)
-{
-    const QMargins margins = m_layout->contentsMargins();
-    const int spacing = m_layout->horizontalSpacing();
-    const int textWidth = width - margins.left() - margins.right() - 2 * spacing
-        - m_iconLabel->sizeHint().width() - m_buttons->sizeHint().width();
-    const int textHeight = rowHeight - margins.top() - margins.bottom();
-    const int rows
-        = textWidth > 0 && m_textLabel->heightForWidth(textWidth) <= textHeight ? 1 : 2;
-
-    if (rows != m_rows) {
-        m_rows = rows;
-        m_layout->removeWidget(m_iconLabel);
-        m_layout->removeWidget(m_textLabel);
-        m_layout->removeItem(m_buttons);
-        // Taken out, the row of buttons has no parent layout until it is
-        // put back.
-        m_buttons->setParent(nullptr);
-        if (rows == 1) {
-            m_layout->addWidget(m_iconLabel, 0, 0);
-            m_layout->addWidget(m_textLabel, 0, 1);
-            m_layout->addLayout(m_buttons, 0, 2);
-        } else {
-            m_layout->addWidget(m_iconLabel, 0, 0);
-            m_layout->addWidget(m_textLabel, 0, 1, 1, 2);
-            m_layout->addLayout(m_buttons, 1, 0, 1, 3, Qt::AlignRight);
-        }
-        m_layout->setColumnStretch(1, 1);
-    }
-    const int height
-        = rows == 1 ? rowHeight : qMax(rowHeight, m_layout->totalHeightForWidth(width));
-    if (height != this->height())
-        setFixedHeight(height);
-}
 
 void AutoFillNotification::update()
 {

@@ -7,11 +7,11 @@
 #include <QUrl>
 #include <QWidget>
 
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 
 namespace Kv {
+
+class QuestionBarLayout;
 
 // The bar across the top of a tab that asks what to do with a login just
 // submitted on the page: remember it, update the stored password, never save
@@ -25,24 +25,15 @@ public:
         const QUrl &frameUrl, const PageFormData &formData, const PasswordEntry &updateData);
     ~AutoFillNotification() override;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private Q_SLOTS:
     void update();
     void remember();
     void never();
 
 private:
-    // One row of icon, question and buttons while the question fits beside
-    // the buttons in the bar's height; else the buttons go to a row below.
-    void arrange(int width);
-
-    QGridLayout *m_layout;
-    QHBoxLayout *m_buttons;
+    QuestionBarLayout *m_layout;
     QLabel *m_iconLabel;
     QLabel *m_textLabel;
-    int m_rows = 0;
     QUrl m_frameUrl;
     PageFormData m_formData;
     PasswordEntry m_updateData;

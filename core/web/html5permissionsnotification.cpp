@@ -3,16 +3,22 @@
 #include "app/application.h"
 #include "utils/plaintext.h"
 #include "web/html5permissionsmanager.h"
+#include "web/questionbarlayout.h"
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
+
+namespace {
+
+// The bar's height while it holds one line.
+constexpr int lineHeight = 34;
+
+} // namespace
 
 namespace Kv {
 
@@ -130,31 +136,33 @@ void HTML5PermissionsNotification::setupUi()
     setObjectName(QStringLiteral("HTML5PermissionsNotification"));
     // The theme paints the bar by its name.
     setAttribute(Qt::WA_StyledBackground);
-    resize(820, 34);
-    setMaximumHeight(34);
+    resize(820, lineHeight);
 
-    m_layout = new QHBoxLayout(this);
+    m_layout = new QuestionBarLayout(this);
     const int left = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     const int right = style()->pixelMetric(QStyle::PM_LayoutRightMargin);
     m_layout->setContentsMargins(left, 0, right, 0);
+    m_layout->setLineHeight(lineHeight);
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setMinimumSize(24, 24);
     m_iconLabel->setMaximumSize(24, 24);
     m_iconLabel->setScaledContents(true);
 
+    // In a narrow tab the question wraps and the controls go below it, so
+    // that the question can be read and answered whole.
     m_textLabel = new QLabel(this);
-    m_spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_textLabel->setWordWrap(true);
     m_remember = new QCheckBox(tr("Remember"), this);
     m_allow = new QPushButton(tr("Allow"), this);
     m_deny = new QPushButton(tr("Deny"), this);
 
-    m_layout->addWidget(m_iconLabel);
-    m_layout->addWidget(m_textLabel);
-    m_layout->addItem(m_spacer);
-    m_layout->addWidget(m_remember);
-    m_layout->addWidget(m_allow);
-    m_layout->addWidget(m_deny);
+    m_layout->setIcon(m_iconLabel);
+    m_layout->setQuestion(m_textLabel);
+    m_layout->addControl(m_remember);
+    m_layout->addControl(m_allow);
+    m_layout->addControl(m_deny);
+    setFixedHeight(lineHeight);
 }
 
 void HTML5PermissionsNotification::grantPermissions()

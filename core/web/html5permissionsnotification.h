@@ -8,12 +8,12 @@
 #include <QWidget>
 
 class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QSpacerItem;
 
 namespace Kv {
+
+class QuestionBarLayout;
 
 // The bar at the top of a tab that asks whether a site may use a feature:
 // an icon, the question, "Remember", "Allow" and "Deny". The answer goes to
@@ -45,10 +45,9 @@ private:
     void pageUrlChanged(const QUrl &url);
     void answered();
 
-    QHBoxLayout *m_layout = nullptr;
+    QuestionBarLayout *m_layout = nullptr;
     QLabel *m_iconLabel = nullptr;
     QLabel *m_textLabel = nullptr;
-    QSpacerItem *m_spacer = nullptr;
     QCheckBox *m_remember = nullptr;
     QPushButton *m_allow = nullptr;
     QPushButton *m_deny = nullptr;

@@ -971,6 +971,10 @@ bool WebTab::eventFilter(QObject *watched, QEvent *event)
             keepKeyboardFromGoingBar(bar);
         return QWidget::eventFilter(watched, event);
     }
+    // The area's layout has set its bounds by the time a filter sees the
+    // request.
+    if (watched == m_notificationArea && event->type() == QEvent::LayoutRequest)
+        fitNotificationArea();
     // The part of the tab above the inspector, the inspector and the
     // question bars: their place decides what the floating button covers of
     // them.
@@ -984,6 +988,21 @@ bool WebTab::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void WebTab::fitNotificationArea()
+{
+    // The area's layout bounds its height by its bars' heights, and a bar's
+    // height follows its width. A bar laid out at a passing width while the
+    // area's bounds are being set (the tab resized as a bar comes) can leave
+    // the area taller than its new bounds: the toolkit grows a widget to a
+    // new least height whatever its most, and shrinks it to a most height
+    // only when that changes. Brought back within them, the area covers no
+    // more of the page than its bars.
+    const int height = qBound(m_notificationArea->minimumHeight(), m_notificationArea->height(),
+        m_notificationArea->maximumHeight());
+    if (height != m_notificationArea->height())
+        m_notificationArea->resize(m_notificationArea->width(), height);
 }
 
 void WebTab::keepClearOfFloatingButton()

@@ -197,6 +197,8 @@ private Q_SLOTS:
 private:
     void makeContents();
     void makeNotificationArea();
+    // Keeps the question bars' area as tall as its bars.
+    void fitNotificationArea();
     // Gives the keyboard to the page a question bar belongs to, when the bar
     // going holds it.
     void keepKeyboardFromGoingBar(QWidget *bar);

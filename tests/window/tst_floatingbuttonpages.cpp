@@ -25,6 +25,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -153,7 +154,9 @@ QString overBars(WebTab *tab)
         if (bar->isVisible())
             bars |= bar->geometry();
     }
-    const QRect address(tab->addressBar()->mapTo(tab, QPoint(0, 0)), tab->addressBar()->size());
+    // In the tool bar layout the address bar lies above the tab, outside it.
+    const QRect address(tab->mapFromGlobal(tab->addressBar()->mapToGlobal(QPoint(0, 0))),
+        tab->addressBar()->size());
     const QRect covers = area->geometry();
     if (bars.top() == 0 && bars.bottom() == area->height() - 1)
         return QString();
@@ -165,6 +168,92 @@ QString overBars(WebTab *tab)
         .arg(covers.top() + bars.bottom())
         .arg(address.top())
         .arg(address.bottom());
+}
+
+// What of a question bar is not seen whole in its tab or cannot be reached,
+// said; empty when its icon, question and every control it shows lie whole
+// inside the tab, out from under the floating button, each control as wide
+// as its text needs and the question as tall as its lines.
+QString unreachedInBar(BrowserWindow *window, WebTab *tab, QWidget *bar)
+{
+    const QRect inTab(tab->mapToGlobal(QPoint(0, 0)), tab->size());
+    for (QWidget *part : bar->findChildren<QWidget *>()) {
+        const auto *button = qobject_cast<QAbstractButton *>(part);
+        const auto *label = qobject_cast<QLabel *>(part);
+        // The icon is drawn to the size the bar gives it.
+        const bool icon = label && label->text().isEmpty();
+        if (icon)
+            label = nullptr;
+        if (!part->isVisible() || (!label && !button && !icon))
+            continue;
+        const QString name = button ? QStringLiteral("\"%1\"").arg(button->text())
+            : icon                  ? QStringLiteral("the icon")
+                                    : QStringLiteral("the question");
+        const QRect whole(part->mapToGlobal(QPoint(0, 0)), part->size());
+        if (!inTab.contains(whole) || visibleGlobalRect(part) != whole) {
+            return QStringLiteral("%1 at %2,%3 %4x%5 is cut in a tab of %6x%7")
+                .arg(name)
+                .arg(whole.x() - inTab.x())
+                .arg(whole.y() - inTab.y())
+                .arg(whole.width())
+                .arg(whole.height())
+                .arg(inTab.width())
+                .arg(inTab.height());
+        }
+        if (button && button->width() < leastWidth(part)) {
+            return QStringLiteral("%1 is %2 px wide, at least %3 px needed")
+                .arg(name)
+                .arg(button->width())
+                .arg(leastWidth(part));
+        }
+        if (label && label->wordWrap() && label->heightForWidth(label->width()) > label->height()) {
+            return QStringLiteral("%1 is %2 px tall, its lines need %3 px")
+                .arg(name)
+                .arg(label->height())
+                .arg(label->heightForWidth(label->width()));
+        }
+        if (label && !label->wordWrap() && label->width() < label->minimumSizeHint().width()) {
+            return QStringLiteral("%1 is %2 px wide, its line needs %3 px")
+                .arg(name)
+                .arg(label->width())
+                .arg(label->minimumSizeHint().width());
+        }
+        if (RootFloatingButton *root = window->floatingButton()) {
+            QVector<QRect> buttons { QRect(root->mapToGlobal(QPoint(0, 0)), root->size()) };
+            for (FloatingButton *floating : root->buttons()) {
+                if (floating->isVisible())
+                    buttons.append(QRect(floating->mapToGlobal(QPoint(0, 0)), floating->size()));
+            }
+            for (const QRect &floating : qAsConst(buttons)) {
+                if (whole.intersects(floating))
+                    return QStringLiteral("%1 lies under a floating button").arg(name);
+            }
+        }
+    }
+    return QString();
+}
+
+// Where the bar's question and controls do not share one line, said.
+QString notOneLine(QWidget *bar)
+{
+    int top = -1;
+    int bottom = -1;
+    for (QWidget *part : bar->findChildren<QWidget *>()) {
+        if (!part->isVisible())
+            continue;
+        const QRect rect(part->mapTo(bar, QPoint(0, 0)), part->size());
+        if (top >= 0 && (rect.top() > bottom || rect.bottom() < top)) {
+            return QStringLiteral("the bar takes more than one line: a part lies from %1 to %2, "
+                                  "another from %3 to %4")
+                .arg(top)
+                .arg(bottom)
+                .arg(rect.top())
+                .arg(rect.bottom());
+        }
+        top = top < 0 ? rect.top() : qMax(top, rect.top());
+        bottom = bottom < 0 ? rect.bottom() : qMin(bottom, rect.bottom());
+    }
+    return QString();
 }
 
 // Where the root and each action button that is out sit, in the window.
@@ -256,6 +345,8 @@ private Q_SLOTS:
     void pagesBesideTheColumn();
     void barsInNarrowSpaceKeepClear_data();
     void barsInNarrowSpaceKeepClear();
+    void questionBarsWholeAtEveryWidth_data();
+    void questionBarsWholeAtEveryWidth();
 
 private:
     static BrowserWindow *window() { return Application::instance()->getWindow(); }
@@ -802,6 +893,167 @@ void FloatingButtonPagesTest::barsInNarrowSpaceKeepClear()
     QVERIFY2(cut().isEmpty(), qPrintable(cut()));
     const QString covered = overBars(tab);
     QVERIFY2(covered.isEmpty(), qPrintable(covered));
+}
+
+void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("spaceWidth");
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<bool>("column");
+
+    // A space beside another at the widths people split a window to, as
+    // narrow as the grid lets it be (1 px asked), and alone in the window;
+    // with the navigation on the tool bar, and with the floating button's
+    // column docked in the space. The password bar's fewer, shorter controls
+    // fit from about 390 px on.
+    const QVector<int> permissionWidths { 380, 420, 500, 1, 0 };
+    const QVector<int> passwordWidths { 380, 1, 0 };
+    for (const char *bar : { "permission bar", "password bar" }) {
+        const bool permission = bar == QLatin1String("permission bar");
+        for (const int width : permission ? permissionWidths : passwordWidths) {
+            for (const bool german : { false, true }) {
+                for (const bool column : { false, true }) {
+                    const QString place = width == 0 ? QStringLiteral("full width")
+                        : width == 1                 ? QStringLiteral("least width")
+                                                     : QStringLiteral("%1 px").arg(width);
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1, %2, %3, %4")
+                            .arg(QLatin1String(bar), place)
+                            .arg(german ? QStringLiteral("German") : QStringLiteral("English"))
+                            .arg(column ? QStringLiteral("docked column")
+                                        : QStringLiteral("tool bar"))))
+                        << QString::fromLatin1(bar) << width << german << column;
+                }
+            }
+        }
+    }
+}
+
+// Every question bar the tab shows (each kind of site permission, a login
+// to remember and one to update) can be answered by mouse in a narrow tab:
+// its icon, its question and every control lie whole in the tab and out
+// from under the floating button, the controls taking a line of their own
+// where the width is short. As wide as the window, the bar is one line.
+void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
+{
+    QFETCH(QString, bar);
+    QFETCH(int, spaceWidth);
+    QFETCH(bool, german);
+    QFETCH(bool, column);
+
+    BrowserWindow *w = window();
+    const QSize size = w->size();
+    w->resize(1250, 900);
+    Kv::TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *space = w->tabWidget();
+    TabWidget *added = nullptr;
+    auto restore = qScopeGuard([&] {
+        if (added)
+            grid->removeTabsSpace(added);
+        if (!column) {
+            Kv::Settings().remove(QStringLiteral("Settings/useTopToolBar"));
+            Application::instance()->loadSettings();
+        }
+        w->resize(size);
+    });
+    if (!column) {
+        Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), true);
+        Application::instance()->loadSettings();
+        QVERIFY(waitFor([w] { return !w->floatingButton(); }));
+    }
+    if (spaceWidth > 0) {
+        added = grid->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, space);
+        added->addView(
+            Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Application::SelectTab);
+        space = added;
+        w->tabWidgetIndexChanged(space);
+        QVERIFY(waitFor([&] { return w->width() == 1250 && space->isVisible(); }));
+        auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(columns && columns->count() == 2);
+        columns->setSizes({ columns->width() - spaceWidth, spaceWidth });
+        // The grid keeps a space at its least width.
+        const int asked = columns->sizes().last();
+        QVERIFY(waitFor([&] { return space->width() <= asked; }));
+    } else {
+        QVERIFY(waitFor([&] { return w->width() == 1250 && space->width() > 1200; }));
+    }
+    if (column) {
+        RootFloatingButton *root = w->floatingButton();
+        QVERIFY(root);
+        choosePattern(root, QStringLiteral("Floating"));
+        choosePattern(root, QStringLiteral("Right Toolbar"));
+        QVERIFY(waitFor([&] { return settled(root) && root->dockedSpace() == space; }));
+    }
+
+    WebTab *tab = space->weTab();
+    QVERIFY(tab);
+    QVector<QWidget *> bars;
+    {
+        // The bars take their texts as they are built.
+        auto interface = german ? std::make_unique<GermanInterface>() : nullptr;
+        QVERIFY(!interface || interface->isInstalled());
+        if (bar == QLatin1String("permission bar")) {
+            for (const QWebEnginePage::Feature feature :
+                { QWebEnginePage::Notifications, QWebEnginePage::Geolocation,
+                    QWebEnginePage::MediaAudioCapture, QWebEnginePage::MediaVideoCapture,
+                    QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock }) {
+                bars.append(new Kv::HTML5PermissionsNotification(
+                    QUrl(QStringLiteral("http://ask.test/")), tab->webView()->page(), feature));
+            }
+        } else {
+            Kv::PageFormData form;
+            form.username = QStringLiteral("ann");
+            form.password = QStringLiteral("s3cret");
+            form.postData = "user=ann&pass=s3cret";
+            Kv::PasswordEntry update;
+            update.host = QStringLiteral("login.test");
+            update.username = form.username;
+            update.password = QStringLiteral("older");
+            for (const Kv::PasswordEntry &entry : { Kv::PasswordEntry(), update }) {
+                bars.append(new Kv::AutoFillNotification(
+                    QUrl(QStringLiteral("http://login.test/")), form, entry));
+            }
+        }
+    }
+
+    QVector<QPointer<QWidget>> unanswered(bars.cbegin(), bars.cend());
+    auto remove = qScopeGuard([&] {
+        for (const QPointer<QWidget> &shown : qAsConst(unanswered))
+            delete shown.data();
+    });
+    // One bar at a time, as a page asks.
+    for (QWidget *shown : qAsConst(bars)) {
+        QPointer<QWidget> guard(shown);
+        tab->webView()->addNotification(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QString question;
+        for (const QLabel *label : shown->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                question = label->text();
+        }
+        // The bar and its area settle once the bar is laid out at the tab's
+        // width.
+        waitFor([&] { return unreachedInBar(w, tab, shown).isEmpty() && overBars(tab).isEmpty(); },
+            2000);
+        const QString unreached = unreachedInBar(w, tab, shown);
+        QVERIFY2(unreached.isEmpty(),
+            qPrintable(QStringLiteral("%1 (%2 px wide tab): %3")
+                           .arg(question)
+                           .arg(tab->width())
+                           .arg(unreached)));
+        const QString covered = overBars(tab);
+        QVERIFY2(covered.isEmpty(), qPrintable(covered));
+        if (spaceWidth == 0) {
+            const QString lines = notOneLine(shown);
+            QVERIFY2(lines.isEmpty(), qPrintable(question + QStringLiteral(": ") + lines));
+        }
+        delete guard.data();
+        QVERIFY(waitFor([tab] {
+            const auto *area = tab->findChild<QWidget *>(QStringLiteral("webtab-notifications"));
+            return !area || !area->isVisible();
+        }));
+    }
 }
 
 KV_WEB_TEST_MAIN(FloatingButtonPagesTest)
