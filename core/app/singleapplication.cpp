@@ -241,21 +241,42 @@ bool serverAddress(const QString &serverName, sockaddr_un &address)
     return true;
 }
 
-// Whether a process listens on the server's socket. A refusal tells
-// nothing of a primary that is between two listens; an answer proves one.
-bool serverAnswers(const QString &serverName)
+// Who listens on the server's socket: nobody (a refusal tells nothing of a
+// primary that is between two listens), a process of another user, or one
+// of this user. An answer proves a listener.
+enum class Listener { None, Other, Own };
+
+Listener serverListener(const QString &serverName)
 {
     sockaddr_un address;
     if (!serverAddress(serverName, address))
-        return false;
+        return Listener::None;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return false;
-    const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
-    // A full queue still has a listener behind it.
-    const bool answered = result == 0 || errno == EAGAIN;
+        return Listener::None;
+    Listener listener = Listener::None;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
+        ucred credentials = {};
+        socklen_t size = sizeof(credentials);
+        listener = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+                && credentials.uid == ::geteuid()
+            ? Listener::Own
+            : Listener::Other;
+    } else if (errno == EAGAIN) {
+        // A full queue still has a listener behind it, but tells no peer;
+        // the socket file tells whose it is.
+        struct stat info = {};
+        listener = ::lstat(address.sun_path, &info) == 0 && info.st_uid == ::geteuid()
+            ? Listener::Own
+            : Listener::Other;
+    }
     ::close(fd);
-    return answered;
+    return listener;
+}
+
+bool serverAnswers(const QString &serverName)
+{
+    return serverListener(serverName) != Listener::None;
 }
 
 // Whether a process of this user listens on the server's socket. A socket
@@ -263,25 +284,7 @@ bool serverAnswers(const QString &serverName)
 // block they cannot find.
 bool ownServerAnswers(const QString &serverName)
 {
-    sockaddr_un address;
-    if (!serverAddress(serverName, address))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    bool answered = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
-        ucred credentials = {};
-        socklen_t size = sizeof(credentials);
-        answered = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
-            && credentials.uid == ::geteuid();
-    } else if (errno == EAGAIN) {
-        // A full queue tells no peer; the socket file tells whose it is.
-        struct stat info = {};
-        answered = ::lstat(address.sun_path, &info) == 0 && info.st_uid == ::geteuid();
-    }
-    ::close(fd);
-    return answered;
+    return serverListener(serverName) == Listener::Own;
 }
 
 void setHandler(int signalNumber, void (*handler)(int), int flags)

@@ -13,17 +13,6 @@
 
 namespace {
 
-// Compared in their stored form, where a value that is not a number equals
-// itself too.
-QByteArray stored(const QVariant &value)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << value;
-    return bytes;
-}
-
 // The launcher's values against those of the kept lines written back, each
 // file under a name of its own: a file of a name seen before may be served
 // from the settings' cache of parsed files when its size and time match.
@@ -41,7 +30,7 @@ void compareWithLauncher(const uint8_t *data, size_t size)
         const QStringList keys = browser.allKeys();
         const QVariantHash launcher = Kv::SettingsFileCheck::readableValues(originalPath, keys);
         for (const QString &key : keys) {
-            if (stored(launcher.value(key)) != stored(browser.value(key))) {
+            if (KvFuzz::storedForm(launcher.value(key)) != KvFuzz::storedForm(browser.value(key))) {
                 fprintf(stderr, "The launcher reads the key \"%s\" otherwise\n", qPrintable(key));
                 abort();
             }

@@ -4,26 +4,11 @@
 // setting. The values the check leaves out for their stored form are blanked
 // in the original first: building them is what the check is there to avoid.
 #include "app/settingsfilecheck.h"
-#include "fuzzsupport.h"
+#include "settingsinput.h"
 
 #include <QDataStream>
 #include <QSettings>
 #include <QVariant>
-
-namespace {
-
-// Compared in their stored form, where a value that is not a number equals
-// itself too.
-QByteArray stored(const QVariant &value)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << value;
-    return bytes;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -62,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &key : keys) {
             if (!after.contains(key))
                 continue;
-            if (!before.contains(key) || stored(before.value(key)) != stored(after.value(key))) {
+            if (!before.contains(key) || KvFuzz::storedForm(before.value(key)) != KvFuzz::storedForm(after.value(key))) {
                 fprintf(stderr,
                     "The kept lines give the key \"%s\" a value the original did not give it\n",
                     qPrintable(key));
