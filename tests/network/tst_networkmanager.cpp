@@ -566,17 +566,21 @@ void NetworkManagerTest::loginDialogFitsTheScreen()
     QRect screen;
     QStringList outOfReach;
     QString message;
-    onDialog([&](QDialog *dialog) {
+    const auto whenShown = [&](QDialog *dialog) {
         box = dialog->frameGeometry();
         screen = dialog->screen()->availableGeometry();
         message = dialog->findChild<QLabel *>()->text();
         outOfReach = controlsOutOfReach(dialog);
         dialog->reject();
-    });
-    // A page's request asks the manager, as the browser's pages do.
+    };
+    // A page's request asks the manager, as the browser's pages do. The
+    // dialog is looked for once the page asks, however long its load took.
     QWebEnginePage page;
     connect(&page, &QWebEnginePage::authenticationRequired, this,
-        [this](const QUrl &url, QAuthenticator *auth) { m_manager->authentication(url, auth); });
+        [this, whenShown](const QUrl &url, QAuthenticator *auth) {
+            onDialog(whenShown);
+            m_manager->authentication(url, auth);
+        });
     QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
     page.load(m_server.url(QString::fromLatin1(path)));
     QVERIFY(waitForSignalCount(finished, 1, 30000));
