@@ -417,6 +417,10 @@ void NetworkManagerTest::lookupsUnderAManualProxy()
     m_manager->loadSettings();
     QVERIFY(reachesResolver(node));
     QVERIFY(reachesResolver("example.test"));
+    // Each change of proxy has the engine load a page of no tab; dozens of
+    // them at once slow the engine down for the tests after this one.
+    QVERIFY(waitFor(
+        [this] { return m_manager->findChildren<QWebEnginePage *>().isEmpty(); }, 30000));
 }
 
 // The browser's own lookups (the address of a page in the site information,
