@@ -74,8 +74,8 @@ AutoFillNotification::AutoFillNotification(
     // The login name and the whole origin, also when the question names no
     // site or a narrow tab breaks the names.
     if (!m_frameUrl.host().isEmpty()) {
-        const QUrl origin = m_frameUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
-            | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        const QUrl origin = m_frameUrl.adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
         QString tip = tr("on %1").arg(PlainText::escaped(origin.toString()));
         if (!userPart.isEmpty())
             tip.prepend(userPart + QLatin1Char(' '));

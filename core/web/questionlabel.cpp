@@ -73,9 +73,7 @@ int QuestionLabel::narrowest() const
         // of its characters: the least width is where the text stops running
         // out of its lines. Sought once for each text, in halves, between a
         // pixel and all of it on one line.
-        auto fits = [this](int width) {
-            return qCeil(document(width).idealWidth()) <= width;
-        };
+        auto fits = [this](int width) { return qCeil(document(width).idealWidth()) <= width; };
         int low = 1;
         int high = qMax(1, qCeil(document(-1).idealWidth()));
         while (low < high) {

@@ -301,7 +301,8 @@ QString hiddenName(QWidget *bar, const QStringList &names, const QStringList &wh
                 .arg(shown, name);
     }
     // A word longer than the label is cut at its right edge, without an
-    // ellipsis: the label asks for the longest word as its least width.
+    // ellipsis. A label asks for the width at which none of its lines runs
+    // out of it as its least width: a plain QLabel for its longest word.
     if (question->width() < question->minimumSizeHint().width()) {
         return QStringLiteral("the question is %1 px wide, its longest word needs %2 px")
             .arg(question->width())
@@ -1023,7 +1024,8 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth_data()
     // outside and may be one word longer than the line: a host that puts a
     // bank's name first and the site's own name at its end, a login name
     // that looks like markup.
-    const QString longHost = QStringLiteral("meet.examplebank.com.accounts.verification.attacker.test");
+    const QString longHost
+        = QStringLiteral("meet.examplebank.com.accounts.verification.attacker.test");
     const QString longUser = QStringLiteral("jane.doe<i>.customer.account.holder@examplebank.test");
     const QVector<int> permissionWidths { 380, 420, 500, 1, 0 };
     const QVector<int> passwordWidths { 380, 1, 0 };
@@ -1031,8 +1033,9 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth_data()
     for (const char *bar : { "permission bar", "password bar" }) {
         const bool permission = bar == QLatin1String("permission bar");
         for (const bool longNames : { false, true }) {
-            const QVector<int> widths
-                = longNames ? longNameWidths : permission ? permissionWidths : passwordWidths;
+            const QVector<int> widths = longNames ? longNameWidths
+                : permission                      ? permissionWidths
+                                                  : passwordWidths;
             const QString names = !longNames ? QString()
                 : permission                 ? QStringLiteral(", long host")
                                              : QStringLiteral(", long user name and host");
@@ -1144,8 +1147,8 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
                 { QWebEnginePage::Notifications, QWebEnginePage::Geolocation,
                     QWebEnginePage::MediaAudioCapture, QWebEnginePage::MediaVideoCapture,
                     QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock }) {
-                bars.append(new Kv::HTML5PermissionsNotification(
-                    site, tab->webView()->page(), feature));
+                bars.append(
+                    new Kv::HTML5PermissionsNotification(site, tab->webView()->page(), feature));
                 names.insert(bars.last(), { host });
             }
         } else {
