@@ -42,9 +42,12 @@ int main(int argc, char **argv)
         + QStringLiteral("/Kelvra/profiles");
     // The profiles file is read as the application reads it, damaged lines
     // and all, so that both take the same start profile; the application
-    // says what it found.
-    const QString startProfile
+    // says what it found. Where something that is no folder lies in that
+    // profile's place, the application starts with "default".
+    QString startProfile
         = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
+    if (Kv::ProfilesFile::isTakenByNoFolder(profilesPath + QLatin1Char('/') + startProfile))
+        startProfile = QStringLiteral("default");
     const auto settingsFile = [&profilesPath](const QString &profile) -> QString {
         return profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
     };

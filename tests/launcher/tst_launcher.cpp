@@ -596,33 +596,56 @@ void LauncherTest::profileFolderCannotBeMade_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fileInItsPlace");
-    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << false;
-    QTest::newRow("a file in its place") << QStringLiteral("work") << true;
+    // Named by the profiles file as the start profile, not with --profile.
+    QTest::addColumn<bool>("startProfile");
+    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << false << false;
+    QTest::newRow("a file in its place") << QStringLiteral("work") << true << false;
+    QTest::newRow("start profile with a file in its place")
+        << QStringLiteral("work") << true << true;
 }
 
 void LauncherTest::profileFolderCannotBeMade()
 {
     QFETCH(QString, name);
     QFETCH(bool, fileInItsPlace);
+    QFETCH(bool, startProfile);
 
-    const QString place = m_profile->processConfigDir() + QStringLiteral("/profiles/") + name;
+    const QString profiles = m_profile->processConfigDir() + QStringLiteral("/profiles");
+    const QString place = profiles + QLatin1Char('/') + name;
     const QByteArray notAFolder = "a file of the person's";
     if (fileInItsPlace) {
         QFile file(place);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(notAFolder), notAFolder.size());
     }
+    const QByteArray profilesFile = "[Profiles]\nstartProfile=\"" + name.toUtf8() + "\"\n";
+    if (startProfile) {
+        QFile file(profiles + QStringLiteral("/profiles.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(profilesFile), profilesFile.size());
+        // What the launcher chooses before the application exists follows
+        // the profile the start opens.
+        QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("useSoftwareOpenGL"), true);
+        QVERIFY(installTestPlugin(profileDir(), { { QStringLiteral("logRendering"), true } }));
+    }
 
-    // The start says why it cannot go on, and nothing else: nobody holds
-    // that profile.
-    QProcess *process = startBrowser(
-        { QStringLiteral("--profile"), name, m_server->url(QStringLiteral("/never")).toString() });
+    // A profile named on the command line: the start says why it cannot go
+    // on, and nothing else, since nobody holds that profile. The start
+    // profile named by the profiles file: the start goes on with "default"
+    // and says why, so that a person starting from a menu can get in.
+    QStringList arguments;
+    if (!startProfile)
+        arguments << QStringLiteral("--profile") << name;
+    const QString page = startProfile ? QStringLiteral("/opened") : QStringLiteral("/never");
+    QProcess *process = startBrowser(arguments << m_server->url(page).toString());
     QByteArray errors;
     QVERIFY(waitFor(
         [&] {
             errors += process->readAllStandardError();
-            return errors.contains("cannot be") || errors.contains("in use")
-                || process->state() == QProcess::NotRunning;
+            return (errors.contains("cannot be")
+                       && (!startProfile || m_server->hasRequest(page.toUtf8())))
+                || errors.contains("in use") || process->state() == QProcess::NotRunning;
         },
         60000));
     QVERIFY2(errors.contains("its folder cannot be made"), errors.constData());
@@ -631,13 +654,29 @@ void LauncherTest::profileFolderCannotBeMade()
                                             : "File name too long"),
         errors.constData());
 
-    // The box waits for the person; a termination request ends it as its
-    // button does, and the start ends without opening anything.
-    QVERIFY(signalChild(process));
-    QVERIFY(BrowserProcesses::waitForExit(process));
-    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-    QVERIFY(process->exitCode() != 0);
-    QVERIFY(!m_server->hasRequest("/never"));
+    if (startProfile) {
+        QVERIFY2(
+            errors.contains("Kelvra started with the profile \"default\""), errors.constData());
+        const QStringList said
+            = testPluginCalls(profileDir()).filter(QStringLiteral("softwareOpenGL "));
+        QCOMPARE(said, QStringList { QStringLiteral("softwareOpenGL on") });
+        QVERIFY(signalChild(process));
+        QVERIFY(BrowserProcesses::waitForExit(process));
+        QCOMPARE(process->exitCode(), 143);
+        QVERIFY(QFileInfo::exists(profileDir() + QStringLiteral("/session.dat")));
+        // The file still names the start profile, for once it is repaired.
+        QFile file(profiles + QStringLiteral("/profiles.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), profilesFile);
+    } else {
+        // The box waits for the person; a termination request ends it as
+        // its button does, and the start ends without opening anything.
+        QVERIFY(signalChild(process));
+        QVERIFY(BrowserProcesses::waitForExit(process));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QVERIFY(process->exitCode() != 0);
+        QVERIFY(!m_server->hasRequest("/never"));
+    }
     if (fileInItsPlace) {
         QVERIFY(QFileInfo(place).isFile());
         QFile file(place);
@@ -658,6 +697,12 @@ void LauncherTest::damagedProfilesFileIsRead_data()
         56) << "work";
     QTest::newRow("profiles.ini with nothing readable")
         << QByteArray("\x00\x13\x8f\xee garbage \xff\x01\n\x7f\xfe\xfd", 19) << "default";
+    // The system would end the folder's name at the NUL, at "a".
+    QTest::newRow("start profile with a NUL")
+        << QByteArray("[Profiles]\nstartProfile=a\\0b\n") << "default";
+    // The settings object reads a section whose header is never closed.
+    QTest::newRow("section header never closed")
+        << QByteArray("[Profiles\nstartProfile=work\n") << "work";
 }
 
 void LauncherTest::damagedProfilesFileIsRead()
@@ -695,6 +740,8 @@ void LauncherTest::damagedProfilesFileIsRead()
                                                                 : QStringLiteral("work");
         QVERIFY(!QFileInfo::exists(
             profiles + QLatin1Char('/') + other + QStringLiteral("/session.dat")));
+        QCOMPARE(QDir(profiles).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList { QStringLiteral("default"), QStringLiteral("work") }));
 
         // Said at the first start, with the profile used; the damaged file
         // is kept, and the next start reads the mended one without a word.

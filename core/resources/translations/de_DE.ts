@@ -3358,5 +3358,17 @@ Kelvra started with the profile &quot;%1&quot;.</source>
         <translation>
 Kelvra wurde mit dem Profil &quot;%1&quot; gestartet.</translation>
     </message>
+    <message>
+        <source>Kelvra: Profile cannot be opened</source>
+        <translation>Kelvra: Profil kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The start profile &quot;%1&quot; named in the profiles file cannot be opened: its folder cannot be made (%2).
+%3
+Kelvra started with the profile &quot;%4&quot;.</source>
+        <translation>Das in der Profildatei genannte Startprofil &quot;%1&quot; kann nicht geöffnet werden: sein Ordner kann nicht angelegt werden (%2).
+%3
+Kelvra wurde mit dem Profil &quot;%4&quot; gestartet.</translation>
+    </message>
 </context>
 </TS>

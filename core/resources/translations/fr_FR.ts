@@ -3358,5 +3358,17 @@ Kelvra started with the profile &quot;%1&quot;.</source>
         <translation>
 Kelvra a démarré avec le profil « %1 ».</translation>
     </message>
+    <message>
+        <source>Kelvra: Profile cannot be opened</source>
+        <translation>Kelvra : le profil ne peut pas être ouvert</translation>
+    </message>
+    <message>
+        <source>The start profile &quot;%1&quot; named in the profiles file cannot be opened: its folder cannot be made (%2).
+%3
+Kelvra started with the profile &quot;%4&quot;.</source>
+        <translation>Le profil de démarrage « %1 » nommé dans le fichier des profils ne peut pas être ouvert : son dossier ne peut pas être créé (%2).
+%3
+Kelvra a démarré avec le profil « %4 ».</translation>
+    </message>
 </context>
 </TS>
