@@ -24,6 +24,11 @@ bool isPortNumber(const QByteArray &text)
 
 int main(int argc, char **argv)
 {
+    // A temporary folder that a cleaner removed is made again before
+    // anything uses it (see SingleApplication::prepareTempFolder()); the
+    // application looks at it again, for whoever starts it without this.
+    SingleApplication::prepareTempFolder();
+
     // The web engine's developer-tools port stays closed unless the user asks
     // for it, and then it listens on the loopback interface only.
     const QByteArray debugPort = qgetenv("KELVRA_REMOTE_DEBUGGING_PORT");

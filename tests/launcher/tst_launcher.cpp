@@ -3,6 +3,7 @@
 #include "profileplugin.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
+#include "windowclose.h"
 
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
@@ -19,7 +20,10 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 // Starts the real browser executable against a loopback server and watches
@@ -53,6 +57,9 @@ private Q_SLOTS:
     void damagedProfilesFileIsRead_data();
     void damagedProfilesFileIsRead();
     void corruptFilesFallBack();
+    void tempFolderGone_data();
+    void tempFolderGone();
+    void noInstanceFilesCanBeMade();
 
 private:
     QProcess *startBrowser(const QStringList &arguments);
@@ -780,6 +787,166 @@ void LauncherTest::corruptFilesFallBack()
     QVERIFY(signalChild(process));
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
+}
+
+namespace {
+
+// The socket in `folder` on which the process `pid` listens: the instance
+// server's. Empty when there is none.
+QString listeningSocketOf(const QString &folder, qint64 pid)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info;
+        sockaddr_un address = {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode)
+            || info.st_uid != ::geteuid() || size_t(path.size()) >= sizeof(address.sun_path))
+            continue;
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ucred peer = {};
+        socklen_t size = sizeof(peer);
+        const bool theirs
+            = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+            && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == pid;
+        ::close(fd);
+        if (theirs)
+            return QFile::decodeName(path);
+    }
+    return QString();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+} // namespace
+
+void LauncherTest::tempFolderGone_data()
+{
+    // The temporary folder the environment names, inside the test's folder.
+    QTest::addColumn<QString>("named");
+    // Where the instance files are made instead: the folder named, made
+    // again for the owner alone, or the system's temporary folder.
+    QTest::addColumn<QString>("madeIn");
+    // Removed while the browser runs, not before it starts.
+    QTest::addColumn<bool>("whileRunning");
+    // As after a cleaner removed it.
+    QTest::newRow("the folder") << "tmp"
+                                << "tmp" << false;
+    // It cannot be made again.
+    QTest::newRow("the folder and the one above it") << "gone/tmp"
+                                                     << "/tmp" << false;
+    QTest::newRow("a file in its place") << "tmp-file"
+                                         << "/tmp" << false;
+    QTest::newRow("the folder, while the browser runs") << "tmp"
+                                                        << "tmp" << true;
+}
+
+void LauncherTest::tempFolderGone()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, madeIn);
+    QFETCH(bool, whileRunning);
+
+    if (!whileRunning)
+        QVERIFY(QDir(m_profile->tempDir()).removeRecursively());
+    const QString tempDir = m_profile->root() + QLatin1Char('/') + named;
+    if (named == QLatin1String("tmp-file")) {
+        QFile file(tempDir);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString folder = madeIn.startsWith(QLatin1Char('/'))
+        ? madeIn
+        : m_profile->root() + QLatin1Char('/') + madeIn;
+    // The browser's own temporary folder is named after the user: a name of
+    // this run's, to be removed from the system's folder afterwards.
+    const QString user = QStringLiteral("kvtest-%1").arg(QCoreApplication::applicationPid());
+    const QList<QPair<QString, QString>> environment
+        = { { QStringLiteral("TMPDIR"), tempDir }, { QStringLiteral("USER"), user } };
+    QString socket;
+    const auto removeLeftovers = qScopeGuard([&] {
+        m_processes.stopAll();
+        if (folder == QLatin1String("/tmp")) {
+            if (!socket.isEmpty())
+                QFile::remove(socket + QStringLiteral(".lock"));
+            QDir(folder + QStringLiteral("/kelvra-") + user).removeRecursively();
+        }
+    });
+
+    QProcess *primary
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY2(
+        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
+    if (whileRunning) {
+        QVERIFY(QDir(tempDir).removeRecursively());
+        // The browser makes its files anew at its next look.
+        QVERIFY2(waitFor([&] { return !listeningSocketOf(folder, primary->processId()).isEmpty(); },
+                     20000),
+            primary->readAllStandardError().constData());
+    }
+
+    // The instance files are where every later start looks: in a folder of
+    // the owner's alone, or in the system's, never in the root folder.
+    QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    if (folder != QLatin1String("/tmp")) {
+        QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
+        QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
+    }
+    socket = listeningSocketOf(folder, primary->processId());
+    QVERIFY2(!socket.isEmpty(), qPrintable(folder));
+    QCOMPARE(modeOf(socket) & (S_IRWXG | S_IRWXO), mode_t(0));
+    const mode_t lockMode = modeOf(socket + QStringLiteral(".lock"));
+    QVERIFY(S_ISREG(lockMode));
+    QCOMPARE(lockMode & (S_IRWXG | S_IRWXO), mode_t(0));
+
+    // A later start with the same folder named finds the browser and hands
+    // its address over.
+    QProcess *second
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/second")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY(BrowserProcesses::waitForExit(second, 30000));
+    QVERIFY2(second->exitStatus() == QProcess::NormalExit && second->exitCode() == 0,
+        second->readAllStandardError().constData());
+    QVERIFY(m_server->waitForRequest("/second", 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::noInstanceFilesCanBeMade()
+{
+    WindowCloser windows;
+    if (!windows.isValid())
+        QSKIP("Needs a display");
+
+    // A temporary folder in which no file can be made, not even by root: the
+    // start cannot meet the others, and says so before it ends.
+    QProcess *process
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/never")).toString() },
+            QProcess::SeparateChannels, { { QStringLiteral("TMPDIR"), QStringLiteral("/proc") } });
+    QByteArray errors;
+    QVector<xcb_window_t> shown;
+    QVERIFY2(waitFor(
+                 [&] {
+                     errors += process->readAllStandardError();
+                     shown = windows.shownWindows(process->processId());
+                     return !shown.isEmpty() || process->state() == QProcess::NotRunning;
+                 },
+                 60000),
+        errors.constData());
+    QVERIFY2(shown.size() == 1, errors.constData());
+    QCOMPARE(windows.title(shown.first()), QByteArray("Kelvra: Cannot start"));
+    windows.closeWindow(shown.first());
+    QVERIFY(BrowserProcesses::waitForExit(process));
+    errors += process->readAllStandardError();
+    QVERIFY2(errors.contains("/proc"), errors.constData());
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 1);
+    QVERIFY(!m_server->hasRequest("/never"));
 }
 
 KV_TEST_CORE_MAIN(LauncherTest)

@@ -3371,4 +3371,17 @@ Kelvra started with the profile &quot;%4&quot;.</source>
 Kelvra wurde mit dem Profil &quot;%4&quot; gestartet.</translation>
     </message>
 </context>
+<context>
+    <name>SingleApplication</name>
+    <message>
+        <source>Kelvra: Cannot start</source>
+        <translation>Kelvra: Start nicht möglich</translation>
+    </message>
+    <message>
+        <source>Kelvra cannot start: the files through which one start of Kelvra finds another cannot be made in the temporary folder &quot;%1&quot; (%2).
+The temporary folder, the one the variable TMPDIR names or else the system&apos;s, must be a folder you can write to.</source>
+        <translation>Kelvra kann nicht starten: Die Dateien, über die ein Start von Kelvra einen anderen findet, können im temporären Ordner &quot;%1&quot; nicht angelegt werden (%2).
+Der temporäre Ordner, den die Variable TMPDIR nennt, sonst der des Systems, muss ein Ordner sein, in den Sie schreiben können.</translation>
+    </message>
+</context>
 </TS>
