@@ -26,6 +26,11 @@ bool isPortNumber(const QByteArray &text)
 
 int main(int argc, char **argv)
 {
+    // A temporary folder that a cleaner removed is made again before
+    // anything uses it (see SingleApplication::prepareTempFolder()); the
+    // application looks at it again, for whoever starts it without this.
+    SingleApplication::prepareTempFolder();
+
     // The web engine's developer-tools port stays closed unless the user asks
     // for it, and then it listens on the loopback interface only.
     const QByteArray debugPort = qgetenv("KELVRA_REMOTE_DEBUGGING_PORT");
@@ -44,9 +49,12 @@ int main(int argc, char **argv)
         + QStringLiteral("/Kelvra/profiles");
     // The profiles file is read as the application reads it, damaged lines
     // and all, so that both take the same start profile; the application
-    // says what it found.
-    const QString startProfile
+    // says what it found. Where something that is no folder lies in that
+    // profile's place, the application starts with "default".
+    QString startProfile
         = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
+    if (Kv::ProfilesFile::isTakenByNoFolder(profilesPath + QLatin1Char('/') + startProfile))
+        startProfile = QStringLiteral("default");
     const auto settingsFile = [&profilesPath](const QString &profile) -> QString {
         return profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
     };

@@ -138,6 +138,8 @@ int &prepareEnvironment(int &argc)
         qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
         qputenv("force_s3tc_enable", "true");
+    // Before the instance files are made in it.
+    SingleApplication::prepareTempFolder();
     return argc;
 }
 
