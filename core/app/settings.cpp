@@ -69,7 +69,11 @@ void Settings::createSettings(const QString &fileName)
 void Settings::createSettingsInMemory(const QString &fileName, const SettingsFileCheck &check)
 {
     delete s_settings;
-    s_settings = new QSettings(QString(), QSettings::IniFormat);
+    // On a file that can be neither read nor made (no folder can be where
+    // a device is): the settings object holds its values in memory and
+    // writes nothing anywhere. On no file at all, it would try the current
+    // folder.
+    s_settings = new QSettings(QStringLiteral("/dev/null/settings.ini"), QSettings::IniFormat);
     s_fileName = fileName;
     const QStringList keys = check.keys();
     const QVariantHash values = check.values(keys);

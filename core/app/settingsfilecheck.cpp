@@ -357,11 +357,12 @@ void appendUnescapedKey(const QByteArray &data, int from, int to, QString &resul
 QString prefixOfName(const QByteArray &rawName)
 {
     const QByteArray name = rawName.trimmed();
-    // Compared as C strings, as the settings object does: a NUL ends the name.
-    if (qstricmp(name.constData(), "general") == 0)
+    // Compared whole, a NUL in the name included, as the settings object
+    // compares them.
+    if (name.compare("general", Qt::CaseInsensitive) == 0)
         return QString();
     QString prefix;
-    if (qstricmp(name.constData(), "%general") == 0)
+    if (name.compare("%general", Qt::CaseInsensitive) == 0)
         prefix = QLatin1String(name.constData() + 1);
     else
         appendUnescapedKey(name, 0, name.size(), prefix);
@@ -877,7 +878,9 @@ QVariantHash SettingsFileCheck::values(const QStringList &keys) const
     const SettingsFileCheck mended = isReadable() ? *this : check(mendedLines());
     QVariantHash values;
     for (const QString &key : keys) {
-        const auto texts = mended.keptTexts.constFind(normalizedKey(key));
+        // The settings object answers no empty key.
+        const auto texts = key.isEmpty() ? mended.keptTexts.constEnd()
+                                         : mended.keptTexts.constFind(normalizedKey(key));
         values.insert(key, texts == mended.keptTexts.constEnd() ? QVariant() : settingsValue(*texts));
     }
     return values;

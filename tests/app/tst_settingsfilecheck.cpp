@@ -21,6 +21,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using Kv::SettingsFileCheck;
 
 // The start-up check of the settings file: damaged lines are found without
@@ -490,6 +493,28 @@ void SettingsFileCheckTest::readableLinesOnFullDisk()
     }
     QCOMPARE(Kv::Settings().value(QStringLiteral("afterLaunch")), QVariant(QStringLiteral("2")));
     QVERIFY(!Kv::Settings().contains(QStringLiteral("pen")));
+    // Held in memory, they are written nowhere, the current folder included,
+    // not even for a moment: the system queues an event for each file made
+    // in a watched folder as it is made.
+    {
+        QTemporaryDir current;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current.path()));
+        const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(events >= 0);
+        for (const QString &folder : { current.path(), profile.path() })
+            QVERIFY(::inotify_add_watch(events, QFile::encodeName(folder).constData(),
+                        IN_CREATE | IN_MODIFY | IN_MOVED_TO)
+                >= 0);
+        Kv::Settings().setValue(QStringLiteral("afterLaunch"), 3);
+        Kv::Settings::syncSettings();
+        char buffer[4096];
+        const ssize_t queued = ::read(events, buffer, sizeof(buffer));
+        ::close(events);
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY2(queued < 0, queued > 0 ? buffer + sizeof(inotify_event) : "");
+        QCOMPARE(Kv::Settings().value(QStringLiteral("afterLaunch")).toInt(), 3);
+    }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
