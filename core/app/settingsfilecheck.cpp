@@ -600,6 +600,10 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         bool hasKey = false;
         bool dropped = false;
         QString problem;
+        QByteArray replacement; // what takes the place of the bytes left out
+        // Where the line it stands for starts, when that is before `start`
+        // (a header closed where its line ends leaves none of it out).
+        int lineStart = -1;
     };
     QVector<Entry> entries;
     // The bytes a line takes with it: its own line break too, so that the
@@ -617,19 +621,31 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
 
     for (int s = 0; s < sections.size(); ++s) {
         const Section &section = sections.at(s);
+        const int headerEntry = entries.size();
         if (!section.closed) {
-            // Its lines would join the section above once the header is
-            // gone: they are left out with it.
+            // The settings object names the section with the rest of the
+            // header's line, and reads the lines under it into it. The kept
+            // lines close the header where its line ends: the same section,
+            // the same keys and values. Left out, its lines would join the
+            // section above.
             Entry header;
-            header.start = section.header;
-            header.end = section.to;
             header.prefix = section.prefix;
             header.dropped = true;
-            header.problem = section.runsOn
-                ? QStringLiteral("a section name whose quotes or escapes run on over the "
-                                 "lines after it; the lines under it are left out with it")
-                : QStringLiteral("a section name that is never closed; the lines under it "
-                                 "are left out with it");
+            if (section.runsOn) {
+                // Where its line ends is a guess: the lines under it go with
+                // it.
+                header.start = section.header;
+                header.end = section.to;
+                header.problem = QStringLiteral("a section name whose quotes or escapes run on "
+                                                "over the lines after it; the lines under it "
+                                                "are left out with it");
+            } else {
+                header.start = header.end = section.from;
+                header.lineStart = section.header;
+                header.replacement = "]";
+                header.problem = QStringLiteral("a section name that is never closed; it is "
+                                                "closed where its line ends");
+            }
             entries.append(header);
         }
         int at = section.from;
@@ -677,7 +693,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                 }
             }
 
-            if (!section.closed) {
+            if (section.runsOn) {
                 entry.start = entry.end = -1; // left out with its header
                 entry.dropped = true;
             } else if (line.openQuotes) {
@@ -693,6 +709,20 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             entry.dropped = entry.dropped || !entry.problem.isEmpty();
             if (entry.dropped || line.equals >= 0)
                 entries.append(entry);
+        }
+        // A header that gives no key, mostly one cut short at the end of a
+        // file cut short, is left out with the lines under it.
+        const auto givesKey = [](const Entry &entry) { return entry.hasKey; };
+        if (!section.closed && !section.runsOn
+            && std::none_of(entries.cbegin() + headerEntry + 1, entries.cend(), givesKey)) {
+            Entry &header = entries[headerEntry];
+            header.start = section.header;
+            header.end = section.to;
+            header.replacement.clear();
+            header.problem = QStringLiteral("a section name that is never closed, with no key "
+                                            "under it");
+            for (int i = headerEntry + 1; i < entries.size(); ++i)
+                entries[i].start = entries[i].end = -1; // left out with its header
         }
     }
 
@@ -728,21 +758,27 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
     // may have stood for a header (one that lost a bracket) or swallowed the
     // lines after it: the left-out bytes are also read line by line, as a
     // person reads the file, each line in the section of the header above it.
+    // A header closed where its line ends did not read, yet the lines under
+    // it keep their section: only its own line is in doubt.
     QVector<QPair<int, int>> leftOut;
+    QVector<QPair<int, int>> unread;
     QVector<QPair<int, int>> proxyLeftOut;
     for (const Entry &entry : qAsConst(entries)) {
         if (!entry.dropped || entry.start < 0)
             continue;
-        leftOut.append({ entry.start, entry.end });
+        const int from = entry.lineStart >= 0 ? entry.lineStart : entry.start;
+        if (entry.lineStart < 0)
+            leftOut.append({ from, entry.end });
+        unread.append({ from, entry.end });
         // Its first line: the lines its quotes swallowed are placed below.
         if (entry.prefix == proxyPrefix() || entry.key.startsWith(proxyPrefix())) {
-            int firstEnd = entry.start;
+            int firstEnd = from;
             while (firstEnd < entry.end && bytes.at(firstEnd) != '\n' && bytes.at(firstEnd) != '\r')
                 ++firstEnd;
-            proxyLeftOut.append({ entry.start, firstEnd });
+            proxyLeftOut.append({ from, firstEnd });
         }
     }
-    if (!leftOut.isEmpty()) {
+    if (!unread.isEmpty()) {
         const auto overlaps = [](const QVector<QPair<int, int>> &ranges, int from, int to) {
             for (const QPair<int, int> &range : ranges) {
                 if (range.first < to && from < range.second)
@@ -791,7 +827,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                     }
                 }
             }
-            if (aboutProxy && from < to && (underLeftOutHeader || overlaps(leftOut, at, end))) {
+            if (aboutProxy && from < to && (underLeftOutHeader || overlaps(unread, at, end))) {
                 // Kept whole for repair, up to a length no line of the
                 // browser's own reaches.
                 const QByteArray raw = bytes.mid(at, qMin(end - at, 4096));
@@ -813,6 +849,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         if (!entry.dropped || entry.start < 0)
             continue;
         result.readableLines += bytes.mid(kept, entry.start - kept);
+        result.readableLines += entry.replacement;
         kept = entry.end;
         result.problems.append(
             QStringLiteral("line %1: %2").arg(lines.lineAt(entry.start)).arg(entry.problem));

@@ -170,7 +170,8 @@ void NetworkManager::loadSettings()
     m_proxyRefused = m_refusal != StoredProxy::NotRefused;
     m_refusedProxy = m_proxyRefused ? stored : StoredProxy();
     m_urlInterceptor->setBlockingNetwork(m_proxyRefused);
-    NameLookupGate::setClosed(m_proxyRefused);
+    if (m_proxyRefused)
+        NameLookupGate::close();
     // Every branch below sets the process-wide proxy anew, yet the closed
     // listener stays open: the engine takes a new proxy some time after it
     // is set, and until then it still sends to the old port. Released, that
@@ -199,11 +200,18 @@ void NetworkManager::loadSettings()
     // configuration" choice.
     const QNetworkProxy proxy = stored.engineProxy();
     if (proxy.type() == QNetworkProxy::NoProxy) {
+        NameLookupGate::open();
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
         followNewProxy();
         return;
     }
+
+    // The person chose to have names looked up past this machine: the web
+    // engine hands the proxy the name of every host it asks for, and no
+    // other name is asked here (the engine's own lookups included), but the
+    // proxy's.
+    NameLookupGate::passOnlyProxy(proxy.hostName());
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(proxy);
     followNewProxy();
@@ -251,12 +259,13 @@ QNetworkProxy NetworkManager::closedProxy()
 void NetworkManager::lookupHost(const QString &name, QObject *context,
     const std::function<void(const QHostInfo &)> &answer)
 {
-    const Application *app = Application::instance();
-    if (app && app->networkManager() && app->networkManager()->isProxyRefused()) {
+    if (!NameLookupGate::isOpen()) {
         QHostInfo info;
         info.setHostName(name);
         info.setError(QHostInfo::HostNotFound);
-        info.setErrorString(tr("The proxy in the settings cannot be used"));
+        const Application *app = Application::instance();
+        if (app && app->networkManager() && app->networkManager()->isProxyRefused())
+            info.setErrorString(tr("The proxy in the settings cannot be used"));
         // Answered later, as a lookup would be: the caller may still be
         // setting up what the answer needs.
         QTimer::singleShot(0, context, [answer, info] { answer(info); });
