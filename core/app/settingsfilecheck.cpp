@@ -583,7 +583,10 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             continue;
         sections.last().to = line.start;
         const int close = bytes.indexOf(']', line.start);
-        const bool runsOn = swallowsLines(bytes, line);
+        // Quotes never closed run on to the end of the file: whatever came
+        // after the header, the mended lines written after it too, would be
+        // part of its name.
+        const bool runsOn = line.openQuotes || swallowsLines(bytes, line);
         const bool closed = close >= 0 && close < line.start + line.length && !runsOn;
         sections.append(
             { line.start, position, size, closed, runsOn, sectionPrefix(bytes, line) });

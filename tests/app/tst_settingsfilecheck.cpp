@@ -302,6 +302,10 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
                                          << QStringList { "3: [Proxy-Settings" };
     QTest::newRow("header never closed, with nothing under it")
         << general + "[Proxy-Settings\n" << QStringList { "3: [Proxy-Settings" };
+    // A later header's quotes never close: the mended lines written after
+    // it would be part of its name.
+    QTest::newRow("header never closed, then one whose quotes never close")
+        << general + "[Proxy-Settings\n[\"]\n" << QStringList { "3: [Proxy-Settings" };
     QTest::newRow("header without its opening bracket")
         << general + "Proxy-Settings]\nproxyType=3\n"
         << QStringList { "3: Proxy-Settings]", "4: proxyType=3" };
