@@ -2,14 +2,13 @@
 #include "app/commandlineoption.h"
 #include "app/profilesfile.h"
 #include "app/settingsfilecheck.h"
-#include "network/proxyaddress.h"
 #include "network/refusedproxyswitches.h"
+#include "network/storedproxy.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QVariantHash>
 
 #include <vector>
 
@@ -74,13 +73,11 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const QString named = Kv::CommandLineOption::profileName(arguments);
     const QString profile = Kv::ProfilesFile::isPlainName(named) ? named : startProfile;
-    const QString typeKey = QStringLiteral("Proxy-Settings/proxyType");
-    const QString hostKey = QStringLiteral("Proxy-Settings/hostName");
-    const QString portKey = QStringLiteral("Proxy-Settings/port");
-    const QVariantHash proxy = Kv::SettingsFileCheck::readableValues(
-        settingsFile(profile), { typeKey, hostKey, portKey });
-    const bool proxyRefused = Kv::ProxyAddress::isStoredRefused(
-        proxy.value(typeKey), proxy.value(hostKey), proxy.value(portKey));
+    // Read in memory, as the browser will go by it: a file that cannot be
+    // read refuses the proxy, as do lines of it that do not read.
+    const bool proxyRefused = Kv::StoredProxy::fromValues(
+        Kv::SettingsFileCheck::readableValues(settingsFile(profile), Kv::StoredProxy::keys()))
+                                  .isRefused();
 
     // While the stored proxy is refused the engine starts with the rules
     // that keep a page's real-time connections in (RefusedProxySwitches),

@@ -14,6 +14,7 @@
 #include "bookmarks/bookmarks.h"
 #include "history/history.h"
 #include "network/networkmanager.h"
+#include "network/storedproxy.h"
 #include "plugins/pluginproxy.h"
 #include "privacy/autofill.h"
 #include "privacy/cookiejar.h"
@@ -491,47 +492,52 @@ void Application::openSettings()
 
     // The browser writes its settings at every start: an empty file was lost.
     s_startChoiceMayBeLost = QFileInfo(path).size() == 0;
-    checkSettingsFile(path);
-    Settings::createSettings(path);
+    openSettingsFile(path);
 }
 
-void Application::checkSettingsFile(const QString &path)
+void Application::openSettingsFile(const QString &path)
 {
     // Checked on its bytes, never by reading the values: the settings object
     // builds whatever a damaged value names and would stop the browser at
     // every start. A file that does not read whole is kept aside as it is,
     // and its lines that do read stay in use. The launcher went by the same
     // reading of the file before the engine started.
-    const SettingsFileCheck check = SettingsFileCheck::checkFile(path);
+    SettingsFileCheck check;
+    const Settings::Opening opening = Settings::openFile(path,
+        ensureUniqueFilename(DataPaths::currentProfilePath() + QStringLiteral("/settings-corrupt.ini")),
+        &check);
     if (check.isReadable())
         return;
     s_startChoiceMayBeLost = true;
 
+    if (!check.fileRead)
+        qCWarning(lcApp) << "The settings file" << path << "cannot be read:" << check.fileError;
     for (const QString &problem : check.problems)
         qCWarning(lcApp) << "The settings file" << path << "has a line that does not read, at"
                          << problem;
-    const QString backup = ensureUniqueFilename(
-        DataPaths::currentProfilePath() + QStringLiteral("/settings-corrupt.ini"));
-    if (!QFile::rename(path, backup)) {
-        qCWarning(lcApp) << "The damaged settings file" << path << "could not be moved to"
-                         << backup << "; the defaults are used for this run";
+    if (!opening.writeError.isEmpty()) {
+        qCWarning(lcApp) << "The readable lines of the settings file" << path
+                         << "cannot take its place:" << opening.writeError
+                         << "; this run goes by them, and the file stays as it was";
+        showDamagedFileMessage(tr("Kelvra: Damaged settings"),
+            check.fileRead
+                ? tr("Some lines of the settings file could not be read, and the lines that "
+                     "could were not written back (%1). This run goes by them; the file stays "
+                     "as it was until they can be.")
+                      .arg(opening.writeError)
+                : tr("The settings file could not be read, nor replaced (%1); the defaults "
+                     "are used for this run.")
+                      .arg(opening.writeError));
         return;
     }
-    // When the readable lines cannot be written back, this run starts from
-    // the defaults; the damaged file keeps them for the user.
-    const bool kept = SaveFailure::save(path, check.readableLines);
-    if (kept)
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
-
     showDamagedFileMessage(tr("Kelvra: Damaged settings"),
-        check.fileRead && kept
+        check.fileRead
             ? tr("Some lines of the settings file could not be read; the other settings are "
                  "kept. The damaged file was kept as:\n%1")
-                  .arg(QDir::toNativeSeparators(backup))
+                  .arg(QDir::toNativeSeparators(opening.keptAside))
             : tr("The settings file could not be read; the defaults are used. It was kept "
                  "as:\n%1")
-                  .arg(QDir::toNativeSeparators(backup)));
+                  .arg(QDir::toNativeSeparators(opening.keptAside)));
 }
 
 int Application::afterLaunch() const
@@ -766,23 +772,48 @@ void Application::showRefusedProxyMessage()
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     // The host and type come from the settings file: shown as plain text.
-    const QString host = PlainText::bounded(m_networkManager->refusedProxyHost());
-    const int port = m_networkManager->refusedProxyPort();
+    const StoredProxy &proxy = m_networkManager->refusedProxy();
+    const QString host = PlainText::bounded(proxy.host());
+    const QString port = QString::number(proxy.port());
     // Filled in one pass, so that what the settings hold is never taken for
     // a place marker. A type that does not read is named: the host and port
     // may well be usable then.
-    const QString text = m_networkManager->isRefusedForItsType()
-        ? tr("The manual proxy in the settings (type \"%1\", host \"%2\", port %3) cannot be "
-             "used. So that nothing goes out without it, Kelvra loads no page until it is "
-             "corrected: choose a usable proxy or the system proxy configuration on the Proxy "
-             "page of the preferences.")
-              .arg(PlainText::bounded(m_networkManager->refusedProxyType()), host,
-                  QString::number(port))
-        : tr("The manual proxy in the settings (host \"%1\", port %2) cannot be used. So that "
-             "nothing goes out without it, Kelvra loads no page until it is corrected: choose a "
-             "usable proxy or the system proxy configuration on the Proxy page of the "
-             "preferences.")
-              .arg(host, QString::number(port));
+    QString text;
+    switch (m_networkManager->proxyRefusal()) {
+    case StoredProxy::UnreadLines:
+        if (!proxy.unreadFileError().isEmpty()) {
+            text = tr("The settings file could not be read (%1), so the proxy it names is not "
+                      "known. So that nothing goes out without it, Kelvra loads no page until a "
+                      "proxy or the system proxy configuration is saved on the Proxy page of the "
+                      "preferences.")
+                       .arg(PlainText::bounded(proxy.unreadFileError()));
+        } else {
+            // The lines themselves name the proxy when none of it read.
+            QStringList lines { tr("Lines of the proxy settings could not be read, so the proxy "
+                                   "(host \"%1\", port %2, as far as they read) is not known for "
+                                   "sure. So that nothing goes out without it, Kelvra loads no "
+                                   "page until it is saved again: check it, or choose the system "
+                                   "proxy configuration, on the Proxy page of the preferences.")
+                                    .arg(host, port) };
+            lines += proxy.shownUnreadLines().mid(0, 10);
+            text = lines.join(QLatin1Char('\n'));
+        }
+        break;
+    case StoredProxy::UnreadableType:
+        text = tr("The manual proxy in the settings (type \"%1\", host \"%2\", port %3) cannot be "
+                  "used. So that nothing goes out without it, Kelvra loads no page until it is "
+                  "corrected: choose a usable proxy or the system proxy configuration on the "
+                  "Proxy page of the preferences.")
+                   .arg(PlainText::bounded(proxy.typeText()), host, port);
+        break;
+    default:
+        text = tr("The manual proxy in the settings (host \"%1\", port %2) cannot be used. So "
+                  "that nothing goes out without it, Kelvra loads no page until it is "
+                  "corrected: choose a usable proxy or the system proxy configuration on the "
+                  "Proxy page of the preferences.")
+                   .arg(host, port);
+        break;
+    }
     auto *box = new QMessageBox(
         QMessageBox::Warning, tr("Kelvra: Proxy cannot be used"), text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("refusedProxyMessage"));

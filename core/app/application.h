@@ -140,10 +140,11 @@ public:
     // Shows a message box that is not modal above the first window, once
     // that window is on screen.
     static void showAboveFirstWindow(QMessageBox *box);
-    // Keeps a settings file that does not read whole aside (as
-    // settings-corrupt.ini in the current profile) and writes its readable
-    // lines back in its place, telling the user either way.
-    static void checkSettingsFile(const QString &path);
+    // Opens the settings file (Settings::openFile()): one that does not read
+    // whole is kept aside (as settings-corrupt.ini in the current profile)
+    // and its mended lines take its place, or when they cannot, the run goes
+    // by them from memory; the user is told either way.
+    static void openSettingsFile(const QString &path);
 
     // The last stage of an address-bar command ("!word arguments"): plugins
     // see it first, then the application's own words.

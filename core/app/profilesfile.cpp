@@ -55,12 +55,12 @@ ProfilesFile ProfilesFile::read(const QString &path)
         result.m_problems.append(QStringLiteral("the file cannot be read: ") + file.errorString());
         return result;
     }
-    return parse(bytes, path);
+    return parse(bytes);
 }
 
 ProfilesFile ProfilesFile::fromBytes(const QByteArray &bytes)
 {
-    return parse(bytes, QString());
+    return parse(bytes);
 }
 
 bool ProfilesFile::isPlainNameOfAnyLength(const QString &name)
@@ -88,22 +88,15 @@ bool ProfilesFile::isTakenByNoFolder(const QString &folder)
     return (info.exists() || info.isSymLink()) && !info.isDir();
 }
 
-ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFile)
+ProfilesFile ProfilesFile::parse(const QByteArray &bytes)
 {
     ProfilesFile result;
 
-    // The settings object builds whatever a damaged value names, so it only
-    // ever reads lines the check has let through: the file itself when all
-    // of it reads, else a copy of the lines that do.
+    // Read in memory from the lines the check lets through: the settings
+    // object builds whatever a damaged value names.
     const SettingsFileCheck check = SettingsFileCheck::check(bytes);
     result.m_problems = check.problems;
-
-    QString error;
-    const QVariant value = check.values({ s_startProfileKey }, soundFile, &error).value(s_startProfileKey);
-    if (!error.isEmpty()) {
-        result.m_problems.append(QStringLiteral("its readable lines cannot be read: ") + error);
-        return result;
-    }
+    const QVariant value = check.values({ s_startProfileKey }).value(s_startProfileKey);
     result.m_mendable = true;
     result.m_readableLines = check.readableLines;
 

@@ -62,7 +62,7 @@ public:
     QByteArray readableLines() const { return m_readableLines; }
 
 private:
-    static ProfilesFile parse(const QByteArray &bytes, const QString &soundFile);
+    static ProfilesFile parse(const QByteArray &bytes);
 
     QString m_startProfile = QStringLiteral("default");
     bool m_namesStartProfile = false;

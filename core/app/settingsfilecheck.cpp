@@ -2,21 +2,20 @@
 
 #include "utils/recordstream.h"
 
+#include <QByteArrayList>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QLoggingCategory>
-#include <QSettings>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
-#include <QTemporaryFile>
 #include <QTextCodec>
 #include <QVariant>
 #include <QVector>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcSettingsFile, "kelvra.settingsfile")
+#include <cstring>
 
 namespace Kv {
 
@@ -134,7 +133,9 @@ QStringList unescapedTexts(const QByteArray &data, int from, int to, const QText
         { 'r', '\r' }, { 't', '\t' }, { 'v', '\v' }, { '"', '"' }, { '?', '?' }, { '\'', '\'' },
         { '\\', '\\' } };
     QStringList items;
-    QString text;
+    // As the settings object's: a text that holds nothing is empty, not
+    // null, but for an item of a list after the first.
+    QString text = QLatin1String("");
     bool isList = false;
     bool inQuotes = false;
     bool quoted = false;
@@ -351,27 +352,195 @@ void appendUnescapedKey(const QByteArray &data, int from, int to, QString &resul
     }
 }
 
-// What a section header puts before the names of the keys under it: nothing
-// for "general" in any case, otherwise the section's name and a slash. A
-// header that is never closed names its section with the rest of its line.
-QString sectionPrefix(const QByteArray &data, const Line &line)
+// What a section of this name puts before the names of the keys under it:
+// nothing for "general" in any case, otherwise the name and a slash.
+QString prefixOfName(const QByteArray &rawName)
 {
-    const int close = data.indexOf(']', line.start);
-    const int end
-        = close < 0 || close >= line.start + line.length ? line.start + line.length : close;
-    const QByteArray name = data.mid(line.start + 1, end - line.start - 1).trimmed();
-    // Compared as C strings, as the settings object does: a NUL ends the name.
-    if (qstricmp(name.constData(), "general") == 0)
+    const QByteArray name = rawName.trimmed();
+    // Compared whole, a NUL in the name included, as the settings object
+    // compares them.
+    if (name.compare("general", Qt::CaseInsensitive) == 0)
         return QString();
     QString prefix;
-    if (qstricmp(name.constData(), "%general") == 0)
+    if (name.compare("%general", Qt::CaseInsensitive) == 0)
         prefix = QLatin1String(name.constData() + 1);
     else
         appendUnescapedKey(name, 0, name.size(), prefix);
     return prefix + QLatin1Char('/');
 }
 
+// The same for a section header; one that is never closed names its section
+// with the rest of its line.
+QString sectionPrefix(const QByteArray &data, const Line &line)
+{
+    const int close = data.indexOf(']', line.start);
+    const int end
+        = close < 0 || close >= line.start + line.length ? line.start + line.length : close;
+    return prefixOfName(data.mid(line.start + 1, end - line.start - 1));
+}
+
+// Whether a line's quotes or an escape ran on over a later line that would
+// read on its own as a section header or a key. The settings object never
+// writes a line break into a line, so the line was damaged, and what it
+// swallowed (the header of a section among it) would be gone without a word.
+bool swallowsLines(const QByteArray &data, const Line &line)
+{
+    const int end = line.start + line.length;
+    int i = line.start;
+    while (i < end) {
+        const char ch = data.at(i++);
+        if (ch != '\n' && ch != '\r')
+            continue;
+        while (i < end && isBlank(data.at(i)))
+            ++i;
+        if (i < end && data.at(i) == '[')
+            return true;
+        for (; i < end && data.at(i) != '\n' && data.at(i) != '\r'; ++i) {
+            if (data.at(i) == '=')
+                return true;
+        }
+    }
+    return false;
+}
+
+// The settings object's reading of a value's texts: stored forms become the
+// values they stand for, anything else stays a text.
+QVariant textValue(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('@')))
+        return text;
+    if (text.endsWith(QLatin1Char(')'))) {
+        if (text.startsWith(QLatin1String("@ByteArray(")))
+            return text.midRef(11, text.size() - 12).toLatin1();
+        if (text.startsWith(QLatin1String("@String(")))
+            return text.mid(8, text.size() - 9);
+        if (text.startsWith(QLatin1String("@Variant(")) || text.startsWith(QLatin1String("@DateTime("))) {
+            const bool dateTime = text.at(1) == QLatin1Char('D');
+            const QByteArray bytes = text.midRef(dateTime ? 10 : 9).toLatin1();
+            QDataStream stream(bytes);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            QVariant value;
+            stream >> value;
+            return value;
+        }
+        // The numbers of a rectangle, size or point: split at each blank;
+        // a closing bracket before the end ends a number without starting
+        // the next, as the settings object reads them.
+        const auto numbers = [&text](int open) {
+            QStringList result;
+            QString item;
+            for (int i = open + 1; i < text.size(); ++i) {
+                const QChar ch = text.at(i);
+                if (ch == QLatin1Char(')')) {
+                    result.append(item);
+                } else if (ch == QLatin1Char(' ')) {
+                    result.append(item);
+                    item.clear();
+                } else {
+                    item.append(ch);
+                }
+            }
+            return result;
+        };
+        if (text.startsWith(QLatin1String("@Rect("))) {
+            const QStringList n = numbers(5);
+            if (n.size() == 4)
+                return QRect(n.at(0).toInt(), n.at(1).toInt(), n.at(2).toInt(), n.at(3).toInt());
+        } else if (text.startsWith(QLatin1String("@Size("))) {
+            const QStringList n = numbers(5);
+            if (n.size() == 2)
+                return QSize(n.at(0).toInt(), n.at(1).toInt());
+        } else if (text.startsWith(QLatin1String("@Point("))) {
+            const QStringList n = numbers(6);
+            if (n.size() == 2)
+                return QPoint(n.at(0).toInt(), n.at(1).toInt());
+        } else if (text == QLatin1String("@Invalid()")) {
+            return QVariant();
+        }
+    }
+    if (text.startsWith(QLatin1String("@@")))
+        return text.mid(1);
+    return text;
+}
+
+// One text, or the items of a list: a list of texts unless an item is one
+// of the stored forms, then a list of values.
+QVariant settingsValue(const QStringList &texts)
+{
+    if (texts.size() == 1)
+        return textValue(texts.first());
+    QStringList plain = texts;
+    for (QString &item : plain) {
+        if (!item.startsWith(QLatin1Char('@')))
+            continue;
+        if (item.size() >= 2 && item.at(1) == QLatin1Char('@')) {
+            item.remove(0, 1);
+            continue;
+        }
+        QVariantList values;
+        for (const QString &text : texts)
+            values.append(textValue(text));
+        return values;
+    }
+    return plain;
+}
+
+// A key as the settings object looks it up: no slash at either end, none
+// twice in a row.
+QString normalizedKey(const QString &key)
+{
+    QString result;
+    result.reserve(key.size());
+    for (const QChar ch : key) {
+        if (ch == QLatin1Char('/') && (result.isEmpty() || result.endsWith(QLatin1Char('/'))))
+            continue;
+        result += ch;
+    }
+    if (result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
+// A text as a value of the settings file that reads back as the same text
+// whatever it holds: every character but plain ASCII letters, digits and a
+// few signs as an escape, and a hexadecimal digit right after an escape as
+// one too, since an escape takes every such digit after it.
+QByteArray escapedText(const QString &text)
+{
+    static const char plainSigns[] = ".:_-/()+*!?%&'<>|~^{}[]#$";
+    QByteArray result;
+    bool afterEscape = false;
+    for (const QChar ch : text) {
+        const ushort unit = ch.unicode();
+        const bool alphanumeric = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z')
+            || (unit >= '0' && unit <= '9');
+        const bool plain = alphanumeric
+            || (unit > 0 && unit < 128 && std::strchr(plainSigns, char(unit)));
+        const bool hexDigit = (unit >= 'a' && unit <= 'f') || (unit >= 'A' && unit <= 'F')
+            || (unit >= '0' && unit <= '9');
+        if (plain && !(afterEscape && hexDigit)) {
+            result += char(unit);
+            afterEscape = false;
+        } else {
+            result += "\\x" + QByteArray::number(unit, 16);
+            afterEscape = true;
+        }
+    }
+    return result;
+}
+
+const QString &proxyPrefix()
+{
+    static const QString prefix = QStringLiteral("Proxy-Settings/");
+    return prefix;
+}
+
 } // namespace
+
+QString SettingsFileCheck::proxyUnreadLinesKey()
+{
+    return proxyPrefix() + QStringLiteral("unreadLines");
+}
 
 bool SettingsFileCheck::acceptsValue(const QVariant &value)
 {
@@ -404,17 +573,23 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         int from;
         int to;
         bool closed;
+        bool runsOn; // its quotes or an escape swallowed the lines after it
         QString prefix;
     };
-    QVector<Section> sections { { -1, position, size, true, QString() } };
+    QVector<Section> sections { { -1, position, size, true, false, QString() } };
     Line line;
     while (readLine(bytes, size, position, line)) {
         if (bytes.at(line.start) != '[')
             continue;
         sections.last().to = line.start;
         const int close = bytes.indexOf(']', line.start);
-        const bool closed = close >= 0 && close < line.start + line.length;
-        sections.append({ line.start, position, size, closed, sectionPrefix(bytes, line) });
+        // Quotes never closed run on to the end of the file: whatever came
+        // after the header, the mended lines written after it too, would be
+        // part of its name.
+        const bool runsOn = line.openQuotes || swallowsLines(bytes, line);
+        const bool closed = close >= 0 && close < line.start + line.length && !runsOn;
+        sections.append(
+            { line.start, position, size, closed, runsOn, sectionPrefix(bytes, line) });
     }
 
     // Every line that gives a key or is left out, in the order of the file.
@@ -424,10 +599,14 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         int end = -1;
         QString key; // as the settings object stores it
         QString prefix;
+        QStringList texts; // of its value
         bool hasKey = false;
         bool dropped = false;
         QString problem;
         QByteArray replacement; // what takes the place of the bytes left out
+        // Where the line it stands for starts, when that is before `start`
+        // (a header closed where its line ends leaves none of it out).
+        int lineStart = -1;
     };
     QVector<Entry> entries;
     // The bytes a line takes with it: its own line break too, so that the
@@ -453,11 +632,23 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             // the same keys and values. Left out, its lines would join the
             // section above.
             Entry header;
-            header.start = header.end = section.from;
+            header.prefix = section.prefix;
             header.dropped = true;
-            header.replacement = "]";
-            header.problem = QStringLiteral("a section name that is never closed; it is closed "
-                                            "where its line ends");
+            if (section.runsOn) {
+                // Where its line ends is a guess: the lines under it go with
+                // it.
+                header.start = section.header;
+                header.end = section.to;
+                header.problem = QStringLiteral("a section name whose quotes or escapes run on "
+                                                "over the lines after it; the lines under it "
+                                                "are left out with it");
+            } else {
+                header.start = header.end = section.from;
+                header.lineStart = section.header;
+                header.replacement = "]";
+                header.problem = QStringLiteral("a section name that is never closed; it is "
+                                                "closed where its line ends");
+            }
             entries.append(header);
         }
         int at = section.from;
@@ -494,9 +685,9 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             // so that a reader of the original may blank them all.
             QString valueFault;
             if (line.equals >= 0) {
-                const QStringList texts
+                entry.texts
                     = unescapedTexts(bytes, line.equals + 1, line.start + line.length, codec);
-                for (const QString &text : texts) {
+                for (const QString &text : qAsConst(entry.texts)) {
                     valueFault = valueProblem(text);
                     if (!valueFault.isEmpty()) {
                         result.damagedValues.append({ line.equals + 1, line.start + line.length });
@@ -505,10 +696,16 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                 }
             }
 
-            if (line.openQuotes) {
+            if (section.runsOn) {
+                entry.start = entry.end = -1; // left out with its header
+                entry.dropped = true;
+            } else if (line.openQuotes) {
                 entry.problem = QStringLiteral("quotes that are never closed");
             } else if (line.equals < 0) {
                 entry.problem = QStringLiteral("neither a section nor a key with a value");
+            } else if (swallowsLines(bytes, line)) {
+                entry.problem = QStringLiteral("quotes or escapes that run on over the lines "
+                                               "after it");
             } else {
                 entry.problem = valueFault;
             }
@@ -519,7 +716,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         // A header that gives no key, mostly one cut short at the end of a
         // file cut short, is left out with the lines under it.
         const auto givesKey = [](const Entry &entry) { return entry.hasKey; };
-        if (!section.closed
+        if (!section.closed && !section.runsOn
             && std::none_of(entries.cbegin() + headerEntry + 1, entries.cend(), givesKey)) {
             Entry &header = entries[headerEntry];
             header.start = section.header;
@@ -554,6 +751,101 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         entry.problem = QStringLiteral("its key is given again by a line that does not read");
     }
 
+    for (int i : qAsConst(order)) {
+        const Entry &entry = entries.at(i);
+        if (entry.hasKey && !entry.dropped)
+            result.keptTexts.insert(entry.key, entry.texts);
+    }
+
+    // What the lines left out held of the proxy's settings. A damaged line
+    // may have stood for a header (one that lost a bracket) or swallowed the
+    // lines after it: the left-out bytes are also read line by line, as a
+    // person reads the file, each line in the section of the header above it.
+    // A header closed where its line ends did not read, yet the lines under
+    // it keep their section: only its own line is in doubt.
+    QVector<QPair<int, int>> leftOut;
+    QVector<QPair<int, int>> unread;
+    QVector<QPair<int, int>> proxyLeftOut;
+    for (const Entry &entry : qAsConst(entries)) {
+        if (!entry.dropped || entry.start < 0)
+            continue;
+        const int from = entry.lineStart >= 0 ? entry.lineStart : entry.start;
+        if (entry.lineStart < 0)
+            leftOut.append({ from, entry.end });
+        unread.append({ from, entry.end });
+        // Its first line: the lines its quotes swallowed are placed below.
+        if (entry.prefix == proxyPrefix() || entry.key.startsWith(proxyPrefix())) {
+            int firstEnd = from;
+            while (firstEnd < entry.end && bytes.at(firstEnd) != '\n' && bytes.at(firstEnd) != '\r')
+                ++firstEnd;
+            proxyLeftOut.append({ from, firstEnd });
+        }
+    }
+    if (!unread.isEmpty()) {
+        const auto overlaps = [](const QVector<QPair<int, int>> &ranges, int from, int to) {
+            for (const QPair<int, int> &range : ranges) {
+                if (range.first < to && from < range.second)
+                    return true;
+            }
+            return false;
+        };
+        QString plainPrefix;
+        // Whether the header of the lines read now did not read: they would
+        // be in another section, or none, had it read.
+        bool underLeftOutHeader = false;
+        int number = 1;
+        for (int at = codec ? 3 : 0; at < size; ++number) {
+            int end = at;
+            while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+                ++end;
+            int from = at;
+            int to = end;
+            while (from < to && (bytes.at(from) == ' ' || bytes.at(from) == '\t'))
+                ++from;
+            while (to > from && (bytes.at(to - 1) == ' ' || bytes.at(to - 1) == '\t'))
+                --to;
+            bool aboutProxy = overlaps(proxyLeftOut, at, end);
+            if (from < to && bytes.at(from) != ';') {
+                const int equals = bytes.indexOf('=', from);
+                const bool hasEquals = equals >= 0 && equals < to;
+                if (bytes.at(from) == '[' || (bytes.at(to - 1) == ']' && !hasEquals)) {
+                    const int nameStart = bytes.at(from) == '[' ? from + 1 : from;
+                    const int close = bytes.indexOf(']', nameStart);
+                    const int nameEnd = close >= 0 && close < to ? close : to;
+                    plainPrefix = prefixOfName(bytes.mid(nameStart, nameEnd - nameStart));
+                    underLeftOutHeader = overlaps(leftOut, at, end);
+                    aboutProxy = aboutProxy || plainPrefix == proxyPrefix();
+                } else {
+                    aboutProxy = aboutProxy || plainPrefix == proxyPrefix();
+                    // A line that lost its equals sign names its key with
+                    // all it holds.
+                    if (!aboutProxy) {
+                        int keyEnd = hasEquals ? equals : to;
+                        while (keyEnd > from
+                            && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
+                            --keyEnd;
+                        QString key = plainPrefix;
+                        appendUnescapedKey(bytes, from, keyEnd, key);
+                        aboutProxy = key.startsWith(proxyPrefix());
+                    }
+                }
+            }
+            if (aboutProxy && from < to && (underLeftOutHeader || overlaps(unread, at, end))) {
+                // Kept whole for repair, up to a length no line of the
+                // browser's own reaches.
+                const QByteArray raw = bytes.mid(at, qMin(end - at, 4096));
+                result.unreadProxyLines.append(QStringLiteral("%1: %2").arg(number).arg(
+                    codec ? codec->toUnicode(raw) : QString::fromLatin1(raw)));
+            }
+            at = end;
+            if (at < size) {
+                ++at;
+                if (bytes.at(at - 1) == '\r' && at < size && bytes.at(at) == '\n')
+                    ++at;
+            }
+        }
+    }
+
     LineCounter lines(bytes);
     int kept = 0; // the bytes before this were judged
     for (const Entry &entry : qAsConst(entries)) {
@@ -586,56 +878,62 @@ SettingsFileCheck SettingsFileCheck::checkFile(const QString &path)
         read = file.error() == QFile::NoError;
     }
     if (!read) {
+        // Nothing of it is known, the proxy's settings least of all.
         SettingsFileCheck unread = check(QByteArray());
         unread.fileRead = false;
+        unread.fileError = file.errorString();
+        unread.unreadProxyLines.append(QStringLiteral("0: ") + unread.fileError);
         return unread;
     }
     return check(bytes);
 }
 
-QVariantHash SettingsFileCheck::values(
-    const QStringList &keys, const QString &soundFile, QString *error) const
+QByteArray SettingsFileCheck::mendedLines() const
 {
+    if (!isProxyInDoubt())
+        return readableLines;
+    // The lines a start before this one kept stay with the new ones.
+    QStringList unread = settingsValue(keptTexts.value(proxyUnreadLinesKey(), { QString() }))
+                             .toStringList();
+    unread.removeAll(QString());
+    for (const QString &line : unreadProxyLines) {
+        if (!unread.contains(line))
+            unread.append(line);
+    }
+    QByteArrayList items;
+    for (const QString &line : qAsConst(unread))
+        items.append(escapedText(line));
+    // After a line break of its own: a backslash at the very end of the
+    // kept lines would take the first one for an escape.
+    QByteArray mended = readableLines;
+    if (!mended.isEmpty())
+        mended += "\n\n";
+    // Sections of one name are read as one, and this line comes after
+    // every other line of the proxy's section.
+    return mended + "[Proxy-Settings]\nunreadLines=" + items.join(", ") + '\n';
+}
+
+QVariantHash SettingsFileCheck::values(const QStringList &keys) const
+{
+    const SettingsFileCheck mended = isReadable() ? *this : check(mendedLines());
     QVariantHash values;
-    for (const QString &key : keys)
-        values.insert(key, QVariant());
-    const auto take = [&](const QString &file) {
-        const QSettings settings(file, QSettings::IniFormat);
-        // The settings object reads a section when a key is first asked for
-        // in it, and a key given in two sections has the value read last:
-        // every section is read first, in the order of their names, as the
-        // browser's settings object does as it opens the file.
-        settings.allKeys();
-        for (const QString &key : keys)
-            values.insert(key, settings.value(key));
-    };
-    if (isReadable() && !soundFile.isEmpty()) {
-        take(soundFile);
-        return values;
+    for (const QString &key : keys) {
+        // The settings object answers no empty key.
+        const auto texts = key.isEmpty() ? mended.keptTexts.constEnd()
+                                         : mended.keptTexts.constFind(normalizedKey(key));
+        values.insert(key, texts == mended.keptTexts.constEnd() ? QVariant() : settingsValue(*texts));
     }
-    if (readableLines.isEmpty())
-        return values;
-    // The settings object reads files only: the kept lines go into a copy
-    // for the owner alone, removed once read. It holds what the file held,
-    // the proxy's password among it.
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kelvra-settings-XXXXXX"));
-    if (!copy.open() || copy.write(readableLines) != readableLines.size() || !copy.flush()) {
-        if (error)
-            *error = copy.errorString();
-        return values;
-    }
-    take(copy.fileName());
     return values;
+}
+
+QStringList SettingsFileCheck::keys() const
+{
+    return (isReadable() ? *this : check(mendedLines())).keptTexts.keys();
 }
 
 QVariantHash SettingsFileCheck::readableValues(const QString &path, const QStringList &keys)
 {
-    QString error;
-    const QVariantHash values = checkFile(path).values(keys, path, &error);
-    if (!error.isEmpty())
-        qCWarning(lcSettingsFile) << "Cannot read the readable lines of" << path
-                                  << "; going by the defaults:" << error;
-    return values;
+    return checkFile(path).values(keys);
 }
 
 } // namespace Kv

@@ -3,6 +3,7 @@
 #include "kelvracore_export.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPair>
 #include <QStringList>
 #include <QVariantHash>
@@ -41,17 +42,32 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     // and none of it is kept.
     static SettingsFileCheck checkFile(const QString &path);
     // The values of `keys` in the file at `path` (invalid for a key it does
-    // not give), read without changing the file as the browser reads it
-    // once its start-up check has kept the readable lines, all sections
-    // first (see Settings::createSettings()): what the browser will go by,
-    // for a reader that comes before it (the launcher).
+    // not give), as the browser goes by them once its start-up check has
+    // mended the file (mendedLines()), all sections read first (see
+    // Settings::createSettings()): what the browser will go by, for a reader
+    // that comes before it (the launcher). Read in memory; nothing is
+    // written.
     static QVariantHash readableValues(const QString &path, const QStringList &keys);
-    // The values of `keys` in the lines this check keeps: read from
-    // `soundFile` when all of it reads (the file the bytes came from, if
-    // any), else from a short-lived copy of the readable lines. `error` gets
-    // why that copy could not be read; the values are then all invalid.
-    QVariantHash values(
-        const QStringList &keys, const QString &soundFile, QString *error = nullptr) const;
+    // The values of `keys` in the mended lines, read in memory as the
+    // settings object reads them from a file (invalid for a key they do not
+    // give). A key is looked up as the settings object looks it up.
+    QVariantHash values(const QStringList &keys) const;
+    // Every key the mended lines give, as the settings object lists them.
+    QStringList keys() const;
+    // What the browser writes back in place of a file that does not read
+    // whole: the readable lines, and while the proxy's settings are in doubt
+    // (isProxyInDoubt()) the proxy's lines that did not read, under
+    // proxyUnreadLinesKey(), so that this start and every later one refuse
+    // the proxy until a choice is saved. The lines are kept as a text list,
+    // which any reader of the file reads as a value like any other.
+    QByteArray mendedLines() const;
+    static QString proxyUnreadLinesKey();
+    // Whether a line that did not read held, or may have held, a setting of
+    // the proxy: a line under a header of the proxy's section or one that
+    // names a key of it, read line by line as a person reads the file
+    // (a header without one of its brackets still counts, and so does a line
+    // that another line's quotes swallowed), or a file that was not read.
+    bool isProxyInDoubt() const { return !unreadProxyLines.isEmpty(); }
 
     // The values the check lets through in the binary form: those any stored
     // value may hold (see recordstream.h) and colours. Settings writes no
@@ -61,11 +77,19 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     bool isReadable() const { return fileRead && problems.isEmpty(); }
 
     bool fileRead = true;
+    QString fileError; // why the file could not be read
     QByteArray readableLines;
     QStringList problems; // one per line left out: "line N: why"
     // Where the values left out for their stored form are in the bytes
     // (start, end): a reader may blank them to read the rest of the original.
     QVector<QPair<int, int>> damagedValues;
+    // The proxy's lines that did not read, each as "N: text" with N the
+    // number of its line in the file; "0: why" for a file that was not read.
+    QStringList unreadProxyLines;
+    // The texts of every key the readable lines give (one text, or the items
+    // of a list), as the settings object unescapes them from the line it
+    // goes by; keys as it stores them.
+    QHash<QString, QStringList> keptTexts;
 };
 
 } // namespace Kv

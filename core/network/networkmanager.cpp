@@ -4,10 +4,10 @@
 #include "privacy/passwordentry.h"
 
 #include "app/application.h"
-#include "app/settings.h"
 #include "network/namelookupgate.h"
 #include "network/networkurlinterceptor.h"
 #include "network/proxyaddress.h"
+#include "network/storedproxy.h"
 #include "privacy/autofill.h"
 #include "privacy/passwordentry.h"
 #include "utils/plaintext.h"
@@ -152,35 +152,23 @@ void NetworkManager::loadSettings()
 {
     m_urlInterceptor->loadSettings();
 
-    Settings settings;
-    settings.beginGroup(QStringLiteral("Proxy-Settings"));
-    const QVariant storedType = settings.value(QStringLiteral("proxyType"));
-    const QVariant storedHost = settings.value(QStringLiteral("hostName"));
-    const QVariant storedPort = settings.value(QStringLiteral("port"));
-    const QString host = storedHost.toString();
-    const int port = storedPort.isValid() ? storedPort.toInt() : 8080;
-    const QString user = settings.value(QStringLiteral("username"), QString()).toString();
-    const QString password = settings.value(QStringLiteral("password"), QString()).toString();
-    settings.endGroup();
-
-    // Every type but the default one reaches a server, and the web engine
-    // stops the program on a host or port it cannot use; such a value came
-    // from outside the preferences, which refuse it. A type that does not
-    // read is no choice the person made either, while the Proxy page shows
-    // it as a manual proxy. The engine never gets such a proxy, and nothing
-    // goes out without the proxy the person chose: the process-wide proxy,
-    // which the engine and every access manager follow, becomes one that
-    // lets nothing through until the proxy is corrected, and no host name is
-    // looked up, as that question would leave past any proxy. The engine
-    // never sends the loopback interface through a proxy, so its request
-    // interceptor still blocks what it sees. Each of them is set once, so
-    // that settings loaded again while the proxy stays refused never open
-    // them for a moment.
-    m_proxyRefused = ProxyAddress::isStoredRefused(storedType, storedHost, storedPort);
-    m_refusedHost = m_proxyRefused ? host : QString();
-    m_refusedPort = m_proxyRefused ? port : 0;
-    m_refusedForType = !ProxyAddress::isReadableType(storedType);
-    m_refusedType = m_refusedForType ? storedType.toString() : QString();
+    // Every type but the system's configuration reaches a server, and the
+    // web engine stops the program on a host or port it cannot use; such a
+    // value came from outside the preferences, which refuse it. Nor is a
+    // proxy used that cannot be known for sure (StoredProxy): lines of its
+    // settings that did not read, or a type the Proxy page cannot show as it
+    // works. The engine never gets such a proxy, and nothing goes out
+    // without the proxy the person chose: the process-wide proxy, which the
+    // engine and every access manager follow, becomes one that lets nothing
+    // through until a choice is saved, and no host name is looked up, as
+    // that question would leave past any proxy. The engine never sends the
+    // loopback interface through a proxy, so its request interceptor still
+    // blocks what it sees. Each of them is set once, so that settings loaded
+    // again while the proxy stays refused never open them for a moment.
+    const StoredProxy stored = StoredProxy::fromSettings();
+    m_refusal = stored.refusal();
+    m_proxyRefused = m_refusal != StoredProxy::NotRefused;
+    m_refusedProxy = m_proxyRefused ? stored : StoredProxy();
     m_urlInterceptor->setBlockingNetwork(m_proxyRefused);
     if (m_proxyRefused)
         NameLookupGate::close();
@@ -190,12 +178,15 @@ void NetworkManager::loadSettings()
     // port could be taken by any program on this machine, which would get
     // the engine's requests.
     if (m_proxyRefused) {
-        if (m_refusedForType) {
-            qCWarning(lcNetwork) << "The proxy type" << storedType
+        if (m_refusal == StoredProxy::UnreadLines) {
+            qCWarning(lcNetwork) << "Lines of the proxy's settings did not read; no request "
+                                    "goes out until a choice is saved";
+        } else if (m_refusal == StoredProxy::UnreadableType) {
+            qCWarning(lcNetwork) << "The proxy type" << stored.typeText()
                                  << "in the settings cannot be used; no request goes out until "
                                     "it is corrected";
         } else {
-            qCWarning(lcNetwork) << "The proxy" << host << "port" << port
+            qCWarning(lcNetwork) << "The proxy" << stored.host() << "port" << stored.port()
                                  << "in the settings cannot be used; no request goes out until "
                                     "it is corrected";
         }
@@ -205,9 +196,10 @@ void NetworkManager::loadSettings()
         return;
     }
 
-    // The preferences store 2 for their "System proxy configuration" choice.
-    const int type = storedType.isValid() ? storedType.toInt() : int(QNetworkProxy::NoProxy);
-    if (type == QNetworkProxy::NoProxy) {
+    // The preferences store 2 (no proxy) for their "System proxy
+    // configuration" choice.
+    const QNetworkProxy proxy = stored.engineProxy();
+    if (proxy.type() == QNetworkProxy::NoProxy) {
         NameLookupGate::open();
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -215,16 +207,13 @@ void NetworkManager::loadSettings()
         return;
     }
 
-    const QString engineHost
-        = type == QNetworkProxy::DefaultProxy ? host : ProxyAddress::usableHost(host);
     // The person chose to have names looked up past this machine: the web
     // engine hands the proxy the name of every host it asks for, and no
     // other name is asked here (the engine's own lookups included), but the
     // proxy's.
-    NameLookupGate::passOnlyProxy(engineHost);
+    NameLookupGate::passOnlyProxy(proxy.hostName());
     QNetworkProxyFactory::setUseSystemConfiguration(false);
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::ProxyType(type), engineHost, quint16(port), user, password));
+    QNetworkProxy::setApplicationProxy(proxy);
     followNewProxy();
 }
 

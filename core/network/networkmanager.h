@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelvracore_export.h"
+#include "network/storedproxy.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -35,20 +36,17 @@ public:
     // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings".
     void loadSettings();
 
-    // Whether the stored manual proxy is one the web engine cannot use. The
-    // person chose to send everything through a proxy: while it is refused,
-    // the process-wide proxy is one on this machine that lets nothing
-    // through, so no request of the pages (web sockets included), of this
-    // manager or of any other access manager leaves the machine, rather than
-    // going out without it; nor is any host name looked up (NameLookupGate).
+    // Whether the stored proxy is refused (StoredProxy): one the web engine
+    // cannot use, or one that cannot be known for sure. The person chose to
+    // send everything through a proxy: while it is refused, the process-wide
+    // proxy is one on this machine that lets nothing through, so no request
+    // of the pages (web sockets included), of this manager or of any other
+    // access manager leaves the machine, rather than going out without it;
+    // nor is any host name looked up (NameLookupGate).
     bool isProxyRefused() const { return m_proxyRefused; }
-    // The refused proxy's host and port as stored.
-    QString refusedProxyHost() const { return m_refusedHost; }
-    int refusedProxyPort() const { return m_refusedPort; }
-    // Whether it is refused for a type that does not read, and that type as
-    // stored.
-    bool isRefusedForItsType() const { return m_refusedForType; }
-    QString refusedProxyType() const { return m_refusedType; }
+    // Why it is refused, and the refused proxy as stored.
+    StoredProxy::Refusal proxyRefusal() const { return m_refusal; }
+    const StoredProxy &refusedProxy() const { return m_refusedProxy; }
 
     // Looks `name` up with the system's resolver and hands the answer to
     // `answer` in `context`'s thread, as QHostInfo::lookupHost() does. While
@@ -87,10 +85,8 @@ private:
     // Whether the engine has been given a proxy before.
     bool m_settingsLoaded = false;
     bool m_proxyRefused = false;
-    QString m_refusedHost;
-    int m_refusedPort = 0;
-    bool m_refusedForType = false;
-    QString m_refusedType;
+    StoredProxy::Refusal m_refusal = StoredProxy::NotRefused;
+    StoredProxy m_refusedProxy;
 };
 
 } // namespace Kv

@@ -1,9 +1,7 @@
 #include "network/proxyaddress.h"
 
 #include <QHostAddress>
-#include <QNetworkProxy>
 #include <QUrl>
-#include <QVariant>
 
 namespace Kv {
 
@@ -35,33 +33,6 @@ QString ProxyAddress::usableHost(const QString &host)
 bool ProxyAddress::isUsablePort(int port)
 {
     return port >= 1 && port <= 65535;
-}
-
-bool ProxyAddress::isRefused(int type, const QString &host, int port)
-{
-    const bool server = type == QNetworkProxy::Socks5Proxy || type == QNetworkProxy::HttpProxy
-        || type == QNetworkProxy::HttpCachingProxy || type == QNetworkProxy::FtpCachingProxy;
-    return server && (usableHost(host).isEmpty() || !isUsablePort(port));
-}
-
-bool ProxyAddress::isReadableType(const QVariant &type)
-{
-    if (!type.isValid())
-        return true;
-    bool isNumber = false;
-    const int number = type.toInt(&isNumber);
-    return isNumber && number >= QNetworkProxy::DefaultProxy
-        && number <= QNetworkProxy::FtpCachingProxy;
-}
-
-bool ProxyAddress::isStoredRefused(const QVariant &type, const QVariant &host, const QVariant &port)
-{
-    if (!isReadableType(type))
-        return true;
-    // The defaults are the network manager's: the system's configuration,
-    // no host and port 8080.
-    return isRefused(type.isValid() ? type.toInt() : int(QNetworkProxy::NoProxy), host.toString(),
-        port.isValid() ? port.toInt() : 8080);
 }
 
 bool ProxyAddress::goesThroughProxy(const QUrl &url)

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "network/proxyaddress.h"
+#include "network/storedproxy.h"
 #include "utils/plaintext.h"
 
 #include <QComboBox>
@@ -73,46 +74,51 @@ void ProxyConfigPage::setupUI()
 
 void ProxyConfigPage::loadSettings()
 {
-    Settings settings;
-    settings.beginGroup(QStringLiteral("Proxy-Settings"));
-    const QVariant storedType = settings.value(QStringLiteral("proxyType"));
-    const QVariant storedHost = settings.value(QStringLiteral("hostName"));
-    const QVariant storedPort = settings.value(QStringLiteral("port"));
-    // A type that does not read shows as a manual HTTP proxy, as any number
-    // but the system's does: saving then stores that.
-    const int type = storedType.isValid() ? storedType.toInt() : int(QNetworkProxy::NoProxy);
-    if (type == QNetworkProxy::NoProxy)
-        m_systemProxy->setChecked(true);
-    else
+    // The page shows the stored proxy as the browser goes by it. A type it
+    // cannot show as it works shows as a manual HTTP proxy, as does a proxy
+    // whose type line did not read: saving then stores that.
+    const StoredProxy stored = StoredProxy::fromSettings();
+    if (stored.showsManual())
         m_manualProxy->setChecked(true);
-    m_type->setCurrentIndex(type == QNetworkProxy::Socks5Proxy ? 1 : 0);
-
-    m_host->setText(storedHost.toString());
-    const int port = storedPort.isValid() ? storedPort.toInt() : 8080;
-    m_port->setText(QString::number(port));
-    m_user->setText(settings.value(QStringLiteral("username"), QString()).toString());
-    m_password->setText(settings.value(QStringLiteral("password"), QString()).toString());
-    settings.endGroup();
+    else
+        m_systemProxy->setChecked(true);
+    m_type->setCurrentIndex(stored.shownType() == QNetworkProxy::Socks5Proxy ? 1 : 0);
+    m_host->setText(stored.host());
+    m_port->setText(QString::number(stored.port()));
+    m_user->setText(stored.user());
+    m_password->setText(stored.password());
 
     useManualProxyChanged(m_manualProxy->isChecked());
 
     // The browser holds every request back while the stored proxy cannot be
-    // used; the page says so, and what is wrong with it, until one is saved.
-    if (ProxyAddress::isStoredRefused(storedType, storedHost, storedPort)) {
-        QStringList lines { tr(
-            "The proxy in the settings cannot be used, so no page is loaded "
-            "until a usable proxy or the system proxy configuration is saved.") };
-        if (!ProxyAddress::isReadableType(storedType)) {
-            lines.append(tr("The proxy type \"%1\" is not one Kelvra knows. Choose HTTP or "
-                            "SOCKS5, or the system proxy configuration.")
-                             .arg(PlainText::bounded(storedType.toString())));
+    // used or known; the page says so, and what is wrong with it, until one
+    // is saved.
+    if (!stored.isRefused())
+        return;
+    QStringList lines { tr("The proxy in the settings cannot be used, so no page is loaded "
+                           "until a usable proxy or the system proxy configuration is saved.") };
+    if (stored.refusal() == StoredProxy::UnreadLines) {
+        const QString fileError = stored.unreadFileError();
+        if (!fileError.isEmpty()) {
+            lines.append(tr("The settings file could not be read (%1): check the proxy before "
+                            "saving it.")
+                             .arg(PlainText::bounded(fileError)));
+        } else {
+            lines.append(tr("These lines of the proxy settings could not be read; check the "
+                            "proxy before saving it:"));
+            lines += stored.shownUnreadLines();
         }
-        const QString hostOrPort = problem();
-        if (!hostOrPort.isEmpty())
-            lines.append(hostOrPort);
-        m_refusal->setText(lines.join(QLatin1Char('\n')));
-        m_refusal->setVisible(true);
     }
+    if (!stored.hasReadableType()) {
+        lines.append(tr("The proxy type \"%1\" is not one Kelvra knows. Choose HTTP or "
+                        "SOCKS5, or the system proxy configuration.")
+                         .arg(PlainText::bounded(stored.typeText())));
+    }
+    const QString hostOrPort = problem();
+    if (!hostOrPort.isEmpty())
+        lines.append(hostOrPort);
+    m_refusal->setText(lines.join(QLatin1Char('\n')));
+    m_refusal->setVisible(true);
 }
 
 QString ProxyConfigPage::problem() const
@@ -158,6 +164,8 @@ bool ProxyConfigPage::save()
     settings.setValue(QStringLiteral("port"), m_port->text().toInt());
     settings.setValue(QStringLiteral("username"), m_user->text());
     settings.setValue(QStringLiteral("password"), m_password->text());
+    // A choice is saved: the lines that did not read no longer count.
+    settings.remove(QStringLiteral("unreadLines"));
     settings.endGroup();
     m_refusal->setVisible(false);
     return true;

@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
+#include <QDir>
 #include <QPen>
 #include <QRect>
 #include <QSettings>
@@ -19,6 +20,9 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QtTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using Kv::SettingsFileCheck;
 
@@ -35,7 +39,11 @@ private Q_SLOTS:
     void valuesTheBrowserWritesRoundTrip_data();
     void valuesTheBrowserWritesRoundTrip();
     void valuesTheCheckWouldRefuseAreNotWritten();
+    void proxyLinesThatDoNotRead_data();
+    void proxyLinesThatDoNotRead();
     void readableLinesOnFullDisk();
+    void launcherReadsInMemory();
+    void unreadableFile();
 };
 
 void SettingsFileCheckTest::damagedLines_data()
@@ -256,6 +264,104 @@ void SettingsFileCheckTest::damagedLines()
         QVERIFY2(before.contains(it.key()), qPrintable(it.key()));
         QVERIFY2(before.value(it.key()) == it.value(), qPrintable(it.key()));
     }
+
+    // Read in memory, the kept lines give what the settings object reads
+    // from them.
+    const QVariantHash inMemory = check.values(after.keys());
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        QByteArray stored;
+        QDataStream stream(&stored, QIODevice::WriteOnly);
+        stream << inMemory.value(it.key());
+        QVERIFY2(stored == it.value(), qPrintable(it.key()));
+    }
+}
+
+// The lines of the proxy's settings that do not read, however a person
+// reading the file line by line would place them: the proxy is then in
+// doubt, and the mended lines keep it so. Damage elsewhere leaves it be.
+void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("unread");
+
+    const QByteArray general = "[General]\ninstalled=true\n";
+    const QByteArray proxy = "[Proxy-Settings]\nproxyType=3\nhostName=proxy.example\nport=3128\n";
+    const QByteArray sync = "[Sync]\nhostName=sync.example\nport=443\n";
+    // Its open quote runs on to the end, and takes the next line with it.
+    QTest::newRow("type line") << general + "[Proxy-Settings]\nproxyType=\"3\nhostName=p.example\n"
+                               << QStringList { "4: proxyType=\"3", "5: hostName=p.example" };
+    QTest::newRow("type line without its equals sign")
+        << general + "[Proxy-Settings]\nproxyType3\nhostName=p.example\n"
+        << QStringList { "4: proxyType3" };
+    QTest::newRow("type of an unknown stored type")
+        << general + "[Proxy-Settings]\nproxyType=@Variant(\\0\\0\\0\\x4e\\x1)\n"
+        << QStringList { "4: proxyType=@Variant(\\0\\0\\0\\x4e\\x1)" };
+    // Closed where its line ends, its keys read in the proxy's section; the
+    // header itself did not.
+    QTest::newRow("header never closed") << general + "[Proxy-Settings\nproxyType=3\n" + sync
+                                         << QStringList { "3: [Proxy-Settings" };
+    QTest::newRow("header never closed, with nothing under it")
+        << general + "[Proxy-Settings\n" << QStringList { "3: [Proxy-Settings" };
+    // A later header's quotes never close: the mended lines written after
+    // it would be part of its name.
+    QTest::newRow("header never closed, then one whose quotes never close")
+        << general + "[Proxy-Settings\n[\"]\n" << QStringList { "3: [Proxy-Settings" };
+    QTest::newRow("header without its opening bracket")
+        << general + "Proxy-Settings]\nproxyType=3\n"
+        << QStringList { "3: Proxy-Settings]", "4: proxyType=3" };
+    QTest::newRow("quote after the header")
+        << general + "[Proxy-Settings]\"\nproxyType=3\nport=1\n"
+        << QStringList { "3: [Proxy-Settings]\"", "4: proxyType=3", "5: port=1" };
+    QTest::newRow("key written out in the general section")
+        << general + "Proxy-Settings\\proxyType=\"3\n" + sync
+        << QStringList { "3: Proxy-Settings\\proxyType=\"3" };
+    QTest::newRow("the same without its equals sign")
+        << general + "Proxy-Settings\\proxyType3\n" << QStringList { "3: Proxy-Settings\\proxyType3" };
+    QTest::newRow("quote in another section running over the proxy's")
+        << "[General]\ninstalled=tr\"ue\n" + proxy
+        << QStringList { "3: [Proxy-Settings]", "4: proxyType=3", "5: hostName=proxy.example",
+               "6: port=3128" };
+    QTest::newRow("next header without its bracket, its keys in the proxy's section")
+        << general + proxy + "Sync]\nport=443\n" << QStringList { "7: Sync]" };
+    QTest::newRow("junk line in the proxy's section")
+        << general + proxy + "\x01junk\n" << QStringList { "7: \x01junk" };
+    QTest::newRow("damage elsewhere") << general + "afterLaunch\n" + proxy + sync << QStringList {};
+    QTest::newRow("header elsewhere never closed, with keys of the proxy's names")
+        << general + proxy + "[Sync\nhostName=sync.example\nport=443\n" << QStringList {};
+    QTest::newRow("quoted value over two lines elsewhere")
+        << general + "note=\"two\nlines\"\n" + proxy << QStringList {};
+}
+
+void SettingsFileCheckTest::proxyLinesThatDoNotRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, unread);
+
+    const SettingsFileCheck check = SettingsFileCheck::check(bytes);
+    QCOMPARE(check.unreadProxyLines, unread);
+    QCOMPARE(check.isProxyInDoubt(), !unread.isEmpty());
+    const QString key = SettingsFileCheck::proxyUnreadLinesKey();
+    if (unread.isEmpty()) {
+        QCOMPARE(check.mendedLines(), check.readableLines);
+        return;
+    }
+
+    // The mended lines read whole, in memory as from a file, with the lines
+    // that did not read under one key; the next start finds them, and
+    // damage found then is added to them.
+    const QByteArray mended = check.mendedLines();
+    const SettingsFileCheck again = SettingsFileCheck::check(mended);
+    QVERIFY2(again.isReadable(), qPrintable(again.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(check.values({ key }).value(key).toStringList(), unread);
+    QCOMPARE(again.values({ key }).value(key).toStringList(), unread);
+    const QByteArray read = readBack(mended).value(key);
+    QDataStream stream(read);
+    QVariant fromFile;
+    stream >> fromFile;
+    QCOMPARE(fromFile.toStringList(), unread);
+    const SettingsFileCheck more = SettingsFileCheck::check(mended + "[Proxy-Settings]\nport\n");
+    QCOMPARE(more.values({ key }).value(key).toStringList().mid(0, unread.size()), unread);
+    QCOMPARE(more.values({ key }).value(key).toStringList().size(), unread.size() + 1);
 }
 
 void SettingsFileCheckTest::filesTheSettingsWriteRead()
@@ -384,9 +490,10 @@ void SettingsFileCheckTest::valuesTheCheckWouldRefuseAreNotWritten()
     Kv::Settings::createSettings(dir.filePath(QStringLiteral("other.ini")));
 }
 
-// The readable lines of a damaged file that cannot be written back are not
-// taken for saved: the failure is reported, no empty file takes the place of
-// the settings, and the damaged file keeps every line for the user.
+// The readable lines of a damaged file that cannot be written back (a full
+// disk): the run goes by them, from memory, never by the defaults. The file
+// stays as it was, for the next start to read alike, and nothing takes its
+// place; once there is room, a start mends it.
 void SettingsFileCheckTest::readableLinesOnFullDisk()
 {
     QTemporaryDir profile;
@@ -401,17 +508,91 @@ void SettingsFileCheckTest::readableLinesOnFullDisk()
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
 
-    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
     {
         DiskFull full;
-        Kv::Application::checkSettingsFile(path);
+        Kv::Application::openSettingsFile(path);
     }
-    QCOMPARE(reported.count(), 1);
-    QCOMPARE(reported.at(0).at(0).toString(), path);
-    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Kv::Settings().value(QStringLiteral("afterLaunch")), QVariant(QStringLiteral("2")));
+    QVERIFY(!Kv::Settings().contains(QStringLiteral("pen")));
+    // Held in memory, they are written nowhere, the current folder included,
+    // not even for a moment: the system queues an event for each file made
+    // in a watched folder as it is made.
+    {
+        QTemporaryDir current;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current.path()));
+        const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(events >= 0);
+        for (const QString &folder : { current.path(), profile.path() })
+            QVERIFY(::inotify_add_watch(events, QFile::encodeName(folder).constData(),
+                        IN_CREATE | IN_MODIFY | IN_MOVED_TO)
+                >= 0);
+        Kv::Settings().setValue(QStringLiteral("afterLaunch"), 3);
+        Kv::Settings::syncSettings();
+        char buffer[4096];
+        const ssize_t queued = ::read(events, buffer, sizeof(buffer));
+        ::close(events);
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY2(queued < 0, queued > 0 ? buffer + sizeof(inotify_event) : "");
+        QCOMPARE(Kv::Settings().value(QStringLiteral("afterLaunch")).toInt(), 3);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    file.close();
+    QVERIFY(!QFile::exists(profile.filePath(QStringLiteral("settings-corrupt.ini"))));
+
+    Kv::Application::openSettingsFile(path);
     QFile kept(profile.filePath(QStringLiteral("settings-corrupt.ini")));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), bytes);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[General]\nafterLaunch=2\n"));
+    QCOMPARE(Kv::Settings().value(QStringLiteral("afterLaunch")), QVariant(QStringLiteral("2")));
+    Kv::Settings::createSettings(profile.filePath(QStringLiteral("other.ini")));
+}
+
+// A file that is there but cannot be read: nothing of it is known, the
+// proxy's settings least of all, and a failed read never counts as "no
+// proxy".
+void SettingsFileCheckTest::unreadableFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    QVERIFY(QDir().mkpath(path));
+    const SettingsFileCheck check = SettingsFileCheck::checkFile(path);
+    QVERIFY(!check.fileRead);
+    QVERIFY(!check.isReadable());
+    QVERIFY(check.isProxyInDoubt());
+    const QString key = SettingsFileCheck::proxyUnreadLinesKey();
+    const QVariantHash values = SettingsFileCheck::readableValues(path, { key });
+    QCOMPARE(values.value(key).toStringList(), QStringList { "0: " + check.fileError });
+    QVERIFY(!check.fileError.isEmpty());
+}
+
+// The launcher reads the readable lines of a damaged file in memory: with
+// no room in the temporary folder it still goes by them, and nothing of the
+// file, its proxy's password least of all, is written anywhere.
+void SettingsFileCheckTest::launcherReadsInMemory()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Proxy-Settings]\nproxyType=3\nhostName=my proxy\nport=3128\npassword=secret\n"
+                   "[Edited]\nno value here\n");
+    }
+    const QString host = QStringLiteral("Proxy-Settings/hostName");
+    const QString password = QStringLiteral("Proxy-Settings/password");
+    QVariantHash values;
+    {
+        DiskFull full;
+        values = SettingsFileCheck::readableValues(path, { host, password });
+    }
+    QCOMPARE(values.value(host).toString(), QStringLiteral("my proxy"));
+    QCOMPARE(values.value(password).toString(), QStringLiteral("secret"));
+    QCOMPARE(QDir(QDir::tempPath()).entryList({ QStringLiteral("kelvra-settings-*") }), QStringList());
 }
 
 KV_TEST_CORE_MAIN(SettingsFileCheckTest)

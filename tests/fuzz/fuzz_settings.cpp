@@ -1,62 +1,63 @@
-// settings.ini as the browser meets it at start: the input goes through the
-// start-up check of the file's bytes (Kv::SettingsFileCheck) first and only
-// the lines it keeps reach the settings object, as in the browser: whatever
-// the check lets through must read without harm. The launcher reads the
-// file as it is, before the browser writes the kept lines back: it must go
-// by the values the browser then reads.
-#include "settingsinput.h"
+// settings.ini as a start of the browser meets it. The launcher reads it in
+// memory before the engine starts (Kv::SettingsFileCheck::readableValues);
+// the browser opens it through the start-up check of its bytes, which mends
+// a file that does not read whole, and reads it through its own settings
+// object (Kv::Settings): whatever the check lets through must read without
+// harm, and both must go by the same value for every key, in whatever order
+// the browser's parts ask for them. For the stored proxy, both reach the same
+// answer, which is either the proxy that the Proxy page shows or "refused",
+// on this start and on the later ones (see storedproxyrule.h); so too when
+// the mended lines cannot be written back.
+#include "fuzzsupport.h"
+#include "storedproxyrule.h"
 
-#include <QDataStream>
-#include <QFile>
+#include <QCoreApplication>
 #include <QSettings>
-#include <QVariantHash>
 
 namespace {
 
-// The launcher's values against those of the kept lines written back, each
-// file under a name of its own: a file of a name seen before may be served
-// from the settings' cache of parsed files when its size and time match.
-void compareWithLauncher(const uint8_t *data, size_t size)
+StoredProxyRule::PageView pageView()
 {
-    static int run = 0;
-    ++run;
-    const QByteArray kept = Kv::SettingsFileCheck::check(KvFuzz::bytes(data, size)).readableLines;
-    const QString keptPath = KvFuzz::inputFile(reinterpret_cast<const uint8_t *>(kept.constData()),
-        size_t(kept.size()), QStringLiteral("kept-%1.ini").arg(run));
-    const QString originalPath
-        = KvFuzz::inputFile(data, size, QStringLiteral("original-%1.ini").arg(run));
-    {
-        const QSettings browser(keptPath, QSettings::IniFormat);
-        const QStringList keys = browser.allKeys();
-        const QVariantHash launcher = Kv::SettingsFileCheck::readableValues(originalPath, keys);
-        for (const QString &key : keys) {
-            if (KvFuzz::storedForm(launcher.value(key)) != KvFuzz::storedForm(browser.value(key))) {
-                fprintf(stderr, "The launcher reads the key \"%s\" otherwise\n", qPrintable(key));
-                abort();
-            }
-        }
-    }
-    QFile::remove(keptPath);
-    QFile::remove(originalPath);
+    return StoredProxyRule::pageViewOf(Kv::StoredProxy::fromSettings());
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     KvFuzz::setUp();
+    new QCoreApplication(*argc, *argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = KvFuzz::checkedSettingsFile(data, size);
-    QSettings probe(path, QSettings::IniFormat);
-    const QStringList keys = probe.allKeys();
-    if (probe.status() == QSettings::FormatError)
-        return 0;
-    for (const QString &key : keys)
-        probe.value(key).toString();
-    compareWithLauncher(data, size);
+    // Each file under a name of its own: a file of a name seen before may be
+    // served from the settings' cache of parsed files when its size and time
+    // match.
+    static int run = 0;
+    for (const bool writeBackFails : { false, true }) {
+        const QString path
+            = KvFuzz::inputFile(data, size, QStringLiteral("settings-%1.ini").arg(++run));
+        const QString why = StoredProxyRule::broken(path, writeBackFails, pageView);
+        if (!why.isEmpty()) {
+            fprintf(stderr, "%s%s\n", writeBackFails ? "With the write-back failing: " : "",
+                qPrintable(why));
+            abort();
+        }
+        // The file as the starts left it: the keys the browser's settings
+        // object finds in it are those the launcher reads.
+        const QStringList launcherKeys = Kv::SettingsFileCheck::checkFile(path).keys();
+        const QStringList browserKeys = QSettings(path, QSettings::IniFormat).allKeys();
+        if (QSet<QString>(launcherKeys.cbegin(), launcherKeys.cend())
+            != QSet<QString>(browserKeys.cbegin(), browserKeys.cend())) {
+            fprintf(stderr, "The launcher finds the keys \"%s\", the browser \"%s\"\n",
+                qPrintable(launcherKeys.join(QLatin1String("\", \""))),
+                qPrintable(browserKeys.join(QLatin1String("\", \""))));
+            abort();
+        }
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".damaged"));
+    }
     return 0;
 }

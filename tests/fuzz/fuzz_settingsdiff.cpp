@@ -3,6 +3,9 @@
 // file gave it, so that leaving a damaged line out never changes or adds a
 // setting. The values the check leaves out for their stored form are blanked
 // in the original first: building them is what the check is there to avoid.
+// The same holds for the mended lines the browser writes back, but for the
+// one key they add while the proxy's settings are in doubt: its value lists
+// the proxy's lines that did not read.
 #include "app/settingsfilecheck.h"
 #include "settingsinput.h"
 
@@ -37,24 +40,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray &kept = check.readableLines;
     const QString keptPath = KvFuzz::inputFile(reinterpret_cast<const uint8_t *>(kept.constData()),
         size_t(kept.size()), QStringLiteral("kept-%1.ini").arg(run));
+    const QByteArray mended = check.mendedLines();
+    const QString mendedPath
+        = KvFuzz::inputFile(reinterpret_cast<const uint8_t *>(mended.constData()),
+            size_t(mended.size()), QStringLiteral("mended-%1.ini").arg(run));
     {
         QSettings before(originalPath, QSettings::IniFormat);
-        QSettings after(keptPath, QSettings::IniFormat);
         // Reading all keys first reads every section, in the order of their
         // names, whatever key is asked for later.
         before.allKeys();
-        const QStringList keys = after.allKeys();
-        for (const QString &key : keys) {
-            if (!after.contains(key))
-                continue;
-            if (!before.contains(key) || KvFuzz::storedForm(before.value(key)) != KvFuzz::storedForm(after.value(key))) {
-                fprintf(stderr,
-                    "The kept lines give the key \"%s\" a value the original did not give it\n",
-                    qPrintable(key));
+        for (const QString &path : { keptPath, mendedPath }) {
+            QSettings after(path, QSettings::IniFormat);
+            const QStringList keys = after.allKeys();
+            for (const QString &key : keys) {
+                if (!after.contains(key))
+                    continue;
+                if (key == Kv::SettingsFileCheck::proxyUnreadLinesKey() && path == mendedPath) {
+                    const QStringList unread = after.value(key).toStringList();
+                    for (const QString &line : qAsConst(check.unreadProxyLines)) {
+                        if (!unread.contains(line)) {
+                            fprintf(stderr, "The mended lines lose the unread line \"%s\"\n",
+                                qPrintable(line));
+                            abort();
+                        }
+                    }
+                    continue;
+                }
+                if (!before.contains(key) || KvFuzz::storedForm(before.value(key)) != KvFuzz::storedForm(after.value(key))) {
+                    fprintf(stderr,
+                        "The %s lines give the key \"%s\" a value the original did not give it\n",
+                        path == keptPath ? "kept" : "mended", qPrintable(key));
+                    abort();
+                }
+            }
+            if (path == mendedPath && check.isProxyInDoubt()
+                && !after.contains(Kv::SettingsFileCheck::proxyUnreadLinesKey())) {
+                fprintf(stderr, "The mended lines do not keep the proxy refused\n");
                 abort();
             }
         }
     }
+    QFile::remove(mendedPath);
     QFile::remove(originalPath);
     QFile::remove(keptPath);
     return 0;

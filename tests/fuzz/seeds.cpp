@@ -41,8 +41,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QNetworkCookie>
 #include <QPoint>
+#include <QRadioButton>
 #include <QRect>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -687,6 +689,56 @@ static void writePreferencePagesSeeds()
     Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
 }
 
+// settings.ini with a manual proxy as the Proxy page saves it, the same
+// file as an editor or a damaged disk may leave it (its type line, its
+// header, its keys in the general section too), and what the browser writes
+// back for one whose proxy lines did not read.
+static void writeProxySeeds()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.ini"));
+    Kv::Settings::createSettings(path);
+    Kv::Settings().setValue(QStringLiteral("installed"), true);
+    {
+        Kv::ProxyConfigPage page;
+        for (QRadioButton *choice : page.findChildren<QRadioButton *>()) {
+            if (choice->text() == QLatin1String("Manual configuration"))
+                choice->setChecked(true);
+        }
+        const QList<QLineEdit *> fields = page.findChildren<QLineEdit *>();
+        fields.at(0)->setText(QStringLiteral("proxy.example"));
+        fields.at(1)->setText(QStringLiteral("3128"));
+        fields.at(2)->setText(QStringLiteral("me"));
+        fields.at(3)->setText(QStringLiteral("a secret"));
+        page.save();
+    }
+    Kv::Settings::syncSettings();
+    Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
+    const QByteArray saved = readFile(path);
+    writeSeed(QStringLiteral("settings"), QStringLiteral("proxy"), saved);
+
+    QByteArray typeLine = saved;
+    typeLine.replace("proxyType=3", "proxyType=\"3");
+    QByteArray header = saved;
+    header.replace("[Proxy-Settings]", "[Proxy-Settings");
+    const QByteArray bothForms = "[General]\nProxy-Settings\\proxyType=1\n" + saved;
+    for (const auto &seed : { qMakePair(QStringLiteral("proxy-type-line-damaged"), typeLine),
+             qMakePair(QStringLiteral("proxy-header-damaged"), header),
+             qMakePair(QStringLiteral("proxy-in-both-forms"), bothForms) }) {
+        writeSeed(QStringLiteral("settings"), seed.first, seed.second);
+        writeSeed(QStringLiteral("settingsdiff"), seed.first, seed.second);
+    }
+
+    const QString damaged = folder.filePath(QStringLiteral("damaged.ini"));
+    QFile file(damaged);
+    file.open(QIODevice::WriteOnly);
+    file.write(typeLine);
+    file.close();
+    Kv::Settings::openFile(damaged, folder.filePath(QStringLiteral("damaged-corrupt.ini")));
+    Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
+    writeSeed(QStringLiteral("settings"), QStringLiteral("proxy-mended"), readFile(damaged));
+}
+
 // What starts with addresses and options write on their connection, in
 // pieces of one byte, of a few and all at once.
 static void writeInstanceMessageSeeds()
@@ -755,5 +807,6 @@ int main(int argc, char **argv)
     writeCookiePolicySeeds();
     writeInstanceMessageSeeds();
     writeProfilesFileSeeds();
+    writeProxySeeds();
     return 0;
 }

@@ -64,19 +64,32 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     // How the settings file gives the proxy: "" as the browser writes it,
     // "damaged line" with a line that does not read in a section of its
     // own, "general" with the proxy's keys written out in the general
-    // section ("Proxy-Settings\\proxyType=3"), as an editor may leave them.
+    // section ("Proxy-Settings\\proxyType=3"), as an editor may leave them,
+    // "damaged type" with the proxy's type line and "damaged header" with
+    // the header of its section not reading: the proxy is then not known
+    // for sure, and refused, whatever it was.
     QTest::addColumn<QString>("file");
+    // What comes before the start that gets the page: "" nothing, "later
+    // start" a start that ends (the one that finds a damaged file).
+    QTest::addColumn<QString>("before");
 
     const auto row = [](const char *name, const char *proxy, const char *road, bool flagsInVariable,
-                         const char *file) {
+                         const char *file, const char *before = "") {
         QTest::newRow(name) << QString::fromLatin1(proxy) << QString::fromLatin1(road)
-                            << flagsInVariable << QString::fromLatin1(file);
+                            << flagsInVariable << QString::fromLatin1(file)
+                            << QString::fromLatin1(before);
     };
     row("refused, switches in the variable", "refused", "start", true, "");
     row("refused, switches in the arguments", "refused", "start", false, "");
     // As a person's environment has it: the variable is not set.
     row("private start with -- address, variable unset", "refused", "private start", false, "");
     row("damaged settings line", "refused", "start", true, "damaged line");
+    row("usable proxy, its type line damaged", "usable", "start", true, "damaged type");
+    row("usable proxy, its type line damaged, the next start", "usable", "start", true,
+        "damaged type", "later start");
+    row("usable proxy, its section header damaged", "usable", "start", false, "damaged header");
+    row("usable proxy, its section header damaged, the next start", "usable", "start", true,
+        "damaged header", "later start");
     row("proxy keys in the general section", "refused", "start", true, "general");
     row("start with -p work", "refused", "start of work", true, "");
     row("private window of -p work, refused proxy", "refused", "private window of work", true, "");
@@ -92,6 +105,8 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     QFETCH(QString, road);
     QFETCH(bool, flagsInVariable);
     QFETCH(QString, file);
+    QFETCH(QString, before);
+    const bool refused = proxy == QLatin1String("refused") || file.startsWith(QLatin1String("damaged "));
 
     QUdpSocket addressServer;
     QVERIFY(addressServer.bind(m_ownAddress, 0));
@@ -142,6 +157,10 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     } else {
         settingsText += "\n[Proxy-Settings]\n" + proxyKeys;
     }
+    if (file == QLatin1String("damaged type"))
+        settingsText.replace("proxyType=3", "proxyType=\"3");
+    else if (file == QLatin1String("damaged header"))
+        settingsText.replace("[Proxy-Settings]", "[Proxy-Settings");
     if (file == QLatin1String("damaged line"))
         settingsText += "\n[Edited]\nthis line has no value\n";
     QVERIFY(QDir().mkpath(folder));
@@ -183,6 +202,13 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
 
     QStringList arguments;
     QList<QPair<QString, QString>> environment;
+    if (before == QLatin1String("later start")) {
+        // The start that finds the damaged file mends it and ends.
+        m_processes.start(profile, { QStringLiteral("about:blank") });
+        QVERIFY(waitFor(
+            [&] { return QFile::exists(folder + QStringLiteral("/settings-corrupt.ini")); }, 60000));
+        m_processes.stopAll();
+    }
     if (!flagsInVariable) {
         arguments << QStringLiteral("--disable-gpu");
         environment.append({ QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString() });
@@ -209,11 +235,11 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         return what + QByteArray("; the browser said:\n") + output;
     };
 
-    if (proxy == QLatin1String("system")) {
+    if (proxy == QLatin1String("system") && !refused) {
         QVERIFY2(
             waitFor([&] { return !datagrams.isEmpty() && wentDirect.contains("/probe"); }, 60000),
             toldOutput("the page did not reach this machine's address").constData());
-    } else if (proxy == QLatin1String("usable")) {
+    } else if (proxy == QLatin1String("usable") && !refused) {
         QVERIFY2(waitFor([&] { return said("socket closed") || !wentDirect.isEmpty(); }, 60000),
             toldOutput("the page did not run").constData());
         QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
@@ -232,6 +258,8 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
             toldOutput("the page did not run").constData());
         QVERIFY2(datagrams.isEmpty(), "a datagram reached the address server");
         QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
+        // Nor through a proxy that is not known for sure.
+        QVERIFY2(usableProxy.requests().isEmpty(), "the page went through the proxy it refused");
         const int start = output.indexOf("gathered: ");
         const QByteArray candidates = output.mid(start, output.indexOf('\n', start) - start);
         // Neither an address of this machine nor a name standing for one,

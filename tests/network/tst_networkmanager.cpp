@@ -3,6 +3,7 @@
 #include "network/networkmanager.h"
 #include "network/proxyaddress.h"
 
+#include "diskfull.h"
 #include "dialogreach.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
@@ -32,6 +33,8 @@
 #include <QtTest>
 
 #include <netdb.h>
+
+#include <memory>
 
 namespace {
 
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void proxySettings();
     void storedProxyHosts_data();
     void storedProxyHosts();
+    void proxyNotKnownForSure_data();
+    void proxyNotKnownForSure();
     void lookupsWhileRefused_data();
     void lookupsWhileRefused();
     void lookupsUnderAManualProxy_data();
@@ -232,6 +237,15 @@ void NetworkManagerTest::storedProxyHosts_data()
     QTest::newRow("user before the host") << QVariant(1) << "me@proxy.example" << 1080 << "";
     QTest::newRow("IPv6 address with a zone") << QVariant(1) << "fe80::1%eth0" << 1080 << "";
     QTest::newRow("caching proxy without host") << QVariant(4) << "" << 8080 << "";
+    // Types the preferences never write, which the Proxy page shows as a
+    // manual HTTP proxy while the engine would send all (0, 5) or the
+    // secure part (4) of the traffic direct: refused, named by their type.
+    QTest::newRow("the toolkit's default type with a usable host")
+        << QVariant(0) << "proxy.example" << 3128 << "";
+    QTest::newRow("caching proxy with a usable host")
+        << QVariant(4) << "proxy.example" << 3128 << "";
+    QTest::newRow("file transfer caching proxy with a usable host")
+        << QVariant(5) << "proxy.example" << 3128 << "";
     QTest::newRow("port 0") << QVariant(3) << "proxy.example" << 0 << "";
     QTest::newRow("port beyond 16 bits") << QVariant(3) << "proxy.example" << 70000 << "";
     // A type that does not read is no choice of the person's, whose host
@@ -265,8 +279,8 @@ void NetworkManagerTest::storedProxyHosts()
 
     if (used.isEmpty()) {
         QVERIFY(m_manager->isProxyRefused());
-        QCOMPARE(m_manager->refusedProxyHost(), host);
-        QCOMPARE(m_manager->refusedProxyPort(), port);
+        QCOMPARE(m_manager->refusedProxy().host(), host);
+        QCOMPARE(m_manager->refusedProxy().port(), port);
         // The process-wide proxy is one on this machine that lets nothing
         // through, so no access manager can go out direct.
         const QNetworkProxy closed = QNetworkProxy::applicationProxy();
@@ -309,6 +323,75 @@ void NetworkManagerTest::storedProxyHosts()
     QVERIFY(!m_manager->isProxyRefused());
     static int corrected = 0;
     QVERIFY(loadPage("/corrected-proxy-" + QByteArray::number(++corrected) + ".html"));
+}
+
+// A settings file whose proxy cannot be known for sure, opened as a start
+// opens it: the proxy is refused on this start and the next one, however
+// the file was read, until a choice is saved.
+void NetworkManagerTest::proxyNotKnownForSure_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<int>("refusal");
+
+    QTest::newRow("type line that does not read, usable proxy")
+        << QByteArray("[General]\ninstalled=true\n[Proxy-Settings]\nproxyType=\"3\n"
+                      "hostName=127.0.0.1\nport=3128\n")
+        << false << int(Kv::StoredProxy::UnreadLines);
+    QTest::newRow("header that does not read, usable proxy")
+        << QByteArray("[General]\ninstalled=true\n[Proxy-Settings\nproxyType=3\n"
+                      "hostName=127.0.0.1\nport=3128\n")
+        << false << int(Kv::StoredProxy::UnreadLines);
+    QTest::newRow("header without its opening bracket, usable proxy")
+        << QByteArray("[General]\ninstalled=true\nProxy-Settings]\nproxyType=3\n"
+                      "hostName=127.0.0.1\nport=3128\n")
+        << false << int(Kv::StoredProxy::UnreadLines);
+    // The readable lines, which refuse the proxy, cannot be written back.
+    QTest::newRow("refused proxy, damaged line elsewhere, disk full")
+        << QByteArray("[General]\ninstalled=true\n[Edited]\nno value here\n[Proxy-Settings]\n"
+                      "proxyType=3\nhostName=my proxy\nport=3128\n")
+        << true << int(Kv::StoredProxy::UnusableServer);
+    QTest::newRow("type line that does not read, disk full")
+        << QByteArray("[Proxy-Settings]\nproxyType=\"3\nhostName=127.0.0.1\nport=3128\n") << true
+        << int(Kv::StoredProxy::UnreadLines);
+    QTest::newRow("usable proxy written out in the general section, its type damaged")
+        << QByteArray("[General]\nProxy-Settings\\proxyType=@Variant(\\0\\0\\0\\x2\\0\\0\n"
+                      "Proxy-Settings\\hostName=127.0.0.1\nProxy-Settings\\port=3128\n")
+        << false << int(Kv::StoredProxy::UnreadLines);
+}
+
+void NetworkManagerTest::proxyNotKnownForSure()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, diskFull);
+    QFETCH(int, refusal);
+
+    static int files = 0;
+    const QString path
+        = QDir::homePath() + QStringLiteral("/profile/unsure-%1.ini").arg(++files);
+    {
+        QFile settingsFile(path);
+        QVERIFY(settingsFile.open(QIODevice::WriteOnly));
+        settingsFile.write(file);
+    }
+    for (int start = 1; start <= 2; ++start) {
+        {
+            std::unique_ptr<DiskFull> full;
+            if (diskFull && start == 1)
+                full = std::make_unique<DiskFull>();
+            Kv::Settings::openFile(path, path + QStringLiteral(".corrupt"));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not read|cannot be used")));
+        m_manager->loadSettings();
+        QVERIFY2(m_manager->isProxyRefused(), qPrintable(QStringLiteral("start %1").arg(start)));
+        QCOMPARE(int(m_manager->proxyRefusal()), refusal);
+        const QNetworkProxy closed = QNetworkProxy::applicationProxy();
+        QVERIFY2(QHostAddress(closed.hostName()).isLoopback() && closed.port() != 3128,
+            qPrintable(closed.hostName() + QLatin1Char(':') + QString::number(closed.port())));
+    }
+    Kv::Settings::createSettings(QDir::homePath() + QStringLiteral("/profile/settings.ini"));
+    m_manager->loadSettings();
+    QVERIFY(!m_manager->isProxyRefused());
 }
 
 // While the stored proxy is refused, a name lookup of the process reaches

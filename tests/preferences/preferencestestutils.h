@@ -62,6 +62,5 @@ inline void readSettingsAsAtNextStart()
 {
     const QString path = Kv::DataPaths::currentProfilePath() + QStringLiteral("/settings.ini");
     Kv::Settings::syncSettings();
-    Kv::Application::checkSettingsFile(path);
-    Kv::Settings::createSettings(path);
+    Kv::Application::openSettingsFile(path);
 }

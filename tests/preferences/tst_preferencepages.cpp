@@ -121,6 +121,16 @@ void PreferencePagesTest::proxyTypes_data()
                             << "The proxy type \"HTTP\" is not one Kelvra knows.";
     QTest::newRow("empty") << QVariant(QString()) << true << "HTTP" << 3
                            << "The proxy type \"\" is not one Kelvra knows.";
+    // Numbers the preferences never write: shown as the manual HTTP proxy
+    // that saving stores, while the engine would send all or part of the
+    // traffic direct with them; the browser refuses them, and the page says
+    // why.
+    QTest::newRow("toolkit's default type") << QVariant(0) << true << "HTTP" << 3
+                                            << "The proxy type \"0\" is not one Kelvra knows.";
+    QTest::newRow("caching proxy") << QVariant(4) << true << "HTTP" << 3
+                                   << "The proxy type \"4\" is not one Kelvra knows.";
+    QTest::newRow("file transfer caching proxy")
+        << QVariant(5) << true << "HTTP" << 3 << "The proxy type \"5\" is not one Kelvra knows.";
 }
 
 void PreferencePagesTest::proxyTypes()

@@ -898,7 +898,7 @@ void PreferencesDialogTest::everyChangedValueSurvivesTheNextStart()
     // The next start: the start-up check of the file, then a new settings
     // object on it. Every value is still there, and nothing is said.
     const QStringList boxesBefore = damagedSettingsBoxes();
-    Application::checkSettingsFile(path);
+    Application::openSettingsFile(path);
     QCoreApplication::processEvents();
     QCOMPARE(damagedSettingsBoxes(), boxesBefore);
     QVERIFY(QDir(profile).entryList({ QStringLiteral("settings-corrupt*") }).isEmpty());

@@ -459,6 +459,22 @@ Starten Sie mit einem anderen Profil (--profile NAME).</translation>
         <source>no lock file can be made in its folder</source>
         <translation>in seinem Ordner kann keine Sperrdatei angelegt werden</translation>
     </message>
+    <message>
+        <source>Some lines of the settings file could not be read, and the lines that could were not written back (%1). This run goes by them; the file stays as it was until they can be.</source>
+        <translation>Einige Zeilen der Einstellungsdatei konnten nicht gelesen werden, und die lesbaren Zeilen konnten nicht zurückgeschrieben werden (%1). Dieser Lauf richtet sich nach ihnen; die Datei bleibt, wie sie war, bis sie geschrieben werden können.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read, nor replaced (%1); the defaults are used for this run.</source>
+        <translation>Die Einstellungsdatei konnte weder gelesen noch ersetzt werden (%1); für diesen Lauf gelten die Standardwerte.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read (%1), so the proxy it names is not known. So that nothing goes out without it, Kelvra loads no page until a proxy or the system proxy configuration is saved on the Proxy page of the preferences.</source>
+        <translation>Die Einstellungsdatei konnte nicht gelesen werden (%1), daher ist der Proxy, den sie nennt, nicht bekannt. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis auf der Seite „Proxy“ der Einstellungen ein Proxy oder die Proxy-Konfiguration des Systems gespeichert ist.</translation>
+    </message>
+    <message>
+        <source>Lines of the proxy settings could not be read, so the proxy (host &quot;%1&quot;, port %2, as far as they read) is not known for sure. So that nothing goes out without it, Kelvra loads no page until it is saved again: check it, or choose the system proxy configuration, on the Proxy page of the preferences.</source>
+        <translation>Zeilen der Proxy-Einstellungen konnten nicht gelesen werden, daher ist der Proxy (Rechner „%1“, Port %2, soweit lesbar) nicht sicher bekannt. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis er erneut gespeichert ist: Prüfen Sie ihn oder wählen Sie die Proxy-Konfiguration des Systems, auf der Seite „Proxy“ der Einstellungen.</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AskMasterPasswordDialog</name>
@@ -2652,6 +2668,14 @@ Starten Sie mit einem anderen Profil (--profile NAME).</translation>
         <source>Password:</source>
         <translation>Passwort:</translation>
     </message>
+    <message>
+        <source>The settings file could not be read (%1): check the proxy before saving it.</source>
+        <translation>Die Einstellungsdatei konnte nicht gelesen werden (%1): Prüfen Sie den Proxy, bevor Sie ihn speichern.</translation>
+    </message>
+    <message>
+        <source>These lines of the proxy settings could not be read; check the proxy before saving it:</source>
+        <translation>Diese Zeilen der Proxy-Einstellungen konnten nicht gelesen werden; prüfen Sie den Proxy, bevor Sie ihn speichern:</translation>
+    </message>
 </context>
 <context>
     <name>Kv::RootFloatingButton</name>
@@ -2846,6 +2870,13 @@ Die zuletzt gespeicherte Fassung bleibt erhalten. Schaffen Sie Platz oder machen
     <message>
         <source>More...</source>
         <translation>Mehr...</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::StoredProxy</name>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
     </message>
 </context>
 <context>

@@ -459,6 +459,22 @@ Démarrez avec un autre profil (--profile NOM).</translation>
         <source>no lock file can be made in its folder</source>
         <translation>aucun fichier de verrou ne peut être créé dans son dossier</translation>
     </message>
+    <message>
+        <source>Some lines of the settings file could not be read, and the lines that could were not written back (%1). This run goes by them; the file stays as it was until they can be.</source>
+        <translation>Certaines lignes du fichier de paramètres n&apos;ont pas pu être lues, et les lignes lisibles n&apos;ont pas pu être réécrites (%1). Cette session s&apos;en tient à elles ; le fichier reste tel quel jusqu&apos;à ce qu&apos;elles puissent l&apos;être.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read, nor replaced (%1); the defaults are used for this run.</source>
+        <translation>Le fichier de paramètres n&apos;a pu être ni lu ni remplacé (%1) ; les valeurs par défaut sont utilisées pour cette session.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read (%1), so the proxy it names is not known. So that nothing goes out without it, Kelvra loads no page until a proxy or the system proxy configuration is saved on the Proxy page of the preferences.</source>
+        <translation>Le fichier de paramètres n’a pas pu être lu (%1) ; le proxy qu’il désigne n’est donc pas connu. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’un proxy ou la configuration proxy du système n’est pas enregistré dans la page Proxy des préférences.</translation>
+    </message>
+    <message>
+        <source>Lines of the proxy settings could not be read, so the proxy (host &quot;%1&quot;, port %2, as far as they read) is not known for sure. So that nothing goes out without it, Kelvra loads no page until it is saved again: check it, or choose the system proxy configuration, on the Proxy page of the preferences.</source>
+        <translation>Des lignes des paramètres du proxy n’ont pas pu être lues ; le proxy (hôte « %1 », port %2, pour autant qu’elles se lisent) n’est donc pas connu avec certitude. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas enregistré de nouveau : vérifiez-le, ou choisissez la configuration proxy du système, dans la page Proxy des préférences.</translation>
+    </message>
 </context>
 <context>
     <name>Kv::AskMasterPasswordDialog</name>
@@ -2652,6 +2668,14 @@ Démarrez avec un autre profil (--profile NOM).</translation>
         <source>Password:</source>
         <translation>Mot de passe :</translation>
     </message>
+    <message>
+        <source>The settings file could not be read (%1): check the proxy before saving it.</source>
+        <translation>Le fichier de paramètres n’a pas pu être lu (%1) : vérifiez le proxy avant de l’enregistrer.</translation>
+    </message>
+    <message>
+        <source>These lines of the proxy settings could not be read; check the proxy before saving it:</source>
+        <translation>Ces lignes des paramètres du proxy n’ont pas pu être lues ; vérifiez le proxy avant de l’enregistrer :</translation>
+    </message>
 </context>
 <context>
     <name>Kv::RootFloatingButton</name>
@@ -2846,6 +2870,13 @@ La dernière copie enregistrée est conservée. Libérez de la place ou rendez l
     <message>
         <source>More...</source>
         <translation>Plus...</translation>
+    </message>
+</context>
+<context>
+    <name>Kv::StoredProxy</name>
+    <message>
+        <source>line %1: %2</source>
+        <translation>ligne %1 : %2</translation>
     </message>
 </context>
 <context>
