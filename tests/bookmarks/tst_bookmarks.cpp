@@ -142,6 +142,7 @@ public:
             if (it.key()->isFolder()) {
                 m_loadedFolders.insert(it.value(), *placeOf(it.key()));
                 m_loadedTitles.insert(it.value(), it.key()->title());
+                m_loadedContent.insert(it.value(), contentOf(it.key()));
             }
             ++alike[look(it.key())];
         }
@@ -336,6 +337,109 @@ public:
         }
         return false;
     }
+    // Whether this process moved the link of that number from one folder to
+    // another while it moved or removed another link of its address from
+    // the folder it went to, or moved or added one to the folder it left:
+    // the file knows links of one address in a folder by their count, so it
+    // reads the other as moved, or this one as not.
+    bool alikeMovedBeside(int number) const
+    {
+        const QHash<int, Link> now = links();
+        const auto loaded = m_loaded.constFind(number);
+        const Link link = now.value(number);
+        if (loaded == m_loaded.cend() || !link.place)
+            return false;
+        const int left = loaded->place->last(), went = link.place->last();
+        if (left == went)
+            return false;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (it.key() == number || it->address != link.address)
+                continue;
+            const auto before = m_loaded.constFind(it.key());
+            const bool wasThere = before != m_loaded.cend() && before->place->last() == went;
+            const bool isThere = it->place && it->place->last() == went;
+            const bool wasLeft = before != m_loaded.cend() && before->place->last() == left;
+            const bool isLeft = it->place && it->place->last() == left;
+            if ((wasThere && !isThere) || (isLeft && !wasLeft))
+                return true;
+        }
+        return false;
+    }
+    // Whether this process retitled a folder beside the one of that number
+    // that may be read as that one renamed (it holds at least half of what
+    // that one held in the file, or that one held nothing): the file cannot
+    // tell which of the two was retitled and which removed.
+    bool retitledLike(int folder) const
+    {
+        const auto place = m_loadedFolders.constFind(folder);
+        if (place == m_loadedFolders.cend())
+            return false;
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            if (it.key() == folder || *it != *place || !m_retitled.contains(it.key()))
+                continue;
+            QStringList is = contentOf(m_numbers.key(it.key()));
+            int shared = 0;
+            for (const QString &key : m_loadedContent.value(folder))
+                shared += is.removeOne(key) ? 1 : 0;
+            if (shared * 2 >= m_loadedContent.value(folder).size())
+                return true;
+        }
+        return false;
+    }
+    // Whether this process retitled that folder and removed, retitled or
+    // moved one beside it that held something in the file, at least half of
+    // which the retitled one holds: it may be read as that one renamed.
+    bool retitledAsOther(int folder) const
+    {
+        const auto place = m_loadedFolders.constFind(folder);
+        if (place == m_loadedFolders.cend() || !m_retitled.contains(folder))
+            return false;
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            const QStringList &was = m_loadedContent.value(it.key());
+            if (it.key() == folder || *it != *place || was.isEmpty()
+                || !(folderMoved(it.key()) || retitled(it.key())))
+                continue;
+            QStringList is = contentOf(m_numbers.key(folder));
+            int shared = 0;
+            for (const QString &key : was)
+                shared += is.removeOne(key) ? 1 : 0;
+            if (shared * 2 >= was.size())
+                return true;
+        }
+        return false;
+    }
+    // Whether this process retitled a folder in the place that the link of
+    // that number has here and left in it less than half of what it held in
+    // the file: the file knows it no more, and all it holds reads as new.
+    bool inUnknownFolder(int number) const
+    {
+        const std::optional<QVector<int>> place = links().value(number).place;
+        if (!place)
+            return false;
+        for (const int folder : *place) {
+            if (!m_retitled.contains(folder))
+                continue;
+            QStringList was = m_loadedContent.value(folder);
+            int shared = 0;
+            for (const QString &key : contentOf(m_numbers.key(folder)))
+                shared += was.removeOne(key) ? 1 : 0;
+            if (shared * 2 < m_loadedContent.value(folder).size())
+                return true;
+        }
+        return false;
+    }
+    // Whether this process removed, retitled or moved a folder beside the
+    // one of that number that had its title in the file: what the file
+    // holds of that title here may as well be the other.
+    bool lostNamesakeOf(int folder) const
+    {
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            if (it.key() != folder && namesakes(folder, it.key())
+                && (folderMoved(it.key()) || retitled(it.key())))
+                return true;
+        }
+        return false;
+    }
     // Whether an edit of this process changed anything in or of that folder.
     bool changedInside(int number) const { return m_changed.contains(number); }
     // The node whose removal took that link, or 0.
@@ -383,6 +487,16 @@ private:
         return item && item->isDescendantOf(node);
     }
 
+    // What a folder holds: its links by address, its folders by title.
+    static QStringList contentOf(const BookmarkItem *folder)
+    {
+        QStringList keys;
+        for (const BookmarkItem *child : folder ? folder->children() : QList<BookmarkItem *>())
+            keys << (child->isFolder() ? QLatin1Char('f') + child->title() : child->urlString());
+        keys.sort();
+        return keys;
+    }
+
     // What a node looks like where it stands, what is below it included.
     QString look(const BookmarkItem *node) const
     {
@@ -407,6 +521,7 @@ private:
     QHash<int, Link> m_loaded;
     QHash<int, QVector<int>> m_loadedFolders;
     QHash<int, QString> m_loadedTitles;
+    QHash<int, QStringList> m_loadedContent;
     QSet<int> m_twinInFile;
     // Each removed link: the folder it was removed from (that of the
     // removed node holding it).
@@ -468,11 +583,16 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
         }
         const bool moved = place != *loaded->place;
         const int removedWith = remover.removedWith(number);
-        const bool keep = removedWith != number && moved && !place.contains(removedWith);
+        const bool keep = removedWith != number && moved && !place.contains(removedWith)
+            && !keeper.alikeMovedBeside(number);
         const int folder = loaded->place->last();
         const bool may = moved || keeper.retitled(number) || remover.twinInFile(removedWith)
+            || keeper.inUnknownFolder(number) || keeper.retitledAsOther(folder)
             || (removedWith != number
-                && (keeper.changedInside(removedWith) || keeper.folderMoved(removedWith)))
+                && (keeper.changedInside(removedWith) || keeper.folderMoved(removedWith)
+                    || remover.retitledLike(removedWith)))
+            || std::any_of(loaded->place->cbegin(), loaded->place->cend(),
+                [&keeper](int above) { return keeper.lostNamesakeOf(above); })
             || (keeper.changedInside(folder)
                 && (remover.hasNamesake(folder) || remover.retitled(folder)
                     || remover.folderMoved(folder)));
@@ -1262,6 +1382,14 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
         << "Dup{a},Dup{l,m,b}" << QStringList { "1.0>0", "1.0>0" } << QStringList { "-1" }
         << "Dup{a.test,l.test,m.test},Dup{b.test}"
         << "Dup{a.test,l.test,m.test}";
+    // A link moved into a folder of one title whose namesake the mover then
+    // removes, while the other process removes that namesake too: the file
+    // cannot tell the mover's folder from the namesake it removed, and the
+    // merge keeps rather than drops.
+    QTest::newRow("moved into a folder, its namesake removed in both")
+        << "Dup{},Dup{b}" << QStringList { "1.0>0:0", "-1" }
+        << QStringList { "-1", "+:0:m", "0=Top" } << "Dup{b.test},m.test"
+        << "Dup{b.test},m.test";
     // One address in two folders, a different copy moved in each process.
     QTest::newRow("each copy of one address moved to the top")
         << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
@@ -1313,10 +1441,11 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges()
 // (see mergeFault), and saving again changes nothing.
 void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
 {
-    // Fixed, so that a fault found comes back the same.
-    QRandomGenerator random(65);
+    // Fixed, so that a fault found comes back the same; several, so that the
+    // judge holds for the rule and not for the roads one seed happens to take.
+    const QVector<quint32> seeds { 65, 4, 1789, 30011 };
     const QStringList hosts { "a", "b", "l", "m" };
-    const int runs = 3000;
+    const int runs = 1000;
     // Thousands of saves, each of which waits for the disk: in memory where
     // there is such a folder.
     if (QDir(QStringLiteral("/dev/shm")).exists()) {
@@ -1328,64 +1457,70 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
     QLoggingCategory::setFilterRules(QStringLiteral("kelvra.bookmarks.info=false"));
     const auto logAgain = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     QStringList faults;
-    for (int run = 0; run < runs; ++run) {
-        const auto links = [&](int most) {
-            QStringList links;
-            for (int n = random.bounded(most + 1); n > 0; --n)
-                links << hosts.at(random.bounded(hosts.size()));
-            return links;
-        };
-        QStringList parts;
-        for (int n = 2 + random.bounded(2); n > 0; --n)
-            parts << QStringLiteral("Dup{%1}").arg(links(3).join(QLatin1Char(',')));
-        if (random.bounded(2))
-            parts << QStringLiteral("Box{%1}").arg(links(2).join(QLatin1Char(',')));
-        parts << links(2);
-        std::shuffle(parts.begin(), parts.end(), random);
-        const QString tree = parts.join(QLatin1Char(','));
+    for (const quint32 seed : seeds) {
+        QRandomGenerator random(seed);
+        for (int run = 0; run < runs; ++run) {
+            const auto links = [&](int most) {
+                QStringList links;
+                for (int n = random.bounded(most + 1); n > 0; --n)
+                    links << hosts.at(random.bounded(hosts.size()));
+                return links;
+            };
+            QStringList parts;
+            for (int n = 2 + random.bounded(2); n > 0; --n)
+                parts << QStringLiteral("Dup{%1}").arg(links(3).join(QLatin1Char(',')));
+            if (random.bounded(2))
+                parts << QStringLiteral("Box{%1}").arg(links(2).join(QLatin1Char(',')));
+            parts << links(2);
+            std::shuffle(parts.begin(), parts.end(), random);
+            const QString tree = parts.join(QLatin1Char(','));
 
-        QStringList edits[2];
-        for (const bool aSavesLast : { true, false }) {
-            writeFile(fileWithUnsorted(tree));
-            // Private processes: they keep no settings, which would only
-            // cost time here.
-            Process a(filePath(), 1000, Bookmarks::Mode::Private);
-            Process b(filePath(), 2000, Bookmarks::Mode::Private);
-            for (int side = 0; side < 2; ++side) {
-                Process &process = side ? b : a;
-                if (aSavesLast) {
-                    for (int n = 1 + random.bounded(3); n > 0; --n)
-                        edits[side] << process.randomEdit(random, hosts);
-                } else {
-                    for (const QString &edit : qAsConst(edits[side]))
-                        QVERIFY2(process.apply(edit), qPrintable(edit));
+            QStringList edits[2];
+            for (const bool aSavesLast : { true, false }) {
+                writeFile(fileWithUnsorted(tree));
+                // Private processes: they keep no settings, which would only
+                // cost time here.
+                Process a(filePath(), 1000, Bookmarks::Mode::Private);
+                Process b(filePath(), 2000, Bookmarks::Mode::Private);
+                for (int side = 0; side < 2; ++side) {
+                    Process &process = side ? b : a;
+                    if (aSavesLast) {
+                        for (int n = 1 + random.bounded(3); n > 0; --n)
+                            edits[side] << process.randomEdit(random, hosts);
+                    } else {
+                        for (const QString &edit : qAsConst(edits[side]))
+                            QVERIFY2(process.apply(edit), qPrintable(edit));
+                    }
                 }
-            }
-            Bookmarks &first = aSavesLast ? b.store() : a.store();
-            Bookmarks &last = aSavesLast ? a.store() : b.store();
-            first.save();
-            last.save();
-            QString fault = mergeFault(a, b, last.unsortedFolder());
-            const QString merged = shape(last.unsortedFolder());
-            first.save();
-            last.save();
-            if (fault.isEmpty() && shape(first.unsortedFolder()) != merged)
-                fault = QStringLiteral("saved again, the first holds %1, the last %2")
-                            .arg(shape(first.unsortedFolder()), merged);
-            if (fault.isEmpty() && shape(last.unsortedFolder()) != merged)
-                fault = QStringLiteral("saved again, %1 became %2")
-                            .arg(merged, shape(last.unsortedFolder()));
-            if (!fault.isEmpty()) {
-                faults << QStringLiteral("tree %1, A %2, B %3, %4 saving last: %5")
-                              .arg(tree, edits[0].join(QLatin1Char(' ')),
-                                  edits[1].join(QLatin1Char(' ')), aSavesLast ? "A" : "B", fault);
+                Bookmarks &first = aSavesLast ? b.store() : a.store();
+                Bookmarks &last = aSavesLast ? a.store() : b.store();
+                first.save();
+                last.save();
+                QString fault = mergeFault(a, b, last.unsortedFolder());
+                const QString merged = shape(last.unsortedFolder());
+                first.save();
+                last.save();
+                if (fault.isEmpty() && shape(first.unsortedFolder()) != merged)
+                    fault = QStringLiteral("saved again, the first holds %1, the last %2")
+                                .arg(shape(first.unsortedFolder()), merged);
+                if (fault.isEmpty() && shape(last.unsortedFolder()) != merged)
+                    fault = QStringLiteral("saved again, %1 became %2")
+                                .arg(merged, shape(last.unsortedFolder()));
+                if (!fault.isEmpty()) {
+                    faults << QStringLiteral("seed %1 run %2: tree %3, A %4, B %5, %6 saving last: %7")
+                                  .arg(seed)
+                                  .arg(run)
+                                  .arg(tree, edits[0].join(QLatin1Char(' ')),
+                                      edits[1].join(QLatin1Char(' ')), aSavesLast ? "A" : "B",
+                                      fault);
+                }
             }
         }
     }
     QVERIFY2(faults.isEmpty(),
         qPrintable(QStringLiteral("%1 of %2 merges went wrong; the first: %3")
                        .arg(faults.size())
-                       .arg(2 * runs)
+                       .arg(2 * runs * seeds.size())
                        .arg(faults.value(0))));
 }
 
