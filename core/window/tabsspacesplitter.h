@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -114,6 +115,10 @@ private:
     QSplitter *createColumn();
     int liveRowCount(QWidget *column) const;
     static void giveFairShare(QSplitter *splitter, int index);
+    // The grid comes back as it was before a space filled it; also when
+    // another space becomes current or a space joins the grid.
+    void leaveFullView();
+    void showWholeGrid();
 
     BrowserWindow *m_window;
     TabWidget *m_currentTabWidget = nullptr;
@@ -123,6 +128,8 @@ private:
     QHash<QWidget *, QSplitter *> m_verticalSplitters;
     int m_padding = 7;
     bool m_showActive = true;
+    // The space that fills the grid; the others are hidden meanwhile.
+    QPointer<TabWidget> m_fullViewSpace;
     // The grid's sizes before one space was made to fill it.
     QList<int> m_columnSizesBeforeFullView;
     QHash<QSplitter *, QList<int>> m_rowSizesBeforeFullView;
