@@ -337,6 +337,23 @@ public:
         }
         return false;
     }
+    // Whether this process holds more links of that address in that folder
+    // than the file did: where it no longer holds another of that address
+    // where that one was, the file reads it as that one moved there.
+    bool gainedIn(int folder, const QString &address) const
+    {
+        int gained = 0;
+        const QHash<int, Link> now = links();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (it->address == address && it->place && it->place->last() == folder)
+                ++gained;
+        }
+        for (auto it = m_loaded.cbegin(); it != m_loaded.cend(); ++it) {
+            if (it->address == address && it->place->last() == folder)
+                --gained;
+        }
+        return gained > 0;
+    }
     // Whether this process moved the link of that number from one folder to
     // another while it moved or removed another link of its address from
     // the folder it went to, or moved or added one to the folder it left:
@@ -539,13 +556,30 @@ private:
 // - a link both kept twice, where either changed it or its folder (a link
 //   neither touched is there once);
 // and, where the file cannot tell which node an edit was made to (it knows
-// a folder by its title and what it holds alone):
+// a folder by its title and what it holds alone, a link by its address and
+// its rank among the links of that address in its folder), these cases and
+// no others:
 // - a link added where the same process took away one of that address from
 //   that folder or one of its title beside it (read as that one, edited);
 // - a link removed with one of two alike siblings (read as the other's);
 // - a link removed from a folder with another of its title beside it (read
 //   as removed from that other), or from a folder the same process renamed
-//   or moved (read as the removal of that folder).
+//   or moved (read as the removal of that folder);
+// - a link removed with a folder where the remover retitled one beside it
+//   that holds at least half of what the removed one held (read as that one
+//   renamed, the other removed);
+// - a link in a folder its keeper retitled that holds less than half of what
+//   it held (the folder reads as new), or that holds at least half of what
+//   one beside it held that the keeper removed, retitled or moved (read as
+//   that one renamed);
+// - a link below a folder whose namesake beside it the keeper removed,
+//   retitled or moved (what the file holds of that title may be either).
+// A link the keeper moved out of a folder the other removed counts as
+// removed, kept or not, where
+// - the keeper took another of its address from where it went, or put one
+//   where it left (the file reads the move as not made);
+// - the other holds more of its address where it went than the file did
+//   (the file reads that as this link moved there by both).
 QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merged)
 {
     const QHash<int, Process::Link> inA = a.links(), inB = b.links();
@@ -584,7 +618,7 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
         const bool moved = place != *loaded->place;
         const int removedWith = remover.removedWith(number);
         const bool keep = removedWith != number && moved && !place.contains(removedWith)
-            && !keeper.alikeMovedBeside(number);
+            && !keeper.alikeMovedBeside(number) && !remover.gainedIn(place.last(), address);
         const int folder = loaded->place->last();
         const bool may = moved || keeper.retitled(number) || remover.twinInFile(removedWith)
             || keeper.inUnknownFolder(number) || keeper.retitledAsOther(folder)
