@@ -14,7 +14,7 @@
 // shape has folders; in Copies, copies among them. The other process saves
 // first; the time is that of this process's save, which reads the other's
 // file, merges and writes. Counters: the memory the loaded tree takes
-// (tree_MB, the resident growth while the store loads the file) and the
+// (tree_MB, what the heap holds more once the store loaded the file) and the
 // most the save adds on top of what was resident before it (save_peak_MB).
 // For the whole program's peak, run one case alone under /usr/bin/time -v.
 
@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 using Kv::BookmarkItem;
@@ -54,6 +55,12 @@ double statusMB(const char *field)
             return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
+}
+
+// What the heap holds in use, in MB.
+double heapMB()
+{
+    return double(mallinfo2().uordblks) / (1024 * 1024);
 }
 
 // Makes the resident peak start again from what is resident now.
@@ -212,10 +219,10 @@ void mergeBenchmark(benchmark::State &state, Shape shape)
             state.SkipWithError("cannot write the file");
             return;
         }
-        const double before = statusMB("VmRSS:");
+        const double before = heapMB();
         // A private process: no settings are written.
         Kv::Bookmarks store(path, Kv::Bookmarks::Mode::Private);
-        treeMB = std::max(treeMB, statusMB("VmRSS:") - before);
+        treeMB = std::max(treeMB, heapMB() - before);
         Editor here;
         here.remove = [&store](BookmarkItem *node) { store.removeBookmark(node); };
         here.retitle = [&store](BookmarkItem *node) {
