@@ -592,18 +592,46 @@ QVector<int> closestPairs(
     return pairs;
 }
 
+// Pairs each of fewer with one of more (both in their order, more at least
+// as many), keeping the order: each goes to the nearest that leaves enough
+// for those after it, of two as near the one preferred. Time grows with the
+// two sizes alone.
+void pairInOrder(const QVector<int> &fewer, const QVector<int> &more,
+    const std::function<int(int one, int other)> &distance,
+    const std::function<int(int other)> &preference,
+    const std::function<void(int one, int other)> &pair)
+{
+    int next = 0;
+    for (int k = 0; k < fewer.size(); ++k) {
+        const int one = fewer.at(k);
+        // Skipping one of more is allowed while enough stay for the rest.
+        while (more.size() - (next + 1) >= fewer.size() - k) {
+            const int here = distance(one, more.at(next));
+            const int after = distance(one, more.at(next + 1));
+            if (after < here
+                || (after == here && preference(more.at(next + 1)) > preference(more.at(next))))
+                ++next;
+            else
+                break;
+        }
+        pair(one, more.at(next));
+        ++next;
+    }
+}
+
 // Pairs a group too large to weigh as a whole (see closestPairs) in time and
 // memory that grow with its size alone. Pass by pass, the rows and base nodes
 // still unpaired that are alike by that pass's key (the first pass's key
 // tells apart all that the cost weighs, the later ones less) are paired in
-// their order; where a key has more base nodes than rows, those this process
-// would rather see paired (a higher preference) go first. Copies alike in all
-// are so paired by their order. What the passes leave is weighed as a whole
-// where that is small enough, and otherwise paired in order.
+// their order (see pairInOrder). Copies alike in all are so paired by their
+// order, and a copy changed in one process keeps the place of the one it
+// stands for free for it. What the passes leave is weighed as a whole where
+// that is small enough, and otherwise paired in order.
 QVector<int> pairsByKeys(int rows, int baseCount, int passes,
     const std::function<QString(int pass, int i)> &rowKey,
     const std::function<QString(int pass, int was)> &baseKey,
     const std::function<int(int was)> &preference,
+    const std::function<int(int was, int i)> &distance,
     const std::function<PairCost(int was, int i)> &cost)
 {
     QVector<int> pairs(rows, -1);
@@ -642,20 +670,22 @@ QVector<int> pairsByKeys(int rows, int baseCount, int passes,
         for (const int i : qAsConst(leftRows))
             rowsOf[rowKey(pass, i)].append(i);
         for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
-            QVector<int> candidates = baseOf.value(it.key());
+            const QVector<int> candidates = baseOf.value(it.key());
             const QVector<int> &alike = it.value();
-            if (candidates.size() > alike.size()) {
-                // The preferred ones, kept in their order.
-                QVector<int> byPreference = candidates;
-                std::stable_sort(byPreference.begin(), byPreference.end(),
-                    [&](int a, int b) { return preference(a) > preference(b); });
-                byPreference.resize(alike.size());
-                std::sort(byPreference.begin(), byPreference.end());
-                candidates = byPreference;
-            }
-            for (int k = 0; k < std::min(alike.size(), candidates.size()); ++k) {
-                pairs[alike.at(k)] = candidates.at(k);
-                taken[size_t(candidates.at(k))] = true;
+            if (candidates.size() >= alike.size()) {
+                pairInOrder(
+                    alike, candidates, [&](int i, int was) { return distance(was, i); },
+                    preference, [&](int i, int was) {
+                        pairs[i] = was;
+                        taken[size_t(was)] = true;
+                    });
+            } else {
+                pairInOrder(
+                    candidates, alike, distance, [](int) { return 0; },
+                    [&](int was, int i) {
+                        pairs[i] = was;
+                        taken[size_t(was)] = true;
+                    });
             }
         }
     }
@@ -713,7 +743,7 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
         return pairsByKeys(
             rows, baseCount, 1, [&](int, int i) { return content.at(i).join(apart); },
             [&](int, int before) { return baseContent.at(before).join(apart); },
-            [&](int before) { return preference.at(before); },
+            [&](int before) { return preference.at(before); }, distance,
             [&](int before, int i) {
                 const std::vector<int> &a = was[size_t(before)], &b = is[size_t(i)];
                 qint64 shared = 0;
@@ -922,7 +952,9 @@ QStringList keysAgainstBase(
                 // The fields weighed by each pass of a large group: all
                 // three, then two (a retitled link first), then one.
                 static const int passFields[] = { 7, 6, 5, 3, 4, 2, 1 };
-                const auto fields = [](int pass, const BookmarkItem *link) {
+                // A QString, not the builder of one: that would outlive the
+                // strings it refers to.
+                const auto fields = [](int pass, const BookmarkItem *link) -> QString {
                     const int which = passFields[pass];
                     return ((which & 1) ? link->title() : QString()) + QLatin1Char('\t')
                         + ((which & 2) ? link->description() : QString()) + QLatin1Char('\t')
@@ -932,7 +964,7 @@ QStringList keysAgainstBase(
                     rows.size(), inBase.size(), int(std::size(passFields)),
                     [&](int pass, int i) { return fields(pass, children.at(rows.at(i))); },
                     [&](int pass, int was) { return fields(pass, inBase.at(was)); },
-                    [&](int was) { return preference.at(was); },
+                    [&](int was) { return preference.at(was); }, distance,
                     [&](int was, int i) {
                         const BookmarkItem *a = inBase.at(was);
                         const BookmarkItem *b = children.at(rows.at(i));
@@ -1068,6 +1100,7 @@ QVector<QPair<int, int>> renamedFolders(const QVector<const BookmarkItem *> &gon
     const QVector<int> pairs = pairsByKeys(
         added.size(), gone.size(), 1, [&](int, int i) { return addedContent.at(i).join(apart); },
         [&](int, int was) { return goneContent.at(was).join(apart); }, [](int) { return 0; },
+        [&](int was, int i) { return std::abs(goneRows.at(was) - addedRows.at(i)); },
         [&](int was, int i) {
             // Above all the edits of any pairing.
             if (!mayBeRenamed(goneContent.at(was), addedContent.at(i)))

@@ -696,6 +696,7 @@ private Q_SLOTS:
     void foldersOfOneTitleKeepTheirOwnChanges_data();
     void foldersOfOneTitleKeepTheirOwnChanges();
     void randomEditsKeepEveryLinkNobodyRemoved();
+    void manyCopiesOfOneAddressKeepEachEdit();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -1556,6 +1557,42 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
                        .arg(faults.size())
                        .arg(2 * runs * seeds.size())
                        .arg(faults.value(0))));
+}
+
+// More copies of one address than the merge weighs pair by pair: each is
+// paired by its fields and order, whichever process saves last, and an
+// edit made to one copy in either process stays with one copy.
+void BookmarksTest::manyCopiesOfOneAddressKeepEachEdit()
+{
+    const QString tree = QStringLiteral("l,").repeated(299) + QLatin1Char('l');
+    for (const bool aSavesLast : { true, false }) {
+        writeFile(fileWithUnsorted(tree));
+        Process a(filePath(), 1000, Bookmarks::Mode::Private);
+        Process b(filePath(), 2000, Bookmarks::Mode::Private);
+        for (const QString &edit : QStringList { "5=Here", "-100" })
+            QVERIFY(a.apply(edit));
+        for (const QString &edit : QStringList { "7=There", "-200", "+:0:m" })
+            QVERIFY(b.apply(edit));
+        Bookmarks &first = aSavesLast ? b.store() : a.store();
+        Bookmarks &last = aSavesLast ? a.store() : b.store();
+        first.save();
+        last.save();
+        QStringList titles;
+        int copies = 0;
+        for (const BookmarkItem *child : last.unsortedFolder()->children()) {
+            if (child->url().host() == QLatin1String("l.test")) {
+                ++copies;
+                if (!child->title().isEmpty())
+                    titles << child->title();
+            }
+        }
+        titles.sort();
+        // The file cannot tell which copy the other process removed: that
+        // may be the one this one removed.
+        QVERIFY2(copies == 298 || copies == 299, qPrintable(QString::number(copies)));
+        QCOMPARE(titles, QStringList({ "Here", "There" }));
+        QVERIFY(shape(last.unsortedFolder()).contains(QLatin1String("m.test")));
+    }
 }
 
 void BookmarksTest::fileDamagedMeanwhileIsKeptAside()
