@@ -1425,6 +1425,17 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
         << "Dup{},Dup{b}" << QStringList { "1.0>0:0", "-1" }
         << QStringList { "-1", "+:0:m", "0=Top" } << "Dup{b.test},m.test"
         << "Dup{b.test},m.test";
+    // More folders of one title than are weighed all at once, hundreds of
+    // them alike: each keeps its own change.
+    QTest::newRow("many of one title")
+        << "Dup{a},Dup{b},Dup{l},Dup{m},Dup{a,b},Dup{a,l},Dup{a,m}" << QStringList { "-2.0" }
+        << QStringList { "+5:0:b" } << "Dup{a.test,b.test,l.test},Dup{a.test,b.test},Dup{a.test,m.test},Dup{a.test},Dup{b.test},Dup{m.test},Dup{}"
+        << "Dup{a.test,b.test,l.test},Dup{a.test,b.test},Dup{a.test,m.test},Dup{a.test},Dup{b.test},Dup{m.test},Dup{}";
+    const QString alike = QStringLiteral(",Dup{l.test}").repeated(208);
+    QTest::newRow("hundreds alike of one title")
+        << QStringLiteral("Dup{l},").repeated(210).chopped(1) << QStringList { "+2:0:m" }
+        << QStringList { "+150:0:b" } << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike
+        << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike;
     // One address in two folders, a different copy moved in each process.
     QTest::newRow("each copy of one address moved to the top")
         << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
