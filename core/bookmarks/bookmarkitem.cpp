@@ -32,17 +32,21 @@ void BookmarkItem::setUrl(const QUrl &url)
 {
     m_url = url;
     m_encodedUrl = QByteArray();
+    m_urlString = QString();
 }
 
 void BookmarkItem::setEncodedUrl(const QByteArray &encoded)
 {
     m_url = QUrl();
     m_encodedUrl = encoded.isNull() ? QByteArray("") : encoded;
+    m_urlString = QString();
 }
 
 QString BookmarkItem::urlString() const
 {
-    return QString::fromUtf8(url().toEncoded(QUrl::FullyEncoded));
+    if (m_urlString.isNull())
+        m_urlString = QString::fromUtf8(url().toEncoded(QUrl::FullyEncoded));
+    return m_urlString;
 }
 
 QIcon BookmarkItem::icon()

@@ -84,6 +84,9 @@ private:
 
     mutable QUrl m_url;
     mutable QByteArray m_encodedUrl;
+    // urlString(), made on first use: the merge of two processes' trees and
+    // the file's writer ask for it over and over.
+    mutable QString m_urlString;
     QString m_title;
     QString m_description;
     QString m_keyword;

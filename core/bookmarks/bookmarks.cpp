@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -438,7 +439,12 @@ QVector<int> separatorsOfBase(const QStringList &baseKeys, const QStringList &ke
     return matched;
 }
 
-QStringList contentKeys(const BookmarkItem *folder);
+// What folders hold, by their sorted keys (see contentKeys), made once for
+// each folder in a merge, which asks for them many times: a folder is weighed
+// as it was when first asked for, before the merge took anything out of it.
+using Contents = QHash<const BookmarkItem *, QStringList>;
+
+QStringList contentKeys(const BookmarkItem *folder, Contents *contents = nullptr);
 
 // Siblings of one key (folders of one title, links of one address) are told
 // apart by the node of base each stands for, never by their rank in a changed
@@ -453,40 +459,74 @@ struct Matching
     const QHash<const BookmarkItem *, QPair<const BookmarkItem *, QString>> *places = nullptr;
     QSet<const BookmarkItem *> unchangedHere;
     QSet<const BookmarkItem *> removedHere;
+    Contents *contents = nullptr;
+};
+
+// The cost of pairing a node of the other tree with one of base, weighed in
+// turn: an earlier part outweighs any later one. The parts add up over the
+// pairs of a pairing, each on its own, so no sum can overflow into another.
+struct PairCost
+{
+    // What differs (edits), what a pairing puts at risk (what a folder
+    // there shares with one removed here), what is not shared, what this
+    // process would rather see paired, how far apart in order.
+    std::array<qint64, 5> parts {};
+
+    PairCost operator+(const PairCost &other) const
+    {
+        PairCost sum;
+        for (size_t i = 0; i < parts.size(); ++i)
+            sum.parts[i] = parts[i] + other.parts[i];
+        return sum;
+    }
+    PairCost operator-(const PairCost &other) const
+    {
+        PairCost difference;
+        for (size_t i = 0; i < parts.size(); ++i)
+            difference.parts[i] = parts[i] - other.parts[i];
+        return difference;
+    }
+    PairCost &operator+=(const PairCost &other) { return *this = *this + other; }
+    PairCost &operator-=(const PairCost &other) { return *this = *this - other; }
+    bool operator<(const PairCost &other) const { return parts < other.parts; }
+    static PairCost infinite()
+    {
+        PairCost cost;
+        cost.parts[0] = std::numeric_limits<qint64>::max() / 4;
+        return cost;
+    }
 };
 
 // How far two folders' contents (sorted keys) differ: what only one holds,
-// then, between pairs that differ as much, the more shared (not an empty
-// folder). sharedBound is above all that can be shared in the pairs weighed
-// together.
-qint64 folderDifference(const QStringList &before, const QStringList &is, qint64 sharedBound)
+// and what they share.
+QPair<qint64, qint64> folderDifference(const QStringList &before, const QStringList &is)
 {
     const qint64 shared = std::count_if(before.cbegin(), before.cend(),
         [&is](const QString &key) { return std::binary_search(is.cbegin(), is.cend(), key); });
-    return (is.size() + before.size() - 2 * shared) * sharedBound - shared;
+    return { is.size() + before.size() - 2 * shared, shared };
 }
 
 // For each of rows rows the column (of columns >= rows) given to it, such
 // that the costs of the pairs add up to the least (the Hungarian method).
-std::vector<int> cheapestColumns(int rows, int columns, const std::vector<qint64> &cost)
+std::vector<int> cheapestColumns(int rows, int columns, const std::vector<PairCost> &cost)
 {
-    const qint64 infinite = std::numeric_limits<qint64>::max() / 4;
-    std::vector<qint64> rowPotential(rows + 1), columnPotential(columns + 1);
+    const PairCost infinite = PairCost::infinite();
+    std::vector<PairCost> rowPotential(rows + 1), columnPotential(columns + 1);
     std::vector<int> rowOf(columns + 1, 0), way(columns + 1, 0);
     for (int row = 1; row <= rows; ++row) {
         rowOf[0] = row;
         int column = 0;
-        std::vector<qint64> least(columns + 1, infinite);
+        std::vector<PairCost> least(columns + 1, infinite);
         std::vector<bool> used(columns + 1, false);
         do {
             used[column] = true;
             const int current = rowOf[column];
-            qint64 delta = infinite;
+            PairCost delta = infinite;
             int next = 0;
             for (int j = 1; j <= columns; ++j) {
                 if (used[j])
                     continue;
-                const qint64 reduced = cost[size_t(current - 1) * size_t(columns) + size_t(j - 1)]
+                const PairCost reduced = cost[size_t(current - 1) * size_t(columns) + size_t(j - 1)]
                     - rowPotential[current] - columnPotential[j];
                 if (reduced < least[j]) {
                     least[j] = reduced;
@@ -521,60 +561,26 @@ std::vector<int> cheapestColumns(int rows, int columns, const std::vector<qint64
     return columnOf;
 }
 
+// Beyond this many pairs to weigh, a group is paired without weighing each.
+constexpr qint64 WeighedPairs = 40000;
+
 // Pairs the nodes of one key in the other tree (rows) with those of base:
-// as many pairs as the smaller side allows, that differ least in all, then
-// that pair the base nodes this process would rather see paired (a higher
-// preference), then that stand nearest in order. Whole pairings are weighed,
-// not one pair at a time: taking the most alike pair first can leave the
-// others paired wrong, and a wrong pair reads as a removal there. For each
-// row the base node given to it, or -1.
-QVector<int> closestPairs(int rows, int baseCount,
-    const std::function<qint64(int, int)> &difference, const std::function<int(int)> &preference,
-    const std::function<int(int, int)> &distance)
+// as many pairs as the smaller side allows, whose costs add up to the least.
+// Whole pairings are weighed, not one pair at a time: taking the most alike
+// pair first can leave the others paired wrong, and a wrong pair reads as a
+// removal there. For each row the base node given to it, or -1. Only for
+// groups of up to WeighedPairs pairs (see pairsByKeys).
+QVector<int> closestPairs(
+    int rows, int baseCount, const std::function<PairCost(int was, int i)> &cost)
 {
     QVector<int> pairs(rows, -1);
-    const int pairCount = std::min(rows, baseCount);
-    // Beyond this the exact method takes too long; one pair at a time will do.
-    if (qint64(rows) * baseCount > 40000) {
-        std::vector<std::tuple<qint64, int, int, int, int>> candidates;
-        for (int i = 0; i < rows; ++i) {
-            for (int was = 0; was < baseCount; ++was)
-                candidates.emplace_back(
-                    difference(was, i), -preference(was), distance(was, i), i, was);
-        }
-        std::sort(candidates.begin(), candidates.end());
-        QVector<bool> taken(baseCount, false);
-        for (const auto &candidate : candidates) {
-            const int i = std::get<3>(candidate), was = std::get<4>(candidate);
-            if (pairs.at(i) < 0 && !taken.at(was)) {
-                pairs[i] = was;
-                taken[was] = true;
-            }
-        }
-        return pairs;
-    }
-    // One cost weighs the three in turn: any difference outweighs every
-    // preference, which outweighs any distance.
-    qint64 farthest = 0, strongest = 0;
-    for (int was = 0; was < baseCount; ++was) {
-        strongest = std::max<qint64>(strongest, std::abs(preference(was)));
-        for (int i = 0; i < rows; ++i)
-            farthest = std::max<qint64>(farthest, distance(was, i));
-    }
-    const qint64 distanceBound = farthest * pairCount + 1;
-    const qint64 preferenceWeight = distanceBound;
-    const qint64 differenceWeight = (2 * strongest * pairCount + 1) * preferenceWeight;
-    const auto cost = [&](int i, int was) {
-        return difference(was, i) * differenceWeight - preference(was) * preferenceWeight
-            + distance(was, i);
-    };
     const bool transposed = rows > baseCount;
     const int n = transposed ? baseCount : rows;
     const int m = transposed ? rows : baseCount;
-    std::vector<qint64> matrix(size_t(n) * size_t(m));
+    std::vector<PairCost> matrix(size_t(n) * size_t(m));
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < m; ++c)
-            matrix[size_t(r) * size_t(m) + size_t(c)] = transposed ? cost(c, r) : cost(r, c);
+            matrix[size_t(r) * size_t(m) + size_t(c)] = transposed ? cost(r, c) : cost(c, r);
     }
     const std::vector<int> columns = cheapestColumns(n, m, matrix);
     for (int r = 0; r < n; ++r) {
@@ -586,7 +592,110 @@ QVector<int> closestPairs(int rows, int baseCount,
     return pairs;
 }
 
-bool sameFolder(const BookmarkItem *before, const BookmarkItem *now);
+// Pairs each of fewer with one of more (both in their order, more at least
+// as many), keeping the order: each goes to the nearest that leaves enough
+// for those after it, of two as near the one preferred. Time grows with the
+// two sizes alone.
+void pairInOrder(const QVector<int> &fewer, const QVector<int> &more,
+    const std::function<int(int one, int other)> &distance,
+    const std::function<int(int other)> &preference,
+    const std::function<void(int one, int other)> &pair)
+{
+    int next = 0;
+    for (int k = 0; k < fewer.size(); ++k) {
+        const int one = fewer.at(k);
+        // Skipping one of more is allowed while enough stay for the rest.
+        while (more.size() - (next + 1) >= fewer.size() - k) {
+            const int here = distance(one, more.at(next));
+            const int after = distance(one, more.at(next + 1));
+            if (after < here
+                || (after == here && preference(more.at(next + 1)) > preference(more.at(next))))
+                ++next;
+            else
+                break;
+        }
+        pair(one, more.at(next));
+        ++next;
+    }
+}
+
+// Pairs a group too large to weigh as a whole (see closestPairs) in time and
+// memory that grow with its size alone. Pass by pass, the rows and base nodes
+// still unpaired that are alike by that pass's key (the first pass's key
+// tells apart all that the cost weighs, the later ones less) are paired in
+// their order (see pairInOrder). Copies alike in all are so paired by their
+// order, and a copy changed in one process keeps the place of the one it
+// stands for free for it. What the passes leave is weighed as a whole where
+// that is small enough, and otherwise paired in order.
+QVector<int> pairsByKeys(int rows, int baseCount, int passes,
+    const std::function<QString(int pass, int i)> &rowKey,
+    const std::function<QString(int pass, int was)> &baseKey,
+    const std::function<int(int was)> &preference,
+    const std::function<int(int was, int i)> &distance,
+    const std::function<PairCost(int was, int i)> &cost)
+{
+    QVector<int> pairs(rows, -1);
+    std::vector<bool> taken(size_t(baseCount), false);
+    QVector<int> leftRows, leftBase;
+    for (int pass = 0;; ++pass) {
+        leftRows.clear();
+        leftBase.clear();
+        for (int i = 0; i < rows; ++i) {
+            if (pairs.at(i) < 0)
+                leftRows.append(i);
+        }
+        for (int was = 0; was < baseCount; ++was) {
+            if (!taken[size_t(was)])
+                leftBase.append(was);
+        }
+        if (leftRows.isEmpty() || leftBase.isEmpty() || pass == passes)
+            break;
+        if (qint64(leftRows.size()) * leftBase.size() <= WeighedPairs) {
+            const QVector<int> rest
+                = closestPairs(leftRows.size(), leftBase.size(), [&](int was, int i) {
+                      return cost(leftBase.at(was), leftRows.at(i));
+                  });
+            for (int k = 0; k < leftRows.size(); ++k) {
+                if (rest.at(k) >= 0) {
+                    pairs[leftRows.at(k)] = leftBase.at(rest.at(k));
+                    taken[size_t(leftBase.at(rest.at(k)))] = true;
+                }
+            }
+            return pairs;
+        }
+        QHash<QString, QVector<int>> baseOf;
+        for (const int was : qAsConst(leftBase))
+            baseOf[baseKey(pass, was)].append(was);
+        QHash<QString, QVector<int>> rowsOf;
+        for (const int i : qAsConst(leftRows))
+            rowsOf[rowKey(pass, i)].append(i);
+        for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
+            const QVector<int> candidates = baseOf.value(it.key());
+            const QVector<int> &alike = it.value();
+            if (candidates.size() >= alike.size()) {
+                pairInOrder(
+                    alike, candidates, [&](int i, int was) { return distance(was, i); },
+                    preference, [&](int i, int was) {
+                        pairs[i] = was;
+                        taken[size_t(was)] = true;
+                    });
+            } else {
+                pairInOrder(
+                    candidates, alike, distance, [](int) { return 0; },
+                    [&](int was, int i) {
+                        pairs[i] = was;
+                        taken[size_t(was)] = true;
+                    });
+            }
+        }
+    }
+    // In order, what no key paired.
+    for (int k = 0; k < std::min(leftRows.size(), leftBase.size()); ++k)
+        pairs[leftRows.at(k)] = leftBase.at(k);
+    return pairs;
+}
+
+bool sameFolder(const BookmarkItem *before, const BookmarkItem *now, Contents *contents);
 
 // Pairs folders of one title in the other tree (rows, by their contents'
 // sorted keys) with those of base, as many as the smaller side allows, so
@@ -605,18 +714,54 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
 {
     const int rows = content.size();
     const int baseCount = baseContent.size();
-    qint64 sharedBound = 1, sizes = 0;
+    qint64 sizes = 0;
     for (const QStringList &keys : baseContent)
-        sharedBound += keys.size();
+        sizes += keys.size();
     for (const QStringList &keys : content)
         sizes += keys.size();
-    if (std::max(rows, baseCount) > 6 || sizes + sharedBound > 2000) {
-        return closestPairs(
-            rows, baseCount,
-            [&](int was, int i) {
-                return folderDifference(baseContent.at(was), content.at(i), sharedBound);
-            },
-            [&](int was) { return preference.at(was); }, distance);
+    if (std::max(rows, baseCount) > 6 || sizes > 2000) {
+        // Each key numbered, each folder's content as its sorted numbers.
+        QHash<QString, int> numbers;
+        const auto numbered = [&numbers](const QStringList &keys) {
+            std::vector<int> list;
+            list.reserve(size_t(keys.size()));
+            for (const QString &key : keys) {
+                auto it = numbers.constFind(key);
+                if (it == numbers.cend())
+                    it = numbers.insert(key, numbers.size());
+                list.push_back(it.value());
+            }
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        std::vector<std::vector<int>> is, was;
+        for (const QStringList &keys : content)
+            is.push_back(numbered(keys));
+        for (const QStringList &keys : baseContent)
+            was.push_back(numbered(keys));
+        const QChar apart(0x1e);
+        return pairsByKeys(
+            rows, baseCount, 1, [&](int, int i) { return content.at(i).join(apart); },
+            [&](int, int before) { return baseContent.at(before).join(apart); },
+            [&](int before) { return preference.at(before); }, distance,
+            [&](int before, int i) {
+                const std::vector<int> &a = was[size_t(before)], &b = is[size_t(i)];
+                qint64 shared = 0;
+                for (auto x = a.cbegin(), y = b.cbegin(); x != a.cend() && y != b.cend();) {
+                    if (*x < *y) {
+                        ++x;
+                    } else if (*y < *x) {
+                        ++y;
+                    } else {
+                        ++shared;
+                        ++x;
+                        ++y;
+                    }
+                }
+                const qint64 edits = qint64(a.size() + b.size()) - 2 * shared;
+                return PairCost { { edits, removedHere.at(before) ? shared : 0, -shared,
+                    -preference.at(before), distance(before, i) } };
+            });
     }
 
     // What each pair gained and lost, by the link or folder without its rank
@@ -785,7 +930,8 @@ QStringList keysAgainstBase(
             for (const BookmarkItem *node : inBase) {
                 int preferred = matching.unchangedHere.contains(node) ? 1 : 0;
                 for (const BookmarkItem *other : qAsConst(renamable)) {
-                    if (other->title() != node->title() && sameFolder(node, other)) {
+                    if (other->title() != node->title()
+                        && sameFolder(node, other, matching.contents)) {
                         preferred -= 2;
                         break;
                     }
@@ -797,22 +943,37 @@ QStringList keysAgainstBase(
             if (children.at(rows.first())->isFolder()) {
                 QVector<QStringList> baseContent, content;
                 for (const BookmarkItem *node : inBase)
-                    baseContent.append(contentKeys(node));
+                    baseContent.append(contentKeys(node, matching.contents));
                 for (const int row : rows)
-                    content.append(contentKeys(children.at(row)));
+                    content.append(contentKeys(children.at(row), matching.contents));
                 pairs = folderPairs(content, baseContent, removedHere, preference, distance);
             } else {
                 // Links of one address: by the fields they do not share.
-                pairs = closestPairs(
-                    rows.size(), inBase.size(),
-                    [&](int was, int i) -> qint64 {
+                // The fields weighed by each pass of a large group: all
+                // three, then two (a retitled link first), then one.
+                static const int passFields[] = { 7, 6, 5, 3, 4, 2, 1 };
+                // A QString, not the builder of one: that would outlive the
+                // strings it refers to.
+                const auto fields = [](int pass, const BookmarkItem *link) -> QString {
+                    const int which = passFields[pass];
+                    return ((which & 1) ? link->title() : QString()) + QLatin1Char('\t')
+                        + ((which & 2) ? link->description() : QString()) + QLatin1Char('\t')
+                        + ((which & 4) ? link->keyword() : QString());
+                };
+                pairs = pairsByKeys(
+                    rows.size(), inBase.size(), int(std::size(passFields)),
+                    [&](int pass, int i) { return fields(pass, children.at(rows.at(i))); },
+                    [&](int pass, int was) { return fields(pass, inBase.at(was)); },
+                    [&](int was) { return preference.at(was); }, distance,
+                    [&](int was, int i) {
                         const BookmarkItem *a = inBase.at(was);
                         const BookmarkItem *b = children.at(rows.at(i));
-                        return (a->title() != b->title() ? 1 : 0)
+                        const qint64 differing = (a->title() != b->title() ? 1 : 0)
                             + (a->description() != b->description() ? 1 : 0)
                             + (a->keyword() != b->keyword() ? 1 : 0);
-                    },
-                    [&](int was) { return preference.at(was); }, distance);
+                        return PairCost { { differing, 0, 0, -preference.at(was),
+                            distance(was, i) } };
+                    });
             }
             for (int i = 0; i < rows.size(); ++i)
                 rank[i] = pairs.at(i);
@@ -859,62 +1020,98 @@ QHash<QString, BookmarkItem *> childrenByKey(const BookmarkItem *folder,
 }
 
 // What a folder holds, to know it again under another title.
-QStringList contentKeys(const BookmarkItem *folder)
+QStringList contentKeys(const BookmarkItem *folder, Contents *contents)
 {
+    if (contents) {
+        const auto known = contents->constFind(folder);
+        if (known != contents->cend())
+            return known.value();
+    }
     QStringList keys = childrenByKey(folder).keys();
     keys.sort();
+    if (contents)
+        contents->insert(folder, keys);
     return keys;
 }
 
 // Whether now is the folder that was before, under another title: it holds
 // at least half of what that held (both empty counts too). Both processes
 // may have added to it since.
-bool sameFolder(const BookmarkItem *before, const BookmarkItem *now)
+bool sameFolder(const BookmarkItem *before, const BookmarkItem *now, Contents *contents)
 {
     if (!before->isFolder() || !now->isFolder())
         return false;
-    const QStringList was = contentKeys(before);
-    const QStringList is = contentKeys(now);
+    const QStringList was = contentKeys(before, contents);
+    const QStringList is = contentKeys(now, contents);
     if (was.isEmpty())
         return is.isEmpty();
-    int shared = 0;
-    for (const QString &key : was)
-        shared += is.contains(key) ? 1 : 0;
+    const qint64 shared = std::count_if(was.cbegin(), was.cend(),
+        [&is](const QString &key) { return std::binary_search(is.cbegin(), is.cend(), key); });
     return shared * 2 >= was.size();
 }
 
+// Whether a folder that held was may be the one that holds is under
+// another title: it holds at least half of what it held, or it held nothing.
+bool mayBeRenamed(const QStringList &was, const QStringList &is)
+{
+    return folderDifference(was, is).second * 2 >= was.size();
+}
+
+// Whether a folder that held was (something) is known again in one that holds
+// is under another title (see mayBeRenamed): an empty one may be any.
+bool knownRenamed(const QStringList &was, const QStringList &is)
+{
+    return !was.isEmpty() && mayBeRenamed(was, is);
+}
+
 // Folders gone from under their key paired with folders new under another
-// title that hold the same (see sameFolder): each pair (gone, added) is one
-// folder renamed. Where several could be, the closest pairs win, not the
-// first found, so that a folder is not taken for another's rename.
-QVector<QPair<int, int>> renamedFolders(
-    const QVector<const BookmarkItem *> &gone, const QVector<const BookmarkItem *> &added)
+// title that may be them (see mayBeRenamed): each pair (gone, added) is one
+// folder renamed. Where several could be, the pairs that explain the other
+// tree by the fewest edits win, not the first found, so that a folder is not
+// taken for another's rename; where that leaves a doubt, those that put the
+// least in folders removed here (the merge keeps rather than drops), then
+// those that share more, then those that stand nearest in order.
+QVector<QPair<int, int>> renamedFolders(const QVector<const BookmarkItem *> &gone,
+    const QVector<const BookmarkItem *> &added, const QSet<const BookmarkItem *> &removedHere,
+    Contents *contents)
 {
     QVector<QPair<int, int>> renamed;
     if (gone.isEmpty() || added.isEmpty())
         return renamed;
     QVector<QStringList> goneContent, addedContent;
-    qint64 sizes = 1;
+    QVector<int> goneRows, addedRows;
+    qint64 sizes = 0;
+    const auto rowOf = [](const BookmarkItem *folder) {
+        return folder->parent() ? int(folder->parent()->children().indexOf(
+                   const_cast<BookmarkItem *>(folder)))
+                                : 0;
+    };
     for (const BookmarkItem *folder : gone) {
-        goneContent.append(contentKeys(folder));
+        goneContent.append(contentKeys(folder, contents));
+        goneRows.append(rowOf(folder));
         sizes += goneContent.last().size();
     }
     for (const BookmarkItem *folder : added) {
-        addedContent.append(contentKeys(folder));
+        addedContent.append(contentKeys(folder, contents));
+        addedRows.append(rowOf(folder));
         sizes += addedContent.last().size();
     }
-    // Above any pairing of folders that hold the same.
-    const qint64 apart = (sizes + 1) * sizes + 1;
-    const QVector<int> pairs = closestPairs(
-        added.size(), gone.size(),
+    const QChar apart(0x1e);
+    const QVector<int> pairs = pairsByKeys(
+        added.size(), gone.size(), 1, [&](int, int i) { return addedContent.at(i).join(apart); },
+        [&](int, int was) { return goneContent.at(was).join(apart); }, [](int) { return 0; },
+        [&](int was, int i) { return std::abs(goneRows.at(was) - addedRows.at(i)); },
         [&](int was, int i) {
-            return sameFolder(gone.at(was), added.at(i))
-                ? folderDifference(goneContent.at(was), addedContent.at(i), sizes)
-                : apart;
-        },
-        [](int) { return 0; }, [](int was, int i) { return std::abs(was - i); });
+            // Above all the edits of any pairing.
+            if (!mayBeRenamed(goneContent.at(was), addedContent.at(i)))
+                return PairCost { { sizes + 1, 0, 0, 0, 0 } };
+            const auto difference = folderDifference(goneContent.at(was), addedContent.at(i));
+            return PairCost { { difference.first,
+                removedHere.contains(gone.at(was)) ? difference.second : 0, -difference.second,
+                0, std::abs(goneRows.at(was) - addedRows.at(i)) } };
+        });
     for (int i = 0; i < added.size(); ++i) {
-        if (pairs.at(i) >= 0 && sameFolder(gone.at(pairs.at(i)), added.at(i)))
+        if (pairs.at(i) >= 0 && mayBeRenamed(goneContent.at(pairs.at(i)), addedContent.at(i)))
             renamed.append({ pairs.at(i), i });
     }
     return renamed;
@@ -940,18 +1137,46 @@ void markGone(const BookmarkItem *node, QSet<const BookmarkItem *> &goneThere)
         markGone(child, goneThere);
 }
 
+// The nodes of a folder of the file on disk that some of alternatives (folders
+// of base) did not hold: taken for that one, the folder got them since. A
+// node of a key held n times is held for the first n of that key.
+QSet<const BookmarkItem *> notHeldBySome(
+    const BookmarkItem *theirs, const QVector<const BookmarkItem *> &alternatives)
+{
+    QSet<const BookmarkItem *> notHeld;
+    for (const BookmarkItem *alternative : alternatives) {
+        QHash<QString, int> held;
+        for (const BookmarkItem *child : alternative->children())
+            ++held[nodeKey(child)];
+        for (const BookmarkItem *node : theirs->children()) {
+            if (node->isSeparator())
+                continue;
+            int &count = held[nodeKey(node)];
+            if (count > 0)
+                --count;
+            else
+                notHeld.insert(node);
+        }
+    }
+    return notHeld;
+}
+
 // Leaves in a folder of the file on disk only what was added to it since
 // base, keeping the sub-folders that hold such additions, and says whether
 // a link or a folder is left. A folder this process removed comes back that
 // way, so that a bookmark another process added inside it is not lost with
 // it, while what this process removed stays removed. Where the folder may
-// as well be another of base (alternative), what that one did not hold
-// stays too. Notes the nodes of base the folder no longer holds in goneThere.
+// as well be another of base (one of alternatives), what that one did not
+// hold stays too. Notes the nodes of base the folder no longer holds in
+// goneThere.
 bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base,
-    QSet<const BookmarkItem *> &goneThere, const BookmarkItem *alternative = nullptr)
+    QSet<const BookmarkItem *> &goneThere, Contents *contents,
+    const QVector<const BookmarkItem *> &alternatives = QVector<const BookmarkItem *>())
 {
     const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
-    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base);
+    Matching matching;
+    matching.contents = contents;
+    const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base, matching);
     QHash<const BookmarkItem *, QString> baseKeys, theirKeys;
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it)
         baseKeys.insert(it.value(), it.key());
@@ -969,7 +1194,7 @@ bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base,
             added.append(child);
     }
     QHash<const BookmarkItem *, const BookmarkItem *> renamedFrom;
-    for (const auto &pair : renamedFolders(gone, added))
+    for (const auto &pair : renamedFolders(gone, added, {}, contents))
         renamedFrom.insert(added.at(pair.second), gone.at(pair.first));
     for (const BookmarkItem *child : base->children()) {
         if (!theirMap.contains(baseKeys.value(child))
@@ -977,24 +1202,21 @@ bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base,
             markGone(child, goneThere);
     }
 
-    QSet<QString> inAlternative;
-    for (const BookmarkItem *child :
-        alternative ? alternative->children() : QList<BookmarkItem *>())
-        inAlternative.insert(nodeKey(child));
-
+    const QSet<const BookmarkItem *> mayBeNew = notHeldBySome(theirs, alternatives);
     bool kept = false;
     const QList<BookmarkItem *> children = theirs->children();
     for (BookmarkItem *node : children) {
         const BookmarkItem *before = baseMap.value(theirKeys.value(node), nullptr);
         if (!before)
             before = renamedFrom.value(node);
-        if (alternative && !node->isSeparator() && !inAlternative.contains(nodeKey(node)))
+        if (mayBeNew.contains(node))
             before = nullptr;
         if (!before) {
             kept = kept || !node->isSeparator();
             continue;
         }
-        if (node->isFolder() && before->isFolder() && keepOnlyAdded(node, before, goneThere)) {
+        if (node->isFolder() && before->isFolder()
+            && keepOnlyAdded(node, before, goneThere, contents)) {
             kept = true;
             continue;
         }
@@ -1081,6 +1303,8 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
     m_merging = true;
     m_twins.clear();
     m_goneThere.clear();
+    Contents contents;
+    m_contents = &contents;
     mergeFolder(m_folderToolbar, &baseToolbar, &toolbar);
     mergeFolder(m_folderMenu, &baseMenu, &menu);
     mergeFolder(m_folderUnsorted, &baseUnsorted, &unsorted);
@@ -1114,6 +1338,17 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
                 children = baseChildren.insert(folder, childrenByKey(folder, folder));
             return children->value(place->second);
         };
+        // Whether the node of base is surely no longer where it was there:
+        // the file tells links of one address in one folder apart by their
+        // rank alone, so while one of them is still there, it may be this.
+        const auto goneThere = [&](const BookmarkItem *origin) {
+            const QString key = nodeKey(origin);
+            for (const BookmarkItem *sibling : origin->parent()->children()) {
+                if (!m_goneThere.contains(sibling) && nodeKey(sibling) == key)
+                    return false;
+            }
+            return true;
+        };
         QHash<QString, int> held;
         for (const BookmarkItem *folder : { m_folderToolbar, m_folderMenu, m_folderUnsorted })
             countLinks(folder, held, 1);
@@ -1127,7 +1362,7 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
                 if (pass == 0) {
                     const BookmarkItem *origin = baseNode(mine);
                     if (!origin
-                        || (m_goneThere.contains(origin)
+                        || (goneThere(origin)
                             && (sameFields(node, origin) || sameFields(node, mine))))
                         continue;
                 } else if (held.value(address) >= least.value(address)) {
@@ -1142,12 +1377,14 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
     }
     m_twins.clear();
     m_goneThere.clear();
+    m_contents = nullptr;
     m_merging = false;
     if (isInTree(lastFolder))
         m_lastFolder = lastFolder;
 }
 
-void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs)
+void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs,
+    const QVector<const BookmarkItem *> &alternatives)
 {
     // Three versions of one folder: this process's (ours), the file as this
     // process last knew it (base) and the file now (theirs). What the other
@@ -1156,8 +1393,10 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
     Matching here;
     here.places = &m_knownPlaces;
+    here.contents = m_contents;
     QHash<QString, BookmarkItem *> ourMap = childrenByKey(ours, base, here);
     Matching there;
+    there.contents = m_contents;
     QSet<QString> keptHere;
     for (const BookmarkItem *child : ours->children()) {
         const auto place = m_knownPlaces.constFind(child);
@@ -1186,7 +1425,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
                 continue;
             const auto place = m_knownPlaces.constFind(o.value());
             if (place != m_knownPlaces.cend() ? place->first == ours && place->second == key
-                                              : sameFolder(before, o.value()))
+                                              : sameFolder(before, o.value(), m_contents))
                 return o.value();
         }
         return nullptr;
@@ -1227,44 +1466,32 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             newFolders.append(theirMap.value(key));
         }
     }
-    for (const auto &pair : renamedFolders(goneFolders, newFolders)) {
-        const QString &oldKey = goneKeys.at(pair.first);
-        const QString &newKey = newKeys.at(pair.second);
-        const BookmarkItem *before = goneFolders.at(pair.first);
-        BookmarkItem *after = theirMap.value(newKey);
-        removedByThem.removeOne(oldKey);
-        addedByThem.removeOne(newKey);
-        if (BookmarkItem *mine = oursFor(oldKey, before)) {
-            counterparts.insert(mine, newKey);
-            if (mine->title() == before->title()) {
-                mine->setTitle(after->title());
-                changeBookmark(mine);
-            }
-            mergeFolder(mine, before, after);
-        } else if (keepOnlyAdded(after, before, m_goneThere)) {
-            revived.append(newKey);
-        }
-    }
+    const QVector<QPair<int, int>> renames
+        = renamedFolders(goneFolders, newFolders, there.removedHere, m_contents);
+    // Each folder of base renamed there, by its key, and what it is there.
+    QHash<QString, BookmarkItem *> renamedTo;
+    for (const auto &pair : renames)
+        renamedTo.insert(goneKeys.at(pair.first), theirMap.value(newKeys.at(pair.second)));
 
-    for (const QString &key : qAsConst(removedByThem))
-        markGone(baseMap.value(key), m_goneThere);
-
-    // Removed there: removed here too, unless this process changed it since.
-    for (const QString &key : qAsConst(removedByThem)) {
-        BookmarkItem *mine = ourMap.value(key);
-        if (mine && content(mine) == content(baseMap.value(key)))
-            removeBookmark(mine);
-    }
-
-    // Folders of one title that were paired against their order there: the
-    // file cannot tell folders that changed places from folders whose
-    // contents were moved from one to the other. For such a folder, the one
-    // of base that stood at its place in order.
-    const auto orderAlternative = [&](const QString &key) -> const BookmarkItem * {
+    // The other folders of base a folder there paired with one of its title
+    // may as well be: the file knows folders of one title by what they hold
+    // alone, so it cannot tell a folder that kept what it held from another
+    // that things were moved into while that one was removed, renamed or
+    // moved elsewhere (one of base not there under its key), nor folders
+    // that changed places from folders whose contents were moved from one to
+    // the other (where the pairs, renamed folders among them, go against
+    // their order there, the one of base that stood at its place in order).
+    const auto alternativesTo = [&](const QString &key) {
+        QVector<const BookmarkItem *> others;
         const QString prefix = key.left(key.indexOf(QLatin1Char('\n')) + 1);
         QVector<QPair<int, int>> paired; // (row there, rank in base)
         for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it) {
             if (it.key().startsWith(prefix) && baseMap.contains(it.key()))
+                paired.append({ theirs->children().indexOf(it.value()),
+                    it.key().mid(prefix.size()).toInt() });
+        }
+        for (auto it = renamedTo.cbegin(); it != renamedTo.cend(); ++it) {
+            if (it.key().startsWith(prefix))
                 paired.append({ theirs->children().indexOf(it.value()),
                     it.key().mid(prefix.size()).toInt() });
         }
@@ -1276,12 +1503,77 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         const int own = key.mid(prefix.size()).toInt();
         for (int k = 0; k < paired.size(); ++k) {
             if (paired.at(k).second == own && ranks.at(k) != own)
-                return baseMap.value(prefix + QString::number(ranks.at(k)));
+                others.append(baseMap.value(prefix + QString::number(ranks.at(k))));
         }
-        return nullptr;
+        for (int rank = 0;; ++rank) {
+            const QString other = prefix + QString::number(rank);
+            const BookmarkItem *node = baseMap.value(other);
+            if (!node)
+                break;
+            if (rank != own && !theirMap.contains(other))
+                others.append(node);
+        }
+        return others;
     };
 
+    for (const auto &pair : renames) {
+        const QString &oldKey = goneKeys.at(pair.first);
+        const QString &newKey = newKeys.at(pair.second);
+        const BookmarkItem *before = goneFolders.at(pair.first);
+        BookmarkItem *after = theirMap.value(newKey);
+        removedByThem.removeOne(oldKey);
+        addedByThem.removeOne(newKey);
+        // The other folders of base it may as well be: under its title, or,
+        // where it was removed here, one gone there that it may be as well
+        // (see mayBeRenamed).
+        QVector<const BookmarkItem *> others = alternativesTo(oldKey);
+        if (BookmarkItem *mine = oursFor(oldKey, before)) {
+            counterparts.insert(mine, newKey);
+            if (mine->title() == before->title()) {
+                mine->setTitle(after->title());
+                changeBookmark(mine);
+            }
+            mergeFolder(mine, before, after, others);
+            continue;
+        }
+        const QStringList afterContent = contentKeys(after, m_contents);
+        for (const BookmarkItem *folder : qAsConst(goneFolders)) {
+            if (folder != before && !others.contains(folder)
+                && mayBeRenamed(contentKeys(folder, m_contents), afterContent))
+                others.append(folder);
+        }
+        if (keepOnlyAdded(after, before, m_goneThere, m_contents, others))
+            revived.append(newKey);
+    }
+
+    for (const QString &key : qAsConst(removedByThem))
+        markGone(baseMap.value(key), m_goneThere);
+
+    // Removed there: removed here too, unless this process changed it since,
+    // or it is a folder known again in one they renamed (see knownRenamed)
+    // which the pairs gave to one removed here: read so, it would be gone
+    // with that.
+    const auto mayBeRenamedThere = [&](const BookmarkItem *folder) {
+        if (!folder->isFolder())
+            return false;
+        const QStringList was = contentKeys(folder, m_contents);
+        for (auto it = renamedTo.cbegin(); it != renamedTo.cend(); ++it) {
+            if (!oursFor(it.key(), baseMap.value(it.key()))
+                && knownRenamed(was, contentKeys(it.value(), m_contents)))
+                return true;
+        }
+        return false;
+    };
+    for (const QString &key : qAsConst(removedByThem)) {
+        BookmarkItem *mine = ourMap.value(key);
+        if (mine && content(mine) == content(baseMap.value(key))
+            && !mayBeRenamedThere(baseMap.value(key)))
+            removeBookmark(mine);
+    }
+
+
     // Kept there: their edits and whatever changed inside.
+    const QSet<const BookmarkItem *> mayBeNew = notHeldBySome(theirs, alternatives);
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
         BookmarkItem *theirsNow = theirMap.value(it.key());
         if (!theirsNow)
@@ -1291,9 +1583,13 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         if (mine)
             counterparts.insert(mine, it.key());
         if (!mine) {
-            // Removed here.
-            if (before->isFolder() && theirsNow->isFolder()
-                && keepOnlyAdded(theirsNow, before, m_goneThere, orderAlternative(it.key())))
+            // Removed here: kept where this folder may be another of base
+            // that did not hold it.
+            if (mayBeNew.contains(theirsNow))
+                revived.append(it.key());
+            else if (before->isFolder() && theirsNow->isFolder()
+                && keepOnlyAdded(
+                    theirsNow, before, m_goneThere, m_contents, alternativesTo(it.key())))
                 revived.append(it.key());
             continue;
         }
@@ -1322,7 +1618,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
                 mine->setDescription(theirsNow->description());
                 changeBookmark(mine);
             }
-            mergeFolder(mine, before, theirsNow);
+            mergeFolder(mine, before, theirsNow, alternativesTo(it.key()));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVector>
 
@@ -118,7 +119,11 @@ private:
     void treeChanged();
     void rememberPlaces();
     void mergeOutsideChanges(const QByteArray &onDisk);
-    void mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs);
+    // Where theirs may as well be another folder of base than base (one of
+    // alternatives), what that one did not hold and this process removed
+    // stays.
+    void mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs,
+        const QVector<const BookmarkItem *> &alternatives = QVector<const BookmarkItem *>());
     // Takes node out of the other process's tree to go into this one.
     BookmarkItem *takeChild(BookmarkItem *theirs, BookmarkItem *node);
     // Whether item was made in this process since the file was last read or
@@ -138,8 +143,9 @@ private:
     bool m_baseRead = false;
     QVector<QPair<BookmarkItem *, BookmarkItem *>> m_twins;
     // During a merge: the nodes of base the other process's tree no longer
-    // holds where they were.
+    // holds where they were, and what folders hold, made once for each.
     QSet<const BookmarkItem *> m_goneThere;
+    QHash<const BookmarkItem *, QStringList> *m_contents = nullptr;
     // Nodes a merge took in from another process's save since m_known.
     QSet<const BookmarkItem *> m_mergedIn;
     // Where each node of the tree stood in m_known: its folder and its key

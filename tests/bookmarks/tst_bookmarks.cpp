@@ -142,6 +142,7 @@ public:
             if (it.key()->isFolder()) {
                 m_loadedFolders.insert(it.value(), *placeOf(it.key()));
                 m_loadedTitles.insert(it.value(), it.key()->title());
+                m_loadedContent.insert(it.value(), contentOf(it.key()));
             }
             ++alike[look(it.key())];
         }
@@ -336,6 +337,126 @@ public:
         }
         return false;
     }
+    // Whether this process holds more links of that address in that folder
+    // than the file did: where it no longer holds another of that address
+    // where that one was, the file reads it as that one moved there.
+    bool gainedIn(int folder, const QString &address) const
+    {
+        int gained = 0;
+        const QHash<int, Link> now = links();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (it->address == address && it->place && it->place->last() == folder)
+                ++gained;
+        }
+        for (auto it = m_loaded.cbegin(); it != m_loaded.cend(); ++it) {
+            if (it->address == address && it->place->last() == folder)
+                --gained;
+        }
+        return gained > 0;
+    }
+    // Whether this process moved the link of that number from one folder to
+    // another while it moved or removed another link of its address from
+    // the folder it went to, or moved or added one to the folder it left:
+    // the file knows links of one address in a folder by their count, so it
+    // reads the other as moved, or this one as not.
+    bool alikeMovedBeside(int number) const
+    {
+        const QHash<int, Link> now = links();
+        const auto loaded = m_loaded.constFind(number);
+        const Link link = now.value(number);
+        if (loaded == m_loaded.cend() || !link.place)
+            return false;
+        const int left = loaded->place->last(), went = link.place->last();
+        if (left == went)
+            return false;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (it.key() == number || it->address != link.address)
+                continue;
+            const auto before = m_loaded.constFind(it.key());
+            const bool wasThere = before != m_loaded.cend() && before->place->last() == went;
+            const bool isThere = it->place && it->place->last() == went;
+            const bool wasLeft = before != m_loaded.cend() && before->place->last() == left;
+            const bool isLeft = it->place && it->place->last() == left;
+            if ((wasThere && !isThere) || (isLeft && !wasLeft))
+                return true;
+        }
+        return false;
+    }
+    // Whether this process retitled a folder beside the one of that number
+    // that may be read as that one renamed (it holds at least half of what
+    // that one held in the file, or that one held nothing): the file cannot
+    // tell which of the two was retitled and which removed.
+    bool retitledLike(int folder) const
+    {
+        const auto place = m_loadedFolders.constFind(folder);
+        if (place == m_loadedFolders.cend())
+            return false;
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            if (it.key() == folder || *it != *place || !m_retitled.contains(it.key()))
+                continue;
+            QStringList is = contentOf(m_numbers.key(it.key()));
+            int shared = 0;
+            for (const QString &key : m_loadedContent.value(folder))
+                shared += is.removeOne(key) ? 1 : 0;
+            if (shared * 2 >= m_loadedContent.value(folder).size())
+                return true;
+        }
+        return false;
+    }
+    // Whether this process retitled that folder and removed, retitled or
+    // moved one beside it that held something in the file, at least half of
+    // which the retitled one holds: it may be read as that one renamed.
+    bool retitledAsOther(int folder) const
+    {
+        const auto place = m_loadedFolders.constFind(folder);
+        if (place == m_loadedFolders.cend() || !m_retitled.contains(folder))
+            return false;
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            const QStringList &was = m_loadedContent.value(it.key());
+            if (it.key() == folder || *it != *place || was.isEmpty()
+                || !(folderMoved(it.key()) || retitled(it.key())))
+                continue;
+            QStringList is = contentOf(m_numbers.key(folder));
+            int shared = 0;
+            for (const QString &key : was)
+                shared += is.removeOne(key) ? 1 : 0;
+            if (shared * 2 >= was.size())
+                return true;
+        }
+        return false;
+    }
+    // Whether this process retitled a folder in the place that the link of
+    // that number has here and left in it less than half of what it held in
+    // the file: the file knows it no more, and all it holds reads as new.
+    bool inUnknownFolder(int number) const
+    {
+        const std::optional<QVector<int>> place = links().value(number).place;
+        if (!place)
+            return false;
+        for (const int folder : *place) {
+            if (!m_retitled.contains(folder))
+                continue;
+            QStringList was = m_loadedContent.value(folder);
+            int shared = 0;
+            for (const QString &key : contentOf(m_numbers.key(folder)))
+                shared += was.removeOne(key) ? 1 : 0;
+            if (shared * 2 < m_loadedContent.value(folder).size())
+                return true;
+        }
+        return false;
+    }
+    // Whether this process removed, retitled or moved a folder beside the
+    // one of that number that had its title in the file: what the file
+    // holds of that title here may as well be the other.
+    bool lostNamesakeOf(int folder) const
+    {
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            if (it.key() != folder && namesakes(folder, it.key())
+                && (folderMoved(it.key()) || retitled(it.key())))
+                return true;
+        }
+        return false;
+    }
     // Whether an edit of this process changed anything in or of that folder.
     bool changedInside(int number) const { return m_changed.contains(number); }
     // The node whose removal took that link, or 0.
@@ -383,6 +504,16 @@ private:
         return item && item->isDescendantOf(node);
     }
 
+    // What a folder holds: its links by address, its folders by title.
+    static QStringList contentOf(const BookmarkItem *folder)
+    {
+        QStringList keys;
+        for (const BookmarkItem *child : folder ? folder->children() : QList<BookmarkItem *>())
+            keys << (child->isFolder() ? QLatin1Char('f') + child->title() : child->urlString());
+        keys.sort();
+        return keys;
+    }
+
     // What a node looks like where it stands, what is below it included.
     QString look(const BookmarkItem *node) const
     {
@@ -407,6 +538,7 @@ private:
     QHash<int, Link> m_loaded;
     QHash<int, QVector<int>> m_loadedFolders;
     QHash<int, QString> m_loadedTitles;
+    QHash<int, QStringList> m_loadedContent;
     QSet<int> m_twinInFile;
     // Each removed link: the folder it was removed from (that of the
     // removed node holding it).
@@ -424,13 +556,30 @@ private:
 // - a link both kept twice, where either changed it or its folder (a link
 //   neither touched is there once);
 // and, where the file cannot tell which node an edit was made to (it knows
-// a folder by its title and what it holds alone):
+// a folder by its title and what it holds alone, a link by its address and
+// its rank among the links of that address in its folder), these cases and
+// no others:
 // - a link added where the same process took away one of that address from
 //   that folder or one of its title beside it (read as that one, edited);
 // - a link removed with one of two alike siblings (read as the other's);
 // - a link removed from a folder with another of its title beside it (read
 //   as removed from that other), or from a folder the same process renamed
-//   or moved (read as the removal of that folder).
+//   or moved (read as the removal of that folder);
+// - a link removed with a folder where the remover retitled one beside it
+//   that holds at least half of what the removed one held (read as that one
+//   renamed, the other removed);
+// - a link in a folder its keeper retitled that holds less than half of what
+//   it held (the folder reads as new), or that holds at least half of what
+//   one beside it held that the keeper removed, retitled or moved (read as
+//   that one renamed);
+// - a link below a folder whose namesake beside it the keeper removed,
+//   retitled or moved (what the file holds of that title may be either).
+// A link the keeper moved out of a folder the other removed counts as
+// removed, kept or not, where
+// - the keeper took another of its address from where it went, or put one
+//   where it left (the file reads the move as not made);
+// - the other holds more of its address where it went than the file did
+//   (the file reads that as this link moved there by both).
 QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merged)
 {
     const QHash<int, Process::Link> inA = a.links(), inB = b.links();
@@ -468,11 +617,16 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
         }
         const bool moved = place != *loaded->place;
         const int removedWith = remover.removedWith(number);
-        const bool keep = removedWith != number && moved && !place.contains(removedWith);
+        const bool keep = removedWith != number && moved && !place.contains(removedWith)
+            && !keeper.alikeMovedBeside(number) && !remover.gainedIn(place.last(), address);
         const int folder = loaded->place->last();
         const bool may = moved || keeper.retitled(number) || remover.twinInFile(removedWith)
+            || keeper.inUnknownFolder(number) || keeper.retitledAsOther(folder)
             || (removedWith != number
-                && (keeper.changedInside(removedWith) || keeper.folderMoved(removedWith)))
+                && (keeper.changedInside(removedWith) || keeper.folderMoved(removedWith)
+                    || remover.retitledLike(removedWith)))
+            || std::any_of(loaded->place->cbegin(), loaded->place->cend(),
+                [&keeper](int above) { return keeper.lostNamesakeOf(above); })
             || (keeper.changedInside(folder)
                 && (remover.hasNamesake(folder) || remover.retitled(folder)
                     || remover.folderMoved(folder)));
@@ -542,6 +696,7 @@ private Q_SLOTS:
     void foldersOfOneTitleKeepTheirOwnChanges_data();
     void foldersOfOneTitleKeepTheirOwnChanges();
     void randomEditsKeepEveryLinkNobodyRemoved();
+    void manyCopiesOfOneAddressKeepEachEdit();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -1262,6 +1417,25 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
         << "Dup{a},Dup{l,m,b}" << QStringList { "1.0>0", "1.0>0" } << QStringList { "-1" }
         << "Dup{a.test,l.test,m.test},Dup{b.test}"
         << "Dup{a.test,l.test,m.test}";
+    // A link moved into a folder of one title whose namesake the mover then
+    // removes, while the other process removes that namesake too: the file
+    // cannot tell the mover's folder from the namesake it removed, and the
+    // merge keeps rather than drops.
+    QTest::newRow("moved into a folder, its namesake removed in both")
+        << "Dup{},Dup{b}" << QStringList { "1.0>0:0", "-1" }
+        << QStringList { "-1", "+:0:m", "0=Top" } << "Dup{b.test},m.test"
+        << "Dup{b.test},m.test";
+    // More folders of one title than are weighed all at once, hundreds of
+    // them alike: each keeps its own change.
+    QTest::newRow("many of one title")
+        << "Dup{a},Dup{b},Dup{l},Dup{m},Dup{a,b},Dup{a,l},Dup{a,m}" << QStringList { "-2.0" }
+        << QStringList { "+5:0:b" } << "Dup{a.test,b.test,l.test},Dup{a.test,b.test},Dup{a.test,m.test},Dup{a.test},Dup{b.test},Dup{m.test},Dup{}"
+        << "Dup{a.test,b.test,l.test},Dup{a.test,b.test},Dup{a.test,m.test},Dup{a.test},Dup{b.test},Dup{m.test},Dup{}";
+    const QString alike = QStringLiteral(",Dup{l.test}").repeated(208);
+    QTest::newRow("hundreds alike of one title")
+        << QStringLiteral("Dup{l},").repeated(210).chopped(1) << QStringList { "+2:0:m" }
+        << QStringList { "+150:0:b" } << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike
+        << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike;
     // One address in two folders, a different copy moved in each process.
     QTest::newRow("each copy of one address moved to the top")
         << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
@@ -1313,10 +1487,11 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges()
 // (see mergeFault), and saving again changes nothing.
 void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
 {
-    // Fixed, so that a fault found comes back the same.
-    QRandomGenerator random(65);
+    // Fixed, so that a fault found comes back the same; several, so that the
+    // judge holds for the rule and not for the roads one seed happens to take.
+    const QVector<quint32> seeds { 65, 4, 1789, 30011 };
     const QStringList hosts { "a", "b", "l", "m" };
-    const int runs = 3000;
+    const int runs = 1000;
     // Thousands of saves, each of which waits for the disk: in memory where
     // there is such a folder.
     if (QDir(QStringLiteral("/dev/shm")).exists()) {
@@ -1328,65 +1503,107 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
     QLoggingCategory::setFilterRules(QStringLiteral("kelvra.bookmarks.info=false"));
     const auto logAgain = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     QStringList faults;
-    for (int run = 0; run < runs; ++run) {
-        const auto links = [&](int most) {
-            QStringList links;
-            for (int n = random.bounded(most + 1); n > 0; --n)
-                links << hosts.at(random.bounded(hosts.size()));
-            return links;
-        };
-        QStringList parts;
-        for (int n = 2 + random.bounded(2); n > 0; --n)
-            parts << QStringLiteral("Dup{%1}").arg(links(3).join(QLatin1Char(',')));
-        if (random.bounded(2))
-            parts << QStringLiteral("Box{%1}").arg(links(2).join(QLatin1Char(',')));
-        parts << links(2);
-        std::shuffle(parts.begin(), parts.end(), random);
-        const QString tree = parts.join(QLatin1Char(','));
+    for (const quint32 seed : seeds) {
+        QRandomGenerator random(seed);
+        for (int run = 0; run < runs; ++run) {
+            const auto links = [&](int most) {
+                QStringList links;
+                for (int n = random.bounded(most + 1); n > 0; --n)
+                    links << hosts.at(random.bounded(hosts.size()));
+                return links;
+            };
+            QStringList parts;
+            for (int n = 2 + random.bounded(2); n > 0; --n)
+                parts << QStringLiteral("Dup{%1}").arg(links(3).join(QLatin1Char(',')));
+            if (random.bounded(2))
+                parts << QStringLiteral("Box{%1}").arg(links(2).join(QLatin1Char(',')));
+            parts << links(2);
+            std::shuffle(parts.begin(), parts.end(), random);
+            const QString tree = parts.join(QLatin1Char(','));
 
-        QStringList edits[2];
-        for (const bool aSavesLast : { true, false }) {
-            writeFile(fileWithUnsorted(tree));
-            // Private processes: they keep no settings, which would only
-            // cost time here.
-            Process a(filePath(), 1000, Bookmarks::Mode::Private);
-            Process b(filePath(), 2000, Bookmarks::Mode::Private);
-            for (int side = 0; side < 2; ++side) {
-                Process &process = side ? b : a;
-                if (aSavesLast) {
-                    for (int n = 1 + random.bounded(3); n > 0; --n)
-                        edits[side] << process.randomEdit(random, hosts);
-                } else {
-                    for (const QString &edit : qAsConst(edits[side]))
-                        QVERIFY2(process.apply(edit), qPrintable(edit));
+            QStringList edits[2];
+            for (const bool aSavesLast : { true, false }) {
+                writeFile(fileWithUnsorted(tree));
+                // Private processes: they keep no settings, which would only
+                // cost time here.
+                Process a(filePath(), 1000, Bookmarks::Mode::Private);
+                Process b(filePath(), 2000, Bookmarks::Mode::Private);
+                for (int side = 0; side < 2; ++side) {
+                    Process &process = side ? b : a;
+                    if (aSavesLast) {
+                        for (int n = 1 + random.bounded(3); n > 0; --n)
+                            edits[side] << process.randomEdit(random, hosts);
+                    } else {
+                        for (const QString &edit : qAsConst(edits[side]))
+                            QVERIFY2(process.apply(edit), qPrintable(edit));
+                    }
                 }
-            }
-            Bookmarks &first = aSavesLast ? b.store() : a.store();
-            Bookmarks &last = aSavesLast ? a.store() : b.store();
-            first.save();
-            last.save();
-            QString fault = mergeFault(a, b, last.unsortedFolder());
-            const QString merged = shape(last.unsortedFolder());
-            first.save();
-            last.save();
-            if (fault.isEmpty() && shape(first.unsortedFolder()) != merged)
-                fault = QStringLiteral("saved again, the first holds %1, the last %2")
-                            .arg(shape(first.unsortedFolder()), merged);
-            if (fault.isEmpty() && shape(last.unsortedFolder()) != merged)
-                fault = QStringLiteral("saved again, %1 became %2")
-                            .arg(merged, shape(last.unsortedFolder()));
-            if (!fault.isEmpty()) {
-                faults << QStringLiteral("tree %1, A %2, B %3, %4 saving last: %5")
-                              .arg(tree, edits[0].join(QLatin1Char(' ')),
-                                  edits[1].join(QLatin1Char(' ')), aSavesLast ? "A" : "B", fault);
+                Bookmarks &first = aSavesLast ? b.store() : a.store();
+                Bookmarks &last = aSavesLast ? a.store() : b.store();
+                first.save();
+                last.save();
+                QString fault = mergeFault(a, b, last.unsortedFolder());
+                const QString merged = shape(last.unsortedFolder());
+                first.save();
+                last.save();
+                if (fault.isEmpty() && shape(first.unsortedFolder()) != merged)
+                    fault = QStringLiteral("saved again, the first holds %1, the last %2")
+                                .arg(shape(first.unsortedFolder()), merged);
+                if (fault.isEmpty() && shape(last.unsortedFolder()) != merged)
+                    fault = QStringLiteral("saved again, %1 became %2")
+                                .arg(merged, shape(last.unsortedFolder()));
+                if (!fault.isEmpty()) {
+                    faults << QStringLiteral("seed %1 run %2: tree %3, A %4, B %5, %6 saving last: %7")
+                                  .arg(seed)
+                                  .arg(run)
+                                  .arg(tree, edits[0].join(QLatin1Char(' ')),
+                                      edits[1].join(QLatin1Char(' ')), aSavesLast ? "A" : "B",
+                                      fault);
+                }
             }
         }
     }
     QVERIFY2(faults.isEmpty(),
         qPrintable(QStringLiteral("%1 of %2 merges went wrong; the first: %3")
                        .arg(faults.size())
-                       .arg(2 * runs)
+                       .arg(2 * runs * seeds.size())
                        .arg(faults.value(0))));
+}
+
+// More copies of one address than the merge weighs pair by pair: each is
+// paired by its fields and order, whichever process saves last, and an
+// edit made to one copy in either process stays with one copy.
+void BookmarksTest::manyCopiesOfOneAddressKeepEachEdit()
+{
+    const QString tree = QStringLiteral("l,").repeated(299) + QLatin1Char('l');
+    for (const bool aSavesLast : { true, false }) {
+        writeFile(fileWithUnsorted(tree));
+        Process a(filePath(), 1000, Bookmarks::Mode::Private);
+        Process b(filePath(), 2000, Bookmarks::Mode::Private);
+        for (const QString &edit : QStringList { "5=Here", "-100" })
+            QVERIFY(a.apply(edit));
+        for (const QString &edit : QStringList { "7=There", "-200", "+:0:m" })
+            QVERIFY(b.apply(edit));
+        Bookmarks &first = aSavesLast ? b.store() : a.store();
+        Bookmarks &last = aSavesLast ? a.store() : b.store();
+        first.save();
+        last.save();
+        QStringList titles;
+        int copies = 0;
+        for (const BookmarkItem *child : last.unsortedFolder()->children()) {
+            if (child->url().host() == QLatin1String("l.test")) {
+                ++copies;
+                if (!child->title().isEmpty())
+                    titles << child->title();
+            }
+        }
+        titles.sort();
+        // The file cannot tell which copy the other process removed: that
+        // may be the one this one removed.
+        QVERIFY2(copies == 298 || copies == 299, qPrintable(QString::number(copies)));
+        QCOMPARE(titles, QStringList({ "Here", "There" }));
+        QVERIFY(shape(last.unsortedFolder()).contains(QLatin1String("m.test")));
+    }
 }
 
 void BookmarksTest::fileDamagedMeanwhileIsKeptAside()
