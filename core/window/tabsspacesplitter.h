@@ -88,7 +88,8 @@ public:
     bool restoreTabsSpace(const SavedTabsSpace &tabsSpace);
 
     // Takes a space out of the grid; its cell (or its column, when it was
-    // the column's last cell) goes 200 ms later.
+    // the column's last cell) goes 200 ms later. The other half of its
+    // splitter takes its room (see the window's tabsSpaceRemoved()).
     void removeTabsSpace(TabWidget *tabWidget);
 
     // Moves the border and makes tabWidget current; the window calls it.
@@ -113,6 +114,8 @@ private:
     QWidget *tabWidgetContainer(TabWidget *tabWidget);
     QSplitter *createColumn();
     int liveRowCount(QWidget *column) const;
+    // The space of a cell of the grid; null for a cell on its way out.
+    TabWidget *cellSpace(QWidget *cell) const;
     static void giveFairShare(QSplitter *splitter, int index);
 
     BrowserWindow *m_window;
