@@ -16,6 +16,7 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +33,9 @@ constexpr qint64 minimumRecordSize = 4;
 // A row lower than its strip and bars and this much of its page would show
 // a sliver of the page, or none, while its keys act there.
 constexpr int leastPageHeight = 60;
+
+// No window is narrower, whatever its grid holds.
+constexpr int windowLeastWidth = 300;
 
 // The cell of one space. No column or row of the grid is narrower or lower
 // than its cell's least size (the splitters hold no collapsible part), so a
@@ -192,6 +196,21 @@ TabsSpaceSplitter::TabsSpaceSplitter(BrowserWindow *window)
     m_layout->addWidget(m_horizontalSplitter);
 
     loadSettings();
+}
+
+QSize TabsSpaceSplitter::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint().expandedTo(QSize(windowLeastWidth, 0));
+    // A window wider or higher than its screen would put spaces out of
+    // sight at its far side: on a small screen the spaces share the room
+    // there is instead.
+    if (const QScreen *screen = m_window->screen()) {
+        QSize room = screen->availableGeometry().size();
+        if (m_window->isVisible())
+            room -= m_window->frameGeometry().size() - size();
+        least = least.boundedTo(room.expandedTo(QSize(windowLeastWidth, 0)));
+    }
+    return least;
 }
 
 QString TabsSpaceSplitter::borderStyleSheet()

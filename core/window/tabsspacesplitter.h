@@ -60,6 +60,10 @@ public:
 
     explicit TabsSpaceSplitter(BrowserWindow *window);
 
+    // Every column and row at its cells' least size, and at least the
+    // window's least width; never more than the window's screen holds.
+    QSize minimumSizeHint() const override;
+
     void loadSettings();
 
     int count() const { return m_tabWidgets.count(); }
