@@ -10,6 +10,8 @@
 #include "history/history.h"
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include <QScrollBar>
@@ -319,18 +321,33 @@ void AddressBarCompleter::switchToTab(TabWidget *tabWidget, int index)
     closeView();
     emit clearCompletion();
 
-    if (!tabWidget)
-        return;
-    QWidget *topLevel = tabWidget->window();
-    if (!topLevel->isActiveWindow() && tabWidget->currentIndex() == index) {
-        if (WebTab *tab = tabWidget->webTab(-1))
-            tab->webView()->setFocus();
-        return;
+    // The row was made while the list was filled: the space may have gone
+    // since (its page closed it, the person closed its window).
+    BrowserWindow *window = nullptr;
+    if (Application *app = Application::instance()) {
+        for (BrowserWindow *candidate : app->windows()) {
+            TabsSpaceSplitter *grid = candidate->tabsSpaceSplitter();
+            for (int i = 0; grid && i < grid->count() && !window; ++i) {
+                if (grid->tabWidget(i) == tabWidget)
+                    window = candidate;
+            }
+        }
     }
+    if (!window || index < 0 || index >= tabWidget->count())
+        return;
+
+    // The person goes to that tab: its space becomes current, in its window
+    // brought to the front, and the keys go to its page.
     tabWidget->setCurrentIndex(index);
-    topLevel->show();
-    topLevel->activateWindow();
-    topLevel->raise();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->focusTabsSpace(tabWidget);
+    window->raise();
+    window->activateWindow();
+    // Its page, also when the space held the keys in its address bar.
+    if (WebTab *tab = tabWidget->weTab())
+        tab->setFocus(Qt::OtherFocusReason);
 }
 
 void AddressBarCompleter::loadString(const QString &text)

@@ -188,7 +188,8 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     palette.setBrush(QPalette::Window, QBrush(color));
     setPalette(palette);
 
-    setMinimumWidth(300);
+    // The window's least width (300 px) and that of its spaces come from
+    // its grid: a minimum set here would let the window squeeze them.
     resize(1200, 720);
     setCentralWidget(m_tabsSpaceSplitter);
 

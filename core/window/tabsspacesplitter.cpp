@@ -16,6 +16,7 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +29,29 @@ namespace {
 
 // Every record begins with a qint32 version, so no record is shorter.
 constexpr qint64 minimumRecordSize = 4;
+
+// A row lower than its strip and bars and this much of its page would show
+// a sliver of the page, or none, while its keys act there.
+constexpr int leastPageHeight = 60;
+
+// No window is narrower, whatever its grid holds.
+constexpr int windowLeastWidth = 300;
+
+// The cell of one space. No column or row of the grid is narrower or lower
+// than its cell's least size (the splitters hold no collapsible part), so a
+// space is always in sight: as wide as its strip and bars need, and as high
+// as they need with room for the page below them.
+class TabsSpaceCell : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QWidget::minimumSizeHint();
+        return QSize(least.width(), least.height() + leastPageHeight);
+    }
+};
 
 } // namespace
 
@@ -164,9 +188,29 @@ TabsSpaceSplitter::TabsSpaceSplitter(BrowserWindow *window)
 
     m_horizontalSplitter = new QSplitter(this);
     m_horizontalSplitter->setContentsMargins(0, 0, 0, 0);
+    // A space dragged to nothing would keep the current state and the keys
+    // out of sight: every column and row keeps the least size of its cells
+    // (TabsSpaceCell), wherever a handle is dragged and whatever sizes are
+    // set or restored.
+    m_horizontalSplitter->setChildrenCollapsible(false);
     m_layout->addWidget(m_horizontalSplitter);
 
     loadSettings();
+}
+
+QSize TabsSpaceSplitter::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint().expandedTo(QSize(windowLeastWidth, 0));
+    // A window wider or higher than its screen would put spaces out of
+    // sight at its far side: on a small screen the spaces share the room
+    // there is instead.
+    if (const QScreen *screen = m_window->screen()) {
+        QSize room = screen->availableGeometry().size();
+        if (m_window->isVisible())
+            room -= m_window->frameGeometry().size() - size();
+        least = least.boundedTo(room.expandedTo(QSize(windowLeastWidth, 0)));
+    }
+    return least;
 }
 
 QString TabsSpaceSplitter::borderStyleSheet()
@@ -243,7 +287,10 @@ TabsSpaceSplitter::TabsSpaceInfo TabsSpaceSplitter::tabsSpaceInfo(TabWidget *tab
 
 QWidget *TabsSpaceSplitter::tabWidgetContainer(TabWidget *tabWidget)
 {
-    auto *cell = new QWidget(this);
+    // A space joining the grid is shown beside the others.
+    leaveFullView();
+
+    auto *cell = new TabsSpaceCell(this);
     cell->setObjectName(QStringLiteral("tabsspace-container"));
     cell->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
     auto *layout = new QVBoxLayout(cell);
@@ -270,6 +317,7 @@ QSplitter *TabsSpaceSplitter::createColumn()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *rows = new QSplitter(Qt::Vertical, this);
+    rows->setChildrenCollapsible(false);
     layout->addWidget(rows);
     m_verticalSplitters.insert(column, rows);
     return rows;
@@ -477,6 +525,10 @@ void TabsSpaceSplitter::removeTabsSpace(TabWidget *tabWidget)
 
 void TabsSpaceSplitter::currentTabWidgetChanged(TabWidget *tabWidget)
 {
+    // The current space is one the person sees: one hidden by another's
+    // full view brings the grid back.
+    if (m_fullViewSpace && tabWidget != m_fullViewSpace)
+        leaveFullView();
     if (m_showActive) {
         // Spaces become current silently when they are made, so the cell
         // that carries the border need not be the one current until now:
@@ -494,6 +546,10 @@ void TabsSpaceSplitter::currentTabWidgetChanged(TabWidget *tabWidget)
 
 void TabsSpaceSplitter::autoResize()
 {
+    showWholeGrid();
+    m_columnSizesBeforeFullView.clear();
+    m_rowSizesBeforeFullView.clear();
+
     const int columns = m_horizontalSplitter->count();
     if (columns == 0)
         return;
@@ -513,39 +569,35 @@ void TabsSpaceSplitter::tabsSpaceInFullView(TabWidget *tabWidget)
     if (!info.column)
         return;
 
-    QList<int> columnSizes;
+    // No space is narrower than its least size, so the others step out of
+    // the grid, their handles with them, until it comes back; the space's
+    // column and row then take all the room. Other columns' rows are left
+    // as they are.
+    showWholeGrid();
     for (int x = 0; x < m_horizontalSplitter->count(); ++x)
-        columnSizes.append(x == info.x ? width() : 0);
-    m_horizontalSplitter->setSizes(columnSizes);
-
+        m_horizontalSplitter->widget(x)->setVisible(x == info.x);
     QSplitter *rows = m_verticalSplitters.value(info.column);
-    QList<int> rowSizes;
     for (int y = 0; y < rows->count(); ++y)
-        rowSizes.append(y == info.y ? height() : 0);
-    rows->setSizes(rowSizes);
+        rows->widget(y)->setVisible(y == info.y);
+    // The splitters share the room out at once, not at their next layout.
+    m_horizontalSplitter->refresh();
+    rows->refresh();
+    m_fullViewSpace = tabWidget;
 }
 
 bool TabsSpaceSplitter::isInFullView(TabWidget *tabWidget) const
 {
-    const TabsSpaceInfo info = tabsSpaceInfo(tabWidget);
-    if (!info.column || m_tabWidgets.count() < 2)
-        return false;
-    const QList<int> columns = m_horizontalSplitter->sizes();
-    for (int x = 0; x < columns.count(); ++x) {
-        if (x != info.x && columns.at(x) > 0)
-            return false;
-    }
-    const QList<int> rows = m_verticalSplitters.value(info.column)->sizes();
-    for (int y = 0; y < rows.count(); ++y) {
-        if (y != info.y && rows.at(y) > 0)
-            return false;
-    }
-    return true;
+    return tabWidget && tabWidget == m_fullViewSpace && m_tabWidgets.count() >= 2
+        && tabsSpaceInfo(tabWidget).column;
 }
 
 void TabsSpaceSplitter::toggleFullView(TabWidget *tabWidget)
 {
     if (!isInFullView(tabWidget)) {
+        if (!tabsSpaceInfo(tabWidget).column)
+            return;
+        // Another space in full view gives the grid back first.
+        leaveFullView();
         m_columnSizesBeforeFullView = m_horizontalSplitter->sizes();
         m_rowSizesBeforeFullView.clear();
         for (QSplitter *rows : qAsConst(m_verticalSplitters))
@@ -553,6 +605,14 @@ void TabsSpaceSplitter::toggleFullView(TabWidget *tabWidget)
         tabsSpaceInFullView(tabWidget);
         return;
     }
+    leaveFullView();
+}
+
+void TabsSpaceSplitter::leaveFullView()
+{
+    if (!m_fullViewSpace && m_columnSizesBeforeFullView.isEmpty())
+        return;
+    showWholeGrid();
 
     // Back to the sizes the grid had, where the grid is still the same;
     // equal sizes where spaces came or went meanwhile.
@@ -572,9 +632,30 @@ void TabsSpaceSplitter::toggleFullView(TabWidget *tabWidget)
     }
     m_columnSizesBeforeFullView.clear();
     m_rowSizesBeforeFullView.clear();
-    // A grid that was all one space before comes back as equal shares.
-    if (isInFullView(tabWidget))
-        autoResize();
+}
+
+void TabsSpaceSplitter::showWholeGrid()
+{
+    m_fullViewSpace = nullptr;
+    bool shown = false;
+    for (int x = 0; x < m_horizontalSplitter->count(); ++x) {
+        QWidget *column = m_horizontalSplitter->widget(x);
+        QSplitter *rows = m_verticalSplitters.value(column);
+        for (int y = 0; rows && y < rows->count(); ++y) {
+            if (rows->widget(y)->isHidden()) {
+                rows->widget(y)->show();
+                rows->refresh();
+                shown = true;
+            }
+        }
+        if (column->isHidden()) {
+            column->show();
+            shown = true;
+        }
+    }
+    // Sizes set next apply to the whole grid, handles included.
+    if (shown)
+        m_horizontalSplitter->refresh();
 }
 
 void TabsSpaceSplitter::giveFairShare(QSplitter *splitter, int index)

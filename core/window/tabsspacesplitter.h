@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -58,6 +59,10 @@ public:
     };
 
     explicit TabsSpaceSplitter(BrowserWindow *window);
+
+    // Every column and row at its cells' least size, and at least the
+    // window's least width; never more than the window's screen holds.
+    QSize minimumSizeHint() const override;
 
     void loadSettings();
 
@@ -117,6 +122,10 @@ private:
     // The space of a cell of the grid; null for a cell on its way out.
     TabWidget *cellSpace(QWidget *cell) const;
     static void giveFairShare(QSplitter *splitter, int index);
+    // The grid comes back as it was before a space filled it; also when
+    // another space becomes current or a space joins the grid.
+    void leaveFullView();
+    void showWholeGrid();
 
     BrowserWindow *m_window;
     TabWidget *m_currentTabWidget = nullptr;
@@ -126,6 +135,8 @@ private:
     QHash<QWidget *, QSplitter *> m_verticalSplitters;
     int m_padding = 7;
     bool m_showActive = true;
+    // The space that fills the grid; the others are hidden meanwhile.
+    QPointer<TabWidget> m_fullViewSpace;
     // The grid's sizes before one space was made to fill it.
     QList<int> m_columnSizesBeforeFullView;
     QHash<QSplitter *, QList<int>> m_rowSizesBeforeFullView;

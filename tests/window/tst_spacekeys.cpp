@@ -1,6 +1,10 @@
 #include "addressbar/addressbar.h"
+#include "addressbar/addressbarcompleter.h"
+#include "addressbar/addressbarcompletermodel.h"
+#include "addressbar/addressbarcompleterview.h"
 #include "app/restoredata.h"
 #include "app/settings.h"
+#include "history/history.h"
 #include "privacy/autofillnotification.h"
 #include "web/focusselectlineedit.h"
 #include "web/html5permissionsnotification.h"
@@ -23,6 +27,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QWindow>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -50,12 +57,16 @@ private Q_SLOTS:
     void newCurrentTabTakesKeys();
     void droppedTabTakesKeys_data();
     void droppedTabTakesKeys();
+    void draggedDividerKeepsTheSpace_data();
+    void draggedDividerKeepsTheSpace();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
     enum FindBarClose { EscapeInLine, CloseButton };
     enum MenuClose { EscapeFromMenu, EscapeFromSubmenu, AltAlone };
     enum SpaceKey { CloseTabKey, HomeKey };
+    // Grids of spaces, named column by column, each column top to bottom.
+    enum Shape { TwoColumns, TwoRows, RightColumnOfRows, LeftColumnOfRows };
     enum Road {
         BlankTargetLink,
         ViewSourceKey,
@@ -81,6 +92,8 @@ private:
         EmptyTabClicked,
         LowerRightCloseKey,
         LowerRightCloseButton,
+        SwitchToTabOfSpace,
+        SwitchToTabOfWindow,
     };
 
     // Opens the menu bar's menu of that title with a click, as a person
@@ -122,6 +135,46 @@ private:
         return waitFor([=] { return window->tabWidget() == second && hasKeys(second); });
     }
 
+    // Presses the divider between two parts of a grid and moves it to a point
+    // of the window, through the window as the pointer's events come.
+    static void dragDivider(QSplitterHandle *handle, const QPoint &to)
+    {
+        QWindow *window = handle->window()->windowHandle();
+        const QPoint grip = handle->mapTo(handle->window(), handle->rect().center());
+        QTest::mouseMove(window, grip);
+        QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(window, grip + (to - grip) * step / 5);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    }
+
+    // The spaces of the grid smaller than the least size their layout
+    // needs, or with hardly any page to show, named by their place; empty
+    // when none is.
+    static QString squeezedSpaces(TabsSpaceSplitter *grid)
+    {
+        QStringList squeezed;
+        for (int i = 0; i < grid->count(); ++i) {
+            TabWidget *space = grid->tabWidget(i);
+            QWidget *cell = space->parentWidget();
+            const QSize least = cell->minimumSizeHint();
+            const TabsSpaceSplitter::TabsSpaceInfo place = grid->tabsSpaceInfo(space);
+            if (!cell->isVisible() || cell->width() < least.width()
+                || cell->height() < least.height() || space->weTab()->webView()->height() < 40)
+                squeezed.append(
+                    QStringLiteral("the space at %1,%2 is %3x%4 with a page %5 px high, its least "
+                                   "size %6x%7")
+                        .arg(place.x)
+                        .arg(place.y)
+                        .arg(cell->isVisible() ? cell->width() : 0)
+                        .arg(cell->isVisible() ? cell->height() : 0)
+                        .arg(space->weTab()->webView()->height())
+                        .arg(least.width())
+                        .arg(least.height()));
+        }
+        return squeezed.join(QStringLiteral("; "));
+    }
+
     QList<QPointer<BrowserWindow>> m_windows;
     HttpServer m_server;
 };
@@ -140,6 +193,13 @@ void SpaceKeysTest::initTestCase()
         "<html><head><title>Keys</title><script>window.keys = '';"
         "addEventListener('keydown', function(e) { keys += e.key; });</script></head>"
         "<body>keys</body></html>");
+    // The same, under a name of its own, for the address bar to find.
+    m_server.setRoute("/elsewhere",
+        "<html><head><title>Elsewhere</title><script>window.keys = '';"
+        "addEventListener('keydown', function(e) { keys += e.key; });</script></head>"
+        "<body>elsewhere</body></html>");
+    QVERIFY(Application::instance()->history()->addHistoryEntry(
+        m_server.url(QStringLiteral("/elsewhere")), QStringLiteral("Elsewhere")));
 }
 
 void SpaceKeysTest::cleanup()
@@ -456,6 +516,8 @@ void SpaceKeysTest::newCurrentTabTakesKeys_data()
         // takes the room.
         { "Ctrl+W on the last tab of the lower right space", LowerRightCloseKey, Both },
         { "close button of the last tab of the lower right space", LowerRightCloseButton, Both },
+        { "Switch to tab, a tab of another space", SwitchToTabOfSpace, Both },
+        { "Switch to tab, the current tab of another window", SwitchToTabOfWindow, Both },
     };
     for (const auto &road : roads) {
         if (road.layouts & FloatingButton)
@@ -496,6 +558,10 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
     const bool emptyRoad
         = road == EmptyTabNewTabClosed || road == EmptyTabPreferencesOk || road == EmptyTabClicked;
     const bool lowerRight = road == LowerRightCloseKey || road == LowerRightCloseButton;
+    const bool switchRoad = road == SwitchToTabOfSpace || road == SwitchToTabOfWindow;
+    const QUrl elsewhere = m_server.url(QStringLiteral("/elsewhere"));
+    // The tab the address bar's "Switch to tab" goes to.
+    Kv::WebTab *target = nullptr;
 
     // The space the keys are to end in, and the tab the person works in
     // before the road is taken.
@@ -532,6 +598,26 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         first->addView(QUrl(QStringLiteral("about:blank")));
         space = first;
         opener = first->webTab();
+    } else if (road == SwitchToTabOfSpace) {
+        // The other space's tab, behind a second tab of that space.
+        space = first;
+        target = first->webTab();
+        QVERIFY(loadAndWait(target->webView(), elsewhere));
+        first->addView(QUrl(QStringLiteral("about:blank")));
+        QVERIFY(first->webTab() != target);
+    } else if (road == SwitchToTabOfWindow) {
+        // The current tab of a window behind this one.
+        BrowserWindow *other = Application::instance()->createWindow(Application::NewWindow);
+        m_windows.append(other);
+        other->postLaunch();
+        space = other->tabWidget();
+        space->addView(QUrl(QStringLiteral("about:blank")));
+        target = space->webTab();
+        QVERIFY(loadAndWait(target->webView(), elsewhere));
+        QVERIFY(QTest::qWaitForWindowExposed(other));
+        window->raise();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
     } else if (road == BackgroundPageClose) {
         // The page of the other space, in front of a second tab.
         first->addView(QUrl(QStringLiteral("about:blank")));
@@ -717,11 +803,43 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         evaluate(first->webTab()->webView(), QStringLiteral("window.close()"));
         QVERIFY(waitFor([&] { return first->count() == 1; }));
         break;
+    case SwitchToTabOfSpace:
+    case SwitchToTabOfWindow: {
+        // A click in the address bar, the page's name typed, and its row,
+        // which says "Switch to tab", chosen with the arrow keys.
+        Kv::AddressBar *typed = opener->addressBar();
+        QTest::mouseClick(typed, Qt::LeftButton);
+        QVERIFY2(waitFor([&] { return typed->hasFocus(); }), focusName());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("elsewhere"));
+        Kv::AddressBarCompleterModel *rows = Kv::AddressBarCompleter::model();
+        Kv::AddressBarCompleterView *list = Kv::AddressBarCompleter::view();
+        int row = -1;
+        QVERIFY(waitFor([&] {
+            row = -1;
+            for (int i = 0; list && list->isVisible() && i < rows->rowCount(); ++i) {
+                const QModelIndex index = rows->index(i, 0);
+                if (index.data(Kv::AddressBarCompleterModel::OpenTabWidgetRole).value<void *>()
+                        == space
+                    && index.data(Kv::AddressBarCompleterModel::OpenTabIndexRole).toInt()
+                        == target->tabIndex())
+                    row = i;
+            }
+            return row > 0;
+        }));
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), row);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (road == SwitchToTabOfWindow)
+            window = space->browserWindow();
+        opener = target;
+        break;
+    }
     }
     // The page hands back the keys it does not use, Ctrl+Tab among them.
     if (road == WaitingTab || road == StripDrop || road == StripDropFromWindow || inPreferences
         || road == NewTabClosed || road == RestoredSession || road == BackgroundPageClose
-        || road == LastTabStripDrop || emptyRoad || lowerRight)
+        || road == LastTabStripDrop || emptyRoad || lowerRight || switchRoad)
         QVERIFY(waitFor([&] { return space->webTab() == opener; }));
     else
         QVERIFY(waitFor([&] { return space->count() == tabs + 1; }));
@@ -748,7 +866,7 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         QCOMPARE(bar->text(), QStringLiteral("typed"));
     } else if (road != ViewSourceKey) {
         // The page itself gets the keys typed.
-        const QUrl shown = road == BackgroundClick ? links : keys;
+        const QUrl shown = road == BackgroundClick ? links : switchRoad ? elsewhere : keys;
         QVERIFY(waitFor([&] { return current->webView()->url() == shown; }));
         QVERIFY(waitFor([&] { return !current->webView()->isLoading(); }));
         QVERIFY2(waitFor(keysThere), focusName());
@@ -838,6 +956,112 @@ void SpaceKeysTest::droppedTabTakesKeys()
     QMap<TabWidget *, int> after = tabCounts(m_windows);
     after.insert(created, before.value(created));
     QCOMPARE(after, before);
+}
+
+void SpaceKeysTest::draggedDividerKeepsTheSpace_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<bool>("toolBar");
+    const struct
+    {
+        const char *name;
+        Shape shape;
+        const char *current;
+        bool rows;
+    } grids[] = {
+        { "[A][B], B current, divider to the right edge", TwoColumns, "B", false },
+        { "[A][B], A current, divider to the left edge", TwoColumns, "A", false },
+        { "[A|B], A current, divider to the top edge", TwoRows, "A", true },
+        { "[A|B], B current, divider to the bottom edge", TwoRows, "B", true },
+        { "[A][B|C], C current, divider of the rows to the bottom edge", RightColumnOfRows, "C",
+            true },
+        { "[A][B|C], B current, divider of the columns to the right edge", RightColumnOfRows,
+            "B", false },
+        { "[A|B][C], B current, divider of the columns to the left edge", LeftColumnOfRows, "B",
+            false },
+    };
+    for (const auto &grid : grids) {
+        for (const bool toolBar : { false, true }) {
+            QTest::addRow("%s, %s", grid.name, toolBar ? "tool bar" : "floating button")
+                << int(grid.shape) << QString::fromLatin1(grid.current) << grid.rows << toolBar;
+        }
+    }
+}
+
+// The current space's divider dragged with the mouse as far as it goes, past
+// the window's edge: the space keeps the least size its strip, bar and page
+// need, and so does every other space; it stays current and keeps the keys,
+// which act on a page the person sees.
+void SpaceKeysTest::draggedDividerKeepsTheSpace()
+{
+    QFETCH(int, shape);
+    QFETCH(QString, current);
+    QFETCH(bool, rows);
+    QFETCH(bool, toolBar);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *first = nullptr;
+    TabWidget *second = nullptr;
+    const bool columns = shape != TwoRows;
+    QVERIFY2(twoSpaces(columns ? TabsSpaceSplitter::Right : TabsSpaceSplitter::Bottom, window,
+                 first, second),
+        focusName());
+    // The spaces by letter, column by column, each column top to bottom.
+    QMap<QString, TabWidget *> spaces { { QStringLiteral("A"), first },
+        { QStringLiteral("B"), second } };
+    TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
+    if (shape == RightColumnOfRows) {
+        spaces.insert(QStringLiteral("C"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, second));
+    } else if (shape == LeftColumnOfRows) {
+        spaces.insert(QStringLiteral("B"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first));
+        spaces.insert(QStringLiteral("C"), second);
+    }
+    for (TabWidget *space : qAsConst(spaces)) {
+        if (space->count() == 0)
+            space->addView(QUrl(QStringLiteral("about:blank")));
+    }
+    TabWidget *space = spaces.value(current);
+    QVERIFY(space);
+    Kv::TabbedWebView *page = space->webTab()->webView();
+    QVERIFY(loadAndWait(page, m_server.url(QStringLiteral("/keys"))));
+    QVERIFY(waitFor([&] { return page->isVisible() && page->inputWidget() != page; }));
+    page->setFocus();
+    QVERIFY2(waitFor([&] { return window->tabWidget() == space && hasKeys(space); }), focusName());
+    QVERIFY2(squeezedSpaces(grid).isEmpty(), qPrintable(squeezedSpaces(grid)));
+
+    // The divider between the space (its column for the columns' divider)
+    // and the part beside it, dragged past the space's far edge.
+    QWidget *part = space->parentWidget();
+    auto *splitter = qobject_cast<QSplitter *>(part->parentWidget());
+    QVERIFY(splitter);
+    if (!rows) {
+        part = splitter->parentWidget();
+        splitter = qobject_cast<QSplitter *>(part->parentWidget());
+        QVERIFY(splitter);
+    }
+    const int index = splitter->indexOf(part);
+    const bool last = index == splitter->count() - 1;
+    QSplitterHandle *handle = splitter->handle(last ? index : index + 1);
+    QVERIFY(handle && handle->isVisible());
+    const QPoint past = last ? QPoint(window->width() + 50, window->height() + 50)
+                             : QPoint(-50, -50);
+    const QPoint grip = handle->mapTo(window, handle->rect().center());
+    dragDivider(handle, rows ? QPoint(grip.x(), past.y()) : QPoint(past.x(), grip.y()));
+    // The divider went as far as it could.
+    QVERIFY(waitFor([&] { return handle->mapTo(window, handle->rect().center()) != grip; }));
+
+    QVERIFY2(waitFor([&] { return squeezedSpaces(grid).isEmpty(); }),
+        qPrintable(squeezedSpaces(grid)));
+    QCOMPARE(window->tabWidget(), space);
+    QVERIFY2(hasKeys(space), focusName());
+    // The keys act on its page, which the person sees.
+    evaluate(page, QStringLiteral("keys = ''"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(page, QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)
