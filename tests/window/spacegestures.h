@@ -23,7 +23,9 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitterHandle>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 // What a person does at the tab spaces of the browser's windows, driven
@@ -92,6 +94,19 @@ inline void clickAt(QWidget *widget, const QPoint &pos, Qt::MouseButton button =
     if (!under)
         under = widget;
     QTest::mouseClick(under, button, Qt::NoModifier, under->mapFrom(widget, pos));
+}
+
+// Presses the divider between two parts of a grid and moves it to a point
+// of the window, through the window as the pointer's events come.
+inline void dragDivider(QSplitterHandle *handle, const QPoint &to)
+{
+    QWindow *window = handle->window()->windowHandle();
+    const QPoint grip = handle->mapTo(handle->window(), handle->rect().center());
+    QTest::mouseMove(window, grip);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(window, grip + (to - grip) * step / 5);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
 }
 
 // A translation besides the running one, so that choosing it in

@@ -135,19 +135,6 @@ private:
         return waitFor([=] { return window->tabWidget() == second && hasKeys(second); });
     }
 
-    // Presses the divider between two parts of a grid and moves it to a point
-    // of the window, through the window as the pointer's events come.
-    static void dragDivider(QSplitterHandle *handle, const QPoint &to)
-    {
-        QWindow *window = handle->window()->windowHandle();
-        const QPoint grip = handle->mapTo(handle->window(), handle->rect().center());
-        QTest::mouseMove(window, grip);
-        QTest::mousePress(window, Qt::LeftButton, {}, grip);
-        for (int step = 1; step <= 5; ++step)
-            QTest::mouseMove(window, grip + (to - grip) * step / 5);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-    }
-
     // The spaces of the grid smaller than the least size their layout
     // needs, or with hardly any page to show, named by their place; empty
     // when none is.

@@ -164,7 +164,7 @@ private:
 namespace {
 
 // How often a gesture is taken, where it can be, in the order of Gesture.
-const int gestureWeights[] = { 5, 6, 3, 2, 4, 6, 3, 3, 3, 3, 4, 5, 3, 3, 3, 3 };
+const int gestureWeights[] = { 5, 6, 3, 2, 4, 6, 3, 3, 3, 3, 4, 5, 4, 3, 3, 3 };
 
 constexpr int maxSpaces = 4;
 constexpr int maxTabs = 5;
@@ -208,6 +208,7 @@ void SpaceWalkTest::walk_data()
         QTest::addRow("seed %d, tool bar", seed) << seed << steps << true;
         return;
     }
+    // Each layout with each grid the walk starts from (see walk()).
     for (int seed : { 1, 2, 3, 4 }) {
         const bool toolBar = seed % 2 == 0;
         QTest::addRow("seed %d, %s", seed, toolBar ? "tool bar" : "floating button")
@@ -233,8 +234,9 @@ void SpaceWalkTest::walk()
     Application::instance()->loadSettings();
 
     // Two windows: the first a grid of a left column beside a right column
-    // split in two (even seeds: each column split in two), the second of
-    // one space. Every space shows a page; some have an empty tab as well.
+    // split in two (seeds 2 and 3 and every fourth on: each column split in
+    // two), the second of one space. Every space shows a page; some have an
+    // empty tab as well.
     for (const QRect &place : { QRect(0, 0, 1100, 760), QRect(250, 300, 800, 560) }) {
         BrowserWindow *window = Application::instance()->createWindow(Application::NewWindow);
         m_windows.append(window);
@@ -245,7 +247,7 @@ void SpaceWalkTest::walk()
             TabWidget *right
                 = window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Right, first);
             window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, right);
-            if (seed % 2 == 0)
+            if (seed / 2 % 2 == 1)
                 window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, first);
         }
         const QList<TabWidget *> grid = spaces(window);
@@ -400,9 +402,7 @@ bool SpaceWalkTest::available(Gesture gesture) const
         return movable > 0 && spacesWithRoom > 0 && all.count() > 1;
     }
     case SwitchToTab:
-        // Enabled once "Switch to tab" makes the tab's space current
-        // (branch i68-switch); until then it does nothing visible.
-        return false;
+        return true;
     case CloseSpaceFromMenu:
         for (TabWidget *other : spaces(window)) {
             if (other->count() == 1 && spaces(window).count() > 1)
@@ -410,10 +410,7 @@ bool SpaceWalkTest::available(Gesture gesture) const
         }
         return false;
     case SplitterToEdge:
-        // Enabled once a space keeps the grid's least size (branch
-        // i68-switch); until then a splitter collapses the space it is
-        // dragged over.
-        return false;
+        return spaces(window).count() > 1;
     case ClickPage:
         return all.count() > 1;
     case ClickTab:
@@ -730,14 +727,10 @@ void SpaceWalkTest::splitterToEdge(Expected &expected)
              .arg(windowNumber(window))
              .arg(QLatin1String(vertical ? (down ? "bottom" : "top") : (down ? "right" : "left"))));
     expected = unchanged();
-    const QPoint start = handle->rect().center();
-    const QPoint edge = handle->mapFrom(window,
-        vertical ? QPoint(window->width() / 2, down ? window->height() - 1 : 0)
-                 : QPoint(down ? window->width() - 1 : 0, window->height() / 2));
-    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(handle, (start + edge) / 2);
-    QTest::mouseMove(handle, edge);
-    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, edge);
+    const QPoint grip = handle->mapTo(window, handle->rect().center());
+    dragDivider(handle,
+        vertical ? QPoint(grip.x(), down ? window->height() - 1 : 0)
+                 : QPoint(down ? window->width() - 1 : 0, grip.y()));
 }
 
 void SpaceWalkTest::clickPage(Expected &expected)
@@ -892,13 +885,23 @@ QString SpaceWalkTest::brokenRule(const Expected &expected) const
         return QStringLiteral("%1 is to be current, but %2 is")
             .arg(spaceName(space), current ? spaceName(current) : QStringLiteral("none"));
     }
-    // (a) One the person can see, and marked as current.
-    if (!space->isVisible() || space->width() < 100 || space->height() < 100) {
-        return QStringLiteral("the current %1 is %2x%3 px%4")
+    // (a) One the person can see, as large as its strip and bars need with
+    // some page below them, and marked as current.
+    QWidget *cell = space->parentWidget();
+    WebTab *shown = space->weTab();
+    QWidget *page = shown ? static_cast<QWidget *>(shown->webView()) : nullptr;
+    if (shown && space->application(shown))
+        page = space->application(shown);
+    if (!space->isVisible() || cell->width() < cell->minimumSizeHint().width()
+        || cell->height() < cell->minimumSizeHint().height() || !page || page->width() < 40
+        || page->height() < 40) {
+        return QStringLiteral("the current %1 is %2x%3 px%4, its page %5x%6")
             .arg(spaceName(space))
             .arg(space->width())
             .arg(space->height())
-            .arg(QLatin1String(space->isVisible() ? "" : ", hidden"));
+            .arg(QLatin1String(space->isVisible() ? "" : ", hidden"))
+            .arg(page ? page->width() : 0)
+            .arg(page ? page->height() : 0);
     }
     for (TabWidget *other : spaces(window)) {
         const bool bordered = !other->parentWidget()->styleSheet().isEmpty();
