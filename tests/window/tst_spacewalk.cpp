@@ -164,7 +164,7 @@ private:
 namespace {
 
 // How often a gesture is taken, where it can be, in the order of Gesture.
-const int gestureWeights[] = { 5, 6, 3, 2, 4, 6, 3, 3, 3, 3, 4, 5, 4, 3, 3, 3 };
+const int gestureWeights[] = { 5, 6, 4, 2, 4, 5, 3, 4, 3, 3, 4, 4, 4, 5, 4, 3 };
 
 constexpr int maxSpaces = 4;
 constexpr int maxTabs = 5;
@@ -459,14 +459,18 @@ void SpaceWalkTest::blankTargetLink(Expected &expected)
     note(QStringLiteral("link with a blank target in %1 of %2")
              .arg(tabName(space->weTab()), spaceName(space)));
     const int tabs = space->count();
-    QWidget *input = space->weTab()->webView()->inputWidget();
+    Kv::TabbedWebView *view = space->weTab()->webView();
+    QWidget *input = view->inputWidget();
     const QPoint onLink(100, 50);
     QTest::mouseMove(input, onLink);
     QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, onLink);
     expected.window = activeWindow();
     expected.space = space;
     expected.keys = Keys::Page;
-    QVERIFY2(waitFor([&] { return space->count() == tabs + 1; }), "no tab opened");
+    if (!waitFor([&] { return space->count() == tabs + 1; })) {
+        const int clicks = evaluate(view, QStringLiteral("clicks")).toInt();
+        QFAIL(qPrintable(QStringLiteral("no tab opened (the page heard %1 clicks)").arg(clicks)));
+    }
     QVERIFY(waitFor([&] { return !space->weTab()->webView()->isLoading(); }));
 }
 
@@ -1099,7 +1103,8 @@ QUrl SpaceWalkTest::newPage()
                 + "</title><style>body { margin: 0 } a { position: absolute;"
                   " display: block; left: 0; top: 0; width: 300px; height: 100px }</style>"
                   "<script>window.keys = ''; addEventListener('keydown', function(e) {"
-                  " keys += e.key; });</script></head><body><a href='"
+                  " keys += e.key; }); window.clicks = 0; addEventListener('click',"
+                  " function() { ++clicks; }, true);</script></head><body><a href='"
                 + child + "' target='_blank'>" + child.mid(1) + "</a></body></html>");
     }
     return m_server.url(QString::fromLatin1(path));
