@@ -3,8 +3,10 @@
 #include "app/profilesfile.h"
 #include "app/settingsfilecheck.h"
 #include "network/proxyaddress.h"
+#include "network/refusedproxyswitches.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariantHash>
@@ -24,6 +26,11 @@ bool isPortNumber(const QByteArray &text)
 
 int main(int argc, char **argv)
 {
+    // A temporary folder that a cleaner removed is made again before
+    // anything uses it (see SingleApplication::prepareTempFolder()); the
+    // application looks at it again, for whoever starts it without this.
+    SingleApplication::prepareTempFolder();
+
     // The web engine's developer-tools port stays closed unless the user asks
     // for it, and then it listens on the loopback interface only.
     const QByteArray debugPort = qgetenv("KELVRA_REMOTE_DEBUGGING_PORT");
@@ -42,9 +49,12 @@ int main(int argc, char **argv)
         + QStringLiteral("/Kelvra/profiles");
     // The profiles file is read as the application reads it, damaged lines
     // and all, so that both take the same start profile; the application
-    // says what it found.
-    const QString startProfile
+    // says what it found. Where something that is no folder lies in that
+    // profile's place, the application starts with "default".
+    QString startProfile
         = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
+    if (Kv::ProfilesFile::isTakenByNoFolder(profilesPath + QLatin1Char('/') + startProfile))
+        startProfile = QStringLiteral("default");
     const auto settingsFile = [&profilesPath](const QString &profile) -> QString {
         return profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
     };
@@ -72,29 +82,29 @@ int main(int argc, char **argv)
     const bool proxyRefused = Kv::ProxyAddress::isStoredRefused(
         proxy.value(typeKey), proxy.value(hostKey), proxy.value(portKey));
 
-    // While the stored proxy is refused nothing may leave the machine, yet a
-    // page's real-time connections send their datagrams past any proxy, and
-    // the engine takes the rule against that only as it starts: it starts
-    // with it for the whole run, even should the proxy be corrected later.
-    // The engine reads its switches from the program's arguments, unless
-    // the variable below is set: then from the variable alone. Which one is
-    // changed here, before any thread exists, and the variable gets its
-    // value back once the engine has read it, so that the programs the
-    // browser starts do not inherit the rule. In the arguments it goes
-    // right after the program's name: the engine takes no switch after
-    // "--", and the application takes what follows "--" for addresses.
+    // While the stored proxy is refused the engine starts with the rules
+    // that keep a page's real-time connections in (RefusedProxySwitches),
+    // for the whole run. The engine reads its switches from the program's
+    // arguments, unless the variable below is set: then from the variable
+    // alone. Which one is changed here, before any thread exists, and the
+    // variable gets its value back once the engine has read it, so that the
+    // programs the browser starts do not inherit the rules.
     const char *const chromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
-    const QByteArray udpRule = QByteArrayLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     const bool flagsInVariable = qEnvironmentVariableIsSet(chromiumFlags);
     const QByteArray givenFlags = qgetenv(chromiumFlags);
-    std::vector<char *> engineArgv(argv, argv + argc);
-    QByteArray udpRuleArgument = udpRule;
+    // The application keeps pointers into the arguments while it lives.
+    QByteArrayList engineArguments;
+    for (int i = 0; i < argc; ++i)
+        engineArguments.append(QByteArray(argv[i]));
     if (proxyRefused) {
         if (flagsInVariable)
-            qputenv(chromiumFlags, givenFlags + ' ' + udpRule);
+            qputenv(chromiumFlags, Kv::RefusedProxySwitches::addedToVariable(givenFlags));
         else
-            engineArgv.insert(engineArgv.begin() + (argc > 0 ? 1 : 0), udpRuleArgument.data());
+            engineArguments = Kv::RefusedProxySwitches::added(engineArguments);
     }
+    std::vector<char *> engineArgv;
+    for (QByteArray &argument : engineArguments)
+        engineArgv.push_back(argument.data());
     engineArgv.push_back(nullptr);
     int engineArgc = int(engineArgv.size()) - 1;
 

@@ -138,6 +138,8 @@ int &prepareEnvironment(int &argc)
         qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
         qputenv("force_s3tc_enable", "true");
+    // Before the instance files are made in it.
+    SingleApplication::prepareTempFolder();
     return argc;
 }
 
@@ -319,6 +321,12 @@ Application::Application(int &argc, char **argv)
     m_plugins->loadPlugins();
     step("plugins");
 
+    // From here on the start goes through to its windows. Requests that
+    // later starts hand over are taken now, so that their senders end as
+    // after any hand-over however long the question after a crash waits
+    // for its answer, and are acted on once the windows exist.
+    connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
+
     // A crash flag left from the last run means it did not end in order.
     if (!m_privateBrowsing) {
         Settings settings;
@@ -342,6 +350,11 @@ Application::Application(int &argc, char **argv)
 
     new Updater(firstWindow, this);
 
+    // A quit asked for during the start-up (a signal while the question
+    // waited) ends the run before its event loop: what was handed over
+    // meanwhile goes into the session written as the run ends.
+    if (m_isClosing)
+        openHeldMessages();
     QTimer::singleShot(0, this, &Application::postLaunch);
 }
 
@@ -980,7 +993,7 @@ void Application::postLaunch()
             window->tabWidget()->addView(LoadRequest(QUrl()), SelectTab | AppendAtEnd | EmptyTab);
     }
 
-    connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
+    openHeldMessages();
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::saveSettings);
 
     // The web engine may have replaced the signal dispositions while starting.
@@ -1014,24 +1027,55 @@ bool isScriptFromOtherProcess(const QUrl &url)
     return true;
 }
 
+// The address a request of another process opens, if it names one.
+QUrl handedOverAddress(const QString &text)
+{
+    const QLatin1String url("URL:");
+    const QLatin1String currentTab("ACTION:OpenUrlInCurrentTab");
+    const QLatin1String newWindow("ACTION:OpenUrlInNewWindow");
+    for (const QLatin1String &prefix : { url, currentTab, newWindow }) {
+        if (text.startsWith(prefix))
+            return QUrl::fromUserInput(text.mid(prefix.size()));
+    }
+    return QUrl();
+}
+
 } // namespace
 
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
 
-    QWidget *targetWindow = getWindow();
-    QUrl targetUrl;
     const int nul = messageBytes.indexOf('\0');
     const QString text = QString::fromUtf8(nul < 0 ? messageBytes : messageBytes.left(nul));
+    if (isScriptFromOtherProcess(handedOverAddress(text))) {
+        refuseMessage();
+        return;
+    }
+    // Taken while the start-up runs: acted on once the windows exist.
+    if (m_holdMessages) {
+        m_heldMessages.append(text);
+        return;
+    }
+    openHandedOver(text);
+}
+
+void Application::openHeldMessages()
+{
+    // In the order they came; one that comes while an earlier one opens
+    // waits its turn.
+    while (!m_heldMessages.isEmpty())
+        openHandedOver(m_heldMessages.takeFirst());
+    m_holdMessages = false;
+}
+
+void Application::openHandedOver(const QString &text)
+{
+    QWidget *targetWindow = getWindow();
+    QUrl targetUrl;
 
     if (text.startsWith(QLatin1String("URL:"))) {
-        const QUrl url = QUrl::fromUserInput(text.mid(4));
-        if (isScriptFromOtherProcess(url)) {
-            refuseMessage();
-            return;
-        }
-        addNewTab(url);
+        addNewTab(handedOverAddress(text));
         targetWindow = getWindow();
     } else if (text.startsWith(QLatin1String("ACTION:"))) {
         const QString action = text.mid(7);
@@ -1041,18 +1085,9 @@ void Application::messageReceived(quint32 instanceId, const QByteArray &messageB
         } else if (action == QLatin1String("NewWindow")) {
             targetWindow = createWindow(NewWindow);
         } else if (action.startsWith(QLatin1String("OpenUrlInCurrentTab"))) {
-            targetUrl = QUrl::fromUserInput(action.mid(19));
-            if (isScriptFromOtherProcess(targetUrl)) {
-                refuseMessage();
-                return;
-            }
+            targetUrl = handedOverAddress(text);
         } else if (action.startsWith(QLatin1String("OpenUrlInNewWindow"))) {
-            const QUrl url = QUrl::fromUserInput(action.mid(18));
-            if (isScriptFromOtherProcess(url)) {
-                refuseMessage();
-                return;
-            }
-            createWindow(NewWindow, url);
+            createWindow(NewWindow, handedOverAddress(text));
             return;
         }
     } else {

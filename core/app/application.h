@@ -251,6 +251,11 @@ private:
     void openSettings();
     void setupWebChannelBootstrap();
     void restoreStartSession(BrowserWindow *firstWindow);
+    // Acts on a request another start handed over.
+    void openHandedOver(const QString &text);
+    // Acts on the requests held during the start-up; later ones are acted
+    // on as they come.
+    void openHeldMessages();
     void guardUnrestoredSession();
     bool keepUnrestoredSession(const RestoreData &replacement);
     void offerKeptSessions();
@@ -295,6 +300,9 @@ private:
     QList<BrowserWindow *> m_windows;
     QPointer<BrowserWindow> m_lastActiveWindow;
     QList<PostLaunchAction> m_postLaunchActions;
+    // Requests handed over before the windows existed, in the order they came.
+    QStringList m_heldMessages;
+    bool m_holdMessages = true;
     QHash<QString, SideBarInterface *> m_sidebars;
 
     PiwikTracker *m_piwikTracker = nullptr;

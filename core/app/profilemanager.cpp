@@ -7,6 +7,7 @@
 #include "app/savefailure.h"
 #include "app/sqldatabase.h"
 #include "history/historytextindex.h"
+#include "utils/plaintext.h"
 #include "utils/updater.h"
 
 #include <QApplication>
@@ -154,6 +155,11 @@ QString ProfileManager::chooseProfile(const QString &profileName)
     if (!profileName.isEmpty()) {
         if (isValidProfileName(profileName))
             return profileName;
+        // A name typed too long for a folder goes on to the folder, which
+        // cannot be made: the start says why and ends, rather than open a
+        // profile the person did not ask for.
+        if (ProfilesFile::isPlainNameOfAnyLength(profileName))
+            return profileName;
         qCWarning(lcProfiles) << "Ignoring the profile name" << profileName
                               << "(not a plain folder name); using the start profile";
     }
@@ -162,13 +168,43 @@ QString ProfileManager::chooseProfile(const QString &profileName)
     const QString path = profiles + QStringLiteral("/profiles.ini");
     const ProfilesFile file = ProfilesFile::read(path);
     const QString name = file.startProfile();
-    if (!file.isSound())
-        keepDamagedProfilesFile(path, file);
+    const QString fallback = QStringLiteral("default");
 
-    // A start profile that is gone is made anew, empty: said, so that the
-    // person does not take the data of the other profiles for lost.
-    if (file.namesStartProfile() && !QFileInfo::exists(profiles + QLatin1Char('/') + name)) {
-        const QStringList others = availableProfiles();
+    // The start profile's folder is made here, so that a folder that cannot
+    // be made sends the start to "default": a person starting from a menu
+    // could not get in to repair it otherwise. The profiles file still
+    // names it, for the next start once its folder is repaired. A folder
+    // "default" that cannot be made ends the start (see Application).
+    bool folderMade = true;
+    QString folderProblem;
+    bool madeAnew = false;
+    if (file.namesStartProfile() && name != fallback) {
+        const QString folder = profiles + QLatin1Char('/') + name;
+        const bool existed = QFileInfo::exists(folder);
+        folderMade = DataPaths::makeOwnerFolder(folder, &folderProblem);
+        madeAnew = folderMade && !existed;
+    }
+    const QString opened = folderMade ? name : fallback;
+
+    if (!file.isSound())
+        keepDamagedProfilesFile(path, file, opened);
+
+    if (!folderMade) {
+        const QString shown = ProfilesFile::shownName(name);
+        qCWarning(lcProfiles).noquote()
+            << "The folder of the start profile" << shown << "cannot be made:" << folderProblem
+            << "- starting with the profile" << opened;
+        Application::showDamagedFileMessage(QObject::tr("Kelvra: Profile cannot be opened"),
+            QObject::tr("The start profile \"%1\" named in the profiles file cannot be opened: "
+                        "its folder cannot be made (%2).\n%3\nKelvra started with the profile "
+                        "\"%4\".")
+                .arg(shown, PlainText::bounded(folderProblem),
+                    QDir::toNativeSeparators(profiles + QLatin1Char('/') + shown), opened));
+    } else if (madeAnew) {
+        // A start profile that is gone is made anew, empty: said, so that
+        // the person does not take the data of the other profiles for lost.
+        QStringList others = availableProfiles();
+        others.removeAll(name);
         qCWarning(lcProfiles) << "The start profile" << name
                               << "does not exist; it is made anew. The profiles are:" << others;
         Application::showDamagedFileMessage(QObject::tr("Kelvra: Start profile not found"),
@@ -177,10 +213,11 @@ QString ProfileManager::chooseProfile(const QString &profileName)
                 .arg(ProfilesFile::shownName(name),
                     others.isEmpty() ? QObject::tr("none") : others.join(QStringLiteral(", "))));
     }
-    return name;
+    return opened;
 }
 
-void ProfileManager::keepDamagedProfilesFile(const QString &path, const ProfilesFile &file)
+void ProfileManager::keepDamagedProfilesFile(
+    const QString &path, const ProfilesFile &file, const QString &opened)
 {
     for (const QString &problem : file.problems())
         qCWarning(lcProfiles).noquote() << "The profiles file" << path << "is damaged:" << problem;
@@ -226,7 +263,7 @@ void ProfileManager::keepDamagedProfilesFile(const QString &path, const Profiles
     Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged profiles file"),
         found
             + QObject::tr("\nKelvra started with the profile \"%1\".")
-                  .arg(ProfilesFile::shownName(name))
+                  .arg(ProfilesFile::shownName(opened))
             + kept);
 }
 

@@ -22,8 +22,11 @@ public:
     static void initConfigDir();
 
     // The profile a start opens: the one named, when it is a plain folder
-    // name, else the start profile of the profiles file. What is wrong with
-    // that file is said here, and the file mended; a start calls it once.
+    // name (whatever its length: a name too long is refused as its folder
+    // is made), else the start profile of the profiles file, whose folder
+    // is made here; "default" when it cannot be. What is wrong with that
+    // file or folder is said here, and the file mended; a start calls it
+    // once.
     static QString chooseProfile(const QString &profileName);
     // Chooses (as above) and prepares the profile; an empty name means the
     // start profile.
@@ -54,7 +57,9 @@ public:
     static bool isValidProfileName(const QString &profileName);
 
 private:
-    static void keepDamagedProfilesFile(const QString &path, const ProfilesFile &file);
+    // `opened` is the profile this start opens.
+    static void keepDamagedProfilesFile(
+        const QString &path, const ProfilesFile &file, const QString &opened);
     static void buildHistoryTextIndex();
     bool m_databaseConnected = false;
 };

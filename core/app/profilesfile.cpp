@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVariant>
+
+#include <climits>
 
 namespace Kv {
 
@@ -19,16 +22,24 @@ QString ProfilesFile::shownName(const QString &name)
     // A name of any length may be typed or found, in one piece a message
     // cannot wrap.
     constexpr int maxShown = 64;
-    if (name.size() <= maxShown)
-        return name;
-    int head = 40;
-    int tail = 16;
-    // Never split a surrogate pair.
-    if (name.at(head - 1).isHighSurrogate())
-        --head;
-    if (name.at(name.size() - tail).isLowSurrogate())
-        --tail;
-    return name.left(head) + QChar(0x2026) + name.right(tail);
+    QString shown = name;
+    if (shown.size() > maxShown) {
+        int head = 40;
+        int tail = 16;
+        // Never split a surrogate pair.
+        if (shown.at(head - 1).isHighSurrogate())
+            --head;
+        if (shown.at(shown.size() - tail).isLowSurrogate())
+            --tail;
+        shown = shown.left(head) + QChar(0x2026) + shown.right(tail);
+    }
+    // A name found in a damaged file may hold control characters, a NUL
+    // among them, which would end or break the line that shows it.
+    for (QChar &ch : shown) {
+        if (ch.category() == QChar::Other_Control)
+            ch = QChar::ReplacementCharacter;
+    }
+    return shown;
 }
 
 ProfilesFile ProfilesFile::read(const QString &path)
@@ -52,10 +63,29 @@ ProfilesFile ProfilesFile::fromBytes(const QByteArray &bytes)
     return parse(bytes, QString());
 }
 
+bool ProfilesFile::isPlainNameOfAnyLength(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar ch : name) {
+        if (ch.category() == QChar::Other_Control)
+            return false;
+    }
+    // A name the encoding cannot hold (a lone surrogate, a character beyond
+    // the locale's) would name another folder than the one shown.
+    return QFile::decodeName(QFile::encodeName(name)) == name;
+}
+
 bool ProfilesFile::isPlainName(const QString &name)
 {
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\'));
+    return isPlainNameOfAnyLength(name) && QFile::encodeName(name).size() <= NAME_MAX;
+}
+
+bool ProfilesFile::isTakenByNoFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return (info.exists() || info.isSymLink()) && !info.isDir();
 }
 
 ProfilesFile ProfilesFile::parse(const QByteArray &bytes, const QString &soundFile)

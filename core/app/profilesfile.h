@@ -28,10 +28,20 @@ public:
     static ProfilesFile fromBytes(const QByteArray &bytes);
 
     // One folder name inside the profiles folder: not empty, no separator,
-    // not hidden, so neither "." nor "..".
+    // not hidden (so neither "." nor ".."), no control character, kept as
+    // it is by the file system's encoding, and no longer than a folder name
+    // can be (NAME_MAX bytes in that encoding). The system would cut a name
+    // at a NUL and make another folder than the one named.
     static bool isPlainName(const QString &name);
+    // The same, whatever its length.
+    static bool isPlainNameOfAnyLength(const QString &name);
 
-    // A profile name as a message shows it: its two ends, when it is long.
+    // Whether something that is no folder lies at `folder`, a file or a link
+    // that leads to no folder, so that no folder can be made there.
+    static bool isTakenByNoFolder(const QString &folder);
+
+    // A profile name as a message shows it: its two ends, when it is long,
+    // with a stand-in for each control character.
     static QString shownName(const QString &name);
 
     // The profile to start with: a plain name, never empty.

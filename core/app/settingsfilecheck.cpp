@@ -427,6 +427,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         bool hasKey = false;
         bool dropped = false;
         QString problem;
+        QByteArray replacement; // what takes the place of the bytes left out
     };
     QVector<Entry> entries;
     // The bytes a line takes with it: its own line break too, so that the
@@ -444,15 +445,19 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
 
     for (int s = 0; s < sections.size(); ++s) {
         const Section &section = sections.at(s);
+        const int headerEntry = entries.size();
         if (!section.closed) {
-            // Its lines would join the section above once the header is
-            // gone: they are left out with it.
+            // The settings object names the section with the rest of the
+            // header's line, and reads the lines under it into it. The kept
+            // lines close the header where its line ends: the same section,
+            // the same keys and values. Left out, its lines would join the
+            // section above.
             Entry header;
-            header.start = section.header;
-            header.end = section.to;
+            header.start = header.end = section.from;
             header.dropped = true;
-            header.problem = QStringLiteral("a section name that is never closed; the lines "
-                                            "under it are left out with it");
+            header.replacement = "]";
+            header.problem = QStringLiteral("a section name that is never closed; it is closed "
+                                            "where its line ends");
             entries.append(header);
         }
         int at = section.from;
@@ -500,10 +505,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                 }
             }
 
-            if (!section.closed) {
-                entry.start = entry.end = -1; // left out with its header
-                entry.dropped = true;
-            } else if (line.openQuotes) {
+            if (line.openQuotes) {
                 entry.problem = QStringLiteral("quotes that are never closed");
             } else if (line.equals < 0) {
                 entry.problem = QStringLiteral("neither a section nor a key with a value");
@@ -513,6 +515,20 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             entry.dropped = entry.dropped || !entry.problem.isEmpty();
             if (entry.dropped || line.equals >= 0)
                 entries.append(entry);
+        }
+        // A header that gives no key, mostly one cut short at the end of a
+        // file cut short, is left out with the lines under it.
+        const auto givesKey = [](const Entry &entry) { return entry.hasKey; };
+        if (!section.closed
+            && std::none_of(entries.cbegin() + headerEntry + 1, entries.cend(), givesKey)) {
+            Entry &header = entries[headerEntry];
+            header.start = section.header;
+            header.end = section.to;
+            header.replacement.clear();
+            header.problem = QStringLiteral("a section name that is never closed, with no key "
+                                            "under it");
+            for (int i = headerEntry + 1; i < entries.size(); ++i)
+                entries[i].start = entries[i].end = -1; // left out with its header
         }
     }
 
@@ -544,6 +560,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         if (!entry.dropped || entry.start < 0)
             continue;
         result.readableLines += bytes.mid(kept, entry.start - kept);
+        result.readableLines += entry.replacement;
         kept = entry.end;
         result.problems.append(
             QStringLiteral("line %1: %2").arg(lines.lineAt(entry.start)).arg(entry.problem));

@@ -26,12 +26,13 @@ namespace Kv {
 // A line reads when it is blank, a comment, a whole section header or a
 // "key=value" line whose value is sound. The lines that do not read are
 // left out of `readableLines`, which otherwise keeps the file as it was,
-// so that every key it gives has the value the original gave it: the lines
-// under a header that does not read go with the header, and a key whose
-// value the settings object would take from a line left out loses its other
-// lines too. When the lines left out bring a byte-order mark that was not
-// the file's first bytes to the start, a line break goes before it, so that
-// the kept lines are read byte by byte as the original was.
+// so that every key it gives has the value the original gave it: a header
+// that is never closed is closed where its line ends, as the settings object
+// reads it, and a key whose value the settings object would take from a
+// line left out loses its other lines too. When the lines left out bring a
+// byte-order mark that was not the file's first bytes to the start, a line
+// break goes before it, so that the kept lines are read byte by byte as the
+// original was.
 struct KELVRA_CORE_EXPORT SettingsFileCheck
 {
     static SettingsFileCheck check(const QByteArray &bytes);

@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QSharedMemory>
 #include <QSocketNotifier>
@@ -25,6 +26,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <paths.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/shm.h>
@@ -175,6 +177,39 @@ bool setLock(int fd, short type, off_t byte)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// Whether the folder TMPDIR names is a folder, made again for the owner
+// alone when nothing is at its path, as after a cleaner removed it; `error`
+// says why not. A link that leads nowhere is not followed.
+bool holdTempFolder(const QByteArray &folder, int &error)
+{
+    struct stat info = {};
+    const bool found = ::stat(folder.constData(), &info) == 0;
+    if (found && S_ISDIR(info.st_mode))
+        return true;
+    error = found ? ENOTDIR : errno;
+    if (error != ENOENT)
+        return false;
+    if (::mkdir(folder.constData(), S_IRWXU) == 0) {
+        qCInfo(lcSingleApp) << "The temporary folder" << QFile::decodeName(folder)
+                            << "was gone; it was made again";
+        return true;
+    }
+    error = errno;
+    // Made by another process at the same moment.
+    return error == EEXIST && ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Whether the temporary folder is there, made again if need be. While it is
+// not, the toolkit would take the root folder for it: no file is made then.
+bool tempFolderThere()
+{
+    const QByteArray named = qgetenv("TMPDIR");
+    int error = 0;
+    if (!named.isEmpty() && !holdTempFolder(named, error))
+        return false;
+    return !QDir::tempPath().isEmpty();
+}
+
 // The lock file beside the server's socket: every process that would talk to
 // the same server uses the same file. The file stays; removing it could let
 // two processes lock two different files of one name. -1 when it cannot be
@@ -186,6 +221,12 @@ QString lockFilePath(const QString &serverName)
 
 int openLockFile(const QString &serverName, bool report = true)
 {
+    if (QDir::tempPath().isEmpty()) {
+        if (report)
+            qCWarning(lcSingleApp) << "The temporary folder is gone; going on without the"
+                                      " instance lock file";
+        return -1;
+    }
     const QString path = lockFilePath(serverName);
     const int fd = ::open(QFile::encodeName(path).constData(),
         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -285,6 +326,17 @@ bool serverAnswers(const QString &serverName)
 bool ownServerAnswers(const QString &serverName)
 {
     return serverListener(serverName) == Listener::Own;
+}
+
+// The temporary folder as a person would look for it.
+QString shownTempFolder()
+{
+    const QString path = QDir::tempPath();
+    if (!path.isEmpty())
+        return QDir::toNativeSeparators(path);
+    const QByteArray named = qgetenv("TMPDIR");
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(QFile::decodeName(named.isEmpty() ? QByteArray(_PATH_TMP) : named)));
 }
 
 void setHandler(int signalNumber, void (*handler)(int), int flags)
@@ -1002,8 +1054,12 @@ void SingleApplicationPrivate::listenAtPathAgain()
 
 void SingleApplicationPrivate::watchServer()
 {
-    keepPrimaryLock();
-    if (m_server && !m_stopped && !m_relistenQueued) {
+    // A cleaner may remove the temporary folder itself: it is made again
+    // before the files are made anew in it, and none is made elsewhere.
+    const bool folderThere = tempFolderThere();
+    if (folderThere)
+        keepPrimaryLock();
+    if (folderThere && m_server && !m_stopped && !m_relistenQueued) {
         if (m_listenAgain)
             listenAtPathAgain();
         else if (!serverListening())
@@ -1011,7 +1067,7 @@ void SingleApplicationPrivate::watchServer()
         else if (!socketFileLeadsHere())
             listenAtPathAgain();
     }
-    if (m_server && !m_stopped)
+    if (folderThere && m_server && !m_stopped)
         keepBlock();
     int count = 0;
     for (bool closed = true; closed;) {
@@ -1698,6 +1754,7 @@ SingleApplication::SingleApplication(
         found = d->m_memory->attach() && lockOwnBlock(key);
     }
     bool madeBlock = false;
+    QString blockError;
     for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
         const QString key = keyOf(attempt);
         delete d->m_memory;
@@ -1716,13 +1773,14 @@ SingleApplication::SingleApplication(
             break;
         }
         if (d->m_memory->error() != QSharedMemory::AlreadyExists) {
-            qCWarning(lcSingleApp) << "Cannot create the instance block:" << d->m_memory->errorString();
+            blockError = d->m_memory->errorString();
+            qCWarning(lcSingleApp) << "Cannot create the instance block:" << blockError;
             continue;
         }
         // Made by a process that ended a moment ago, or by an earlier version.
         if (!d->m_memory->attach()) {
-            qCWarning(lcSingleApp) << "Cannot attach to the instance block:"
-                                   << d->m_memory->errorString();
+            blockError = d->m_memory->errorString();
+            qCWarning(lcSingleApp) << "Cannot attach to the instance block:" << blockError;
             continue;
         }
         found = lockOwnBlock(key);
@@ -1778,17 +1836,46 @@ SingleApplication::SingleApplication(
     d->unlockStarts();
 
     if (!handOver) {
-        // Quitting quietly would look as if the request had been handed on.
+        // Quitting quietly would look as if the request had been handed on,
+        // or as if the program had not been started at all.
         qCCritical(lcSingleApp) << "Cannot set up the block shared by the instances of"
-                                << QCoreApplication::applicationName();
+                                << QCoreApplication::applicationName() << "in" << shownTempFolder();
         delete d_ptr;
         d_ptr = nullptr;
+        QMessageBox box(QMessageBox::Critical, tr("Kelvra: Cannot start"),
+            tr("Kelvra cannot start: the files through which one start of Kelvra finds another "
+               "cannot be made in the temporary folder \"%1\" (%2).\nThe temporary folder, "
+               "the one the variable TMPDIR names or else the system's, must be a folder you "
+               "can write to.")
+                .arg(shownTempFolder(), blockError),
+            QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         ::exit(EXIT_FAILURE);
     }
     d->connectToPrimary(timeout, 'N');
     delete d_ptr;
     d_ptr = nullptr;
     ::exit(EXIT_SUCCESS);
+}
+
+bool SingleApplication::prepareTempFolder()
+{
+    const QByteArray named = qgetenv("TMPDIR");
+    int error = 0;
+    if (!named.isEmpty()) {
+        if (holdTempFolder(named, error))
+            return true;
+        qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(named)
+                               << "is no folder and cannot be made (" << qt_error_string(error)
+                               << "); using the system's temporary folder";
+        qunsetenv("TMPDIR");
+    }
+    struct stat info = {};
+    if (::stat(_PATH_TMP, &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    qCWarning(lcSingleApp) << "The system's temporary folder" << _PATH_TMP << "is no folder";
+    return false;
 }
 
 SingleApplication::~SingleApplication()

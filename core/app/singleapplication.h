@@ -63,6 +63,16 @@ public:
     // The name of the block and of the local server (44 characters).
     QString blockServerName() const;
 
+    // The instances meet in the temporary folder: the server's socket, the
+    // lock file beside it and the key files of the block are made there. A
+    // folder that TMPDIR names and that is gone, as after a cleaner removed
+    // it, is made again for the owner alone; where that cannot be, the
+    // system's temporary folder takes its place, for this process and the
+    // programs it starts. It changes the environment, so it is called before
+    // the application object and any thread exist. False when no temporary
+    // folder is left.
+    static bool prepareTempFolder();
+
 Q_SIGNALS:
     void instanceStarted();
     // One message of a secondary. Messages wait until a receiver is

@@ -6,25 +6,70 @@
 #include <netinet/in.h>
 #include <strings.h>
 
+#include <QLoggingCategory>
+#include <QString>
+
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace Kv {
 
 namespace {
 
-std::atomic<bool> s_closed { false };
+Q_LOGGING_CATEGORY(lcNameLookupGate, "kelvra.network")
+
+enum class State { Open, ProxyOnly, Closed };
+
+std::atomic<State> s_state { State::Open };
+
+// The proxy's host, read by every thread that looks a name up. Plain
+// storage whose destruction does nothing: the engine's threads may still
+// ask while the process ends. Longer than any name the resolver takes.
+std::mutex s_proxyHostMutex;
+char s_proxyHost[256] = {};
 
 } // namespace
 
-void NameLookupGate::setClosed(bool closed)
+void NameLookupGate::open()
 {
-    s_closed = closed;
+    s_state = State::Open;
 }
 
-bool NameLookupGate::isClosed()
+void NameLookupGate::close()
 {
-    return s_closed;
+    s_state = State::Closed;
+}
+
+void NameLookupGate::passOnlyProxy(const QString &proxyHost)
+{
+    const QByteArray host = proxyHost.toUtf8();
+    {
+        std::lock_guard<std::mutex> locked(s_proxyHostMutex);
+        // No name that long is ever found: the proxy is not reached, and no
+        // other name passes either.
+        const bool fits = size_t(host.size()) < sizeof(s_proxyHost);
+        if (!fits)
+            qCWarning(lcNameLookupGate) << "The proxy's host name is too long to be looked up";
+        std::memcpy(s_proxyHost, fits ? host.constData() : "", fits ? size_t(host.size()) + 1 : 1);
+    }
+    s_state = State::ProxyOnly;
+}
+
+bool NameLookupGate::isOpen()
+{
+    return s_state == State::Open;
+}
+
+bool NameLookupGate::passes(const char *node, int flags)
+{
+    const State state = s_state;
+    if (state == State::Open || isAnsweredLocally(node, flags))
+        return true;
+    if (state == State::Closed)
+        return false;
+    std::lock_guard<std::mutex> locked(s_proxyHostMutex);
+    return s_proxyHost[0] && strcasecmp(node, s_proxyHost) == 0;
 }
 
 bool NameLookupGate::isAnsweredLocally(const char *node, int flags)
@@ -63,8 +108,7 @@ extern "C" __attribute__((visibility("default"))) int getaddrinfo(
     static const Lookup next = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
     if (!next)
         return EAI_FAIL;
-    if (Kv::NameLookupGate::isClosed()
-        && !Kv::NameLookupGate::isAnsweredLocally(node, hints ? hints->ai_flags : 0))
+    if (!Kv::NameLookupGate::passes(node, hints ? hints->ai_flags : 0))
         return EAI_NONAME;
     return next(node, service, hints, result);
 }

@@ -2,6 +2,8 @@
 
 #include "kelvracore_export.h"
 
+class QString;
+
 namespace Kv {
 
 // The process's one door to the system's name resolver. A question for a
@@ -14,15 +16,26 @@ namespace Kv {
 //
 // While the gate is closed (the stored proxy is refused) only what is
 // answered without asking anyone is let through: a numeric address and
-// "localhost". Every other name is answered as not found, as a lookup that
-// found nothing would be, and never reaches the resolver.
+// "localhost". While a manual proxy is in force, the proxy's own host passes
+// too: the proxy looks up every other name itself (a SOCKS5 proxy as much
+// as a web proxy, as the engine hands both the name). Every other name is
+// answered as not found, as a lookup that found nothing would be, and never
+// reaches the resolver.
 class KELVRA_CORE_EXPORT NameLookupGate
 {
 public:
-    static void setClosed(bool closed);
-    static bool isClosed();
+    // Every name passes: no manual proxy is set.
+    static void open();
+    // Only what is answered on this machine alone passes.
+    static void close();
+    // Only what is answered on this machine alone and `proxyHost` (in the
+    // form the engine and the toolkit are given) pass.
+    static void passOnlyProxy(const QString &proxyHost);
+    static bool isOpen();
     // Whether a getaddrinfo() question for `node` with the hints' `flags`
-    // is answered on this machine alone.
+    // goes on to the resolver.
+    static bool passes(const char *node, int flags);
+    // Whether such a question is answered on this machine alone.
     static bool isAnsweredLocally(const char *node, int flags);
 };
 

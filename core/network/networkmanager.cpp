@@ -182,7 +182,8 @@ void NetworkManager::loadSettings()
     m_refusedForType = !ProxyAddress::isReadableType(storedType);
     m_refusedType = m_refusedForType ? storedType.toString() : QString();
     m_urlInterceptor->setBlockingNetwork(m_proxyRefused);
-    NameLookupGate::setClosed(m_proxyRefused);
+    if (m_proxyRefused)
+        NameLookupGate::close();
     // Every branch below sets the process-wide proxy anew, yet the closed
     // listener stays open: the engine takes a new proxy some time after it
     // is set, and until then it still sends to the old port. Released, that
@@ -207,6 +208,7 @@ void NetworkManager::loadSettings()
     // The preferences store 2 for their "System proxy configuration" choice.
     const int type = storedType.isValid() ? storedType.toInt() : int(QNetworkProxy::NoProxy);
     if (type == QNetworkProxy::NoProxy) {
+        NameLookupGate::open();
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
         followNewProxy();
@@ -215,6 +217,11 @@ void NetworkManager::loadSettings()
 
     const QString engineHost
         = type == QNetworkProxy::DefaultProxy ? host : ProxyAddress::usableHost(host);
+    // The person chose to have names looked up past this machine: the web
+    // engine hands the proxy the name of every host it asks for, and no
+    // other name is asked here (the engine's own lookups included), but the
+    // proxy's.
+    NameLookupGate::passOnlyProxy(engineHost);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::ProxyType(type), engineHost, quint16(port), user, password));
@@ -263,12 +270,13 @@ QNetworkProxy NetworkManager::closedProxy()
 void NetworkManager::lookupHost(const QString &name, QObject *context,
     const std::function<void(const QHostInfo &)> &answer)
 {
-    const Application *app = Application::instance();
-    if (app && app->networkManager() && app->networkManager()->isProxyRefused()) {
+    if (!NameLookupGate::isOpen()) {
         QHostInfo info;
         info.setHostName(name);
         info.setError(QHostInfo::HostNotFound);
-        info.setErrorString(tr("The proxy in the settings cannot be used"));
+        const Application *app = Application::instance();
+        if (app && app->networkManager() && app->networkManager()->isProxyRefused())
+            info.setErrorString(tr("The proxy in the settings cannot be used"));
         // Answered later, as a lookup would be: the caller may still be
         // setting up what the answer needs.
         QTimer::singleShot(0, context, [answer, info] { answer(info); });

@@ -52,9 +52,10 @@ public:
 
     // Looks `name` up with the system's resolver and hands the answer to
     // `answer` in `context`'s thread, as QHostInfo::lookupHost() does. While
-    // the stored proxy is refused the question would leave the machine
-    // without the proxy as a name query: no lookup is made, and the answer
-    // is that the host was not found.
+    // a manual proxy is set, or the stored one is refused, the question
+    // would leave the machine past the proxy as a name query (for an
+    // address, the question for its name): no lookup is made, and the
+    // answer is that the host was not found.
     static void lookupHost(const QString &name, QObject *context,
         const std::function<void(const QHostInfo &)> &answer);
 

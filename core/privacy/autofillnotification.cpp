@@ -4,6 +4,7 @@
 #include "privacy/autofill.h"
 #include "utils/plaintext.h"
 #include "web/questionbarlayout.h"
+#include "web/questionlabel.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -44,11 +45,11 @@ AutoFillNotification::AutoFillNotification(
     m_iconLabel = new QLabel(this);
     m_iconLabel->setPixmap(QIcon(QStringLiteral(":/icons/other/login.png")).pixmap(32, 32));
 
-    // The question wraps, so that a narrow tab still shows it whole and the
-    // buttons beside or below it keep their full width.
-    m_textLabel = new QLabel(this);
+    // The question wraps, a long user or host name broken where it must, so
+    // that a narrow tab still shows it whole and the buttons beside or below
+    // it keep their full width.
+    m_textLabel = new QuestionLabel(this);
     m_textLabel->setTextFormat(Qt::RichText);
-    m_textLabel->setWordWrap(true);
 
     auto *updateButton = new QPushButton(tr("Update"), this);
     auto *rememberButton = new QPushButton(tr("Remember"), this);
@@ -69,6 +70,19 @@ AutoFillNotification::AutoFillNotification(
     QString userPart;
     if (!m_formData.username.isEmpty())
         userPart = tr("for <b>%1</b>").arg(PlainText::escaped(m_formData.username));
+
+    // The login name and the whole origin, also when the question names no
+    // site or a narrow tab breaks the names.
+    if (!m_frameUrl.host().isEmpty()) {
+        const QUrl origin = m_frameUrl.adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        QString tip = tr("on %1").arg(PlainText::escaped(origin.toString()));
+        if (!userPart.isEmpty())
+            tip.prepend(userPart + QLatin1Char(' '));
+        // The paragraph makes the tool tip rich text, so what the names hold
+        // shows as the characters they are.
+        m_textLabel->setToolTip(QStringLiteral("<p>%1</p>").arg(tip));
+    }
 
     if (!m_updateData.password.isEmpty() && !m_updateData.host.isEmpty()) {
         m_textLabel->setText(tr("Do you want Kelvra to update saved password %1?").arg(userPart));

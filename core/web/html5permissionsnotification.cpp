@@ -4,6 +4,7 @@
 #include "utils/plaintext.h"
 #include "web/html5permissionsmanager.h"
 #include "web/questionbarlayout.h"
+#include "web/questionlabel.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -64,6 +65,10 @@ HTML5PermissionsNotification::HTML5PermissionsNotification(
     }
     m_textLabel->setTextFormat(Qt::RichText);
     m_textLabel->setText(question.arg(site));
+    // However the question breaks the host in a narrow tab, the whole origin
+    // is a pointer's rest away.
+    if (!host.isEmpty())
+        m_textLabel->setToolTip(PlainText::toolTip(origin.adjusted(QUrl::RemovePath).toString()));
 
     const QString icon = iconPath(feature);
     if (!icon.isEmpty())
@@ -149,10 +154,10 @@ void HTML5PermissionsNotification::setupUi()
     m_iconLabel->setMaximumSize(24, 24);
     m_iconLabel->setScaledContents(true);
 
-    // In a narrow tab the question wraps and the controls go below it, so
-    // that the question can be read and answered whole.
-    m_textLabel = new QLabel(this);
-    m_textLabel->setWordWrap(true);
+    // In a narrow tab the question wraps, a long host broken where it must,
+    // and the controls go below it, so that the question can be read and
+    // answered whole.
+    m_textLabel = new QuestionLabel(this);
     m_remember = new QCheckBox(tr("Remember"), this);
     m_allow = new QPushButton(tr("Allow"), this);
     m_deny = new QPushButton(tr("Deny"), this);

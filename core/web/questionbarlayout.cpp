@@ -148,20 +148,27 @@ QSize QuestionBarLayout::sizeHint() const
 
 QSize QuestionBarLayout::minimumSize() const
 {
-    // Each control may take a line of its own, and the question wraps. A
-    // word of the question longer than the line (a long user or host name)
-    // does not widen the bar: wider than its tab, the bar would lose its
-    // controls at the end.
+    // Each control may take a line of its own but the last two, the answers,
+    // which stay side by side; the question wraps. A word of the question
+    // longer than the line (a long user or host name) does not widen the bar:
+    // wider than its tab, the bar would lose its answers at the end. The
+    // question breaks such a word instead.
     const QMargins margins = contentsMargins();
+    const int spacing = spacingOf(this);
     int width = 0;
     int height = 0;
-    for (const Item &item : m_items) {
-        if (item.item->isEmpty() || item.role == Question)
+    int answers = 0;
+    int answerCount = 0;
+    for (auto item = m_items.crbegin(); item != m_items.crend(); ++item) {
+        if (item->item->isEmpty() || item->role == Question)
             continue;
-        const QSize hint = item.item->sizeHint();
+        const QSize hint = item->item->sizeHint();
         width = qMax(width, hint.width());
         height = qMax(height, hint.height());
+        if (item->role == Control && answerCount < 2)
+            answers += (answerCount++ > 0 ? spacing : 0) + hint.width();
     }
+    width = qMax(width, answers);
     return QSize(width + margins.left() + margins.right(),
         qMax(m_lineHeight, height + margins.top() + margins.bottom()));
 }

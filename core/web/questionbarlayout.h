@@ -15,9 +15,10 @@ namespace Kv {
 // all of it is one line, the controls at its end. In a narrower bar the
 // question takes the first line beside the icon, its words wrapped, and the
 // controls follow on lines of their own at the end side, as many on each
-// line as fit, so that every control keeps the width its text needs and the
-// bar stays answerable down to the width of its widest control. The bar is
-// as tall as its lines are at the width it is given.
+// line as fit, so that every control keeps the width its text needs. The last
+// two controls are the answers and stay side by side: the bar stays
+// answerable down to the width of the two answers or of its widest control.
+// The bar is as tall as its lines are at the width it is given.
 class KELVRA_CORE_EXPORT QuestionBarLayout : public QLayout
 {
     Q_OBJECT

@@ -979,8 +979,20 @@ bool WebTab::eventFilter(QObject *watched, QEvent *event)
     }
     // The area's layout has set its bounds by the time a filter sees the
     // request.
-    if (watched == m_notificationArea && event->type() == QEvent::LayoutRequest)
-        fitNotificationArea();
+    if (watched == m_notificationArea) {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+            fitNotificationArea();
+            updateBarsWidth();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            updateBarsWidth();
+            break;
+        default:
+            break;
+        }
+    }
     // The part of the tab above the inspector, the inspector and the
     // question bars: their place decides what the floating button covers of
     // them.
@@ -1071,6 +1083,30 @@ void WebTab::keepClearOfFloatingButton()
         if (m_notificationArea->y() != top)
             m_notificationArea->move(0, top);
     }
+}
+
+void WebTab::updateBarsWidth()
+{
+    int width = 0;
+    if (m_notificationArea && !m_notificationArea->isHidden()) {
+        // The margins that keep the bars clear of the floating button are
+        // room the tab gives up, not room the bars need.
+        width = m_notificationArea->minimumSizeHint()
+                    .shrunkBy(m_notificationArea->layout()->contentsMargins())
+                    .width();
+    }
+    // The grid learns of it and gives the tab's space at least that width.
+    if (width != m_barsWidth) {
+        m_barsWidth = width;
+        updateGeometry();
+    }
+}
+
+QSize WebTab::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    least.setWidth(qMax(least.width(), m_barsWidth));
+    return least;
 }
 
 void WebTab::resizeEvent(QResizeEvent *event)

@@ -191,6 +191,10 @@ public Q_SLOTS:
 
     void setVisible(bool visible) override;
 
+    // At least as wide as the question bars it shows need, so that a space
+    // narrowed to its least width still shows their answers whole.
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -206,6 +210,8 @@ private:
     void makeNotificationArea();
     // Keeps the question bars' area as tall as its bars.
     void fitNotificationArea();
+    // Takes the least width of the question bars shown as the tab's own.
+    void updateBarsWidth();
     // Gives the keyboard to the page a question bar belongs to, when the bar
     // going holds it.
     void keepKeyboardFromGoingBar(QWidget *bar);
@@ -237,6 +243,8 @@ private:
     TabIcon *m_tabIcon = nullptr;
     QPointer<QWidget> m_application;
     QWidget *m_notificationArea = nullptr;
+    // The least width of the question bars shown; 0 while none are.
+    int m_barsWidth = 0;
     WebTab *m_parentTab = nullptr;
     QVector<WebTab *> m_childTabs;
     QHash<QString, QVariant> m_sessionData;

@@ -43,6 +43,7 @@ namespace {
 
 const QString s_damagedFile = QStringLiteral("Kelvra: Damaged profiles file");
 const QString s_profileNotFound = QStringLiteral("Kelvra: Start profile not found");
+const QString s_cannotBeOpened = QStringLiteral("Kelvra: Profile cannot be opened");
 const QByteArray s_workBookmarks = "the bookmarks of work";
 
 QByteArray startProfileLine(const QByteArray &name)
@@ -63,57 +64,85 @@ void ProfileChoiceTest::choice_data()
     QTest::addColumn<QString>("warning");
     // The title of what the person is told; empty: nothing.
     QTest::addColumn<QString>("told");
+    // A file of the person's in the profiles folder, by this name.
+    QTest::addColumn<QString>("fileInItsPlace");
 
     QTest::newRow("start profile") << QByteArray() << "" << false << "default"
                                    << ""
-                                   << "";
+                                   << "" << QString();
     QTest::newRow("new profile named on the command line")
         << QByteArray() << "fresh" << false << "fresh"
         << ""
-        << "";
+        << "" << QString();
     // Made anew as the file asks, and said: the other profiles keep the
     // person's data.
     QTest::newRow("start profile that does not exist yet")
         << startProfileLine("Work") << "" << false << "Work"
-        << "does not exist" << s_profileNotFound;
+        << "does not exist" << s_profileNotFound << QString();
     QTest::newRow("command line wins") << startProfileLine("Work") << "other" << false << "other"
                                        << ""
-                                       << "";
+                                       << "" << QString();
     QTest::newRow("command-line name outside the profiles")
         << QByteArray() << "../escape" << false << "default"
         << "Ignoring the profile name"
-        << "";
+        << "" << QString();
     QTest::newRow("hidden command-line name")
         << startProfileLine("work") << ".hidden" << true << "work"
         << "Ignoring the profile name"
-        << "";
+        << "" << QString();
     QTest::newRow("start profile outside the profiles")
         << startProfileLine("../../escape") << "" << false << "default"
-        << "is not a plain folder name" << s_damagedFile;
+        << "is not a plain folder name" << s_damagedFile << QString();
     QTest::newRow("start profile with a slash")
         << startProfileLine("work/../work") << "" << true << "default"
-        << "is not a plain folder name" << s_damagedFile;
+        << "is not a plain folder name" << s_damagedFile << QString();
 
     // Damaged files: the lines that read count.
     QTest::newRow("profiles.ini with a damaged line")
         << QByteArray("[Profiles]\nthis line does not read\nstartProfile=\"work\"\n") << "" << true
         << "work"
-        << "line 2" << s_damagedFile;
+        << "line 2" << s_damagedFile << QString();
     QTest::newRow("garbage around a readable startProfile")
         << QByteArray("\x89PNG\r\n\x1a\n\x00\x00 bin\xff\xfe\n[Profiles]\nstartProfile=work\n"
                       "\x00\x01\x02 tail \xff",
                56)
         << "" << true << "work"
-        << "line 1" << s_damagedFile;
+        << "line 1" << s_damagedFile << QString();
     QTest::newRow("profiles.ini with nothing readable")
         << QByteArray("\x00\x13\x8f\xee garbage \xff\x01\n\x7f\xfe\xfd", 19) << "" << true
         << "default"
-        << "names no start profile" << s_damagedFile;
+        << "names no start profile" << s_damagedFile << QString();
     QTest::newRow("profiles.ini cut short")
         << QByteArray("[Profiles]\nstartProfile=\"wo") << "" << true << "default"
-        << "quotes that are never closed" << s_damagedFile;
+        << "quotes that are never closed" << s_damagedFile << QString();
     QTest::newRow("empty profiles.ini") << QByteArray("") << "" << true << "default"
-                                        << "names no start profile" << s_damagedFile;
+                                        << "names no start profile" << s_damagedFile << QString();
+
+    // Odd names: the system cuts a name at a NUL ("a" would be made), and a
+    // folder name has a longest length.
+    QTest::newRow("start profile with a NUL")
+        << QByteArray("[Profiles]\nstartProfile=a\\0b\n") << "" << true << "default"
+        << "is not a plain folder name" << s_damagedFile << QString();
+    QTest::newRow("start profile with a control character")
+        << QByteArray("[Profiles]\nstartProfile=wo\\x1rk\n") << "" << true << "default"
+        << "is not a plain folder name" << s_damagedFile << QString();
+    QTest::newRow("start profile longer than a folder name")
+        << startProfileLine(QByteArray(256, 'n')) << "" << true << "default"
+        << "is not a plain folder name" << s_damagedFile << QString();
+    QTest::newRow("command-line name with a control character")
+        << startProfileLine("work") << "wo\x01rk" << true << "work"
+        << "Ignoring the profile name"
+        << "" << QString();
+    // The start profile's folder cannot be made: the start goes on with
+    // "default" and says why; the file still names the start profile, to be
+    // used again once its folder is repaired.
+    QTest::newRow("start profile with a file in its place")
+        << startProfileLine("work") << "" << false << "default"
+        << "cannot be made" << s_cannotBeOpened << QStringLiteral("work");
+    // The settings object reads a section whose header is never closed.
+    QTest::newRow("section header never closed")
+        << QByteArray("[Profiles\nstartProfile=work\n") << "" << true << "work"
+        << "line 1" << s_damagedFile << QString();
 }
 
 void ProfileChoiceTest::choice()
@@ -145,6 +174,7 @@ void ProfileChoiceTest::runChoice()
     QFETCH(QString, expected);
     QFETCH(QString, warning);
     QFETCH(QString, told);
+    QFETCH(QString, fileInItsPlace);
 
     const QString config = DataPaths::path(DataPaths::UserData);
     const QString profiles = DataPaths::path(DataPaths::Profiles);
@@ -157,6 +187,9 @@ void ProfileChoiceTest::runChoice()
         QVERIFY(writeBytes(profiles + QStringLiteral("/work/bookmarks.json"), s_workBookmarks));
     }
     const bool profileIsNew = !QFileInfo::exists(profiles + QLatin1Char('/') + expected);
+    const QByteArray personsFile = "a file of the person's";
+    if (!fileInItsPlace.isEmpty())
+        QVERIFY(writeBytes(profiles + QLatin1Char('/') + fileInItsPlace, personsFile));
     if (!profilesFile.isNull())
         QVERIFY(writeBytes(profilesPath, profilesFile));
     const QByteArray profilesBefore = readBytes(profilesPath);
@@ -223,6 +256,8 @@ void ProfileChoiceTest::runChoice()
     QVERIFY(Kv::SqlDatabase::instance()->database().isOpen());
     if (withWork)
         QCOMPARE(readBytes(profiles + QStringLiteral("/work/bookmarks.json")), s_workBookmarks);
+    if (!fileInItsPlace.isEmpty())
+        QCOMPARE(readBytes(profiles + QLatin1Char('/') + fileInItsPlace), personsFile);
 
     // Nothing was made outside the profiles folder.
     QCOMPARE(QDir(config).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using Kv::DataPaths;
@@ -175,12 +177,32 @@ void ProfileManagerTest::isValidProfileName_data()
     QTest::newRow("sub-folder") << "a/b" << false;
     QTest::newRow("backslash") << "a\\b" << false;
     QTest::newRow("absolute") << "/tmp" << false;
+    // The system ends a name at a NUL: "a" would be made for "a\0b".
+    QTest::newRow("NUL inside") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
+                                << false;
+    QTest::newRow("control character") << "wo\x01rk" << false;
+    QTest::newRow("line break") << "a\nb" << false;
+    QTest::newRow("tab") << "a\tb" << false;
+    QTest::newRow("delete") << "a\x7f" << false;
+    QTest::newRow("C1 control") << QString(QStringLiteral("a") + QChar(0x85)) << false;
+    QTest::newRow("longest folder name") << QString(255, QLatin1Char('n')) << true;
+    QTest::newRow("a byte longer") << QString(256, QLatin1Char('n')) << false;
+    // Counted in the bytes of the file system's encoding, two for each "é".
+    QTest::newRow("too long in the encoding") << QString(128, QChar(0xe9)) << false;
+    QTest::newRow("fits in the encoding") << QString(127, QChar(0xe9)) + QLatin1Char('n') << true;
+    QTest::newRow("beyond ASCII") << QStringLiteral("Büro") << true;
+    // Not kept by the encoding: another folder would be made.
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + QStringLiteral("x") << false;
 }
 
 void ProfileManagerTest::isValidProfileName()
 {
     QFETCH(QString, name);
     QFETCH(bool, valid);
+    const bool ascii
+        = std::all_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (!ascii && QFile::encodeName(QStringLiteral("é")) != QByteArray("\xc3\xa9"))
+        QSKIP("The rows beyond ASCII are for a file system encoded in UTF-8");
     QCOMPARE(ProfileManager::isValidProfileName(name), valid);
 }
 

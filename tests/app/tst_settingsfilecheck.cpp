@@ -138,13 +138,26 @@ void SettingsFileCheckTest::damagedLines_data()
     QTest::newRow("indented comment, section and key") << indented << indented << 0;
 
     // The settings read the lines under a header that is never closed as a
-    // section of their own: without the header they would move into the
-    // section above, so they go with it.
+    // section named by the rest of its line: the header is closed where its
+    // line ends, and they stay in that section. Without the header they
+    // would move into the section above.
     QTest::newRow("lines under a header that is never closed")
         << QByteArray("[Web-Settings]\nhomePage=user\n[Damaged\nhomePage=damaged\n\n[Later]\nx=1\n")
-        << QByteArray("[Web-Settings]\nhomePage=user\n[Later]\nx=1\n") << 1;
+        << QByteArray(
+               "[Web-Settings]\nhomePage=user\n[Damaged]\nhomePage=damaged\n\n[Later]\nx=1\n")
+        << 1;
     QTest::newRow("header never closed at the end") << good + "[Damaged\nhomePage=damaged\n"
-                                                    << good << 1;
+                                                    << good + "[Damaged]\nhomePage=damaged\n"
+                                                    << 1;
+    QTest::newRow("header never closed before blanks and a comment")
+        << QByteArray("[Profiles \t; note\nstartProfile=work\n")
+        << QByteArray("[Profiles \t]; note\nstartProfile=work\n") << 1;
+    // One that gives no key goes, as a header cut short with the file
+    // ("cut off in the last line").
+    QTest::newRow("header never closed over a comment and a damaged line")
+        << good + "[Damaged\n; note\nno key\n[Later]\nx=1\n"
+        << good + "[Later]\nx=1\n"
+        << 1;
     // The mark is read as the start of the first line: a line left out keeps
     // its line break, so that the mark does not join the next key's name.
     QTest::newRow("byte-order mark before a line that is left out")
@@ -171,7 +184,7 @@ void SettingsFileCheckTest::damagedLines_data()
     QTest::newRow("sound value after a damaged one of its key") << good + "v=" + huge
             + "\nv=1\n" << good + "v=1\n" << 1;
     QTest::newRow("header never closed with the name of a section above")
-        << QByteArray("[A]\nb=1\nc=2\n[A\nb=3\n") << QByteArray("[A]\nc=2\n") << 2;
+        << QByteArray("[A]\nb=1\nc=2\n[A\nb=3\n") << QByteArray("[A]\nb=1\nc=2\n[A]\nb=3\n") << 1;
     // Sections are read in the order of their names, whatever their place.
     QTest::newRow("key given through the name of a later section") << "A\\b=" + huge
             + "\n[A]\nb=1\n" << QByteArray("[A]\nb=1\n") << 1;

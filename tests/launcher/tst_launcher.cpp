@@ -3,6 +3,7 @@
 #include "profileplugin.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
+#include "windowclose.h"
 
 #include "app/restoredata.h"
 #include "app/restoremanager.h"
@@ -19,7 +20,10 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 // Starts the real browser executable against a loopback server and watches
@@ -53,6 +57,9 @@ private Q_SLOTS:
     void damagedProfilesFileIsRead_data();
     void damagedProfilesFileIsRead();
     void corruptFilesFallBack();
+    void tempFolderGone_data();
+    void tempFolderGone();
+    void noInstanceFilesCanBeMade();
 
 private:
     QProcess *startBrowser(const QStringList &arguments);
@@ -596,33 +603,56 @@ void LauncherTest::profileFolderCannotBeMade_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fileInItsPlace");
-    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << false;
-    QTest::newRow("a file in its place") << QStringLiteral("work") << true;
+    // Named by the profiles file as the start profile, not with --profile.
+    QTest::addColumn<bool>("startProfile");
+    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << false << false;
+    QTest::newRow("a file in its place") << QStringLiteral("work") << true << false;
+    QTest::newRow("start profile with a file in its place")
+        << QStringLiteral("work") << true << true;
 }
 
 void LauncherTest::profileFolderCannotBeMade()
 {
     QFETCH(QString, name);
     QFETCH(bool, fileInItsPlace);
+    QFETCH(bool, startProfile);
 
-    const QString place = m_profile->processConfigDir() + QStringLiteral("/profiles/") + name;
+    const QString profiles = m_profile->processConfigDir() + QStringLiteral("/profiles");
+    const QString place = profiles + QLatin1Char('/') + name;
     const QByteArray notAFolder = "a file of the person's";
     if (fileInItsPlace) {
         QFile file(place);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(notAFolder), notAFolder.size());
     }
+    const QByteArray profilesFile = "[Profiles]\nstartProfile=\"" + name.toUtf8() + "\"\n";
+    if (startProfile) {
+        QFile file(profiles + QStringLiteral("/profiles.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(profilesFile), profilesFile.size());
+        // What the launcher chooses before the application exists follows
+        // the profile the start opens.
+        QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("useSoftwareOpenGL"), true);
+        QVERIFY(installTestPlugin(profileDir(), { { QStringLiteral("logRendering"), true } }));
+    }
 
-    // The start says why it cannot go on, and nothing else: nobody holds
-    // that profile.
-    QProcess *process = startBrowser(
-        { QStringLiteral("--profile"), name, m_server->url(QStringLiteral("/never")).toString() });
+    // A profile named on the command line: the start says why it cannot go
+    // on, and nothing else, since nobody holds that profile. The start
+    // profile named by the profiles file: the start goes on with "default"
+    // and says why, so that a person starting from a menu can get in.
+    QStringList arguments;
+    if (!startProfile)
+        arguments << QStringLiteral("--profile") << name;
+    const QString page = startProfile ? QStringLiteral("/opened") : QStringLiteral("/never");
+    QProcess *process = startBrowser(arguments << m_server->url(page).toString());
     QByteArray errors;
     QVERIFY(waitFor(
         [&] {
             errors += process->readAllStandardError();
-            return errors.contains("cannot be") || errors.contains("in use")
-                || process->state() == QProcess::NotRunning;
+            return (errors.contains("cannot be")
+                       && (!startProfile || m_server->hasRequest(page.toUtf8())))
+                || errors.contains("in use") || process->state() == QProcess::NotRunning;
         },
         60000));
     QVERIFY2(errors.contains("its folder cannot be made"), errors.constData());
@@ -631,13 +661,29 @@ void LauncherTest::profileFolderCannotBeMade()
                                             : "File name too long"),
         errors.constData());
 
-    // The box waits for the person; a termination request ends it as its
-    // button does, and the start ends without opening anything.
-    QVERIFY(signalChild(process));
-    QVERIFY(BrowserProcesses::waitForExit(process));
-    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-    QVERIFY(process->exitCode() != 0);
-    QVERIFY(!m_server->hasRequest("/never"));
+    if (startProfile) {
+        QVERIFY2(
+            errors.contains("Kelvra started with the profile \"default\""), errors.constData());
+        const QStringList said
+            = testPluginCalls(profileDir()).filter(QStringLiteral("softwareOpenGL "));
+        QCOMPARE(said, QStringList { QStringLiteral("softwareOpenGL on") });
+        QVERIFY(signalChild(process));
+        QVERIFY(BrowserProcesses::waitForExit(process));
+        QCOMPARE(process->exitCode(), 143);
+        QVERIFY(QFileInfo::exists(profileDir() + QStringLiteral("/session.dat")));
+        // The file still names the start profile, for once it is repaired.
+        QFile file(profiles + QStringLiteral("/profiles.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), profilesFile);
+    } else {
+        // The box waits for the person; a termination request ends it as
+        // its button does, and the start ends without opening anything.
+        QVERIFY(signalChild(process));
+        QVERIFY(BrowserProcesses::waitForExit(process));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QVERIFY(process->exitCode() != 0);
+        QVERIFY(!m_server->hasRequest("/never"));
+    }
     if (fileInItsPlace) {
         QVERIFY(QFileInfo(place).isFile());
         QFile file(place);
@@ -658,6 +704,12 @@ void LauncherTest::damagedProfilesFileIsRead_data()
         56) << "work";
     QTest::newRow("profiles.ini with nothing readable")
         << QByteArray("\x00\x13\x8f\xee garbage \xff\x01\n\x7f\xfe\xfd", 19) << "default";
+    // The system would end the folder's name at the NUL, at "a".
+    QTest::newRow("start profile with a NUL")
+        << QByteArray("[Profiles]\nstartProfile=a\\0b\n") << "default";
+    // The settings object reads a section whose header is never closed.
+    QTest::newRow("section header never closed")
+        << QByteArray("[Profiles\nstartProfile=work\n") << "work";
 }
 
 void LauncherTest::damagedProfilesFileIsRead()
@@ -695,6 +747,8 @@ void LauncherTest::damagedProfilesFileIsRead()
                                                                 : QStringLiteral("work");
         QVERIFY(!QFileInfo::exists(
             profiles + QLatin1Char('/') + other + QStringLiteral("/session.dat")));
+        QCOMPARE(QDir(profiles).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList { QStringLiteral("default"), QStringLiteral("work") }));
 
         // Said at the first start, with the profile used; the damaged file
         // is kept, and the next start reads the mended one without a word.
@@ -733,6 +787,166 @@ void LauncherTest::corruptFilesFallBack()
     QVERIFY(signalChild(process));
     QVERIFY(BrowserProcesses::waitForExit(process));
     QCOMPARE(process->exitCode(), 143);
+}
+
+namespace {
+
+// The socket in `folder` on which the process `pid` listens: the instance
+// server's. Empty when there is none.
+QString listeningSocketOf(const QString &folder, qint64 pid)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info;
+        sockaddr_un address = {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode)
+            || info.st_uid != ::geteuid() || size_t(path.size()) >= sizeof(address.sun_path))
+            continue;
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ucred peer = {};
+        socklen_t size = sizeof(peer);
+        const bool theirs
+            = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+            && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == pid;
+        ::close(fd);
+        if (theirs)
+            return QFile::decodeName(path);
+    }
+    return QString();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+} // namespace
+
+void LauncherTest::tempFolderGone_data()
+{
+    // The temporary folder the environment names, inside the test's folder.
+    QTest::addColumn<QString>("named");
+    // Where the instance files are made instead: the folder named, made
+    // again for the owner alone, or the system's temporary folder.
+    QTest::addColumn<QString>("madeIn");
+    // Removed while the browser runs, not before it starts.
+    QTest::addColumn<bool>("whileRunning");
+    // As after a cleaner removed it.
+    QTest::newRow("the folder") << "tmp"
+                                << "tmp" << false;
+    // It cannot be made again.
+    QTest::newRow("the folder and the one above it") << "gone/tmp"
+                                                     << "/tmp" << false;
+    QTest::newRow("a file in its place") << "tmp-file"
+                                         << "/tmp" << false;
+    QTest::newRow("the folder, while the browser runs") << "tmp"
+                                                        << "tmp" << true;
+}
+
+void LauncherTest::tempFolderGone()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, madeIn);
+    QFETCH(bool, whileRunning);
+
+    if (!whileRunning)
+        QVERIFY(QDir(m_profile->tempDir()).removeRecursively());
+    const QString tempDir = m_profile->root() + QLatin1Char('/') + named;
+    if (named == QLatin1String("tmp-file")) {
+        QFile file(tempDir);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString folder = madeIn.startsWith(QLatin1Char('/'))
+        ? madeIn
+        : m_profile->root() + QLatin1Char('/') + madeIn;
+    // The browser's own temporary folder is named after the user: a name of
+    // this run's, to be removed from the system's folder afterwards.
+    const QString user = QStringLiteral("kvtest-%1").arg(QCoreApplication::applicationPid());
+    const QList<QPair<QString, QString>> environment
+        = { { QStringLiteral("TMPDIR"), tempDir }, { QStringLiteral("USER"), user } };
+    QString socket;
+    const auto removeLeftovers = qScopeGuard([&] {
+        m_processes.stopAll();
+        if (folder == QLatin1String("/tmp")) {
+            if (!socket.isEmpty())
+                QFile::remove(socket + QStringLiteral(".lock"));
+            QDir(folder + QStringLiteral("/kelvra-") + user).removeRecursively();
+        }
+    });
+
+    QProcess *primary
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY2(
+        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
+    if (whileRunning) {
+        QVERIFY(QDir(tempDir).removeRecursively());
+        // The browser makes its files anew at its next look.
+        QVERIFY2(waitFor([&] { return !listeningSocketOf(folder, primary->processId()).isEmpty(); },
+                     20000),
+            primary->readAllStandardError().constData());
+    }
+
+    // The instance files are where every later start looks: in a folder of
+    // the owner's alone, or in the system's, never in the root folder.
+    QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    if (folder != QLatin1String("/tmp")) {
+        QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
+        QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
+    }
+    socket = listeningSocketOf(folder, primary->processId());
+    QVERIFY2(!socket.isEmpty(), qPrintable(folder));
+    QCOMPARE(modeOf(socket) & (S_IRWXG | S_IRWXO), mode_t(0));
+    const mode_t lockMode = modeOf(socket + QStringLiteral(".lock"));
+    QVERIFY(S_ISREG(lockMode));
+    QCOMPARE(lockMode & (S_IRWXG | S_IRWXO), mode_t(0));
+
+    // A later start with the same folder named finds the browser and hands
+    // its address over.
+    QProcess *second
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/second")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY(BrowserProcesses::waitForExit(second, 30000));
+    QVERIFY2(second->exitStatus() == QProcess::NormalExit && second->exitCode() == 0,
+        second->readAllStandardError().constData());
+    QVERIFY(m_server->waitForRequest("/second", 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void LauncherTest::noInstanceFilesCanBeMade()
+{
+    WindowCloser windows;
+    if (!windows.isValid())
+        QSKIP("Needs a display");
+
+    // A temporary folder in which no file can be made, not even by root: the
+    // start cannot meet the others, and says so before it ends.
+    QProcess *process
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/never")).toString() },
+            QProcess::SeparateChannels, { { QStringLiteral("TMPDIR"), QStringLiteral("/proc") } });
+    QByteArray errors;
+    QVector<xcb_window_t> shown;
+    QVERIFY2(waitFor(
+                 [&] {
+                     errors += process->readAllStandardError();
+                     shown = windows.shownWindows(process->processId());
+                     return !shown.isEmpty() || process->state() == QProcess::NotRunning;
+                 },
+                 60000),
+        errors.constData());
+    QVERIFY2(shown.size() == 1, errors.constData());
+    QCOMPARE(windows.title(shown.first()), QByteArray("Kelvra: Cannot start"));
+    windows.closeWindow(shown.first());
+    QVERIFY(BrowserProcesses::waitForExit(process));
+    errors += process->readAllStandardError();
+    QVERIFY2(errors.contains("/proc"), errors.constData());
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 1);
+    QVERIFY(!m_server->hasRequest("/never"));
 }
 
 KV_TEST_CORE_MAIN(LauncherTest)

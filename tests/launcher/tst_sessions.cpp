@@ -4,6 +4,7 @@
 
 #include "browserprocesses.h"
 #include "httpserver.h"
+#include "profileplugin.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void restoreAfterOrderlyEnd();
     void gridComesBackAsItWas();
     void killedBrowserOffersRestore();
+    void handOversDuringCrashQuestion_data();
+    void handOversDuringCrashQuestion();
     void loadsAreRecordedExceptInPrivate();
 
 private:
@@ -353,6 +356,104 @@ void SessionsEndToEndTest::killedBrowserOffersRestore()
     QVERIFY(waitFor([this] { return windowShown(QStringLiteral("Start after crash")); }, 60000));
     QTest::qWait(1000);
     QCOMPARE(requestCount("/b1"), b1);
+}
+
+void SessionsEndToEndTest::handOversDuringCrashQuestion_data()
+{
+    QTest::addColumn<int>("atOnce"); // starts beside the first, before the question shows
+    QTest::addColumn<int>("whileAsked"); // starts while the question shows
+    QTest::addColumn<QString>("answer"); // the button clicked; none: the browser is ended
+    const QString restore = QStringLiteral("Restore Session");
+    const QString fresh = QStringLiteral("Start New Session");
+    QTest::newRow("one while asked, restore") << 0 << 1 << restore;
+    QTest::newRow("one while asked, new session") << 0 << 1 << fresh;
+    QTest::newRow("ten at once, restore") << 9 << 0 << restore;
+    QTest::newRow("ten at once, new session") << 9 << 0 << fresh;
+    QTest::newRow("one while asked, ended by SIGTERM") << 0 << 1 << QString();
+}
+
+void SessionsEndToEndTest::handOversDuringCrashQuestion()
+{
+    QFETCH(int, atOnce);
+    QFETCH(int, whileAsked);
+    QFETCH(QString, answer);
+
+    // The last run was killed: the next start asks what to do, and nobody
+    // answers for a while. Starts meanwhile hand their addresses over and
+    // end as after any hand-over; the addresses open once the question is
+    // answered, whichever the answer.
+    QSettings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("isRunning"), true);
+    QVERIFY(installTestPlugin(profileDir(), { { QStringLiteral("answerCrashQuestion"), true } }));
+    const auto asked = [this](const QString &what) {
+        return testPluginCalls(profileDir()).contains(QStringLiteral("crashQuestion ") + what);
+    };
+
+    QList<QProcess *> starts;
+    QStringList paths;
+    const auto start = [&] {
+        const QString path = QStringLiteral("/start%1").arg(starts.size());
+        paths << path;
+        starts << startBrowser({ m_server->url(path).toString() });
+    };
+    for (int i = 0; i <= atOnce; ++i)
+        start();
+    QVERIFY(waitFor([&] { return asked(QStringLiteral("shown")); }, 60000));
+    for (int i = 0; i < whileAsked; ++i)
+        start();
+
+    // All but the one that asks end while the question is still open.
+    const auto running = [&starts] {
+        QList<QProcess *> list;
+        for (QProcess *process : qAsConst(starts)) {
+            if (process->state() != QProcess::NotRunning)
+                list << process;
+        }
+        return list;
+    };
+    QVERIFY2(waitFor([&] { return running().size() == 1; }, 20000),
+        qPrintable(QStringLiteral("%1 of %2 starts still running while the question is open")
+                       .arg(running().size())
+                       .arg(starts.size())));
+    QProcess *primary = running().first();
+    for (QProcess *process : qAsConst(starts)) {
+        if (process != primary) {
+            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process->exitCode(), 0);
+        }
+    }
+    for (const QString &path : qAsConst(paths))
+        QVERIFY2(!m_server->hasRequest(path.toUtf8()), qPrintable(path));
+
+    QStringList kept = paths;
+    if (answer.isEmpty()) {
+        QVERIFY(signalChild(primary));
+    } else {
+        QFile file(profileDir() + QStringLiteral("/plugins/Test-plugin/crash-answer"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(answer.toUtf8());
+        file.close();
+        for (const QString &path : qAsConst(paths))
+            QVERIFY2(m_server->waitForRequest(path.toUtf8(), 30000), qPrintable(path));
+        if (answer == QLatin1String("Restore Session")) {
+            QVERIFY(m_server->waitForRequest("/a2", 30000));
+            QVERIFY(m_server->waitForRequest("/b1", 30000));
+            kept << QStringLiteral("/a1") << QStringLiteral("/a2") << QStringLiteral("/b1");
+        }
+        QVERIFY(asked(QStringLiteral("answered ") + answer));
+        QVERIFY(signalChild(primary));
+    }
+    QVERIFY(BrowserProcesses::waitForExit(primary));
+    QCOMPARE(primary->exitCode(), 143);
+
+    // The session written at the end holds every address handed over.
+    QStringList saved;
+    for (const QStringList &space : savedTabs())
+        saved << space;
+    for (const QString &path : qAsConst(kept)) {
+        QVERIFY2(saved.contains(path),
+            qPrintable(path + QStringLiteral(" not in ") + saved.join(QLatin1Char(' '))));
+    }
 }
 
 void SessionsEndToEndTest::loadsAreRecordedExceptInPrivate()

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "network/baseurlinterceptor.h"
 #include "network/networkmanager.h"
+#include "network/proxyaddress.h"
 
 #include "dialogreach.h"
 #include "httpserver.h"
@@ -15,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
@@ -32,6 +34,23 @@
 #include <netdb.h>
 
 namespace {
+
+// Whether a name lookup of the process reaches the system's resolver. The
+// question is asked with a flag no resolver takes, so that the C library's
+// function turns down what reaches it before it asks anyone, with an answer
+// of its own.
+bool reachesResolver(const QByteArray &node, int flags = 0)
+{
+    addrinfo hints {};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags | 0x40000000;
+    addrinfo *result = nullptr;
+    const int answer
+        = ::getaddrinfo(node.isNull() ? nullptr : node.constData(), "80", &hints, &result);
+    if (answer == 0)
+        freeaddrinfo(result);
+    return answer == EAI_BADFLAGS;
+}
 
 class CountingInterceptor : public Kv::BaseUrlInterceptor
 {
@@ -62,6 +81,10 @@ private Q_SLOTS:
     void storedProxyHosts();
     void lookupsWhileRefused_data();
     void lookupsWhileRefused();
+    void lookupsUnderAManualProxy_data();
+    void lookupsUnderAManualProxy();
+    void lookupHostPastTheProxy_data();
+    void lookupHostPastTheProxy();
     void proxyLoginFromSettings();
     void siteLoginDialog_data();
     void siteLoginDialog();
@@ -320,17 +343,7 @@ void NetworkManagerTest::lookupsWhileRefused()
     QFETCH(int, flags);
     QFETCH(bool, reaches);
 
-    const auto reachesResolver = [&] {
-        addrinfo hints {};
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = flags | 0x40000000;
-        addrinfo *result = nullptr;
-        const int answer
-            = ::getaddrinfo(node.isNull() ? nullptr : node.constData(), "80", &hints, &result);
-        if (answer == 0)
-            freeaddrinfo(result);
-        return answer == EAI_BADFLAGS;
-    };
+    const auto reachesResolver = [&] { return ::reachesResolver(node, flags); };
 
     Kv::Settings settings;
     settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
@@ -343,6 +356,123 @@ void NetworkManagerTest::lookupsWhileRefused()
     settings.remove(QStringLiteral("Proxy-Settings"));
     m_manager->loadSettings();
     QVERIFY(reachesResolver());
+}
+
+// While a manual proxy is in force the proxy looks every name up: the web
+// engine hands it the name of each host, a SOCKS5 proxy as much as a web
+// proxy. A name lookup of the process reaches the system's resolver only for
+// the proxy's own host (in the form the engine is given) and when nobody is
+// asked.
+void NetworkManagerTest::lookupsUnderAManualProxy_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("proxyHost");
+    QTest::addColumn<QByteArray>("node");
+    QTest::addColumn<bool>("reaches");
+
+    const struct
+    {
+        const char *name;
+        int type;
+    } types[] = { { "HTTP", int(QNetworkProxy::HttpProxy) },
+        { "SOCKS5", int(QNetworkProxy::Socks5Proxy) } };
+    for (const auto &type : types) {
+        const auto row = [&type](const char *name, const char *proxyHost, const char *node,
+                             bool reaches) {
+            QTest::addRow("%s, %s", type.name, name)
+                << type.type << QString::fromUtf8(proxyHost) << QByteArray(node) << reaches;
+        };
+        row("a site's name", "Proxy.Example", "example.test", false);
+        row("a name under the proxy's", "Proxy.Example", "www.proxy.example", false);
+        row("the proxy's name and more", "Proxy.Example", "proxy.example.test", false);
+        row("the proxy's name beside an address", "Proxy.Example", "192.0.2.1 proxy.example",
+            false);
+        row("the proxy's name", "Proxy.Example", "proxy.example", true);
+        row("the proxy's name in capitals", "Proxy.Example", "PROXY.example", true);
+        row("the proxy's international name", "b\u00fccher.example", "xn--bcher-kva.example",
+            true);
+        row("localhost", "Proxy.Example", "localhost", true);
+        row("an address", "192.0.2.7", "192.0.2.1", true);
+    }
+}
+
+void NetworkManagerTest::lookupsUnderAManualProxy()
+{
+    QFETCH(int, type);
+    QFETCH(QString, proxyHost);
+    QFETCH(QByteArray, node);
+    QFETCH(bool, reaches);
+
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), proxyHost);
+    settings.setValue(QStringLiteral("Proxy-Settings/port"), 3128);
+    m_manager->loadSettings();
+    QVERIFY(!m_manager->isProxyRefused());
+    QCOMPARE(reachesResolver(node), reaches);
+
+    // With no proxy every name is looked up here again.
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    m_manager->loadSettings();
+    QVERIFY(reachesResolver(node));
+    QVERIFY(reachesResolver("example.test"));
+    // Each change of proxy has the engine load a page of no tab; dozens of
+    // them at once slow the engine down for the tests after this one.
+    QVERIFY(waitFor(
+        [this] { return m_manager->findChildren<QWebEnginePage *>().isEmpty(); }, 30000));
+}
+
+// The browser's own lookups (the address of a page in the site information,
+// a typed word tried as a host name) ask nobody while a manual proxy is in
+// force or the stored one is refused: a name, and for an address the
+// question for its name, would leave past the proxy. The answer is that the
+// host was not found, even for names found on this machine alone.
+void NetworkManagerTest::lookupHostPastTheProxy_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("proxyHost");
+
+    QTest::newRow("refused") << int(QNetworkProxy::HttpProxy) << "my proxy";
+    QTest::newRow("HTTP") << int(QNetworkProxy::HttpProxy) << "localhost";
+    QTest::newRow("SOCKS5") << int(QNetworkProxy::Socks5Proxy) << "localhost";
+}
+
+void NetworkManagerTest::lookupHostPastTheProxy()
+{
+    QFETCH(int, type);
+    QFETCH(QString, proxyHost);
+
+    const auto lookUp = [this](const QString &name) {
+        QHostInfo answer;
+        bool answered = false;
+        Kv::NetworkManager::lookupHost(name, this, [&](const QHostInfo &info) {
+            answer = info;
+            answered = true;
+        });
+        if (!waitFor([&] { return answered; }, 30000))
+            answer.setErrorString(QStringLiteral("no answer"));
+        return answer;
+    };
+
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), proxyHost);
+    if (Kv::ProxyAddress::usableHost(proxyHost).isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used")));
+    m_manager->loadSettings();
+    for (const QString &name : { QStringLiteral("localhost"), QStringLiteral("127.0.0.1") }) {
+        const QHostInfo answer = lookUp(name);
+        QVERIFY2(answer.addresses().isEmpty(), qPrintable(name));
+        QVERIFY2(answer.error() == QHostInfo::HostNotFound, qPrintable(answer.errorString()));
+    }
+
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    m_manager->loadSettings();
+    const QHostInfo found = lookUp(QStringLiteral("localhost"));
+    QCOMPARE(found.error(), QHostInfo::NoError);
+    QVERIFY(!found.addresses().isEmpty());
 }
 
 void NetworkManagerTest::proxyLoginFromSettings()
@@ -440,17 +570,21 @@ void NetworkManagerTest::loginDialogFitsTheScreen()
     QRect screen;
     QStringList outOfReach;
     QString message;
-    onDialog([&](QDialog *dialog) {
+    const auto whenShown = [&](QDialog *dialog) {
         box = dialog->frameGeometry();
         screen = dialog->screen()->availableGeometry();
         message = dialog->findChild<QLabel *>()->text();
         outOfReach = controlsOutOfReach(dialog);
         dialog->reject();
-    });
-    // A page's request asks the manager, as the browser's pages do.
+    };
+    // A page's request asks the manager, as the browser's pages do. The
+    // dialog is looked for once the page asks, however long its load took.
     QWebEnginePage page;
     connect(&page, &QWebEnginePage::authenticationRequired, this,
-        [this](const QUrl &url, QAuthenticator *auth) { m_manager->authentication(url, auth); });
+        [this, whenShown](const QUrl &url, QAuthenticator *auth) {
+            onDialog(whenShown);
+            m_manager->authentication(url, auth);
+        });
     QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
     page.load(m_server.url(QString::fromLatin1(path)));
     QVERIFY(waitForSignalCount(finished, 1, 30000));

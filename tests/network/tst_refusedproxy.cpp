@@ -1,6 +1,8 @@
 #include "app/application.h"
+#include "app/settings.h"
 #include "network/networkmanager.h"
 #include "network/proxyaddress.h"
+#include "network/refusedproxyswitches.h"
 #include "preferences/proxyconfigpage.h"
 #include "web/pagescripts.h"
 #include "web/webpage.h"
@@ -31,11 +33,15 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <mutex>
 
@@ -72,10 +78,22 @@ void openListener()
 // decided before the browser starts.
 bool s_ownNameFound = false;
 
-// The names the pages below make up all end in this. None of them ever
-// reaches a real resolver, whatever the browser does with it: every name
-// lookup of this process passes the function below first.
+// The names the pages below make up all end in this or in ".local" (a name
+// the engine may look up by multicast queries of its own); a made-up word
+// starts with the other. None of them ever reaches a real resolver,
+// whatever the browser does with it: every name lookup of this process
+// passes the function below first.
 const QByteArray s_madeUp = QByteArrayLiteral(".lookup.test");
+const QByteArray s_madeUpWord = QByteArrayLiteral("kelvramadeupword");
+
+bool isMadeUp(const QByteArray &name)
+{
+    return name.endsWith(s_madeUp) || name.endsWith(".local") || name.startsWith(s_madeUpWord);
+}
+
+// The manual proxy of the tests that set one. Where the browser lets the
+// question for its name through, it is found on the loopback interface.
+const QByteArray s_proxyName = QByteArrayLiteral("proxy.lookup.test");
 
 struct Lookups
 {
@@ -84,12 +102,49 @@ struct Lookups
     QSet<QByteArray> asked;
     // ... and those that got past the browser to the C library's.
     QSet<QByteArray> reached;
+    // Multicast name queries the process tried to send.
+    QByteArrayList multicast;
 };
 
 Lookups &lookups()
 {
     static Lookups all;
     return all;
+}
+
+bool wasReached(const QByteArray &name)
+{
+    std::lock_guard<std::mutex> locked(lookups().mutex);
+    return lookups().reached.contains(name);
+}
+
+// The multicast name queries tried so far, as printable text.
+QByteArray multicastQueries()
+{
+    std::lock_guard<std::mutex> locked(lookups().mutex);
+    QByteArrayList queries;
+    for (const QByteArray &query : qAsConst(lookups().multicast))
+        queries.append(query.toPercentEncoding());
+    return queries.join(' ');
+}
+
+// Whether a datagram to `address` is a multicast name query.
+bool isMulticastNameQuery(const sockaddr *address, socklen_t length)
+{
+    if (!address)
+        return false;
+    if (address->sa_family == AF_INET && length >= socklen_t(sizeof(sockaddr_in))) {
+        const auto *ipv4 = reinterpret_cast<const sockaddr_in *>(address);
+        return ntohs(ipv4->sin_port) == 5353 && ntohl(ipv4->sin_addr.s_addr) == 0xe00000fb;
+    }
+    if (address->sa_family == AF_INET6 && length >= socklen_t(sizeof(sockaddr_in6))) {
+        const auto *ipv6 = reinterpret_cast<const sockaddr_in6 *>(address);
+        in6_addr group;
+        inet_pton(AF_INET6, "ff02::fb", &group);
+        return ntohs(ipv6->sin6_port) == 5353
+            && std::memcmp(&ipv6->sin6_addr, &group, sizeof(group)) == 0;
+    }
+    return false;
 }
 
 QUrl ownUrl(const QString &scheme, const QString &path)
@@ -118,7 +173,7 @@ extern "C" int getaddrinfo(
     QByteArray name(node ? node : "");
     if (name.endsWith('.'))
         name.chop(1);
-    if (!name.endsWith(s_madeUp))
+    if (!isMadeUp(name))
         return next(node, service, hints, result);
     constexpr int noResolverTakesThis = 0x40000000;
     addrinfo question {};
@@ -135,13 +190,35 @@ extern "C" int getaddrinfo(
         if (answer == EAI_BADFLAGS)
             lookups().reached.insert(name);
     }
+    if (answer == EAI_BADFLAGS && name == s_proxyName)
+        return next("127.0.0.1", service, hints, result);
     return EAI_NONAME;
+}
+
+// Nothing sends a multicast name query from this process: each one the
+// browser tries is kept, and fails as on a machine with no network.
+extern "C" ssize_t sendto(int fd, const void *buffer, size_t length, int flags,
+    const sockaddr *address, socklen_t addressLength)
+{
+    using Send = ssize_t (*)(int, const void *, size_t, int, const sockaddr *, socklen_t);
+    static const Send next = reinterpret_cast<Send>(dlsym(RTLD_NEXT, "sendto"));
+    if (isMulticastNameQuery(address, addressLength)) {
+        {
+            std::lock_guard<std::mutex> locked(lookups().mutex);
+            lookups().multicast.append(QByteArray(static_cast<const char *>(buffer), int(length)));
+        }
+        errno = ENETUNREACH;
+        return -1;
+    }
+    return next(fd, buffer, length, flags, address, addressLength);
 }
 
 // The browser started with a stored manual proxy that the web engine cannot
 // use (written by hand or by an older version): the person is told above
 // the window, nothing goes out without the proxy, the Proxy page says what
-// is wrong, and once a usable choice is saved pages load again.
+// is wrong, and once a usable choice is saved pages load again. The engine
+// starts as the launcher starts it for a refused proxy. Then, with a manual
+// proxy, names stay with the proxy as well.
 class RefusedProxyTest : public QObject
 {
     Q_OBJECT
@@ -153,8 +230,21 @@ private Q_SLOTS:
     void noNameIsLookedUp_data();
     void noNameIsLookedUp();
     void nothingGoesOutAndThePersonIsTold();
+    void namesStayWithTheManualProxy_data();
+    void namesStayWithTheManualProxy();
+    void ownLookupsStayWithTheManualProxy_data();
+    void ownLookupsStayWithTheManualProxy();
+    void theManualProxysOwnNameIsLookedUp();
 
 private:
+    // Rows of pages that ask for names to be looked up, on each road the
+    // engine has; `prefix` starts each row's name and its made-up names, so
+    // that every row asks for names of its own. A valid `proxyType` is the
+    // rows' third column.
+    static void addPageRoads(const char *prefix, const QVariant &proxyType = QVariant());
+    // Makes `type` with the made-up proxy name the manual proxy, once the
+    // engine follows it.
+    bool setManualProxy(int type);
     // Loads `body` as a local page, which loads while the proxy is refused,
     // in a new tab; true once the browser's process has asked for `name`
     // (a made-up name), and `resolved` tells whether the question got past
@@ -169,6 +259,11 @@ private:
     QString pageText(Kv::WebView *view);
 
     QTcpServer m_listener;
+    // The manual proxy: a web server on the loopback interface, which
+    // answers every page it is asked for.
+    HttpServer m_proxy;
+    // A port on the loopback interface where nothing listens.
+    quint16 m_closedPort = 0;
     QList<QPointer<QTcpSocket>> m_connections;
     QByteArray m_received;
     QTemporaryDir m_pages;
@@ -197,6 +292,11 @@ void RefusedProxyTest::initTestCase()
     });
     QVERIFY(m_listener.setSocketDescriptor(s_listenerSocket));
     QVERIFY(m_pages.isValid());
+    QVERIFY(m_proxy.listen());
+    QTcpServer closed;
+    closed.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    m_closedPort = closed.serverPort();
 }
 
 bool RefusedProxyTest::reached(const QByteArray &what) const
@@ -239,7 +339,15 @@ bool RefusedProxyTest::askedFor(const QString &body, const QByteArray &name, boo
         return false;
     const auto asked = [&name] {
         std::lock_guard<std::mutex> locked(lookups().mutex);
-        return lookups().asked.contains(name);
+        if (lookups().asked.contains(name))
+            return true;
+        // A query holds the name's labels, each after its length.
+        const QByteArray label = name.left(name.indexOf('.'));
+        for (const QByteArray &query : qAsConst(lookups().multicast)) {
+            if (query.contains(char(label.size()) + label))
+                return true;
+        }
+        return false;
     };
     const bool wasAsked = waitFor(asked, 30000);
     {
@@ -285,6 +393,53 @@ void RefusedProxyTest::whatGoesThroughTheProxy()
     QCOMPARE(Kv::ProxyAddress::goesThroughProxy(url), throughProxy);
 }
 
+void RefusedProxyTest::addPageRoads(const char *prefix, const QVariant &proxyType)
+{
+    const auto row = [prefix, proxyType](const char *road, const QString &body, const char *name) {
+        const QByteArray madeUp = prefix + QByteArray(name);
+        QTestData &data = QTest::addRow("%s%s", prefix, road);
+        if (proxyType.isValid())
+            data << proxyType.toInt();
+        data << QString(body)
+                   .replace(QLatin1String("%NAME%"), QString::fromLatin1(madeUp))
+                   .replace(QLatin1String("%PREFIX%"), QString::fromLatin1(prefix))
+            << madeUp;
+    };
+    const QString prefetch = QStringLiteral(
+        "<html><head><meta http-equiv=\"x-dns-prefetch-control\" content=\"on\"></head>");
+    row("links of a page that asks for them looked up",
+        prefetch + QStringLiteral("<body><a href=\"http://%NAME%/\">a</a></body></html>"),
+        "in-page.lookup.test");
+    row("links its script makes",
+        prefetch
+            + QStringLiteral(
+                "<body><script>var link = document.createElement('a');"
+                "link.href = 'https://' + '%PREFIX%any-text-' + 'it-wants.lookup.test/';"
+                "</script></body></html>"),
+        "any-text-it-wants.lookup.test");
+    row("links of a frame its script writes",
+        QStringLiteral("<html><body><iframe></iframe><script>"
+                       "var inner = document.querySelector('iframe').contentDocument;"
+                       "inner.open();"
+                       "inner.write('<meta http-equiv=\"x-dns-prefetch-control\" content=\"on\">"
+                       "<a href=\"http://%NAME%/\">a</a>');"
+                       "inner.close();"
+                       "</script></body></html>"),
+        "in-frame.lookup.test");
+    // A relay reached over TCP is no datagram: its name is looked up even
+    // where real-time connections keep their datagrams behind the proxy.
+    row("relay server of a real-time connection",
+        QStringLiteral("<html><body><script>"
+                       "var connection = new RTCPeerConnection({iceServers: [{"
+                       "urls: 'turn:%NAME%:3478?transport=tcp',"
+                       "username: 'u', credential: 'c'}]});"
+                       "connection.createDataChannel('data');"
+                       "connection.createOffer().then(function(offer) {"
+                       "  return connection.setLocalDescription(offer); });"
+                       "</script></body></html>"),
+        "relay.lookup.test");
+}
+
 // A local page loads, and what it asks to have looked up would leave the
 // machine as a name query past the proxy, carrying any text the page puts
 // into a name: no name is looked up, on any road the engine has.
@@ -293,36 +448,27 @@ void RefusedProxyTest::noNameIsLookedUp_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QByteArray>("name");
 
-    const QString prefetch = QStringLiteral(
-        "<html><head><meta http-equiv=\"x-dns-prefetch-control\" content=\"on\"></head>");
-    QTest::newRow("links of a page that asks for them looked up")
-        << prefetch
-            + QStringLiteral("<body><a href=\"http://in-page.lookup.test/\">a</a></body></html>")
-        << QByteArray("in-page.lookup.test");
-    QTest::newRow("links its script makes") << prefetch
-            + QStringLiteral("<body><script>var link = document.createElement('a');"
-                             "link.href = 'https://' + 'any-text-' + 'it-wants.lookup.test/';"
-                             "</script></body></html>")
-                                            << QByteArray("any-text-it-wants.lookup.test");
-    QTest::newRow("links of a frame its script writes") << QStringLiteral(
-        "<html><body><iframe></iframe><script>"
-        "var inner = document.querySelector('iframe').contentDocument;"
-        "inner.open();"
-        "inner.write('<meta http-equiv=\"x-dns-prefetch-control\" content=\"on\">"
-        "<a href=\"http://in-frame.lookup.test/\">a</a>');"
-        "inner.close();"
-        "</script></body></html>") << QByteArray("in-frame.lookup.test");
-    // A relay reached over TCP is no datagram: its name is looked up even
-    // where real-time connections keep their datagrams behind the proxy.
-    QTest::newRow("relay server of a real-time connection") << QStringLiteral(
+    addPageRoads("");
+    // The engine would look a remote candidate's ".local" host up itself,
+    // by multicast queries to the local network, past the process's
+    // resolver and past the rule that keeps real-time datagrams in.
+    QTest::newRow("host of a remote real-time candidate, ending in .local") << QStringLiteral(
         "<html><body><script>"
-        "var connection = new RTCPeerConnection({iceServers: [{"
-        "urls: 'turn:relay.lookup.test:3478?transport=tcp',"
-        "username: 'u', credential: 'c'}]});"
-        "connection.createDataChannel('data');"
-        "connection.createOffer().then(function(offer) {"
-        "  return connection.setLocalDescription(offer); });"
-        "</script></body></html>") << QByteArray("relay.lookup.test");
+        "var one = new RTCPeerConnection();"
+        "var other = new RTCPeerConnection();"
+        "one.createDataChannel('data');"
+        "var candidate = {candidate: 'candidate:1 1 udp 2122260223 "
+        "any-label-it-wants.local 54321 typ host', sdpMid: '0', sdpMLineIndex: 0};"
+        "one.createOffer().then(function(offer) {"
+        "  return one.setLocalDescription(offer).then(function() {"
+        "    return other.setRemoteDescription(offer); });"
+        "}).then(function() { return other.createAnswer(); }).then(function(answer) {"
+        "  return other.setLocalDescription(answer).then(function() {"
+        "    return one.setRemoteDescription(answer); });"
+        "}).then(function() {"
+        "  return Promise.all([one.addIceCandidate(candidate), other.addIceCandidate(candidate)]);"
+        "});"
+        "</script></body></html>") << QByteArray("any-label-it-wants.local");
 }
 
 void RefusedProxyTest::noNameIsLookedUp()
@@ -331,7 +477,10 @@ void RefusedProxyTest::noNameIsLookedUp()
     QFETCH(QByteArray, name);
 
     bool resolved = false;
-    QVERIFY2(askedFor(body, name, &resolved), "the page never asked for the name");
+    const bool asked = askedFor(body, name, &resolved);
+    QVERIFY2(multicastQueries().isEmpty(),
+        QByteArray("a multicast name query was sent: " + multicastQueries()).constData());
+    QVERIFY2(asked, "the page never asked for the name");
     QVERIFY2(!resolved, "the name reached the system's resolver");
 }
 
@@ -514,6 +663,127 @@ void RefusedProxyTest::nothingGoesOutAndThePersonIsTold()
     QVERIFY(nameReached);
 }
 
+bool RefusedProxyTest::setManualProxy(int type)
+{
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QString::fromLatin1(s_proxyName));
+    // The web server speaks no SOCKS5: that proxy is one that refuses every
+    // connection, so that a page through it fails at once.
+    settings.setValue(QStringLiteral("Proxy-Settings/port"),
+        type == QNetworkProxy::Socks5Proxy ? int(m_closedPort) : int(m_proxy.port()));
+    Kv::Application *app = Kv::Application::instance();
+    app->loadSettings();
+    // The engine asks for the new proxy once the network manager's page of
+    // no tab has.
+    return !app->networkManager()->isProxyRefused() && waitFor([app] {
+        return app->networkManager()->findChildren<QWebEnginePage *>().isEmpty();
+    });
+}
+
+// With a manual proxy the person chose, the proxy looks names up, a SOCKS5
+// proxy as much as a web proxy: no name a page asks for is looked up on
+// this machine either.
+void RefusedProxyTest::namesStayWithTheManualProxy_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("name");
+
+    addPageRoads("http-", int(QNetworkProxy::HttpProxy));
+    addPageRoads("socks-", int(QNetworkProxy::Socks5Proxy));
+}
+
+void RefusedProxyTest::namesStayWithTheManualProxy()
+{
+    QFETCH(int, type);
+    QFETCH(QString, body);
+    QFETCH(QByteArray, name);
+
+    QVERIFY(setManualProxy(type));
+    bool resolved = false;
+    QVERIFY2(askedFor(body, name, &resolved), "the page never asked for the name");
+    QVERIFY2(!resolved, "the name reached the system's resolver");
+}
+
+// Nor does the browser itself look up the host of a page that finished
+// loading (for the address in the site information), or a typed word (to
+// tell a host from a search): a word goes the way a word that is not found
+// goes.
+void RefusedProxyTest::ownLookupsStayWithTheManualProxy_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("prefix");
+
+    QTest::newRow("HTTP") << int(QNetworkProxy::HttpProxy) << QByteArray("http");
+    QTest::newRow("SOCKS5") << int(QNetworkProxy::Socks5Proxy) << QByteArray("socks");
+}
+
+void RefusedProxyTest::ownLookupsStayWithTheManualProxy()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, prefix);
+
+    QVERIFY(setManualProxy(type));
+    Kv::TabWidget *tabs = Kv::Application::instance()->getWindow()->tabWidget();
+    const QByteArray host = prefix + "-site" + s_madeUp;
+    Kv::WebTab *tab = tabs->webTab(tabs->addView(
+        Kv::LoadRequest(QUrl(QStringLiteral("http://%1/page").arg(QString::fromLatin1(host)))),
+        Kv::Application::SelectTab));
+    QVERIFY(tab);
+    Kv::TabbedWebView *view = tab->webView();
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    QSignalSpy addressShown(view, &Kv::TabbedWebView::ipChanged);
+    QVERIFY(waitForSignalCount(finished, 1, 30000));
+    // Lookups of one name are answered in turn, so one of the browser's
+    // would be answered before this one.
+    QObject context;
+    bool lookedUp = false;
+    QHostInfo::lookupHost(
+        QString::fromLatin1(host), &context, [&](const QHostInfo &) { lookedUp = true; });
+    QVERIFY(waitFor([&] { return lookedUp; }));
+    QCoreApplication::processEvents();
+    QVERIFY2(!wasReached(host), "the page's host reached the system's resolver");
+    QVERIFY2(addressShown.isEmpty(), qPrintable(view->currentIp()));
+
+    const QByteArray word = s_madeUpWord + prefix;
+    finished.clear();
+    view->load(Kv::LoadRequest(QUrl(QString::fromLatin1(word), QUrl::TolerantMode)));
+    QVERIFY(waitForSignalCount(finished, 1, 30000));
+    QVERIFY2(!wasReached(word), "the typed word reached the system's resolver");
+    QVERIFY2(view->url().hasQuery() && view->url().host() != QLatin1String(word),
+        qPrintable(view->url().toString()));
+    tabs->closeTab(tabs->indexOf(tab));
+}
+
+// The control: the proxy's own name is looked up on this machine, as the
+// engine must reach the proxy, and the page comes through it by its name.
+// With no proxy, names are looked up here again.
+void RefusedProxyTest::theManualProxysOwnNameIsLookedUp()
+{
+    QVERIFY(setManualProxy(int(QNetworkProxy::HttpProxy)));
+    QWebEnginePage page(Kv::Application::instance()->webProfile());
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl(QStringLiteral("http://through-the-proxy%1/page")
+                       .arg(QString::fromLatin1(s_madeUp))));
+    QVERIFY(waitForSignalCount(finished, 1, 30000));
+    QVERIFY(finished.last().value(0).toBool());
+    QVERIFY(m_proxy.hasRequest("http://through-the-proxy" + s_madeUp + "/page"));
+    QVERIFY(wasReached(s_proxyName));
+    QVERIFY(!wasReached("through-the-proxy" + s_madeUp));
+
+    Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
+    Kv::Application::instance()->loadSettings();
+    bool nameReached = false;
+    QVERIFY(
+        askedFor(QStringLiteral("<html><head><meta http-equiv=\"x-dns-prefetch-control\" "
+                                "content=\"on\"></head><body>"
+                                "<a href=\"http://no-proxy.lookup.test/\">a</a></body></html>"),
+            QByteArrayLiteral("no-proxy.lookup.test"), &nameReached));
+    QVERIFY(nameReached);
+}
+
 int main(int argc, char **argv)
 {
     TestProfile profile;
@@ -531,6 +801,9 @@ int main(int argc, char **argv)
         settings.setValue(QStringLiteral("Services/analyticsUrl"),
             ownUrl(QStringLiteral("http"), QStringLiteral("/analytics")).toString());
     }
+    // The engine starts as the launcher starts it for a refused proxy.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+        Kv::RefusedProxySwitches::addedToVariable(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
     QTEST_SET_MAIN_SOURCE_PATH
     return execInBrowser<RefusedProxyTest>(argc, argv);
 }

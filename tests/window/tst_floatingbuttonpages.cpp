@@ -25,6 +25,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -37,8 +38,10 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -184,7 +187,7 @@ QString unreachedInBar(BrowserWindow *window, WebTab *tab, QWidget *bar)
         const bool icon = label && label->text().isEmpty();
         if (icon)
             label = nullptr;
-        if (!part->isVisible() || (!label && !button && !icon))
+        if (!part->isVisible() || part->isWindow() || (!label && !button && !icon))
             continue;
         const QString name = button ? QStringLiteral("\"%1\"").arg(button->text())
             : icon                  ? QStringLiteral("the icon")
@@ -239,14 +242,16 @@ QString notOneLine(QWidget *bar)
     int top = -1;
     int bottom = -1;
     for (QWidget *part : bar->findChildren<QWidget *>()) {
-        if (!part->isVisible())
+        // A tool tip the bar shows is a window of its own.
+        if (!part->isVisible() || part->isWindow())
             continue;
         const QRect rect(part->mapTo(bar, QPoint(0, 0)), part->size());
         if (top >= 0 && (rect.top() > bottom || rect.bottom() < top)) {
             return QStringLiteral("the bar takes more than one line: a part lies from %1 to %2, "
-                                  "another from %3 to %4")
+                                  "%3 from %4 to %5")
                 .arg(top)
                 .arg(bottom)
+                .arg(QString::fromLatin1(part->metaObject()->className()))
                 .arg(rect.top())
                 .arg(rect.bottom());
         }
@@ -254,6 +259,113 @@ QString notOneLine(QWidget *bar)
         bottom = bottom < 0 ? rect.bottom() : qMin(bottom, rect.bottom());
     }
     return QString();
+}
+
+// What a person reads of a text that Qt may take for markup, the marks that
+// show nothing (where a line may break) left out.
+QString readable(const QString &text, Qt::TextFormat format = Qt::AutoText)
+{
+    QString plain = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text))
+        ? QTextDocumentFragment::fromHtml(text).toPlainText()
+        : text;
+    plain.replace(QChar::LineSeparator, QLatin1Char(' '));
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    return plain.remove(QChar(0x200B));
+}
+
+// The bar's question: its label that holds text.
+QLabel *questionOf(QWidget *bar)
+{
+    for (QLabel *label : bar->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            return label;
+    }
+    return nullptr;
+}
+
+// What the question hides of the names from outside it holds (a host, a
+// login name), or what its tool tip lacks, said; empty when the question
+// shows the end of each name (there the site's own name stands), no word of
+// it runs out of its label, and the tool tip the pointer brings over the
+// question holds the whole origin and every name, as the characters they
+// are.
+QString hiddenName(QWidget *bar, const QStringList &names, const QStringList &whole)
+{
+    QLabel *question = questionOf(bar);
+    if (!question)
+        return QStringLiteral("the bar has no question");
+    const QString shown = readable(question->text(), question->textFormat());
+    for (const QString &name : names) {
+        if (!shown.contains(name.right(16)))
+            return QStringLiteral("the question \"%1\" does not show the end of %2")
+                .arg(shown, name);
+    }
+    // A word longer than the label is cut at its right edge, without an
+    // ellipsis. A label asks for the width at which none of its lines runs
+    // out of it as its least width: a plain QLabel for its longest word.
+    if (question->width() < question->minimumSizeHint().width()) {
+        return QStringLiteral("the question is %1 px wide, its longest word needs %2 px")
+            .arg(question->width())
+            .arg(question->minimumSizeHint().width());
+    }
+    QToolTip::hideText();
+    const QPoint centre = question->rect().center();
+    QHelpEvent event(QEvent::ToolTip, centre, question->mapToGlobal(centre));
+    QApplication::sendEvent(question, &event);
+    const QString tip = readable(QToolTip::text());
+    QToolTip::hideText();
+    for (const QString &name : whole) {
+        if (!tip.contains(name))
+            return QStringLiteral("the tool tip \"%1\" does not hold %2").arg(tip, name);
+    }
+    return QString();
+}
+
+// Where the bar's two answers, its last two buttons, do not sit side by side
+// on one line, said.
+QString answersApart(QWidget *bar)
+{
+    QVector<QPushButton *> buttons;
+    for (QPushButton *button : bar->findChildren<QPushButton *>()) {
+        if (button->isVisible())
+            buttons.append(button);
+    }
+    if (buttons.size() < 2)
+        return QStringLiteral("the bar shows fewer than two answers");
+    const QPushButton *first = buttons.at(buttons.size() - 2);
+    const QPushButton *second = buttons.last();
+    const QRect one(first->mapTo(bar, QPoint(0, 0)), first->size());
+    const QRect other(second->mapTo(bar, QPoint(0, 0)), second->size());
+    if (one.top() <= other.bottom() && other.top() <= one.bottom())
+        return QString();
+    return QStringLiteral("\"%1\" at %2,%3 and \"%4\" at %5,%6 are on different lines")
+        .arg(first->text())
+        .arg(one.x())
+        .arg(one.y())
+        .arg(second->text())
+        .arg(other.x())
+        .arg(other.y());
+}
+
+// Where a bar made its tab wider than its controls need, said: a tab that a
+// bar widens is as wide as the bar's widest line of controls, the answers side
+// by side, and not as wide as a word of its question from outside.
+QString widerThanAnswers(QWidget *bar, int before, int after)
+{
+    if (after <= before)
+        return QString();
+    const int margin = bar->layout()->contentsMargins().left();
+    int start = bar->width();
+    for (QAbstractButton *control : bar->findChildren<QAbstractButton *>()) {
+        if (control->isVisible())
+            start = qMin(start, control->mapTo(bar, QPoint(0, 0)).x());
+    }
+    if (start <= margin + 1)
+        return QString();
+    return QStringLiteral("the tab grew from %1 to %2 px, its controls start %3 px in")
+        .arg(before)
+        .arg(after)
+        .arg(start);
 }
 
 // Where the root and each action button that is out sit, in the window.
@@ -901,29 +1013,51 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth_data()
     QTest::addColumn<int>("spaceWidth");
     QTest::addColumn<bool>("german");
     QTest::addColumn<bool>("column");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("user");
 
     // A space beside another at the widths people split a window to, as
     // narrow as the grid lets it be (1 px asked), and alone in the window;
     // with the navigation on the tool bar, and with the floating button's
     // column docked in the space. The password bar's fewer, shorter controls
-    // fit from about 390 px on.
+    // fit from about 390 px on. A site's host and a login name come from
+    // outside and may be one word longer than the line: a host that puts a
+    // bank's name first and the site's own name at its end, a login name
+    // that looks like markup.
+    const QString longHost
+        = QStringLiteral("meet.examplebank.com.accounts.verification.attacker.test");
+    const QString longUser = QStringLiteral("jane.doe<i>.customer.account.holder@examplebank.test");
     const QVector<int> permissionWidths { 380, 420, 500, 1, 0 };
     const QVector<int> passwordWidths { 380, 1, 0 };
+    const QVector<int> longNameWidths { 380, 1 };
     for (const char *bar : { "permission bar", "password bar" }) {
         const bool permission = bar == QLatin1String("permission bar");
-        for (const int width : permission ? permissionWidths : passwordWidths) {
-            for (const bool german : { false, true }) {
-                for (const bool column : { false, true }) {
-                    const QString place = width == 0 ? QStringLiteral("full width")
-                        : width == 1                 ? QStringLiteral("least width")
-                                                     : QStringLiteral("%1 px").arg(width);
-                    QTest::newRow(qPrintable(
-                        QStringLiteral("%1, %2, %3, %4")
-                            .arg(QLatin1String(bar), place)
-                            .arg(german ? QStringLiteral("German") : QStringLiteral("English"))
-                            .arg(column ? QStringLiteral("docked column")
-                                        : QStringLiteral("tool bar"))))
-                        << QString::fromLatin1(bar) << width << german << column;
+        for (const bool longNames : { false, true }) {
+            const QVector<int> widths = longNames ? longNameWidths
+                : permission                      ? permissionWidths
+                                                  : passwordWidths;
+            const QString names = !longNames ? QString()
+                : permission                 ? QStringLiteral(", long host")
+                                             : QStringLiteral(", long user name and host");
+            const QString host = longNames ? longHost
+                : permission               ? QStringLiteral("ask.test")
+                                           : QStringLiteral("login.test");
+            const QString user = longNames ? longUser : QStringLiteral("ann");
+            for (const int width : widths) {
+                for (const bool german : { false, true }) {
+                    for (const bool column : { false, true }) {
+                        const QString place = width == 0 ? QStringLiteral("full width")
+                            : width == 1                 ? QStringLiteral("least width")
+                                                         : QStringLiteral("%1 px").arg(width);
+                        QTest::newRow(qPrintable(
+                            QStringLiteral("%1%2, %3, %4, %5")
+                                .arg(QLatin1String(bar), names, place)
+                                .arg(german ? QStringLiteral("German") : QStringLiteral("English"))
+                                .arg(column ? QStringLiteral("docked column")
+                                            : QStringLiteral("tool bar"))))
+                            << QString::fromLatin1(bar) << width << german << column << host
+                            << user;
+                    }
                 }
             }
         }
@@ -934,13 +1068,18 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth_data()
 // to remember and one to update) can be answered by mouse in a narrow tab:
 // its icon, its question and every control lie whole in the tab and out
 // from under the floating button, the controls taking a line of their own
-// where the width is short. As wide as the window, the bar is one line.
+// where the width is short, the two answers side by side. The question
+// shows the end of the host and of the login name however long they are,
+// and its tool tip the whole origin. As wide as the window, the bar is one
+// line.
 void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
 {
     QFETCH(QString, bar);
     QFETCH(int, spaceWidth);
     QFETCH(bool, german);
     QFETCH(bool, column);
+    QFETCH(QString, host);
+    QFETCH(QString, user);
 
     BrowserWindow *w = window();
     const QSize size = w->size();
@@ -972,9 +1111,15 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
         auto *columns = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(columns && columns->count() == 2);
         columns->setSizes({ columns->width() - spaceWidth, spaceWidth });
-        // The grid keeps a space at its least width.
+        // The grid keeps a space at its least width. Asked for less, it
+        // may give less until it lays itself out again: settled first, the
+        // bars find the width the grid keeps, and any wider tab is their
+        // own doing.
         const int asked = columns->sizes().last();
         QVERIFY(waitFor([&] { return space->width() <= asked; }));
+        space->updateGeometry();
+        const int least = space->minimumSizeHint().width();
+        QVERIFY(waitFor([&] { return space->width() >= least; }));
     } else {
         QVERIFY(waitFor([&] { return w->width() == 1250 && space->width() > 1200; }));
     }
@@ -988,7 +1133,11 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
 
     WebTab *tab = space->weTab();
     QVERIFY(tab);
+    const QString origin = QStringLiteral("http://") + host;
+    const QUrl site(origin + QLatin1Char('/'));
     QVector<QWidget *> bars;
+    // The names each bar's question holds.
+    QHash<QWidget *, QStringList> names;
     {
         // The bars take their texts as they are built.
         auto interface = german ? std::make_unique<GermanInterface>() : nullptr;
@@ -998,21 +1147,24 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
                 { QWebEnginePage::Notifications, QWebEnginePage::Geolocation,
                     QWebEnginePage::MediaAudioCapture, QWebEnginePage::MediaVideoCapture,
                     QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock }) {
-                bars.append(new Kv::HTML5PermissionsNotification(
-                    QUrl(QStringLiteral("http://ask.test/")), tab->webView()->page(), feature));
+                bars.append(
+                    new Kv::HTML5PermissionsNotification(site, tab->webView()->page(), feature));
+                names.insert(bars.last(), { host });
             }
         } else {
             Kv::PageFormData form;
-            form.username = QStringLiteral("ann");
+            form.username = user;
             form.password = QStringLiteral("s3cret");
-            form.postData = "user=ann&pass=s3cret";
+            form.postData = "user=" + QUrl::toPercentEncoding(user) + "&pass=s3cret";
             Kv::PasswordEntry update;
-            update.host = QStringLiteral("login.test");
+            update.host = host;
             update.username = form.username;
             update.password = QStringLiteral("older");
             for (const Kv::PasswordEntry &entry : { Kv::PasswordEntry(), update }) {
-                bars.append(new Kv::AutoFillNotification(
-                    QUrl(QStringLiteral("http://login.test/")), form, entry));
+                bars.append(new Kv::AutoFillNotification(site, form, entry));
+                // The question to update a login names no site.
+                names.insert(bars.last(),
+                    entry.password.isEmpty() ? QStringList { user, host } : QStringList { user });
             }
         }
     }
@@ -1025,6 +1177,7 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
     // One bar at a time, as a page asks.
     for (QWidget *shown : qAsConst(bars)) {
         QPointer<QWidget> guard(shown);
+        const int before = tab->width();
         tab->webView()->addNotification(shown);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QString question;
@@ -1044,6 +1197,19 @@ void FloatingButtonPagesTest::questionBarsWholeAtEveryWidth()
                            .arg(unreached)));
         const QString covered = overBars(tab);
         QVERIFY2(covered.isEmpty(), qPrintable(covered));
+        const QString hidden = hiddenName(shown, names.value(shown),
+            bar == QLatin1String("permission bar") ? QStringList { origin }
+                                                   : QStringList { origin, user });
+        QVERIFY2(hidden.isEmpty(),
+            qPrintable(QStringLiteral("%1 px wide tab: %2").arg(tab->width()).arg(hidden)));
+        const QString wider = widerThanAnswers(shown, before, tab->width());
+        QVERIFY2(wider.isEmpty(), qPrintable(question + QStringLiteral(": ") + wider));
+        const QString apart = answersApart(shown);
+        QVERIFY2(apart.isEmpty(),
+            qPrintable(QStringLiteral("%1 (%2 px wide tab): %3")
+                           .arg(question)
+                           .arg(tab->width())
+                           .arg(apart)));
         if (spaceWidth == 0) {
             const QString lines = notOneLine(shown);
             QVERIFY2(lines.isEmpty(), qPrintable(question + QStringLiteral(": ") + lines));

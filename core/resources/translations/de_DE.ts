@@ -3358,5 +3358,30 @@ Kelvra started with the profile &quot;%1&quot;.</source>
         <translation>
 Kelvra wurde mit dem Profil &quot;%1&quot; gestartet.</translation>
     </message>
+    <message>
+        <source>Kelvra: Profile cannot be opened</source>
+        <translation>Kelvra: Profil kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The start profile &quot;%1&quot; named in the profiles file cannot be opened: its folder cannot be made (%2).
+%3
+Kelvra started with the profile &quot;%4&quot;.</source>
+        <translation>Das in der Profildatei genannte Startprofil &quot;%1&quot; kann nicht geöffnet werden: sein Ordner kann nicht angelegt werden (%2).
+%3
+Kelvra wurde mit dem Profil &quot;%4&quot; gestartet.</translation>
+    </message>
+</context>
+<context>
+    <name>SingleApplication</name>
+    <message>
+        <source>Kelvra: Cannot start</source>
+        <translation>Kelvra: Start nicht möglich</translation>
+    </message>
+    <message>
+        <source>Kelvra cannot start: the files through which one start of Kelvra finds another cannot be made in the temporary folder &quot;%1&quot; (%2).
+The temporary folder, the one the variable TMPDIR names or else the system&apos;s, must be a folder you can write to.</source>
+        <translation>Kelvra kann nicht starten: Die Dateien, über die ein Start von Kelvra einen anderen findet, können im temporären Ordner &quot;%1&quot; nicht angelegt werden (%2).
+Der temporäre Ordner, den die Variable TMPDIR nennt, sonst der des Systems, muss ein Ordner sein, in den Sie schreiben können.</translation>
+    </message>
 </context>
 </TS>

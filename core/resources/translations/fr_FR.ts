@@ -3358,5 +3358,30 @@ Kelvra started with the profile &quot;%1&quot;.</source>
         <translation>
 Kelvra a démarré avec le profil « %1 ».</translation>
     </message>
+    <message>
+        <source>Kelvra: Profile cannot be opened</source>
+        <translation>Kelvra : le profil ne peut pas être ouvert</translation>
+    </message>
+    <message>
+        <source>The start profile &quot;%1&quot; named in the profiles file cannot be opened: its folder cannot be made (%2).
+%3
+Kelvra started with the profile &quot;%4&quot;.</source>
+        <translation>Le profil de démarrage « %1 » nommé dans le fichier des profils ne peut pas être ouvert : son dossier ne peut pas être créé (%2).
+%3
+Kelvra a démarré avec le profil « %4 ».</translation>
+    </message>
+</context>
+<context>
+    <name>SingleApplication</name>
+    <message>
+        <source>Kelvra: Cannot start</source>
+        <translation>Kelvra : démarrage impossible</translation>
+    </message>
+    <message>
+        <source>Kelvra cannot start: the files through which one start of Kelvra finds another cannot be made in the temporary folder &quot;%1&quot; (%2).
+The temporary folder, the one the variable TMPDIR names or else the system&apos;s, must be a folder you can write to.</source>
+        <translation>Kelvra ne peut pas démarrer : les fichiers par lesquels un démarrage de Kelvra en trouve un autre ne peuvent pas être créés dans le dossier temporaire « %1 » (%2).
+Le dossier temporaire, celui que nomme la variable TMPDIR ou à défaut celui du système, doit être un dossier dans lequel vous pouvez écrire.</translation>
+    </message>
 </context>
 </TS>

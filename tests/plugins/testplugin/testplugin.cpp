@@ -10,12 +10,14 @@
 #include "web/webtab.h"
 #include "window/tabwidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -115,6 +117,38 @@ public:
             hub, SIGNAL(mainWindowDeleted(Kv::BrowserWindow *)), this, SLOT(mainWindowDeleted()));
         connect(hub, &Kv::PluginProxy::themeChanged, this,
             [this](bool dark) { log(QStringLiteral("themeChanged %1").arg(dark)); });
+        // As a person who comes back to the screen at a time of the test's
+        // choosing (config "answerCrashQuestion"): the plugin notes when the
+        // question of a start after a crash shows, and clicks the button
+        // named in the file "crash-answer" of its folder once it appears.
+        if (config(QStringLiteral("answerCrashQuestion"), false).toBool())
+            app->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (event->type() == QEvent::Show && box
+            && box->windowTitle() == QLatin1String("Start after crash")) {
+            log(QStringLiteral("crashQuestion shown"));
+            auto *timer = new QTimer(box);
+            connect(timer, &QTimer::timeout, box, [this, box] {
+                QFile file(dataFolder() + QStringLiteral("/crash-answer"));
+                if (!file.open(QIODevice::ReadOnly))
+                    return;
+                const QString answer = QString::fromUtf8(file.readAll()).trimmed();
+                const QList<QAbstractButton *> buttons = box->buttons();
+                for (QAbstractButton *button : buttons) {
+                    if (button->text() == answer) {
+                        log(QStringLiteral("crashQuestion answered ") + answer);
+                        button->click();
+                        return;
+                    }
+                }
+            });
+            timer->start(20);
+        }
+        return QObject::eventFilter(watched, event);
     }
 
     void unload() override { log(QStringLiteral("unload")); }

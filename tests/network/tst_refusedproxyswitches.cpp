@@ -1,0 +1,102 @@
+#include "network/refusedproxyswitches.h"
+
+#include "testprofile.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray s_policy = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+const QByteArray s_features = "--disable-features=WebRtcHideLocalIpsWithMdns";
+
+} // namespace
+
+// The rules a refused proxy starts the engine with reach it whatever the
+// command line or the engine's variable already hold: the engine keeps the
+// last of a switch given twice, so one given by the person carries the rule
+// too, and nothing after "--" is taken for a switch.
+class RefusedProxySwitchesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandLine_data();
+    void commandLine();
+    void variable_data();
+    void variable();
+};
+
+void RefusedProxySwitchesTest::commandLine_data()
+{
+    QTest::addColumn<QByteArrayList>("given");
+    QTest::addColumn<QByteArrayList>("expected");
+
+    QTest::newRow("program alone") << QByteArrayList { "kelvra" }
+                                   << QByteArrayList { "kelvra", s_policy, s_features };
+    QTest::newRow("profile and address")
+        << QByteArrayList { "kelvra", "-p", "work", "example.test" }
+        << QByteArrayList { "kelvra", s_policy, s_features, "-p", "work", "example.test" };
+    QTest::newRow("switches after --")
+        << QByteArrayList { "kelvra", "-i", "--", "--disable-features=A",
+               "--force-webrtc-ip-handling-policy=default" }
+        << QByteArrayList { "kelvra", s_policy, s_features, "-i", "--", "--disable-features=A",
+               "--force-webrtc-ip-handling-policy=default" };
+    QTest::newRow("features given")
+        << QByteArrayList { "kelvra", "--disable-features=A,B", "x.test" }
+        << QByteArrayList { "kelvra", s_policy,
+               "--disable-features=A,B,WebRtcHideLocalIpsWithMdns", "x.test" };
+    QTest::newRow("features given twice, one dash, no value")
+        << QByteArrayList { "kelvra", "-disable-features=A", "--disable-features" }
+        << QByteArrayList { "kelvra", s_policy, "--disable-features=A,WebRtcHideLocalIpsWithMdns",
+               s_features };
+    QTest::newRow("another policy given")
+        << QByteArrayList { "kelvra", "--disable-gpu", "--force-webrtc-ip-handling-policy=default",
+               "-force-webrtc-ip-handling-policy" }
+        << QByteArrayList { "kelvra", s_features, "--disable-gpu", s_policy, s_policy };
+    QTest::newRow("switches that only start alike")
+        << QByteArrayList { "kelvra", "--disable-features-list=A", "-", "--" }
+        << QByteArrayList { "kelvra", s_policy, s_features, "--disable-features-list=A", "-",
+               "--" };
+}
+
+void RefusedProxySwitchesTest::commandLine()
+{
+    QFETCH(QByteArrayList, given);
+    QFETCH(QByteArrayList, expected);
+    QCOMPARE(Kv::RefusedProxySwitches::added(given), expected);
+}
+
+void RefusedProxySwitchesTest::variable_data()
+{
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("empty") << QByteArray() << QByteArray(s_policy + ' ' + s_features);
+    QTest::newRow("blanks around") << QByteArray("  --disable-gpu  ")
+                                   << QByteArray(s_policy + ' ' + s_features + " --disable-gpu");
+    QTest::newRow("quoted rules, features given")
+        << QByteArray("--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-features=\"A\"")
+        << QByteArray(s_policy
+            + " \"--host-resolver-rules=MAP * 127.0.0.1\" --disable-features=A,"
+              "WebRtcHideLocalIpsWithMdns");
+    QTest::newRow("switches after --")
+        << QByteArray("--disable-gpu -- --disable-features=A")
+        << QByteArray(s_policy + ' ' + s_features + " --disable-gpu -- --disable-features=A");
+}
+
+void RefusedProxySwitchesTest::variable()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, expected);
+    const QByteArray added = Kv::RefusedProxySwitches::addedToVariable(given);
+    QCOMPARE(added, expected);
+    // Read back as the engine reads it, the variable holds the same words
+    // as the command line would.
+    QCOMPARE(QByteArrayList { "kelvra" } + Kv::RefusedProxySwitches::variableWords(added),
+        Kv::RefusedProxySwitches::added(
+            QByteArrayList { "kelvra" } + Kv::RefusedProxySwitches::variableWords(given)));
+}
+
+KV_TEST_CORE_MAIN(RefusedProxySwitchesTest)
+
+#include "tst_refusedproxyswitches.moc"
