@@ -964,8 +964,8 @@ void SpaceKeysTest::draggedDividerKeepsTheSpace_data()
         { "[A|B], B current, divider to the bottom edge", TwoRows, "B", true },
         { "[A][B|C], C current, divider of the rows to the bottom edge", RightColumnOfRows, "C",
             true },
-        { "[A][B|C], B current, divider of the columns to the right edge", RightColumnOfRows,
-            "B", false },
+        { "[A][B|C], B current, divider of the columns to the right edge", RightColumnOfRows, "B",
+            false },
         { "[A|B][C], B current, divider of the columns to the left edge", LeftColumnOfRows, "B",
             false },
     };
@@ -1001,9 +1001,11 @@ void SpaceKeysTest::draggedDividerKeepsTheSpace()
         { QStringLiteral("B"), second } };
     TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
     if (shape == RightColumnOfRows) {
-        spaces.insert(QStringLiteral("C"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, second));
+        spaces.insert(
+            QStringLiteral("C"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, second));
     } else if (shape == LeftColumnOfRows) {
-        spaces.insert(QStringLiteral("B"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first));
+        spaces.insert(
+            QStringLiteral("B"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first));
         spaces.insert(QStringLiteral("C"), second);
     }
     for (TabWidget *space : qAsConst(spaces)) {
@@ -1033,15 +1035,15 @@ void SpaceKeysTest::draggedDividerKeepsTheSpace()
     const bool last = index == splitter->count() - 1;
     QSplitterHandle *handle = splitter->handle(last ? index : index + 1);
     QVERIFY(handle && handle->isVisible());
-    const QPoint past = last ? QPoint(window->width() + 50, window->height() + 50)
-                             : QPoint(-50, -50);
+    const QPoint past
+        = last ? QPoint(window->width() + 50, window->height() + 50) : QPoint(-50, -50);
     const QPoint grip = handle->mapTo(window, handle->rect().center());
     dragDivider(handle, rows ? QPoint(grip.x(), past.y()) : QPoint(past.x(), grip.y()));
     // The divider went as far as it could.
     QVERIFY(waitFor([&] { return handle->mapTo(window, handle->rect().center()) != grip; }));
 
-    QVERIFY2(waitFor([&] { return squeezedSpaces(grid).isEmpty(); }),
-        qPrintable(squeezedSpaces(grid)));
+    QVERIFY2(
+        waitFor([&] { return squeezedSpaces(grid).isEmpty(); }), qPrintable(squeezedSpaces(grid)));
     QCOMPARE(window->tabWidget(), space);
     QVERIFY2(hasKeys(space), focusName());
     // The keys act on its page, which the person sees.

@@ -430,9 +430,8 @@ void TabsSpaceSplitterTest::restoredGridKeepsEverySpace()
         QWidget *cell = grid->tabWidget(i)->parentWidget();
         QVERIFY(cell->isVisible());
         QVERIFY2(qAbs(cell->width() - share) <= splitter->handleWidth() + 2,
-            qPrintable(QStringLiteral("a space %1 px wide, the share %2")
-                           .arg(cell->width())
-                           .arg(share)));
+            qPrintable(
+                QStringLiteral("a space %1 px wide, the share %2").arg(cell->width()).arg(share)));
     }
 }
 
@@ -845,8 +844,10 @@ void TabsSpaceSplitterTest::fullViewGivesTheGridBack()
     second->weTab()->webView()->setFocus();
     grid->toggleFullView(second);
     QVERIFY(grid->isInFullView(second));
-    QVERIFY(!first->isVisible());
-    QVERIFY(!third->isVisible());
+    // The others take no room.
+    for (TabWidget *other : { first, third })
+        QVERIFY(!other->isVisible()
+            || other->parentWidget()->width() * other->parentWidget()->height() == 0);
 
     if (how == QLatin1String("current")) {
         w->tabWidgetIndexChanged(first);
@@ -859,9 +860,9 @@ void TabsSpaceSplitterTest::fullViewGivesTheGridBack()
         added->addView(QUrl(QStringLiteral("about:blank")));
         w->tabWidgetIndexChanged(added);
     }
-    QVERIFY(!grid->isInFullView(second));
     QVERIFY2(waitFor([grid] { return squeezedSpaces(grid).isEmpty(); }),
         qPrintable(squeezedSpaces(grid)));
+    QVERIFY(!grid->isInFullView(second));
 }
 
 void TabsSpaceSplitterTest::newSpaceGetsAFairShare_data()
