@@ -45,7 +45,7 @@ using Kv::WebTab;
 //
 // A failure names the seed and the steps so far. KELVRA_SPACE_WALK="<seed>
 // [<steps>]" walks that seed alone (in both layouts), for as many steps;
-// KELVRA_SPACE_WALK_LOG=1 prints the steps of every walk.
+// KELVRA_SPACE_WALK_LOG=1 prints each step as it is taken.
 class SpaceWalkTest : public QObject
 {
     Q_OBJECT
@@ -149,7 +149,7 @@ private:
 
     // The first part of the rule that does not hold, or an empty string.
     QString brokenRule(const Expected &expected) const;
-    void note(const QString &text) { m_steps.append(text); }
+    void note(const QString &text);
     QString walked() const;
 
     HttpServer m_server;
@@ -314,8 +314,6 @@ void SpaceWalkTest::walk()
         if (!broken.isEmpty())
             QFAIL(qPrintable(QStringLiteral("%1\n%2").arg(broken, walked())));
     }
-    if (qEnvironmentVariableIsSet("KELVRA_SPACE_WALK_LOG"))
-        qInfo().noquote() << walked();
 }
 
 // The gestures.
@@ -961,6 +959,13 @@ QString SpaceWalkTest::brokenRule(const Expected &expected) const
             .arg(where, spaceName(space), focusDescription());
     }
     return QString();
+}
+
+void SpaceWalkTest::note(const QString &text)
+{
+    m_steps.append(text);
+    if (qEnvironmentVariableIsSet("KELVRA_SPACE_WALK_LOG"))
+        qInfo().noquote() << QStringLiteral("step %1: %2").arg(m_steps.count()).arg(text);
 }
 
 QString SpaceWalkTest::walked() const
