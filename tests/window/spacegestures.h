@@ -11,6 +11,7 @@
 
 #include "signalwaiter.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+
+#include <xcb/xcb.h>
 
 // What a person does at the tab spaces of the browser's windows, driven
 // through real input or the widgets' own event handlers, for the tests of
@@ -118,6 +121,39 @@ inline bool addSecondLanguage()
     return QDir().mkpath(locale) && (french.exists() || french.open(QIODevice::WriteOnly));
 }
 
+// The window manager gives the activation back to a browser window once a
+// box in front of it closes, at a moment of its own. This takes the worst
+// one: from the answer on, the manager's word that the window has the focus
+// is held back, so that Preferences goes while the window is inactive, and
+// the window is active again right after the dialog was deleted, before the
+// tab then in front of its space has settled.
+class LateActivation : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    LateActivation(QWidget *dialog, QWidget *window) : QObject(window), m_window(window)
+    {
+        qApp->installNativeEventFilter(this);
+        QObject::connect(dialog, &QObject::destroyed, this, [this] {
+            qApp->removeNativeEventFilter(this);
+            if (m_window && m_window->isVisible())
+                QApplication::setActiveWindow(m_window);
+            deleteLater();
+        }, Qt::QueuedConnection);
+    }
+    ~LateActivation() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<xcb_generic_event_t *>(message);
+        return (event->response_type & ~0x80) == XCB_FOCUS_IN;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 enum PreferencesChange {
     NoPreferencesChange = 0x0,
     // Another language than the running one: a message asks for a restart.
@@ -166,13 +202,17 @@ inline void okInPreferences(Kv::TabWidget *space, int changes, bool *messageShow
         QVERIFY(switched);
     }
 
-    // The person answers the message.
+    // The person answers the message once it is in front of them, having
+    // taken the activation from the browser's window; the window gets it
+    // back at the worst moment (LateActivation).
     bool shown = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
+        if (box && box->isVisible() && box->isActiveWindow()) {
             shown = true;
+            if (dialog)
+                new LateActivation(dialog, dialog->window());
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         }
     });
