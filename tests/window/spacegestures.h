@@ -130,15 +130,20 @@ inline bool addSecondLanguage()
 class LateActivation : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    LateActivation(QWidget *dialog, QWidget *window) : QObject(window), m_window(window)
+    LateActivation(QWidget *dialog, QWidget *window)
+        : QObject(window)
+        , m_window(window)
     {
         qApp->installNativeEventFilter(this);
-        QObject::connect(dialog, &QObject::destroyed, this, [this] {
-            qApp->removeNativeEventFilter(this);
-            if (m_window && m_window->isVisible())
-                QApplication::setActiveWindow(m_window);
-            deleteLater();
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            dialog, &QObject::destroyed, this,
+            [this] {
+                qApp->removeNativeEventFilter(this);
+                if (m_window && m_window->isVisible())
+                    QApplication::setActiveWindow(m_window);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
     }
     ~LateActivation() override { qApp->removeNativeEventFilter(this); }
 
