@@ -9,7 +9,6 @@
 #include "bookmarks/bookmarks.h"
 #include "history/history.h"
 #include "web/tabbedwebview.h"
-#include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -345,9 +344,6 @@ void AddressBarCompleter::switchToTab(TabWidget *tabWidget, int index)
     window->focusTabsSpace(tabWidget);
     window->raise();
     window->activateWindow();
-    // Its page, also when the space held the keys in its address bar.
-    if (WebTab *tab = tabWidget->weTab())
-        tab->setFocus(Qt::OtherFocusReason);
 }
 
 void AddressBarCompleter::loadString(const QString &text)

@@ -13,7 +13,6 @@
 #include "preferences/proxyconfigpage.h"
 #include "preferences/scrolledcontrolswheelfilter.h"
 #include "preferences/webconfigpage.h"
-#include "utils/keyboardkeeper.h"
 #include "window/tabwidget.h"
 
 #include <QCoreApplication>
@@ -356,11 +355,9 @@ void PreferencesDialog::buttonClicked(QAbstractButton *button)
 bool PreferencesDialog::saveSettings()
 {
     // A page may ask or warn with a box of its own (a change that needs a
-    // restart), and a new theme lays the buttons out anew: either takes the
-    // keyboard from the button that was pressed. It comes back there, and
-    // the window the box took it from comes back to the front, so that the
-    // person goes on in the space they were in.
-    const KeyboardKeeper keeper(this);
+    // restart): the window the box took the activation from comes back to
+    // the front, so that the person goes on in the space they were in. The
+    // window gives the keys back to that space when it is active again.
     const bool active = isActiveWindow();
 
     // Copied: a page may not outlive a save that re-applies the theme.

@@ -336,15 +336,14 @@ QWebEnginePage *WebPage::createWindow(WebWindowType type)
     if (!app)
         return nullptr;
 
-    // The window of this page's tab; a tab in no tab space at the moment (one
-    // being moved) sends its pop-ups to the last active window.
-    BrowserWindow *window = nullptr;
-    if (auto *tabbedView = qobject_cast<TabbedWebView *>(view())) {
-        if (TabWidget *tabWidget = tabbedView->webTab()->tabWidget())
-            window = qobject_cast<BrowserWindow *>(tabWidget->window());
-    }
-    if (!window)
-        window = app->getWindow();
+    // The pop-up opens beside its page, in the page's own tab space: a page
+    // in a space the person is not in does not put a tab in front of them,
+    // nor take their keys. A tab in no tab space at the moment (one being
+    // moved) sends its pop-ups to the current space of the last active
+    // window.
+    TabWidget *tabWidget = nullptr;
+    if (auto *tabbedView = qobject_cast<TabbedWebView *>(view()))
+        tabWidget = tabbedView->webTab()->tabWidget();
 
     Application::NewTabTypeFlags flags;
     switch (type) {
@@ -364,9 +363,12 @@ QWebEnginePage *WebPage::createWindow(WebWindowType type)
         return nullptr;
     }
 
-    if (!window)
+    if (!tabWidget) {
+        BrowserWindow *window = app->getWindow();
+        tabWidget = window ? window->tabWidget() : nullptr;
+    }
+    if (!tabWidget)
         return nullptr;
-    TabWidget *tabWidget = window->tabWidget();
     WebTab *tab = tabWidget->webTab(tabWidget->addView(LoadRequest(QUrl()), flags, false, false));
     if (!tab)
         return nullptr;

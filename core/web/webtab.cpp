@@ -73,6 +73,7 @@ WebTab::WebTab(TabWidget *tabWidget)
     // The address bar is made when the tab is first shown or its page
     // starts to load: a restored tab that waits for its page needs none.
     connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
+        m_pageHandedIn = false;
         makeContents();
         addressBar();
     });
@@ -92,7 +93,10 @@ WebTab::WebTab(TabWidget *tabWidget)
     connect(m_webView, &QWebEngineView::iconChanged, this, &WebTab::iconChanged);
     connect(
         m_webView, &WebView::backgroundActivityChanged, this, &WebTab::backgroundActivityChanged);
-    connect(m_webView, &WebView::pageChanged, this, &WebTab::connectPage);
+    connect(m_webView, &WebView::pageChanged, this, [this] {
+        m_pageHandedIn = true;
+        connectPage();
+    });
     connectPage();
 
     // The tab's column (tool bars, view, developer-tools pane) is made
@@ -263,6 +267,26 @@ bool WebTab::isRestored() const
     return !m_savedTab.isValide();
 }
 
+bool WebTab::isBlank() const
+{
+    if (m_application || !isRestored())
+        return false;
+    const QUrl shown = url();
+    if (shown == QUrl(QStringLiteral("about:blank")))
+        return true;
+    // A page on its way names itself only once it commits.
+    return shown.isEmpty() && !m_pageHandedIn && !m_webView->isLoading();
+}
+
+QWidget *WebTab::keysWidget() const
+{
+    if (m_application)
+        return m_application;
+    if (isBlank())
+        return addressBar();
+    return m_webView;
+}
+
 bool WebTab::isLoading() const
 {
     return m_webView->isLoading();
@@ -398,18 +422,6 @@ void WebTab::p_restoreTab(const QUrl &url, const QByteArray &history, int zoomLe
         m_webView->load(url);
     m_webView->setZoomLevel(zoomLevel);
     m_arrivingInView = true;
-    // Only the page in front takes the keyboard: a tab restored in the
-    // background, or the current tab of another space (every space's
-    // current tab loads after a session restore), must not pull the focus,
-    // and with it the current space, away from where the user is.
-    if (m_isCurrentTab && isFrontSpace())
-        m_webView->setFocus(Qt::OtherFocusReason);
-}
-
-bool WebTab::isFrontSpace() const
-{
-    BrowserWindow *window = browserWindow();
-    return m_tabWidget && (!window || window->tabWidget(-1) == m_tabWidget);
 }
 
 void WebTab::restorePending()
@@ -448,7 +460,6 @@ void WebTab::unload()
     // reach the tab after the page could be read (a page still loading, or
     // its last change on its way): with the page gone, it never would.
     setTabText(shownTitle());
-    m_webView->setFocus();
 }
 
 void WebTab::loadApplication(QWidget *widget)
@@ -497,7 +508,6 @@ bool WebTab::showViewAgain()
     m_savedTab.clear();
     const bool restored = m_webView->restoreHistory(tab.history);
     m_webView->setZoomLevel(tab.zoomLevel);
-    m_webView->setFocus();
     delete widget;
     return restored;
 }
@@ -942,14 +952,10 @@ void WebTab::keepKeyboardFromGoingApplication()
     QWidget *focus = window ? window->focusWidget() : nullptr;
     if (!focus || !m_application || !m_application->isAncestorOf(focus))
         return;
-    // The application closes, and the tab with it; until the space hands the
-    // keyboard to the tab made current, the tab's own address bar holds it.
     // Left to the toolkit, it would go on down the focus chain, most often
-    // into another space, which would become current.
-    if (m_addressBar && m_addressBar->isVisible())
-        m_addressBar->setFocus(Qt::OtherFocusReason);
-    else
-        focus->clearFocus();
+    // into another space. Let go of, it goes where the window puts the keys
+    // of a space: the tab that is then in front.
+    focus->clearFocus();
 }
 
 bool WebTab::eventFilter(QObject *watched, QEvent *event)

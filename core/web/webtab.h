@@ -104,6 +104,13 @@ public:
     QByteArray historyData() const;
 
     bool isRestored() const;
+    // It shows nothing and waits for nothing: a blank new tab, or one shown
+    // again that has loaded nothing since.
+    bool isBlank() const;
+    // Where the keys go when the tab comes to the front: the application it
+    // shows, the address bar of a blank tab, which waits for an address,
+    // or else its page.
+    QWidget *keysWidget() const;
     bool isPinned() const { return m_isPinned; }
     bool isLoading() const;
     int zoomLevel() const;
@@ -208,15 +215,13 @@ private:
     // Gives the keyboard to the page a question bar belongs to, when the bar
     // going holds it.
     void keepKeyboardFromGoingBar(QWidget *bar);
-    // Keeps the keyboard in the tab when the application it shows closes
+    // Lets go of the keyboard when the application the tab shows closes
     // while holding it.
     void keepKeyboardFromGoingApplication();
     void connectPage();
     void titleWasChanged(const QString &title);
     void currentIndexChanged(int index);
     void restorePending();
-    // Whether the tab's space is its window's current one.
-    bool isFrontSpace() const;
     bool showViewAgain();
     void setTabText(const QString &text);
     void placeTabIcon();
@@ -250,6 +255,9 @@ private:
     // the view is given them.
     SavedTab m_arriving;
     bool m_arrivingInView = false;
+    // A page was handed to the view by whoever opened the tab (a page's
+    // pop-up), and its load has not started yet: the tab is not blank.
+    bool m_pageHandedIn = false;
     bool m_isPinned = false;
     bool m_isCurrentTab = false;
 };

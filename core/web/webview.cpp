@@ -566,6 +566,23 @@ bool WebView::event(QEvent *event)
             m_renderWidget = static_cast<QWidget *>(child);
             child->installEventFilter(this);
         }
+    } else if (event->type() == QEvent::ChildRemoved) {
+        // The engine makes a pop-up's render widget in its opener's view and
+        // then moves it to the pop-up's own: gone from here, it carries
+        // another page's input, and this page's own widget takes over again.
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (m_renderWidget && child == m_renderWidget) {
+            m_renderWidget->removeEventFilter(this);
+            m_renderWidget = nullptr;
+            const QObjectList children = this->children();
+            for (auto it = children.crbegin(); it != children.crend(); ++it) {
+                if ((*it)->isWidgetType()
+                    && (*it)->inherits("QtWebEngineCore::RenderWidgetHostViewQtDelegateWidget")) {
+                    m_renderWidget = static_cast<QWidget *>(*it);
+                    break;
+                }
+            }
+        }
     } else if (event->type() == QEvent::ParentChange) {
         if (QWidget *parent = parentWidget())
             parent->installEventFilter(this);

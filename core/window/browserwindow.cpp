@@ -20,6 +20,7 @@
 #include "window/mainmenu.h"
 #include "window/maintabbar.h"
 #include "window/navigationcontroldialog.h"
+#include "window/sidebar.h"
 #include "window/tabicon.h"
 #include "window/tabwidget.h"
 #include "window/titlebar.h"
@@ -187,7 +188,8 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     palette.setBrush(QPalette::Window, QBrush(color));
     setPalette(palette);
 
-    setMinimumWidth(300);
+    // The window's least width (300 px) and that of its spaces come from
+    // its grid: a minimum set here would let the window squeeze them.
     resize(1200, 720);
     setCentralWidget(m_tabsSpaceSplitter);
 
@@ -615,13 +617,11 @@ void BrowserWindow::postLaunch()
         m_startPage.clear();
     } else if (addTab) {
         TabWidget *tabWidget = m_tabsSpaceSplitter->createNewTabsSpace();
+        // A window that opens on a blank page is there to type an address:
+        // as the current tab, its address bar takes the keys.
         tabWidget->addView(LoadRequest(startUrl),
             Application::SelectTab | Application::KeepEmptyUrl | Application::AppendAtEnd, false,
             false);
-        // A window that opens on a blank page is there to type an address.
-        WebTab *tab = tabWidget->weTab();
-        if (tab && tab->addressBar()->text().isEmpty())
-            tab->addressBar()->setFocus(Qt::OtherFocusReason);
     }
 
     TabWidget *current = tabWidget();
@@ -928,10 +928,6 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
             tabWidget, [tabWidget] { tabWidget->restoreClosedTab(); });
     }
-    // The keys act where the border is: a space made current by something
-    // other than the keyboard going there (a tab dropped on a page opens
-    // one, a closed space leaves another) takes the keyboard with it.
-    focusCurrentTabsSpace();
 
     // The floating button follows the focus to a space it does not lie over.
     Application *app = Application::instance();
@@ -948,22 +944,37 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
 
 void BrowserWindow::followFocus(QWidget *old, QWidget *now)
 {
-    if (!now || now->window() != this)
+    const bool fromHere = old && old == m_lastFocus;
+    if (!now || now->window() != this) {
+        // Let go of in the active window (a widget that had them deleted or
+        // cleared): nobody has them.
+        if (!now && fromHere && isActiveWindow())
+            scheduleKeys(KeysReason::Lost);
         return;
+    }
     const bool returning = (!old || old->window() != this) && now == m_lastFocus;
     m_lastFocus = now;
     // Focus coming back to where it was when the window lost it (a dialog or
     // another window closed) leaves the current space where it is.
     if (returning)
         return;
+    // A widget that held the keys went out of sight (a tab taken out, a
+    // space closed, a page's own widget hidden), and the toolkit handed them
+    // on down the focus chain: that is not where the person went, and the
+    // space they landed in does not become current.
+    if (fromHere && !old->isVisible()) {
+        m_keysAdrift = true;
+        scheduleKeys(KeysReason::Lost);
+        return;
+    }
+    m_keysAdrift = false;
     if (TabWidget *space = tabsSpaceHolding(now)) {
         emit space->focusIn(space);
-        // A click on a tab leaves the keyboard with the space's page: the
-        // strip lies beside the space, outside the reach of its keys.
+        // A click on a tab leaves the keyboard with the space's front tab:
+        // the strip lies beside the space, outside the reach of its keys.
         QWidget *strip = space->tabBar();
-        WebTab *tab = now == strip || strip->isAncestorOf(now) ? space->weTab() : nullptr;
-        if (tab)
-            tab->setFocus(Qt::OtherFocusReason);
+        if (now == strip || strip->isAncestorOf(now))
+            scheduleKeys(KeysReason::Gesture);
     }
 }
 
@@ -989,10 +1000,15 @@ void BrowserWindow::tabWidgetIndexChanged(TabWidget *tbWidget)
     makeCurrent(tbWidget);
 }
 
-void BrowserWindow::tabsSpaceRemoved(TabWidget *removed, TabWidget *newCurrent)
+void BrowserWindow::tabsSpaceRemoved(TabWidget *removed, TabWidget *taker)
 {
-    Q_UNUSED(removed)
-    makeCurrent(newCurrent);
+    // A space that goes while it is current hands the current state, and the
+    // keys it had, to the space that takes its room; another space going
+    // leaves both where they are.
+    if (removed == m_shownCurrent || removed == m_tabsSpaceSplitter->tabWidget(-1)) {
+        makeCurrent(taker);
+        scheduleKeys(KeysReason::Lost);
+    }
     // A docked button whose space went docks to the current one once the
     // grid has handed the room out again.
     m_placeFloatingButtonTimer->start();
@@ -1043,14 +1059,14 @@ void BrowserWindow::currentTabChanged(WebTab *tab)
 {
     if (!tab || !tab->webView())
         return;
-    // The title and the keyboard go to the current space's page; another
-    // space's tab made current (every space's when a session is restored)
-    // must not pull the keyboard, and the current space with it, away from
-    // where the user is.
+    // The title and the keys go to the current space's front tab; another
+    // space's tab made current (every space's when a session is restored, a
+    // page of that space opening or closing a tab) must not pull the keys,
+    // and the current space with them, away from where the person is.
     if (tab->tabWidget() != tabWidget())
         return;
     setWindowTitle(tr("%1 - Kelvra").arg(PlainText::bounded(tab->shownTitle())));
-    tab->webView()->setFocus(Qt::OtherFocusReason);
+    scheduleKeys(KeysReason::FrontTab);
 }
 
 void BrowserWindow::setWindowTitle(const QString &title)
@@ -1113,6 +1129,11 @@ void BrowserWindow::changeEvent(QEvent *event)
         if (isFullScreen() && !(old & Qt::WindowFullScreen))
             m_stateBeforeFullScreen = old & ~Qt::WindowMinimized;
     }
+    // Made active, the window hands its keys back to the widget that had
+    // them, or, when that one went meanwhile, to the first one of its focus
+    // chain (the top left space): they go to the current space first.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        settleKeys(KeysReason::Lost);
     QMainWindow::changeEvent(event);
 }
 
@@ -1308,10 +1329,11 @@ void BrowserWindow::focusTabsSpace(TabWidget *space)
 {
     if (!space || !m_tabsSpaceSplitter->tabsSpaceInfo(space).column)
         return;
-    tabWidgetIndexChanged(space);
+    if (space != m_tabsSpaceSplitter->tabWidget(-1) || space != m_shownCurrent)
+        makeCurrent(space);
     // Also when the space was current already: its keys may have been in
-    // another window.
-    focusCurrentTabsSpace();
+    // another window, or in a widget the gesture took out.
+    scheduleKeys(KeysReason::Gesture);
     if (!isActiveWindow()) {
         raise();
         activateWindow();
@@ -1323,10 +1345,72 @@ void BrowserWindow::focusCurrentTabsSpace()
     TabWidget *space = tabWidget();
     if (!space || space->isAncestorOf(focusWidget()))
         return;
-    // The current page, not the space itself: a space hands its focus on to
-    // its tab strip, which lies beside it, outside the reach of its keys.
-    if (WebTab *tab = space->weTab())
-        tab->setFocus(Qt::OtherFocusReason);
+    settleKeys(KeysReason::Gesture);
+}
+
+void BrowserWindow::scheduleKeys(KeysReason reason)
+{
+    m_keysReason = qMax(m_keysReason, reason);
+    if (m_keysScheduled)
+        return;
+    m_keysScheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { settleKeys(KeysReason::Lost); }, Qt::QueuedConnection);
+}
+
+void BrowserWindow::settleKeys(KeysReason reason)
+{
+    if (m_keysScheduled) {
+        reason = qMax(reason, m_keysReason);
+        m_keysScheduled = false;
+        m_keysReason = KeysReason::Lost;
+    }
+    const bool adrift = m_keysAdrift;
+    m_keysAdrift = false;
+    TabWidget *space = m_tabsSpaceSplitter->tabWidget(-1);
+    WebTab *tab = space ? space->weTab() : nullptr;
+    QWidget *place = tab ? tab->keysWidget() : nullptr;
+    if (!place)
+        return;
+    QWidget *focus = focusWidget();
+    if (focus && (focus == place || place->isAncestorOf(focus)))
+        return;
+    switch (reason) {
+    case KeysReason::Lost: {
+        // Held where they act: in the current space, or outside the spaces.
+        TabWidget *holder = focus ? tabsSpaceHolding(focus) : nullptr;
+        if (!adrift && focus && focus->isVisible() && (!holder || holder == space))
+            return;
+        break;
+    }
+    case KeysReason::FrontTab:
+        if (!adrift && keysHeldElsewhere(focus))
+            return;
+        break;
+    case KeysReason::Gesture:
+        break;
+    }
+    // An application tab's own widget that had them, or else the place.
+    QWidget *own = place->focusWidget();
+    if (space->application(tab) && own && place->isAncestorOf(own))
+        place = own;
+    // A front tab on its way out (the application it shows closed) has no
+    // place in sight: the space keeps the keys on its strip until the tab
+    // then in front takes them, so that they go to no other space.
+    if (!place->isVisible() && isVisible())
+        place = space->tabBar();
+    place->setFocus(Qt::OtherFocusReason);
+}
+
+bool BrowserWindow::keysHeldElsewhere(QWidget *focus) const
+{
+    if (!focus || !focus->isVisible())
+        return false;
+    TabWidget *space = tabsSpaceHolding(focus);
+    if (!space)
+        return true;
+    SideBar *side = space->sideBar();
+    return side && side->isAncestorOf(focus);
 }
 
 } // namespace Kv

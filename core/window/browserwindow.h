@@ -99,19 +99,30 @@ public:
     // follows tab spaces that come and go.
     TabWidget *floatingButtonTarget() const;
 
-    // Called by a tab space when its current tab changed.
+    // Who has the keys is decided in one place, settleKeys(), from what the
+    // window hears of below: a tab come to the front of its current space,
+    // a person's gesture at a space, the current space gone, the keys let go
+    // of or handed down the focus chain by the toolkit, the window made
+    // active. The keys go to the front tab of the current space (its page,
+    // the address bar of a blank tab, the application it shows); something
+    // the person opened outside the pages (a menu, a side bar) keeps them.
+
+    // Called by a tab space when its current tab changed. A tab of another
+    // space made current (a restore, a page of that space) moves neither
+    // the current space nor the keys.
     void currentTabChanged(WebTab *tab);
-    // Gives the current tab space the keyboard focus unless it holds it: a
-    // space's keys act only while the focus lies inside it.
+    // Gives the current tab space the keys unless it holds them: a space's
+    // keys act only while the focus lies inside it.
     void focusCurrentTabsSpace();
-    // For a person's gesture at a space (a tab dropped on its strip or page,
-    // the floating button's New Tab over it): the space becomes current and
-    // its current tab takes the keys, in this window brought to the front.
-    // What the program does on its own (a restore, a page in another space)
-    // makes tabs current without this.
+    // For a person's gesture that reaches a space (a tab dropped on its
+    // strip or page, the floating button's New Tab over it, "Switch to
+    // tab"): the space becomes current and its front tab takes the keys, in
+    // this window brought to the front. What the program does on its own
+    // (a restore, a page in another space) makes tabs current without this.
     void focusTabsSpace(TabWidget *space);
-    // Called by the grid when it took a tab space out.
-    void tabsSpaceRemoved(TabWidget *removed, TabWidget *newCurrent);
+    // Called by the grid when it took a tab space out; `taker` took its
+    // room, and takes over when the space went while it was current.
+    void tabsSpaceRemoved(TabWidget *removed, TabWidget *taker);
 
     // The image blurred with its edges clamped, at its own size.
     static QImage applyBlur(const QImage *image, double radius, bool quality = true,
@@ -166,6 +177,26 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Why the window looks at its keys, the weaker first.
+    enum class KeysReason {
+        // Nobody may hold them any more: the widget that had them went, or
+        // the window was made active. Keys held where they can act stay.
+        Lost,
+        // Another tab came to the front of the current space: the keys in
+        // the pages go to it.
+        FrontTab,
+        // The person's gesture reached the current space: its front tab
+        // takes the keys.
+        Gesture,
+    };
+    // Settles the keys once the events of the moment are through: the
+    // tabs and widgets that come and go in one change are all in place by
+    // then. The strongest reason asked for meanwhile counts.
+    void scheduleKeys(KeysReason reason);
+    void settleKeys(KeysReason reason);
+    // The keys are held by something the person uses outside the pages: a
+    // menu or tool bar of the window, a space's side bar.
+    bool keysHeldElsewhere(QWidget *focus) const;
     void makeCurrent(TabWidget *tabWidget);
     TabbedWebView *pageAt(const QPoint &pos) const;
     void forwardTabDrag(QDropEvent *event);
@@ -236,6 +267,11 @@ private:
     bool m_followingResize = false;
     // The last widget of this window that held the keyboard focus.
     QPointer<QWidget> m_lastFocus;
+    // The toolkit handed the keys down the focus chain from a widget that
+    // went out of sight: where they landed is not where the person went.
+    bool m_keysAdrift = false;
+    bool m_keysScheduled = false;
+    KeysReason m_keysReason = KeysReason::Lost;
     // The space the window last made current (border, title, menus). The
     // grid makes a space it builds current on its own, so a click on that
     // space must still be announced.

@@ -16,6 +16,7 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +33,9 @@ constexpr qint64 minimumRecordSize = 4;
 // A row lower than its strip and bars and this much of its page would show
 // a sliver of the page, or none, while its keys act there.
 constexpr int leastPageHeight = 60;
+
+// No window is narrower, whatever its grid holds.
+constexpr int windowLeastWidth = 300;
 
 // The cell of one space. No column or row of the grid is narrower or lower
 // than its cell's least size (the splitters hold no collapsible part), so a
@@ -192,6 +196,21 @@ TabsSpaceSplitter::TabsSpaceSplitter(BrowserWindow *window)
     m_layout->addWidget(m_horizontalSplitter);
 
     loadSettings();
+}
+
+QSize TabsSpaceSplitter::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint().expandedTo(QSize(windowLeastWidth, 0));
+    // A window wider or higher than its screen would put spaces out of
+    // sight at its far side: on a small screen the spaces share the room
+    // there is instead.
+    if (const QScreen *screen = m_window->screen()) {
+        QSize room = screen->availableGeometry().size();
+        if (m_window->isVisible())
+            room -= m_window->frameGeometry().size() - size();
+        least = least.boundedTo(room.expandedTo(QSize(windowLeastWidth, 0)));
+    }
+    return least;
 }
 
 QString TabsSpaceSplitter::borderStyleSheet()
@@ -424,12 +443,17 @@ int TabsSpaceSplitter::liveRowCount(QWidget *column) const
         return 0;
     int live = 0;
     for (int y = 0; y < rows->count(); ++y) {
-        auto *cellSpace
-            = rows->widget(y)->findChild<TabWidget *>(QString(), Qt::FindDirectChildrenOnly);
-        if (cellSpace && m_tabWidgets.contains(cellSpace))
+        if (cellSpace(rows->widget(y)))
             ++live;
     }
     return live;
+}
+
+TabWidget *TabsSpaceSplitter::cellSpace(QWidget *cell) const
+{
+    auto *space
+        = cell ? cell->findChild<TabWidget *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return space && m_tabWidgets.contains(space) ? space : nullptr;
 }
 
 void TabsSpaceSplitter::removeTabsSpace(TabWidget *tabWidget)
@@ -438,17 +462,51 @@ void TabsSpaceSplitter::removeTabsSpace(TabWidget *tabWidget)
     if (index < 0)
         return;
 
-    TabWidget *newCurrent = nullptr;
-    if (m_tabWidgets.count() > 1)
-        newCurrent = index == 0 ? m_tabWidgets.at(1) : m_tabWidgets.at(0);
-
+    // The other half of its splitter takes its room: the space above it in
+    // its column, or the one below; a space alone in its column leaves its
+    // room to the column on its left, or the one on its right, and of that
+    // column to the space beside its middle.
     const TabsSpaceInfo info = tabsSpaceInfo(tabWidget);
     QWidget *removed = tabWidget->parentWidget();
+    QSplitter *splitter = m_verticalSplitters.value(info.column);
+    int place = splitter ? splitter->indexOf(removed) : -1;
     if (info.column && liveRowCount(info.column) <= 1) {
         m_verticalSplitters.remove(info.column);
         removed = info.column;
+        splitter = m_horizontalSplitter;
+        place = splitter->indexOf(removed);
+    }
+    TabWidget *taker = nullptr;
+    int takerPlace = -1;
+    for (int step : { -1, 1 }) {
+        for (int i = place + step;
+             splitter && place >= 0 && i >= 0 && i < splitter->count() && takerPlace < 0;
+             i += step) {
+            QWidget *neighbour = splitter->widget(i);
+            if (splitter != m_horizontalSplitter && cellSpace(neighbour)) {
+                taker = cellSpace(neighbour);
+                takerPlace = i;
+            } else if (splitter == m_horizontalSplitter && liveRowCount(neighbour) > 0) {
+                takerPlace = i;
+                // The space of that column beside the middle of the room.
+                const int middle = tabWidget->mapTo(this, tabWidget->rect().center()).y();
+                QSplitter *rows = m_verticalSplitters.value(neighbour);
+                for (int y = 0; rows && y < rows->count(); ++y) {
+                    TabWidget *space = cellSpace(rows->widget(y));
+                    if (space && (!taker || rows->widget(y)->mapTo(this, QPoint()).y() <= middle))
+                        taker = space;
+                }
+            }
+        }
+    }
+    QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
+    if (takerPlace >= 0 && place >= 0 && place < sizes.count()) {
+        sizes[takerPlace] += sizes.at(place);
+        sizes.removeAt(place);
     }
     m_tabWidgets.removeAt(index);
+    if (!taker && !m_tabWidgets.isEmpty())
+        taker = m_tabWidgets.first();
 
     // The cell leaves the grid at once (so places and counts stay right)
     // and is deleted a little later: the space may be inside one of its own
@@ -456,10 +514,13 @@ void TabsSpaceSplitter::removeTabsSpace(TabWidget *tabWidget)
     removed->hide();
     removed->setParent(this);
     QTimer::singleShot(200, removed, &QObject::deleteLater);
+    if (splitter && sizes.count() == splitter->count())
+        splitter->setSizes(sizes);
 
     // The window moves the border, the restore-closed-tab shortcut and the
-    // menus to the new current space, so nothing points at the removed one.
-    m_window->tabsSpaceRemoved(tabWidget, newCurrent);
+    // menus to the space that took the room, so nothing points at the
+    // removed one.
+    m_window->tabsSpaceRemoved(tabWidget, taker);
 }
 
 void TabsSpaceSplitter::currentTabWidgetChanged(TabWidget *tabWidget)

@@ -60,6 +60,10 @@ public:
 
     explicit TabsSpaceSplitter(BrowserWindow *window);
 
+    // Every column and row at its cells' least size, and at least the
+    // window's least width; never more than the window's screen holds.
+    QSize minimumSizeHint() const override;
+
     void loadSettings();
 
     int count() const { return m_tabWidgets.count(); }
@@ -89,7 +93,8 @@ public:
     bool restoreTabsSpace(const SavedTabsSpace &tabsSpace);
 
     // Takes a space out of the grid; its cell (or its column, when it was
-    // the column's last cell) goes 200 ms later.
+    // the column's last cell) goes 200 ms later. The other half of its
+    // splitter takes its room (see the window's tabsSpaceRemoved()).
     void removeTabsSpace(TabWidget *tabWidget);
 
     // Moves the border and makes tabWidget current; the window calls it.
@@ -114,6 +119,8 @@ private:
     QWidget *tabWidgetContainer(TabWidget *tabWidget);
     QSplitter *createColumn();
     int liveRowCount(QWidget *column) const;
+    // The space of a cell of the grid; null for a cell on its way out.
+    TabWidget *cellSpace(QWidget *cell) const;
     static void giveFairShare(QSplitter *splitter, int index);
     // The grid comes back as it was before a space filled it; also when
     // another space becomes current or a space joins the grid.

@@ -477,10 +477,9 @@ int TabWidget::addView(const LoadRequest &request, const QString &title,
         tab->webView()->load(request);
     }
 
-    // A blank tab is opened to type an address: the keyboard goes to its bar,
-    // not to a page that has nothing to take it.
-    if (selectLine && weTab() && weTab()->addressBar()->text().isEmpty())
-        weTab()->addressBar()->setFocus(Qt::OtherFocusReason);
+    // A blank tab is opened to type an address: made current, the window
+    // gives its bar the keys whether or not the caller asks for it.
+    Q_UNUSED(selectLine)
 
     // A strip not on screen yet is put in place when it shows.
     if (!openFlags.testFlag(Application::SelectTab) && m_tabBar->isVisible())
@@ -633,36 +632,14 @@ void TabWidget::closeTab(int index)
     if (m_lastBackgroundTab == tab)
         m_lastBackgroundTab.clear();
 
-    // The front tab of the space the person is in hands the keyboard to the
-    // tab made current in its place, whatever held it in the tab going (its
-    // page, a dialog it shows, its address bar in the navigation row). Let
-    // go of first: left to the toolkit, the keyboard would go on down the
-    // focus chain from the widget taken out, into the next tab's address
-    // bar or another space.
-    const bool keys = index == currentIndex() && holdsWindowKeys(tab);
-    if (QWidget *focus = keys ? m_window->focusWidget() : nullptr)
-        focus->clearFocus();
+    // The tab made current in its place takes the keys the window gives
+    // the front tab of its current space.
     tab->detach();
     tab->deleteLater();
-    if (keys) {
-        if (WebTab *current = weTab())
-            current->setFocus(Qt::OtherFocusReason);
-    }
 
     updateClosedTabsButton();
     emit changed();
     emit tabRemoved(index);
-}
-
-bool TabWidget::holdsWindowKeys(WebTab *tab) const
-{
-    if (!m_window || m_window->tabWidget(-1) != this)
-        return false;
-    // Nothing holding them counts too: a dialog shown in the tab may have
-    // let go of them as it closed.
-    QWidget *focus = m_window->focusWidget();
-    QWidget *bar = tab->addressBar();
-    return !focus || tab->isAncestorOf(focus) || focus == bar || bar->isAncestorOf(focus);
 }
 
 void TabWidget::closeAllButCurrent(int index)

@@ -198,9 +198,6 @@ private:
     // Puts the tab's address bar on top of the navigation row's stack.
     void showAddressBar(WebTab *tab);
     bool gridHasTabsSpace() const;
-    // The window's keyboard lies in the tab (its address bar in the
-    // navigation row included) of this space, the current one, or nowhere.
-    bool holdsWindowKeys(WebTab *tab) const;
     void setupButtons();
     void setupShortcuts();
     void setupMainMenu();

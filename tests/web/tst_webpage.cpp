@@ -401,6 +401,13 @@ void WebPageTest::popupsOpenAsTabs()
     QVERIFY(popup != opener);
     QVERIFY(qobject_cast<Kv::WebPage *>(popup->webView()->page()));
     QVERIFY(waitFor([&] { return popup->url().path() == path; }));
+    // Each page's input reaches its own view: the engine makes the pop-up's
+    // render widget in the opener's view first, and then moves it.
+    for (Kv::WebTab *tab : { opener, popup }) {
+        Kv::TabbedWebView *view = tab->webView();
+        QVERIFY(waitFor([view] { return view->inputWidget() != view; }));
+        QCOMPARE(view->inputWidget()->parentWidget(), view);
+    }
 
     tabs->closeTab(tabs->indexOf(popup));
     tabs->closeTab(tabs->indexOf(opener));

@@ -2,11 +2,9 @@
 #include "addressbar/addressbarcompleter.h"
 #include "addressbar/addressbarcompletermodel.h"
 #include "addressbar/addressbarcompleterview.h"
-#include "app/datapaths.h"
 #include "app/restoredata.h"
 #include "app/settings.h"
 #include "history/history.h"
-#include "preferences/preferencesdialog.h"
 #include "privacy/autofillnotification.h"
 #include "web/focusselectlineedit.h"
 #include "web/html5permissionsnotification.h"
@@ -23,17 +21,10 @@
 
 #include "../web/webtestapp.h"
 #include "httpserver.h"
+#include "spacegestures.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QDrag>
-#include <QFile>
 #include <QLayout>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -94,6 +85,13 @@ private:
         FannedNewTabElsewhere,
         RestoredSession,
         BackgroundPageClose,
+        LastTabStripDrop,
+        LayoutSwitchWithMessage,
+        EmptyTabNewTabClosed,
+        EmptyTabPreferencesOk,
+        EmptyTabClicked,
+        LowerRightCloseKey,
+        LowerRightCloseButton,
         SwitchToTabOfSpace,
         SwitchToTabOfWindow,
     };
@@ -111,12 +109,6 @@ private:
                                                                                          : nullptr;
         }
         return nullptr;
-    }
-
-    static void setToolBarMode(bool on)
-    {
-        Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), on);
-        Application::instance()->loadSettings();
     }
 
     // A shown, active window of two spaces: `first` with one tab and, at
@@ -141,55 +133,6 @@ private:
             return false;
         second->webTab()->webView()->setFocus();
         return waitFor([=] { return window->tabWidget() == second && hasKeys(second); });
-    }
-
-    // Drags the current tab of a strip and drops it at a point of another
-    // widget, as a person's drag does: the drop comes from the strip.
-    static void dragTab(Kv::MainTabBar *from, QWidget *to, const QPoint &pos)
-    {
-        auto *drag = new QDrag(from);
-        auto *data = new QMimeData;
-        data->setData(Kv::MainTabBar::tabMimeType, QByteArray());
-        drag->setMimeData(data);
-        QPointer<QWidget> target(to);
-        QTimer::singleShot(0, to, [=] {
-            QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &move);
-            QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &drop);
-            // Ends the drag's own loop.
-            if (target)
-                QTest::keyClick(target->window(), Qt::Key_Escape);
-        });
-        drag->exec(Qt::MoveAction);
-    }
-
-    // The number of tabs of every space of the test's windows.
-    QMap<TabWidget *, int> tabCounts() const
-    {
-        QMap<TabWidget *, int> counts;
-        for (const QPointer<BrowserWindow> &window : m_windows) {
-            for (int i = 0; window && i < window->tabsSpaceSplitter()->count(); ++i) {
-                TabWidget *space = window->tabsSpaceSplitter()->tabWidget(i);
-                counts.insert(space, space->count());
-            }
-        }
-        return counts;
-    }
-
-    // Presses the divider between two parts of a grid and moves it to a point
-    // of the window, through the window as the pointer's events come.
-    static void dragDivider(QSplitterHandle *handle, const QPoint &to)
-    {
-        QWindow *window = handle->window()->windowHandle();
-        const QPoint grip = handle->mapTo(handle->window(), handle->rect().center());
-        QTest::mouseMove(window, grip);
-        QTest::mousePress(window, Qt::LeftButton, {}, grip);
-        for (int step = 1; step <= 5; ++step)
-            QTest::mouseMove(window, grip + (to - grip) * step / 5);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
     }
 
     // The spaces of the grid smaller than the least size their layout
@@ -219,17 +162,6 @@ private:
         return squeezed.join(QStringLiteral("; "));
     }
 
-    static bool hasKeys(TabWidget *space)
-    {
-        return space->isAncestorOf(QApplication::focusWidget());
-    }
-
-    static const char *focusName()
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return focus ? focus->metaObject()->className() : "no focus";
-    }
-
     QList<QPointer<BrowserWindow>> m_windows;
     HttpServer m_server;
 };
@@ -238,6 +170,7 @@ void SpaceKeysTest::initTestCase()
 {
     QVERIFY(waitFor([] { return Application::instance()->getWindow() != nullptr; }));
     QVERIFY(m_server.listen());
+    QVERIFY(addSecondLanguage());
     // One link over the top of the page; a page that notes the keys it gets.
     m_server.setRoute("/links",
         "<html><head><title>Links</title><style>body { margin: 0 } a { position: absolute;"
@@ -269,7 +202,6 @@ void SpaceKeysTest::cleanup()
                  "Web-Settings/urlOnNewTab", "Language/language" })
             settings.remove(QLatin1String(key));
     }
-    QFile::remove(Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale/fr_FR.qm"));
     Application::instance()->loadSettings();
     QTest::qWait(50);
 }
@@ -560,6 +492,17 @@ void SpaceKeysTest::newCurrentTabTakesKeys_data()
             FloatingButton },
         { "restored session of several spaces", RestoredSession, Both },
         { "page of a background space closes itself", BackgroundPageClose, Both },
+        { "last tab of a space dropped on another space's strip", LastTabStripDrop, Both },
+        // A 2x2 grid, the layout switched either way.
+        { "layout switched while the restart message shows, lower right space",
+            LayoutSwitchWithMessage, Both },
+        { "Ctrl+T, then Ctrl+W back onto an empty tab", EmptyTabNewTabClosed, Both },
+        { "OK in Preferences opened from an empty tab", EmptyTabPreferencesOk, Both },
+        { "click on an empty tab in the strip", EmptyTabClicked, Both },
+        // A left column beside a right one split in two: the space above
+        // takes the room.
+        { "Ctrl+W on the last tab of the lower right space", LowerRightCloseKey, Both },
+        { "close button of the last tab of the lower right space", LowerRightCloseButton, Both },
         { "Switch to tab, a tab of another space", SwitchToTabOfSpace, Both },
         { "Switch to tab, the current tab of another window", SwitchToTabOfWindow, Both },
     };
@@ -578,7 +521,9 @@ void SpaceKeysTest::newCurrentTabTakesKeys_data()
 // keys to the tab made current in its place, whatever held them in it. What
 // the program does on its own leaves the keys where the person is: a tab
 // opened in the background, a restored session (whose current space takes
-// them), a page of another space closing itself.
+// them), a page of another space closing itself. An empty tab made current
+// again takes them in its address bar, as a new one does. A space that goes
+// while the person is in it hands the keys to the space that takes its room.
 void SpaceKeysTest::newCurrentTabTakesKeys()
 {
     QFETCH(int, road);
@@ -595,8 +540,11 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         || road == BackgroundClick;
     const bool newTabButton = road == DockedNewTabButton || road == FannedNewTabButton
         || road == DockedNewTabElsewhere || road == FannedNewTabElsewhere;
-    const bool inPreferences
-        = road == PreferencesOk || road == RestartMessage || road == LayoutSwitch;
+    const bool inPreferences = road == PreferencesOk || road == RestartMessage
+        || road == LayoutSwitch || road == LayoutSwitchWithMessage || road == EmptyTabPreferencesOk;
+    const bool emptyRoad
+        = road == EmptyTabNewTabClosed || road == EmptyTabPreferencesOk || road == EmptyTabClicked;
+    const bool lowerRight = road == LowerRightCloseKey || road == LowerRightCloseButton;
     const bool switchRoad = road == SwitchToTabOfSpace || road == SwitchToTabOfWindow;
     const QUrl elsewhere = m_server.url(QStringLiteral("/elsewhere"));
     // The tab the address bar's "Switch to tab" goes to.
@@ -606,11 +554,23 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
     // before the road is taken.
     TabWidget *space = second;
     Kv::WebTab *opener = second->webTab();
-    if (road == RestartMessage || road == LayoutSwitch) {
+    if (road == RestartMessage || road == LayoutSwitch || road == LayoutSwitchWithMessage) {
+        if (road == LayoutSwitchWithMessage)
+            window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, first);
         space = window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, second);
         for (int i = 0; i < 2; ++i)
             space->addView(QUrl(QStringLiteral("about:blank")));
         opener = space->webTab();
+    } else if (lowerRight) {
+        // The person works in the lower space of the right column, of one
+        // tab; the upper one takes its room when it goes.
+        TabWidget *lower
+            = window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, second);
+        lower->addView(QUrl(QStringLiteral("about:blank")));
+        opener = lower->webTab();
+    } else if (road == LastTabStripDrop) {
+        // The person works in the space of one tab.
+        opener = first->webTab();
     } else if (road == StripDropFromWindow) {
         BrowserWindow *from = Application::instance()->createWindow(Application::NewWindow);
         m_windows.append(from);
@@ -651,12 +611,30 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         QVERIFY(loadAndWait(first->webTab()->webView(), keys));
     }
     Kv::TabbedWebView *view = opener->webView();
-    if (!newTabButton) {
+    if (emptyRoad) {
+        // An empty tab and one with a page; the person is in the empty one,
+        // typing an address, or in the page.
+        Kv::WebTab *page = second->weTab(1);
+        QVERIFY(loadAndWait(page->webView(), keys));
+        opener = second->weTab(0);
+        if (road == EmptyTabClicked) {
+            second->setCurrentIndex(1);
+            page->webView()->setFocus();
+        } else {
+            second->setCurrentIndex(0);
+            opener->addressBar()->setFocus();
+        }
+        QVERIFY2(waitFor([&] { return hasKeys(second); }), focusName());
+    } else if (!newTabButton) {
         QVERIFY(loadAndWait(view, linkRoad ? links : keys));
         QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
         view->setFocus();
         QVERIFY2(waitFor([&] { return hasKeys(opener->tabWidget()); }), focusName());
     }
+    // The space above the lower right one shows a page.
+    Kv::WebTab *upper = second->webTab();
+    if (lowerRight)
+        QVERIFY(loadAndWait(upper->webView(), keys));
     const int tabs = space->count();
     const QPoint onLink(100, 50);
 
@@ -740,7 +718,36 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         space = first;
         break;
     }
-    case NewTabClosed: {
+    case LastTabStripDrop: {
+        // Beside the last tab of the other space.
+        Kv::MainTabBar *strip = second->tabBar();
+        const QPoint beside(strip->tabRect(strip->count() - 1).right() + 20, strip->height() / 2);
+        QCOMPARE(strip->tabAt(beside), -1);
+        dragTab(first->tabBar(), strip, beside);
+        space = second;
+        break;
+    }
+    case EmptyTabClicked:
+        clickAt(second->tabBar(), second->tabBar()->tabRect(0).center());
+        break;
+    case LowerRightCloseKey:
+    case LowerRightCloseButton: {
+        TabWidget *lower = opener->tabWidget();
+        if (road == LowerRightCloseKey) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        } else {
+            Kv::MainTabBar *strip = lower->tabBar();
+            QWidget *close = strip->tabButton(0, strip->closeButtonPosition());
+            QVERIFY(close && close->isVisible());
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        QVERIFY(waitFor([&] { return window->tabsSpaceSplitter()->count() == 2; }));
+        space = second;
+        opener = upper;
+        break;
+    }
+    case NewTabClosed:
+    case EmptyTabNewTabClosed: {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(waitFor([&] { return space->count() == tabs + 1; }));
         Kv::AddressBar *typed = space->webTab()->addressBar();
@@ -750,54 +757,17 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
     }
     case PreferencesOk:
     case RestartMessage:
-    case LayoutSwitch: {
-        if (road == RestartMessage) {
-            // A second language to change to.
-            const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
-            QVERIFY(QDir().mkpath(locale));
-            QFile french(locale + QStringLiteral("/fr_FR.qm"));
-            QVERIFY(french.open(QIODevice::WriteOnly));
-        }
-        QAction *show = space->action(QStringLiteral("ShowSettings"));
-        QVERIFY(show);
-        show->trigger();
-        QVERIFY(waitFor([&] { return space->count() == tabs + 1; }));
-        auto *dialog = space->findChild<Kv::PreferencesDialog *>();
-        QVERIFY(dialog);
-        QVERIFY(waitFor([&] { return dialog->isVisible(); }));
-        bool changed = road == PreferencesOk;
-        for (QComboBox *list : dialog->findChildren<QComboBox *>()) {
-            const int french = list->findData(QStringLiteral("fr_FR"));
-            if (road == RestartMessage && french >= 0) {
-                list->setCurrentIndex(french);
-                changed = true;
-            }
-        }
-        for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
-            if (road == LayoutSwitch
-                && box->text() == QStringLiteral("Use real toolbar instead of floating button")) {
-                box->setChecked(!toolBar);
-                changed = true;
-            }
-        }
-        QVERIFY(changed);
-        // The person answers the message.
+    case LayoutSwitch:
+    case LayoutSwitchWithMessage:
+    case EmptyTabPreferencesOk: {
+        const int changes
+            = (road == RestartMessage || road == LayoutSwitchWithMessage ? ChangeLanguage : 0)
+            | (road == LayoutSwitch || road == LayoutSwitchWithMessage ? SwitchLayout : 0);
         bool messageShown = false;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box && box->isVisible()) {
-                messageShown = true;
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-            }
-        });
-        answer.start(50);
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        QVERIFY(buttons);
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        QVERIFY(waitFor([&] { return space->count() == tabs; }));
-        answer.stop();
-        QCOMPARE(messageShown, road == RestartMessage);
+        okInPreferences(space, changes, &messageShown);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(messageShown, bool(changes & ChangeLanguage));
         break;
     }
     case RestoredSession: {
@@ -856,7 +826,7 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
     // The page hands back the keys it does not use, Ctrl+Tab among them.
     if (road == WaitingTab || road == StripDrop || road == StripDropFromWindow || inPreferences
         || road == NewTabClosed || road == RestoredSession || road == BackgroundPageClose
-        || switchRoad)
+        || road == LastTabStripDrop || emptyRoad || lowerRight || switchRoad)
         QVERIFY(waitFor([&] { return space->webTab() == opener; }));
     else
         QVERIFY(waitFor([&] { return space->count() == tabs + 1; }));
@@ -867,7 +837,7 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
         QCOMPARE(current, opener);
     else
         QVERIFY(current != opener);
-    const bool empty = road == DockedNewTabButton || road == FannedNewTabButton;
+    const bool empty = road == DockedNewTabButton || road == FannedNewTabButton || emptyRoad;
     Kv::AddressBar *bar = current->addressBar();
     QWidget *keysTo = empty ? static_cast<QWidget *>(bar) : current->webView();
     const auto keysThere = [&] {
@@ -899,12 +869,12 @@ void SpaceKeysTest::newCurrentTabTakesKeys()
 
     // The space's keys act on the tab that has the keyboard, and on nothing
     // of another space.
-    const QMap<TabWidget *, int> before = tabCounts();
+    const QMap<TabWidget *, int> before = tabCounts(m_windows);
     QVERIFY2(keysThere(), focusName());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
     QVERIFY(waitFor([&] { return space->count() == before.value(space) - 1; }));
     QVERIFY(!current || space->indexOf(current) < 0);
-    QMap<TabWidget *, int> after = tabCounts();
+    QMap<TabWidget *, int> after = tabCounts(m_windows);
     after.insert(space, before.value(space));
     QCOMPARE(after, before);
 }
@@ -967,10 +937,10 @@ void SpaceKeysTest::droppedTabTakesKeys()
     QTRY_COMPARE_WITH_TIMEOUT(
         evaluate(dragged->webView(), QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
     // The space's keys act on it: its only tab closes, and the space with it.
-    const QMap<TabWidget *, int> before = tabCounts();
+    const QMap<TabWidget *, int> before = tabCounts(m_windows);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
     QVERIFY(waitFor([&] { return window->tabsSpaceSplitter()->count() == spaces; }));
-    QMap<TabWidget *, int> after = tabCounts();
+    QMap<TabWidget *, int> after = tabCounts(m_windows);
     after.insert(created, before.value(created));
     QCOMPARE(after, before);
 }
@@ -994,8 +964,8 @@ void SpaceKeysTest::draggedDividerKeepsTheSpace_data()
         { "[A|B], B current, divider to the bottom edge", TwoRows, "B", true },
         { "[A][B|C], C current, divider of the rows to the bottom edge", RightColumnOfRows, "C",
             true },
-        { "[A][B|C], B current, divider of the columns to the right edge", RightColumnOfRows,
-            "B", false },
+        { "[A][B|C], B current, divider of the columns to the right edge", RightColumnOfRows, "B",
+            false },
         { "[A|B][C], B current, divider of the columns to the left edge", LeftColumnOfRows, "B",
             false },
     };
@@ -1031,9 +1001,11 @@ void SpaceKeysTest::draggedDividerKeepsTheSpace()
         { QStringLiteral("B"), second } };
     TabsSpaceSplitter *grid = window->tabsSpaceSplitter();
     if (shape == RightColumnOfRows) {
-        spaces.insert(QStringLiteral("C"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, second));
+        spaces.insert(
+            QStringLiteral("C"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, second));
     } else if (shape == LeftColumnOfRows) {
-        spaces.insert(QStringLiteral("B"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first));
+        spaces.insert(
+            QStringLiteral("B"), grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, first));
         spaces.insert(QStringLiteral("C"), second);
     }
     for (TabWidget *space : qAsConst(spaces)) {
@@ -1063,15 +1035,15 @@ void SpaceKeysTest::draggedDividerKeepsTheSpace()
     const bool last = index == splitter->count() - 1;
     QSplitterHandle *handle = splitter->handle(last ? index : index + 1);
     QVERIFY(handle && handle->isVisible());
-    const QPoint past = last ? QPoint(window->width() + 50, window->height() + 50)
-                             : QPoint(-50, -50);
+    const QPoint past
+        = last ? QPoint(window->width() + 50, window->height() + 50) : QPoint(-50, -50);
     const QPoint grip = handle->mapTo(window, handle->rect().center());
     dragDivider(handle, rows ? QPoint(grip.x(), past.y()) : QPoint(past.x(), grip.y()));
     // The divider went as far as it could.
     QVERIFY(waitFor([&] { return handle->mapTo(window, handle->rect().center()) != grip; }));
 
-    QVERIFY2(waitFor([&] { return squeezedSpaces(grid).isEmpty(); }),
-        qPrintable(squeezedSpaces(grid)));
+    QVERIFY2(
+        waitFor([&] { return squeezedSpaces(grid).isEmpty(); }), qPrintable(squeezedSpaces(grid)));
     QCOMPARE(window->tabWidget(), space);
     QVERIFY2(hasKeys(space), focusName());
     // The keys act on its page, which the person sees.

@@ -205,11 +205,15 @@ void TabsAcrossWindowsTest::session()
     QCOMPARE(app()->windowCount(), 1);
     CHECK_CONSISTENT();
 
-    // The space whose only tab leaves goes, and the window follows.
+    // The space whose only tab leaves goes, and the window follows. A space
+    // that is not current going leaves the current one where it is, not on
+    // the window's first space.
     QPointer<TabWidget> rightGuard = right;
+    TabWidget *current = window->tabWidget();
+    QVERIFY(current != right && current != first);
     dropOnStrip(right->tabBar(), first);
     QCOMPARE(grid->count(), 2);
-    QCOMPARE(window->tabWidget(), first);
+    QCOMPARE(window->tabWidget(), current);
     QVERIFY(waitFor([rightGuard] { return rightGuard.isNull(); }));
     CHECK_CONSISTENT();
 

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void restorePlacesByRecord();
     void restoredGridMatchesSaved_data();
     void restoredGridMatchesSaved();
+    void restoredGridKeepsEverySpace_data();
+    void restoredGridKeepsEverySpace();
     void placeBeside_data();
     void placeBeside();
     void removeChoosesNewCurrent_data();
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void ownTitlesShowInTheInterfaceLanguage();
     void fullViewAndEqualSizes();
     void controlF11BringsTheGridBack();
+    void fullViewGivesTheGridBack_data();
+    void fullViewGivesTheGridBack();
     void newSpaceGetsAFairShare_data();
     void newSpaceGetsAFairShare();
     void clickedSpaceBecomesCurrent_data();
@@ -172,6 +176,29 @@ private:
         for (int x = 0; x < columns->count(); ++x)
             result.append(columns->widget(x)->findChild<QSplitter *>()->sizes());
         return result;
+    }
+
+    // The spaces of the grid smaller than their cell's least size, named by
+    // their place; empty when none is.
+    static QString squeezedSpaces(TabsSpaceSplitter *grid)
+    {
+        QStringList squeezed;
+        for (int i = 0; i < grid->count(); ++i) {
+            TabWidget *space = grid->tabWidget(i);
+            QWidget *cell = space->parentWidget();
+            const QSize least = cell->minimumSizeHint();
+            const TabsSpaceSplitter::TabsSpaceInfo place = grid->tabsSpaceInfo(space);
+            const QSize size = cell->isVisible() ? cell->size() : QSize(0, 0);
+            if (size.width() < least.width() || size.height() < least.height())
+                squeezed.append(QStringLiteral("the space at %1,%2 is %3x%4, its least size %5x%6")
+                                    .arg(place.x)
+                                    .arg(place.y)
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(least.width())
+                                    .arg(least.height()));
+        }
+        return squeezed.join(QStringLiteral("; "));
     }
 
     QPointer<BrowserWindow> m_window;
@@ -339,6 +366,75 @@ void TabsSpaceSplitterTest::restoredGridMatchesSaved()
     }
 }
 
+void TabsSpaceSplitterTest::restoredGridKeepsEverySpace_data()
+{
+    QTest::addColumn<QSize>("saved");
+    QTest::addColumn<int>("columns");
+    // A window saved far smaller than its grid needs (a record written on
+    // another screen, or by hand), one saved at an ordinary size, and one
+    // of more columns than the screen holds at their least width.
+    QTest::newRow("tiny window") << QSize(160, 120) << 3;
+    QTest::newRow("ordinary window") << QSize(1000, 700) << 3;
+    QTest::newRow("more columns than the screen holds") << QSize(1000, 700) << 16;
+}
+
+// A restored window gives every space of its grid at least its least size,
+// whatever size the record held: no space of it is out of sight, the
+// current one least of all. Where the screen is too small for that, the
+// window keeps to the screen and its columns share the room.
+void TabsSpaceSplitterTest::restoredGridKeepsEverySpace()
+{
+    QFETCH(QSize, saved);
+    QFETCH(int, columns);
+
+    BrowserWindow::SavedWindow stored;
+    {
+        BrowserWindow sized(Kv::Application::RestoredWindow);
+        sized.resize(saved);
+        stored.windowGeometry = sized.saveGeometry();
+    }
+    // The first column of three rows, the second of two, the others of one.
+    for (int x = 0; x < columns; ++x) {
+        for (int y = 0; y < qMax(1, 3 - x); ++y)
+            stored.tabsSpaces.append(
+                record(x, y, QStringLiteral("https://s%1-%2.example/").arg(x).arg(y)));
+    }
+
+    auto *w = new BrowserWindow(Kv::Application::RestoredWindow);
+    m_window = w;
+    w->restoreWindowState(stored);
+    w->postLaunch();
+    QVERIFY(activate(w));
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    QCOMPARE(grid->count(), stored.tabsSpaces.count());
+    QCOMPARE(grid->horizontalCount(), columns);
+    QVERIFY(w->tabWidget()->weTab()->webView()->isVisible());
+
+    const QRect screen = w->screen()->availableGeometry();
+    auto *splitter = grid->findChild<QSplitter *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(splitter);
+    int leastWidth = 0;
+    for (int x = 0; x < columns; ++x)
+        leastWidth += splitter->widget(x)->minimumSizeHint().width() + splitter->handleWidth();
+    if (leastWidth <= screen.width() - 50) {
+        QVERIFY2(waitFor([grid] { return squeezedSpaces(grid).isEmpty(); }),
+            qPrintable(squeezedSpaces(grid)));
+        return;
+    }
+    QVERIFY2(w->frameGeometry().width() <= screen.width(),
+        qPrintable(QStringLiteral("a window %1 px wide on a screen of %2")
+                       .arg(w->frameGeometry().width())
+                       .arg(screen.width())));
+    const int share = grid->width() / columns;
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget *cell = grid->tabWidget(i)->parentWidget();
+        QVERIFY(cell->isVisible());
+        QVERIFY2(qAbs(cell->width() - share) <= splitter->handleWidth() + 2,
+            qPrintable(
+                QStringLiteral("a space %1 px wide, the share %2").arg(cell->width()).arg(share)));
+    }
+}
+
 void TabsSpaceSplitterTest::placeBeside_data()
 {
     QTest::addColumn<int>("position");
@@ -373,35 +469,51 @@ void TabsSpaceSplitterTest::placeBeside()
 
 void TabsSpaceSplitterTest::removeChoosesNewCurrent_data()
 {
+    // Three columns, the last split in two rows: spaces 0, 1, 2 (above)
+    // and 3 (below).
     QTest::addColumn<int>("removed");
     QTest::addColumn<int>("current");
-    QTest::newRow("first") << 0 << 1;
-    QTest::newRow("second") << 1 << 0;
-    QTest::newRow("third") << 2 << 0;
+    QTest::addColumn<int>("after");
+    QTest::newRow("current first column, its right neighbour") << 0 << 0 << 1;
+    QTest::newRow("current middle column, its left neighbour") << 1 << 1 << 0;
+    QTest::newRow("current upper row, the row below") << 2 << 2 << 3;
+    QTest::newRow("current lower row, the row above") << 3 << 3 << 2;
+    QTest::newRow("another space, the current one stays") << 1 << 3 << 3;
+    QTest::newRow("another column, the current one stays") << 0 << 2 << 2;
 }
 
+// A space that goes while it is current hands over to the space that takes
+// its room: the other part of its splitter.
 void TabsSpaceSplitterTest::removeChoosesNewCurrent()
 {
     QFETCH(int, removed);
     QFETCH(int, current);
+    QFETCH(int, after);
 
     BrowserWindow *w = window();
     TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
     grid->createNewTabsSpace()->addView(QUrl(QStringLiteral("about:blank")));
     grid->createNewTabsSpace()->addView(QUrl(QStringLiteral("about:blank")));
-    QList<TabWidget *> spaces = { grid->tabWidget(0), grid->tabWidget(1), grid->tabWidget(2) };
+    grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, grid->tabWidget(2))
+        ->addView(QUrl(QStringLiteral("about:blank")));
+    QList<TabWidget *> spaces
+        = { grid->tabWidget(0), grid->tabWidget(1), grid->tabWidget(2), grid->tabWidget(3) };
+    w->tabWidgetIndexChanged(spaces.at(current));
+    QCOMPARE(w->tabWidget(), spaces.at(current));
 
     QSignalSpy changed(w, &BrowserWindow::tabWidgetChanged);
     QPointer<TabWidget> gone = spaces.at(removed);
     grid->removeTabsSpace(gone);
-    QCOMPARE(grid->count(), 2);
-    QCOMPARE(w->tabWidget(), spaces.at(current));
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(grid->count(), 3);
+    QCOMPARE(w->tabWidget(), spaces.at(after));
+    QCOMPARE(changed.count(), removed == current ? 1 : 0);
+    QCOMPARE(bordered(grid), 1);
+    QVERIFY(!spaces.at(after)->parentWidget()->styleSheet().isEmpty());
     QVERIFY(waitFor([gone] { return gone.isNull(); }));
 
     // A space that is not in the grid is left alone.
     grid->removeTabsSpace(new TabWidget(w));
-    QCOMPARE(grid->count(), 2);
+    QCOMPARE(grid->count(), 3);
 }
 
 void TabsSpaceSplitterTest::removeLastRowDropsColumn()
@@ -443,7 +555,8 @@ void TabsSpaceSplitterTest::removalMovesBorderAndShortcut()
     first->closeTab(1);
     QVERIFY(first->canRestoreTab());
 
-    // Removing the current space moves border and shortcut to the first.
+    // Removing the current space moves border and shortcut to the one that
+    // takes its room.
     grid->removeTabsSpace(second);
     QCOMPARE(w->tabWidget(), first);
     QCOMPARE(bordered(grid), 1);
@@ -701,6 +814,55 @@ void TabsSpaceSplitterTest::controlF11BringsTheGridBack()
     QVERIFY(!grid->isInFullView(second));
     QCOMPARE(columns->sizes(), before);
     Q_UNUSED(first)
+}
+
+void TabsSpaceSplitterTest::fullViewGivesTheGridBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a hidden space made current") << QStringLiteral("current");
+    QTest::newRow("the space in full view closed") << QStringLiteral("closed");
+    QTest::newRow("a space added beside it") << QStringLiteral("added");
+}
+
+// One space fills the grid while the others wait out of sight. The grid
+// comes back whole as soon as another space is to be seen: one made current
+// (by the address bar's "Switch to tab", say), the one in full view closed,
+// or a new one opened; no space is left current out of sight, or lost.
+void TabsSpaceSplitterTest::fullViewGivesTheGridBack()
+{
+    QFETCH(QString, how);
+    BrowserWindow *w = window();
+    w->resize(1000, 700);
+    TabsSpaceSplitter *grid = w->tabsSpaceSplitter();
+    TabWidget *first = grid->tabWidget(0);
+    TabWidget *second = grid->createNewTabsSpace();
+    second->addView(QUrl(QStringLiteral("about:blank")));
+    TabWidget *third = grid->createNewTabsSpace(TabsSpaceSplitter::Bottom, second);
+    third->addView(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(activate(w));
+    w->tabWidgetIndexChanged(second);
+    second->weTab()->webView()->setFocus();
+    grid->toggleFullView(second);
+    QVERIFY(grid->isInFullView(second));
+    // The others take no room.
+    for (TabWidget *other : { first, third })
+        QVERIFY(!other->isVisible()
+            || other->parentWidget()->width() * other->parentWidget()->height() == 0);
+
+    if (how == QLatin1String("current")) {
+        w->tabWidgetIndexChanged(first);
+        QCOMPARE(w->tabWidget(), first);
+    } else if (how == QLatin1String("closed")) {
+        grid->removeTabsSpace(second);
+        QVERIFY(w->tabWidget() != second);
+    } else {
+        TabWidget *added = grid->createNewTabsSpace(TabsSpaceSplitter::Right, second);
+        added->addView(QUrl(QStringLiteral("about:blank")));
+        w->tabWidgetIndexChanged(added);
+    }
+    QVERIFY2(waitFor([grid] { return squeezedSpaces(grid).isEmpty(); }),
+        qPrintable(squeezedSpaces(grid)));
+    QVERIFY(!grid->isInFullView(second));
 }
 
 void TabsSpaceSplitterTest::newSpaceGetsAFairShare_data()

@@ -1,0 +1,1133 @@
+#include "addressbar/addressbar.h"
+#include "addressbar/addressbarcompleter.h"
+#include "addressbar/addressbarcompletermodel.h"
+#include "addressbar/addressbarcompleterview.h"
+#include "app/settings.h"
+#include "web/tabbedwebview.h"
+#include "web/webpage.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/floatingbutton.h"
+#include "window/maintabbar.h"
+#include "window/rootfloatingbutton.h"
+#include "window/tabsspacesplitter.h"
+#include "window/tabwidget.h"
+
+#include "../web/webtestapp.h"
+#include "httpserver.h"
+#include "spacegestures.h"
+
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QSplitter>
+
+#include <functional>
+
+using Kv::Application;
+using Kv::BrowserWindow;
+using Kv::TabsSpaceSplitter;
+using Kv::TabWidget;
+using Kv::WebTab;
+
+// Where the current space and the keys go, held as one rule over generated
+// roads: a walk of random gestures of a person (keys, clicks, drags, menus,
+// Preferences) and of the program's own doings (a page in a background
+// space opening or closing a tab), in two windows of several spaces, in both
+// layouts. After every step, once it has settled:
+// (a) the current space is one the person can see: it has a real size and
+//     sits in the active window;
+// (b) the keys are in that space's front tab: its page, or its address bar
+//     when the tab shows nothing, or what the person opened there;
+// (c) a current space that goes away hands the current state and the keys
+//     to the space that takes its room;
+// (d) a gesture that reaches another space makes it current; what the
+//     program does on its own leaves the space and the keys where they are.
+//
+// A failure names the seed and the steps so far. KELVRA_SPACE_WALK="<seed>
+// [<steps>]" walks that seed alone (in both layouts), for as many steps;
+// KELVRA_SPACE_WALK_LOG=1 prints each step as it is taken.
+class SpaceWalkTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void walk_data();
+    void walk();
+
+private:
+    enum Gesture {
+        NewTabKey,
+        CloseTabKey,
+        BlankTargetLink,
+        ViewSourceKey,
+        FloatingNewTab,
+        StripDrop,
+        PageDrop,
+        SwitchToTab,
+        CloseSpaceFromMenu,
+        SplitterToEdge,
+        ClickPage,
+        ClickTab,
+        PreferencesOk,
+        BackgroundPageOpensTab,
+        BackgroundPageClosesTab,
+        RestoreClosedTab,
+        GestureCount
+    };
+
+    // Where the keys are to be once a step settled.
+    enum class Keys {
+        // In the front tab: its page, the address bar of a tab that shows
+        // nothing, the application shown in it.
+        FrontTab,
+        // In the front tab's page, whatever it shows: a click put them there.
+        Page,
+        // In the address bar of the front tab.
+        AddressBar,
+        // Where they were before the step.
+        Unchanged,
+    };
+
+    struct Expected
+    {
+        QPointer<BrowserWindow> window;
+        QPointer<TabWidget> space;
+        // The space to be current is one that took the room of a space that
+        // went away: one that lies in that room now.
+        bool roomTaker = false;
+        QRect room;
+        QPointer<WebTab> tab;
+        bool tabGiven = false;
+        Keys keys = Keys::FrontTab;
+        QPointer<QWidget> focus;
+    };
+
+    // The person's place: the active window and its current space.
+    BrowserWindow *activeWindow() const;
+    TabWidget *currentSpace() const { return activeWindow()->tabWidget(); }
+    QList<TabWidget *> spaces(BrowserWindow *window) const;
+    QList<TabWidget *> allSpaces() const;
+    int windowNumber(BrowserWindow *window) const;
+    QString spaceName(TabWidget *space) const;
+    QString tabName(WebTab *tab) const;
+    QString focusDescription() const;
+    static bool isEmptyTab(WebTab *tab);
+    static bool isApplicationTab(WebTab *tab);
+    static bool showsPage(WebTab *tab);
+    static int tabCount(BrowserWindow *window);
+
+    QUrl newPage();
+    void loadPage(WebTab *tab);
+    bool activate(BrowserWindow *window);
+    bool available(Gesture gesture) const;
+    int pick(int count) { return int(m_random.bounded(quint32(count))); }
+    template<typename T> T pickFrom(const QList<T> &list) { return list.at(pick(list.count())); }
+
+    // The gestures: each says what it does and what the rule expects.
+    void step(Gesture gesture, Expected &expected);
+    void newTabKey(Expected &expected);
+    void closeTabKey(Expected &expected);
+    void blankTargetLink(Expected &expected);
+    void viewSourceKey(Expected &expected);
+    void floatingNewTab(Expected &expected);
+    void stripDrop(Expected &expected);
+    void pageDrop(Expected &expected);
+    void switchToTab(Expected &expected);
+    void closeSpaceFromMenu(Expected &expected);
+    void splitterToEdge(Expected &expected);
+    void clickPage(Expected &expected);
+    void clickTab(Expected &expected);
+    void preferencesOk(Expected &expected);
+    void backgroundPage(bool opens, Expected &expected);
+    void restoreClosedTab(Expected &expected);
+    // Presses a tab of a space, as a person's click or the start of a drag.
+    void pressTab(TabWidget *space, int index);
+    Expected roomOf(TabWidget *space);
+    Expected unchanged();
+
+    // The first part of the rule that does not hold, or an empty string.
+    QString brokenRule(const Expected &expected) const;
+    void note(const QString &text);
+    QString walked() const;
+
+    HttpServer m_server;
+    QList<QPointer<BrowserWindow>> m_windows;
+    QRandomGenerator m_random;
+    QStringList m_steps;
+    int m_seed = 0;
+    int m_pages = 0;
+    bool m_toolBar = false;
+};
+
+namespace {
+
+// How often a gesture is taken, where it can be, in the order of Gesture.
+const int gestureWeights[] = { 5, 6, 4, 2, 4, 5, 3, 4, 3, 3, 4, 4, 4, 5, 4, 3 };
+
+constexpr int maxSpaces = 4;
+constexpr int maxTabs = 5;
+
+} // namespace
+
+void SpaceWalkTest::initTestCase()
+{
+    QVERIFY(waitFor([] { return Application::instance()->getWindow() != nullptr; }));
+    QVERIFY(m_server.listen());
+    QVERIFY(addSecondLanguage());
+}
+
+void SpaceWalkTest::cleanup()
+{
+    for (const QPointer<BrowserWindow> &window : qAsConst(m_windows)) {
+        if (window)
+            window->close();
+    }
+    m_windows.clear();
+    {
+        Kv::Settings settings;
+        for (const char *key : { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse",
+                 "Web-Settings/allowJavaScriptOpenWindow", "Language/language" })
+            settings.remove(QLatin1String(key));
+    }
+    Application::instance()->loadSettings();
+    QTest::qWait(50);
+}
+
+void SpaceWalkTest::walk_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("toolBar");
+    const QList<QByteArray> replay = qgetenv("KELVRA_SPACE_WALK").simplified().split(' ');
+    if (!replay.first().isEmpty()) {
+        const int seed = replay.first().toInt();
+        const int steps = replay.count() > 1 ? replay.at(1).toInt() : 30;
+        QTest::addRow("seed %d, floating button", seed) << seed << steps << false;
+        QTest::addRow("seed %d, tool bar", seed) << seed << steps << true;
+        return;
+    }
+    // Each layout with each grid the walk starts from (see walk()).
+    for (int seed : { 1, 2, 3, 4 }) {
+        const bool toolBar = seed % 2 == 0;
+        QTest::addRow("seed %d, %s", seed, toolBar ? "tool bar" : "floating button")
+            << seed << 30 << toolBar;
+    }
+}
+
+void SpaceWalkTest::walk()
+{
+    QFETCH(int, seed);
+    QFETCH(int, steps);
+    QFETCH(bool, toolBar);
+    m_seed = seed;
+    m_random.seed(quint32(seed));
+    m_steps.clear();
+    m_toolBar = toolBar;
+    setToolBarMode(toolBar);
+    {
+        // The person lets pages open pop-ups.
+        Kv::Settings settings;
+        settings.setValue(QStringLiteral("Web-Settings/allowJavaScriptOpenWindow"), true);
+    }
+    Application::instance()->loadSettings();
+
+    // Two windows: the first a grid of a left column beside a right column
+    // split in two (seeds 2 and 3 and every fourth on: each column split in
+    // two), the second of one space. Every space shows a page; some have an
+    // empty tab as well.
+    for (const QRect &place : { QRect(0, 0, 1100, 760), QRect(250, 300, 800, 560) }) {
+        BrowserWindow *window = Application::instance()->createWindow(Application::NewWindow);
+        m_windows.append(window);
+        window->postLaunch();
+        window->setGeometry(place);
+        TabWidget *first = window->tabWidget();
+        if (m_windows.count() == 1) {
+            TabWidget *right
+                = window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Right, first);
+            window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, right);
+            if (seed / 2 % 2 == 1)
+                window->tabsSpaceSplitter()->createNewTabsSpace(TabsSpaceSplitter::Bottom, first);
+        }
+        const QList<TabWidget *> grid = spaces(window);
+        for (int i = 0; i < grid.count(); ++i) {
+            TabWidget *space = grid.at(i);
+            if (space->count() == 0)
+                space->addView(QUrl());
+            loadPage(space->weTab(0));
+            if (i % 2 == 1)
+                space->addView(QUrl(QStringLiteral("about:blank")));
+        }
+        window->show();
+    }
+    QVERIFY(activate(m_windows.first()));
+    {
+        // The person starts in the page of the first space.
+        TabWidget *start = spaces(m_windows.first()).first();
+        start->setCurrentIndex(0);
+        Kv::TabbedWebView *view = start->weTab()->webView();
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(view->width() / 2, view->height() - 40));
+        Expected begin;
+        begin.window = m_windows.first();
+        begin.space = start;
+        begin.keys = Keys::Page;
+        QVERIFY2(
+            waitFor([&] { return brokenRule(begin).isEmpty(); }), qPrintable(brokenRule(begin)));
+    }
+
+    for (int i = 0; i < steps; ++i) {
+        QList<Gesture> choices;
+        QList<int> weights;
+        int total = 0;
+        for (int g = 0; g < GestureCount; ++g) {
+            if (!available(Gesture(g)))
+                continue;
+            choices.append(Gesture(g));
+            total += gestureWeights[g];
+            weights.append(total);
+        }
+        QVERIFY(!choices.isEmpty());
+        const int roll = pick(total);
+        Gesture gesture = choices.first();
+        for (int c = 0; c < choices.count(); ++c) {
+            if (roll < weights.at(c)) {
+                gesture = choices.at(c);
+                break;
+            }
+        }
+    
+        Expected expected;
+        step(gesture, expected);
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << walked();
+            return;
+        }
+        // Settled: the rule holds, and still holds a moment later.
+        QString broken;
+        const bool holds = waitFor([&] { return (broken = brokenRule(expected)).isEmpty(); }, 8000);
+        if (holds) {
+            QTest::qWait(120);
+            broken = brokenRule(expected);
+        }
+        if (!broken.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1\n%2").arg(broken, walked())));
+    }
+}
+
+// The gestures.
+
+void SpaceWalkTest::step(Gesture gesture, Expected &expected)
+{
+    switch (gesture) {
+    case NewTabKey:
+        return newTabKey(expected);
+    case CloseTabKey:
+        return closeTabKey(expected);
+    case BlankTargetLink:
+        return blankTargetLink(expected);
+    case ViewSourceKey:
+        return viewSourceKey(expected);
+    case FloatingNewTab:
+        return floatingNewTab(expected);
+    case StripDrop:
+        return stripDrop(expected);
+    case PageDrop:
+        return pageDrop(expected);
+    case SwitchToTab:
+        return switchToTab(expected);
+    case CloseSpaceFromMenu:
+        return closeSpaceFromMenu(expected);
+    case SplitterToEdge:
+        return splitterToEdge(expected);
+    case ClickPage:
+        return clickPage(expected);
+    case ClickTab:
+        return clickTab(expected);
+    case PreferencesOk:
+        return preferencesOk(expected);
+    case BackgroundPageOpensTab:
+        return backgroundPage(true, expected);
+    case BackgroundPageClosesTab:
+        return backgroundPage(false, expected);
+    case RestoreClosedTab:
+        return restoreClosedTab(expected);
+    case GestureCount:
+        break;
+    }
+}
+
+bool SpaceWalkTest::available(Gesture gesture) const
+{
+    BrowserWindow *window = activeWindow();
+    if (!window)
+        return false;
+    TabWidget *space = window->tabWidget();
+    WebTab *front = space ? space->weTab() : nullptr;
+    if (!front)
+        return false;
+    const QList<TabWidget *> all = allSpaces();
+    const auto backgroundPages = [&] {
+        for (TabWidget *other : spaces(window)) {
+            if (other != space && showsPage(other->weTab()))
+                return true;
+        }
+        return false;
+    };
+    switch (gesture) {
+    case NewTabKey:
+        return space->count() < maxTabs;
+    case CloseTabKey:
+        // Never the window's last tab: the walk goes on in its windows.
+        return tabCount(window) > 1;
+    case BlankTargetLink:
+    case ViewSourceKey:
+        return showsPage(front) && space->count() < maxTabs;
+    case FloatingNewTab:
+        return !m_toolBar && window->floatingButton();
+    case StripDrop:
+    case PageDrop: {
+        // A tab to take and a place to put it, never a window's last tab.
+        int spacesWithRoom = 0;
+        int movable = 0;
+        for (TabWidget *other : all) {
+            spacesWithRoom += other->count() < maxTabs;
+            movable += tabCount(other->browserWindow()) > 1;
+        }
+        if (gesture == PageDrop)
+            return movable > 0 && spaces(window).count() < maxSpaces;
+        return movable > 0 && spacesWithRoom > 0 && all.count() > 1;
+    }
+    case SwitchToTab:
+        return true;
+    case CloseSpaceFromMenu:
+        for (TabWidget *other : spaces(window)) {
+            if (other->count() == 1 && spaces(window).count() > 1)
+                return true;
+        }
+        return false;
+    case SplitterToEdge:
+        return spaces(window).count() > 1;
+    case ClickPage:
+        return all.count() > 1;
+    case ClickTab:
+        return true;
+    case PreferencesOk:
+        return !isApplicationTab(front) && space->count() < maxTabs;
+    case BackgroundPageOpensTab:
+    case BackgroundPageClosesTab:
+        return backgroundPages();
+    case RestoreClosedTab:
+        return space->canRestoreTab() && space->count() < maxTabs;
+    case GestureCount:
+        break;
+    }
+    return false;
+}
+
+void SpaceWalkTest::newTabKey(Expected &expected)
+{
+    TabWidget *space = currentSpace();
+    note(QStringLiteral("Ctrl+T in %1").arg(spaceName(space)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    expected.window = activeWindow();
+    expected.space = space;
+    expected.keys = Keys::AddressBar;
+}
+
+void SpaceWalkTest::closeTabKey(Expected &expected)
+{
+    TabWidget *space = currentSpace();
+    note(QStringLiteral("Ctrl+W on %1 of %2").arg(tabName(space->weTab()), spaceName(space)));
+    expected = space->count() == 1 ? roomOf(space) : Expected();
+    if (space->count() > 1) {
+        expected.window = activeWindow();
+        expected.space = space;
+    }
+    QPointer<WebTab> closing = space->weTab();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    // The page may run its handlers first.
+    QVERIFY2(waitFor([&] { return !closing || closing->tabWidget() != space; }), "the tab stays");
+}
+
+void SpaceWalkTest::blankTargetLink(Expected &expected)
+{
+    TabWidget *space = currentSpace();
+    note(QStringLiteral("link with a blank target in %1 of %2")
+             .arg(tabName(space->weTab()), spaceName(space)));
+    const int tabs = space->count();
+    Kv::TabbedWebView *view = space->weTab()->webView();
+    QWidget *input = view->inputWidget();
+    const QPoint onLink(100, 50);
+    QTest::mouseMove(input, onLink);
+    QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, onLink);
+    expected.window = activeWindow();
+    expected.space = space;
+    expected.keys = Keys::Page;
+    if (!waitFor([&] { return space->count() == tabs + 1; })) {
+        const int clicks = evaluate(view, QStringLiteral("clicks")).toInt();
+        QFAIL(qPrintable(QStringLiteral("no tab opened (the page heard %1 clicks)").arg(clicks)));
+    }
+    QVERIFY(waitFor([&] { return !space->weTab()->webView()->isLoading(); }));
+}
+
+void SpaceWalkTest::viewSourceKey(Expected &expected)
+{
+    TabWidget *space = currentSpace();
+    note(QStringLiteral("Ctrl+U on %1 of %2").arg(tabName(space->weTab()), spaceName(space)));
+    const int tabs = space->count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    expected.window = activeWindow();
+    expected.space = space;
+    expected.keys = Keys::Page;
+    QVERIFY2(waitFor([&] { return space->count() == tabs + 1; }), "no tab opened");
+}
+
+void SpaceWalkTest::floatingNewTab(Expected &expected)
+{
+    BrowserWindow *window = activeWindow();
+    TabWidget *target = pickFrom(spaces(window));
+    note(QStringLiteral("floating New Tab over %1").arg(spaceName(target)));
+    Kv::RootFloatingButton *root = window->floatingButton();
+    root->closeButton(false);
+    root->setPattern(Kv::RootFloatingButton::Floating);
+    root->move(target->mapTo(window, QPoint(target->width() / 2, target->height() / 2)));
+    QTest::mouseClick(root, Qt::LeftButton);
+    QVERIFY(root->isExpanded());
+    QVERIFY(window->floatingButtonTarget() == target);
+    Kv::FloatingButton *button = root->button(QStringLiteral("fbutton-new-tab"));
+    QVERIFY(button);
+    QVERIFY(waitFor([&] { return button->isVisible(); }));
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    expected.window = window;
+    expected.space = target;
+    expected.keys = Keys::AddressBar;
+}
+
+void SpaceWalkTest::pressTab(TabWidget *space, int index)
+{
+    // A press on a window the person is not in brings it to the front
+    // first, as the window manager does.
+    QVERIFY(activate(space->browserWindow()));
+    Kv::MainTabBar *strip = space->tabBar();
+    strip->ensureVisible(index, -1, false);
+    QVERIFY(waitFor([&] { return strip->tabRect(index).isValid() && strip->isVisible(); }));
+    clickAt(strip, strip->tabRect(index).center());
+}
+
+void SpaceWalkTest::stripDrop(Expected &expected)
+{
+    // A tab to take: any tab but a window's last one.
+    QList<TabWidget *> sources;
+    for (TabWidget *space : allSpaces()) {
+        if (tabCount(space->browserWindow()) > 1)
+            sources.append(space);
+    }
+    TabWidget *source = pickFrom(sources);
+    QList<TabWidget *> targets;
+    for (TabWidget *space : allSpaces()) {
+        if (space != source && space->count() < maxTabs)
+            targets.append(space);
+    }
+    if (targets.isEmpty()) {
+        note(QStringLiteral("(no strip to drop on)"));
+        expected = unchanged();
+        return;
+    }
+    TabWidget *target = pickFrom(targets);
+    const int index = pick(source->count());
+    note(QStringLiteral("%1 of %2 dropped on the strip of %3%4")
+             .arg(tabName(source->weTab(index)), spaceName(source), spaceName(target),
+                 source->count() == 1 ? QStringLiteral(" (its last tab)") : QString()));
+    pressTab(source, index);
+    QPointer<WebTab> dragged = source->weTab(index);
+    Kv::MainTabBar *strip = target->tabBar();
+    // Beside its last tab, or onto the right half of one of its tabs.
+    QPoint at;
+    if (pick(2) == 0) {
+        at = QPoint(strip->tabRect(strip->count() - 1).right() + 20, strip->height() / 2);
+        if (strip->tabAt(at) != -1 || !strip->rect().contains(at))
+            at = QPoint();
+    }
+    if (at.isNull()) {
+        const QRect tab = strip->tabRect(pick(strip->count()));
+        at = QPoint(tab.right() - 5, tab.center().y());
+    }
+    dragTab(source->tabBar(), strip, at);
+    expected.window = target->browserWindow();
+    expected.space = target;
+    expected.tab = dragged;
+    expected.tabGiven = true;
+}
+
+void SpaceWalkTest::pageDrop(Expected &expected)
+{
+    BrowserWindow *window = activeWindow();
+    QList<TabWidget *> sources;
+    for (TabWidget *space : allSpaces()) {
+        if (tabCount(space->browserWindow()) > 1)
+            sources.append(space);
+    }
+    TabWidget *source = pickFrom(sources);
+    QList<TabWidget *> targets;
+    for (TabWidget *space : spaces(window)) {
+        if (space != source || space->count() > 1)
+            targets.append(space);
+    }
+    if (targets.isEmpty()) {
+        note(QStringLiteral("(no page to drop on)"));
+        expected = unchanged();
+        return;
+    }
+    TabWidget *target = pickFrom(targets);
+    const int index = pick(source->count());
+    Kv::TabbedWebView *page = target->weTab()->webView();
+    const QPoint edges[]
+        = { QPoint(10, page->height() / 2), QPoint(page->width() - 10, page->height() / 2),
+              QPoint(page->width() / 2, 10), QPoint(page->width() / 2, page->height() - 10) };
+    const char *const sides[] = { "left", "right", "top", "bottom" };
+    const int side = pick(4);
+    note(QStringLiteral("%1 of %2 dropped on the %3 edge of the page of %4")
+             .arg(tabName(source->weTab(index)), spaceName(source), QLatin1String(sides[side]),
+                 spaceName(target)));
+    pressTab(source, index);
+    QPointer<WebTab> dragged = source->weTab(index);
+    // The press made it current: the page to drop on is the target's front
+    // one, which a press in the same space may have changed.
+    page = target->weTab()->webView();
+    const QList<TabWidget *> before = spaces(window);
+    dragTab(source->tabBar(), page, edges[side]);
+    for (TabWidget *space : spaces(window)) {
+        if (!before.contains(space))
+            expected.space = space;
+    }
+    QVERIFY2(expected.space, "no space opened");
+    expected.window = window;
+    expected.tab = dragged;
+    expected.tabGiven = true;
+}
+
+void SpaceWalkTest::switchToTab(Expected &expected)
+{
+    // A tab with a page anywhere but in front of the current space.
+    QList<WebTab *> tabs;
+    for (TabWidget *space : allSpaces()) {
+        for (int i = 0; i < space->count(); ++i) {
+            WebTab *tab = space->weTab(i);
+            if (tab && showsPage(tab) && tab != currentSpace()->weTab()
+                && tab->url().scheme() == QLatin1String("http"))
+                tabs.append(tab);
+        }
+    }
+    if (tabs.isEmpty()) {
+        note(QStringLiteral("(no tab to switch to)"));
+        expected = unchanged();
+        return;
+    }
+    WebTab *target = pickFrom(tabs);
+    TabWidget *space = currentSpace();
+    note(QStringLiteral("\"Switch to tab\" from %1 to %2 of %3")
+             .arg(spaceName(space), tabName(target), spaceName(target->tabWidget())));
+    Kv::AddressBar *bar = space->weTab()->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QTest::mouseClick(
+        bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() / 2));
+    QVERIFY(waitFor([&] { return bar->hasFocus(); }));
+    bar->selectAll();
+    QTest::keyClicks(bar, target->url().path().mid(1));
+    Kv::AddressBarCompleterView *list = Kv::AddressBarCompleter::view();
+    Kv::AddressBarCompleterModel *rows = Kv::AddressBarCompleter::model();
+    int row = -1;
+    QVERIFY2(waitFor([&] {
+        if (!list || !list->isVisible())
+            return false;
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QModelIndex index = rows->index(r, 0);
+            if (index.data(Kv::AddressBarCompleterModel::OpenTabWidgetRole).value<void *>()
+                    == target->tabWidget()
+                && index.data(Kv::AddressBarCompleterModel::OpenTabIndexRole).toInt()
+                    == target->tabIndex())
+                row = r;
+        }
+        return row >= 0;
+    }),
+        "no \"Switch to tab\" row");
+    for (int tries = 0; tries <= rows->rowCount() && list->currentIndex().row() != row; ++tries)
+        QTest::keyClick(bar, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().row(), row);
+    QTest::keyClick(bar, Qt::Key_Return);
+    expected.window = target->tabWidget()->browserWindow();
+    expected.space = target->tabWidget();
+    expected.tab = target;
+    expected.tabGiven = true;
+    expected.keys = Keys::Page;
+}
+
+void SpaceWalkTest::closeSpaceFromMenu(Expected &expected)
+{
+    QList<TabWidget *> candidates;
+    for (TabWidget *space : spaces(activeWindow())) {
+        if (space->count() == 1)
+            candidates.append(space);
+    }
+    TabWidget *space = pickFrom(candidates);
+    note(QStringLiteral("%1 closed from the menu of its tab").arg(spaceName(space)));
+    // The press of the right button reaches the space; its menu closes its
+    // only tab, and the space with it.
+    expected = roomOf(space);
+    Kv::MainTabBar *strip = space->tabBar();
+    const QPoint at = strip->tabRect(0).center();
+    QWidget *under = strip->childAt(at);
+    QVERIFY(under);
+    const QPoint local = under->mapFrom(strip, at);
+    QTest::mousePress(under, Qt::RightButton, Qt::NoModifier, local);
+    QTest::mouseRelease(under, Qt::RightButton, Qt::NoModifier, local);
+    bool chosen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("&Close Tab")) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(
+        QContextMenuEvent::Mouse, local, under->mapToGlobal(local), Qt::NoModifier);
+    QApplication::sendEvent(under, &menuEvent);
+    QVERIFY2(chosen, "no \"Close Tab\" in the menu");
+}
+
+void SpaceWalkTest::splitterToEdge(Expected &expected)
+{
+    BrowserWindow *window = activeWindow();
+    QList<QSplitterHandle *> handles;
+    for (QSplitter *splitter : window->tabsSpaceSplitter()->findChildren<QSplitter *>()) {
+        if (splitter->objectName() == QLatin1String("sidebar-splitter")
+            || splitter->objectName() == QLatin1String("webtab-container"))
+            continue;
+        for (int i = 1; i < splitter->count(); ++i) {
+            if (splitter->handle(i)->isVisible())
+                handles.append(splitter->handle(i));
+        }
+    }
+    if (handles.isEmpty()) {
+        note(QStringLiteral("(no splitter to drag)"));
+        expected = unchanged();
+        return;
+    }
+    QSplitterHandle *handle = pickFrom(handles);
+    const bool down = pick(2) == 0;
+    const bool vertical = handle->orientation() == Qt::Vertical;
+    note(QStringLiteral("a splitter of window %1 dragged to its %2 edge")
+             .arg(windowNumber(window))
+             .arg(QLatin1String(vertical ? (down ? "bottom" : "top") : (down ? "right" : "left"))));
+    expected = unchanged();
+    const QPoint grip = handle->mapTo(window, handle->rect().center());
+    dragDivider(handle,
+        vertical ? QPoint(grip.x(), down ? window->height() - 1 : 0)
+                 : QPoint(down ? window->width() - 1 : 0, grip.y()));
+}
+
+void SpaceWalkTest::clickPage(Expected &expected)
+{
+    QList<TabWidget *> others;
+    for (TabWidget *space : allSpaces()) {
+        if (space != currentSpace())
+            others.append(space);
+    }
+    TabWidget *space = pickFrom(others);
+    note(QStringLiteral("click on the page of %1").arg(spaceName(space)));
+    QVERIFY(activate(space->browserWindow()));
+    Kv::TabbedWebView *view = space->weTab()->webView();
+    // Below the link, clear of a floating button.
+    QTest::mouseClick(view->inputWidget(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(view->width() / 3, view->height() - 30));
+    expected.window = space->browserWindow();
+    expected.space = space;
+    expected.keys = Keys::Page;
+}
+
+void SpaceWalkTest::clickTab(Expected &expected)
+{
+    TabWidget *space = pickFrom(spaces(activeWindow()));
+    const int index = pick(space->count());
+    note(QStringLiteral("click on %1 in the strip of %2")
+             .arg(tabName(space->weTab(index)), spaceName(space)));
+    expected.window = space->browserWindow();
+    expected.space = space;
+    expected.tab = space->weTab(index);
+    expected.tabGiven = true;
+    pressTab(space, index);
+}
+
+void SpaceWalkTest::preferencesOk(Expected &expected)
+{
+    TabWidget *space = currentSpace();
+    const int changes = pick(4);
+    QStringList what;
+    if (changes & ChangeLanguage)
+        what.append(QStringLiteral("another language"));
+    if (changes & SwitchLayout)
+        what.append(
+            m_toolBar ? QStringLiteral("the floating button") : QStringLiteral("the tool bars"));
+    note(QStringLiteral("OK in Preferences opened from %1 of %2%3")
+             .arg(tabName(space->weTab()), spaceName(space),
+                 what.isEmpty() ? QString()
+                                : QStringLiteral(", ") + what.join(QLatin1String(" and "))));
+    expected.window = activeWindow();
+    expected.space = space;
+    expected.tab = space->weTab();
+    expected.tabGiven = true;
+    bool messageShown = false;
+    okInPreferences(space, changes, &messageShown);
+    if (changes & SwitchLayout)
+        m_toolBar = !m_toolBar;
+}
+
+void SpaceWalkTest::backgroundPage(bool opens, Expected &expected)
+{
+    QList<TabWidget *> others;
+    for (TabWidget *space : spaces(activeWindow())) {
+        if (space != currentSpace() && showsPage(space->weTab()))
+            others.append(space);
+    }
+    TabWidget *space = pickFrom(others);
+    WebTab *tab = space->weTab();
+    note(QStringLiteral("the page of %1 of %2 %3")
+             .arg(tabName(tab), spaceName(space),
+                 QLatin1String(opens ? "opens a tab" : "closes its tab")));
+    // Whatever the page does, the person stays where they are.
+    expected = unchanged();
+    if (opens) {
+        const QUrl url = newPage();
+        const QMap<TabWidget *, int> before = tabCounts(m_windows);
+        evaluate(tab->webView(), QStringLiteral("window.open('%1')").arg(url.toString()));
+        QVERIFY2(waitFor([&] { return tabCounts(m_windows) != before; }), "no tab opened");
+    } else {
+        const QPointer<WebTab> closing = tab;
+        evaluate(tab->webView(), QStringLiteral("window.close()"));
+        QVERIFY2(
+            waitFor([&] { return !closing || closing->tabWidget() != space; }), "the tab stays");
+    }
+}
+
+void SpaceWalkTest::restoreClosedTab(Expected &expected)
+{
+    TabWidget *space = currentSpace();
+    note(QStringLiteral("Ctrl+Shift+T in %1").arg(spaceName(space)));
+    const int tabs = space->count();
+    QTest::keyClick(
+        QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    expected.window = activeWindow();
+    expected.space = space;
+    QVERIFY2(waitFor([&] { return space->count() == tabs + 1; }), "no tab restored");
+}
+
+SpaceWalkTest::Expected SpaceWalkTest::roomOf(TabWidget *space)
+{
+    // The space goes while it is the person's (Ctrl+W acts on the current
+    // space; a press on its tab makes it so): a space that takes its room
+    // takes over.
+    Expected expected;
+    expected.window = space->browserWindow();
+    expected.roomTaker = true;
+    expected.room = QRect(space->mapToGlobal(QPoint()), space->size());
+    return expected;
+}
+
+SpaceWalkTest::Expected SpaceWalkTest::unchanged()
+{
+    Expected expected;
+    expected.window = activeWindow();
+    expected.space = currentSpace();
+    expected.keys = Keys::Unchanged;
+    expected.focus = QApplication::focusWidget();
+    return expected;
+}
+
+// The rule.
+
+QString SpaceWalkTest::brokenRule(const Expected &expected) const
+{
+    BrowserWindow *window = expected.window;
+    if (!window)
+        return QStringLiteral("the window the person is in went away");
+    BrowserWindow *active = qobject_cast<BrowserWindow *>(QApplication::activeWindow());
+    if (active != window) {
+        return QStringLiteral("window %1 is to be active, but %2 is")
+            .arg(windowNumber(window))
+            .arg(active ? QStringLiteral("window %1").arg(windowNumber(active))
+                        : QStringLiteral("no browser window"));
+    }
+    TabWidget *space = expected.space;
+    if (expected.roomTaker) {
+        // Clear of the handles and paddings around the room.
+        const QRect room = expected.room.adjusted(20, 20, -20, -20);
+        QList<TabWidget *> takers;
+        for (TabWidget *candidate : spaces(window)) {
+            const QRect rect(candidate->mapToGlobal(QPoint()), candidate->size());
+            if (candidate->isVisible() && rect.intersects(room))
+                takers.append(candidate);
+        }
+        if (takers.isEmpty())
+            return QStringLiteral("no space took the room of the space that went");
+        space = takers.contains(window->tabWidget()) ? window->tabWidget() : takers.first();
+    }
+    if (!space)
+        return QStringLiteral("the space to be current went away");
+    TabWidget *current = window->tabWidget();
+    if (current != space) {
+        return QStringLiteral("%1 is to be current, but %2 is")
+            .arg(spaceName(space), current ? spaceName(current) : QStringLiteral("none"));
+    }
+    // (a) One the person can see, as large as its strip and bars need with
+    // some page below them, and marked as current.
+    QWidget *cell = space->parentWidget();
+    WebTab *shown = space->weTab();
+    QWidget *page = shown ? static_cast<QWidget *>(shown->webView()) : nullptr;
+    if (shown && space->application(shown))
+        page = space->application(shown);
+    if (!space->isVisible() || cell->width() < cell->minimumSizeHint().width()
+        || cell->height() < cell->minimumSizeHint().height() || !page || page->width() < 40
+        || page->height() < 40) {
+        return QStringLiteral("the current %1 is %2x%3 px%4, its page %5x%6")
+            .arg(spaceName(space))
+            .arg(space->width())
+            .arg(space->height())
+            .arg(QLatin1String(space->isVisible() ? "" : ", hidden"))
+            .arg(page ? page->width() : 0)
+            .arg(page ? page->height() : 0);
+    }
+    for (TabWidget *other : spaces(window)) {
+        const bool bordered = !other->parentWidget()->styleSheet().isEmpty();
+        if (bordered != (other == space))
+            return QStringLiteral("the border is %1 %2")
+                .arg(QLatin1String(bordered ? "on" : "not on"), spaceName(other));
+    }
+    WebTab *front = space->weTab();
+    if (!front)
+        return QStringLiteral("%1 shows no tab").arg(spaceName(space));
+    if (expected.tabGiven && front != expected.tab) {
+        return QStringLiteral("%1 is in front of %2, not %3")
+            .arg(tabName(front), spaceName(space), tabName(expected.tab));
+    }
+
+    // (b) The keys.
+    QWidget *focus = QApplication::focusWidget();
+    const auto inside = [focus](QWidget *widget) {
+        return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+    };
+    QWidget *view = front->webView();
+    QWidget *bar = front->addressBar();
+    bool right = false;
+    QString where;
+    switch (expected.keys) {
+    case Keys::Unchanged:
+        right = focus && focus == expected.focus;
+        where = QStringLiteral("where they were");
+        break;
+    case Keys::Page:
+        right = inside(view);
+        where = QStringLiteral("the page of ") + tabName(front);
+        break;
+    case Keys::AddressBar:
+        right = inside(bar);
+        where = QStringLiteral("the address bar of ") + tabName(front);
+        break;
+    case Keys::FrontTab:
+        if (isApplicationTab(front)) {
+            right = inside(space->application(front));
+            where = tabName(front);
+        } else if (isEmptyTab(front)) {
+            right = inside(bar);
+            where = QStringLiteral("the address bar of ") + tabName(front);
+        } else {
+            right = inside(view);
+            where = QStringLiteral("the page of ") + tabName(front);
+        }
+        break;
+    }
+    if (!right) {
+        return QStringLiteral("the keys are to be in %1 of %2, but are in %3")
+            .arg(where, spaceName(space), focusDescription());
+    }
+    return QString();
+}
+
+void SpaceWalkTest::note(const QString &text)
+{
+    m_steps.append(text);
+    if (qEnvironmentVariableIsSet("KELVRA_SPACE_WALK_LOG"))
+        qInfo().noquote() << QStringLiteral("step %1: %2").arg(m_steps.count()).arg(text);
+}
+
+QString SpaceWalkTest::walked() const
+{
+    QString text = QStringLiteral("seed %1, %2 steps so far:\n").arg(m_seed).arg(m_steps.count());
+    for (int i = 0; i < m_steps.count(); ++i)
+        text += QStringLiteral("  %1. %2\n").arg(i + 1).arg(m_steps.at(i));
+    text += QStringLiteral("replay: KELVRA_SPACE_WALK=\"%1 %2\"").arg(m_seed).arg(m_steps.count());
+    return text;
+}
+
+// Names and helpers.
+
+BrowserWindow *SpaceWalkTest::activeWindow() const
+{
+    auto *active = qobject_cast<BrowserWindow *>(QApplication::activeWindow());
+    for (const QPointer<BrowserWindow> &window : m_windows) {
+        if (window && window == active)
+            return window;
+    }
+    return nullptr;
+}
+
+QList<TabWidget *> SpaceWalkTest::spaces(BrowserWindow *window) const
+{
+    QList<TabWidget *> list;
+    for (int i = 0; window && i < window->tabsSpaceSplitter()->count(); ++i)
+        list.append(window->tabsSpaceSplitter()->tabWidget(i));
+    return list;
+}
+
+QList<TabWidget *> SpaceWalkTest::allSpaces() const
+{
+    QList<TabWidget *> list;
+    for (const QPointer<BrowserWindow> &window : m_windows)
+        list += spaces(window);
+    return list;
+}
+
+int SpaceWalkTest::windowNumber(BrowserWindow *window) const
+{
+    for (int i = 0; i < m_windows.count(); ++i) {
+        if (m_windows.at(i) == window)
+            return i + 1;
+    }
+    return 0;
+}
+
+QString SpaceWalkTest::spaceName(TabWidget *space) const
+{
+    BrowserWindow *window = space ? space->browserWindow() : nullptr;
+    if (!window)
+        return QStringLiteral("a space that went");
+    const TabsSpaceSplitter::TabsSpaceInfo info = window->tabsSpaceSplitter()->tabsSpaceInfo(space);
+    if (!info.column)
+        return QStringLiteral("a space that left window %1").arg(windowNumber(window));
+    return QStringLiteral("space %1,%2 of window %3")
+        .arg(info.x + 1)
+        .arg(info.y + 1)
+        .arg(windowNumber(window));
+}
+
+QString SpaceWalkTest::tabName(WebTab *tab) const
+{
+    if (!tab)
+        return QStringLiteral("a tab that went");
+    QString what;
+    if (isApplicationTab(tab))
+        what = QStringLiteral("Preferences");
+    else if (isEmptyTab(tab))
+        what = QStringLiteral("empty");
+    else if (tab->url().scheme() == QLatin1String("view-source"))
+        what = QStringLiteral("source of ") + tab->url().path();
+    else
+        what = tab->url().path();
+    return QStringLiteral("tab %1 (%2)").arg(tab->tabIndex() + 1).arg(what);
+}
+
+QString SpaceWalkTest::focusDescription() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("no widget");
+    QString text = QString::fromLatin1(focus->metaObject()->className());
+    for (TabWidget *space : allSpaces()) {
+        if (!space->isAncestorOf(focus) && !space->parentWidget()->isAncestorOf(focus))
+            continue;
+        for (int i = 0; i < space->count(); ++i) {
+            WebTab *tab = space->weTab(i);
+            if (tab->isAncestorOf(focus) || focus == tab->addressBar()
+                || tab->addressBar()->isAncestorOf(focus))
+                return text + QStringLiteral(" in ") + tabName(tab) + QStringLiteral(" of ")
+                    + spaceName(space);
+        }
+        return text + QStringLiteral(" of ") + spaceName(space);
+    }
+    for (const QPointer<BrowserWindow> &window : m_windows) {
+        if (window && window->isAncestorOf(focus))
+            return text + QStringLiteral(" of window %1").arg(windowNumber(window));
+    }
+    return text + QStringLiteral(" outside the browser windows");
+}
+
+bool SpaceWalkTest::isApplicationTab(WebTab *tab)
+{
+    return tab && tab->tabWidget() && tab->tabWidget()->application(tab);
+}
+
+bool SpaceWalkTest::isEmptyTab(WebTab *tab)
+{
+    if (!tab || isApplicationTab(tab))
+        return false;
+    const QUrl url = tab->url();
+    return url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
+}
+
+bool SpaceWalkTest::showsPage(WebTab *tab)
+{
+    return tab && !isApplicationTab(tab) && tab->url().scheme() == QLatin1String("http")
+        && !tab->webView()->isLoading();
+}
+
+int SpaceWalkTest::tabCount(BrowserWindow *window)
+{
+    int count = 0;
+    for (int i = 0; window && i < window->tabsSpaceSplitter()->count(); ++i)
+        count += window->tabsSpaceSplitter()->tabWidget(i)->count();
+    return count;
+}
+
+QUrl SpaceWalkTest::newPage()
+{
+    // Each page its own address, so that "Switch to tab" finds one tab; its
+    // link opens the next page in a new tab, and it notes the keys it gets.
+    const QByteArray path = "/page" + QByteArray::number(++m_pages);
+    const QByteArray child = "/page" + QByteArray::number(++m_pages);
+    for (const QByteArray &route : { path, child }) {
+        m_server.setRoute(route,
+            "<html><head><title>" + route.mid(1)
+                + "</title><style>body { margin: 0 } a { position: absolute;"
+                  " display: block; left: 0; top: 0; width: 300px; height: 100px }</style>"
+                  "<script>window.keys = ''; addEventListener('keydown', function(e) {"
+                  " keys += e.key; }); window.clicks = 0; addEventListener('click',"
+                  " function() { ++clicks; }, true);</script></head><body><a href='"
+                + child + "' target='_blank'>" + child.mid(1) + "</a></body></html>");
+    }
+    return m_server.url(QString::fromLatin1(path));
+}
+
+void SpaceWalkTest::loadPage(WebTab *tab)
+{
+    QVERIFY(loadAndWait(tab->webView(), newPage()));
+}
+
+bool SpaceWalkTest::activate(BrowserWindow *window)
+{
+    if (window->isActiveWindow())
+        return true;
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+KV_WEB_TEST_MAIN(SpaceWalkTest)
+#include "tst_spacewalk.moc"
