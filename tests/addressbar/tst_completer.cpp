@@ -84,6 +84,10 @@ void CompleterTest::init()
         popup->close();
     tabWidget()->setCurrentIndex(0);
     QVERIFY(waitFor([this] { return !tab()->webView()->isLoading(); }, 20000));
+    // The window gives the keys to the tab in front once the events of a tab
+    // change are through (the test before closed or switched to a tab), as it
+    // does before a person's next click reaches the address bar.
+    QCoreApplication::processEvents();
     bar()->clear();
     QApplication::setActiveWindow(bar()->window());
     bar()->setFocus();
