@@ -15,8 +15,8 @@
 #include "network/storedproxy.h"
 
 #include "diskfull.h"
+#include "storedform.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QString>
@@ -82,15 +82,6 @@ inline QString answer(const Kv::StoredProxy &proxy)
         return QStringLiteral("system");
     return describe(true, engine.type() == QNetworkProxy::Socks5Proxy, engine.hostName(),
         engine.port(), engine.user(), engine.password());
-}
-
-inline QByteArray storedForm(const QVariant &value)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << value;
-    return bytes;
 }
 
 struct Start

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     }
                     continue;
                 }
-                if (!before.contains(key) || KvFuzz::storedForm(before.value(key)) != KvFuzz::storedForm(after.value(key))) {
+                if (!before.contains(key) || storedForm(before.value(key)) != storedForm(after.value(key))) {
                     fprintf(stderr,
                         "The %s lines give the key \"%s\" a value the original did not give it\n",
                         path == keptPath ? "kept" : "mended", qPrintable(key));

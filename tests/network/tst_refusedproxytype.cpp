@@ -6,8 +6,7 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
-#include "httpserver.h"
-#include "signalwaiter.h"
+#include "refusedproxystart.h"
 #include "testapplication.h"
 #include "testprofile.h"
 
@@ -34,29 +33,17 @@ void RefusedProxyTypeTest::theTypeIsRefusedAndNamed()
     Kv::BrowserWindow *window = app->getWindow();
     QVERIFY(window);
     QVERIFY(waitFor([window] { return window->isVisible(); }));
-    QMessageBox *message = nullptr;
-    const bool told = waitFor([&] {
-        message = window->findChild<QMessageBox *>(QStringLiteral("refusedProxyMessage"));
-        return message && message->isVisible();
-    });
-    QVERIFY2(told, "no word of the refused proxy");
+    QMessageBox *message = refusedProxyMessage(window);
+    QVERIFY2(message, "no word of the refused proxy");
     QVERIFY2(message->text().contains(QStringLiteral(
                  "(type \"HTTP\", host \"proxy.example\", port 3128) cannot be used")),
         qPrintable(message->text()));
     message->close();
 
     // A page is not loaded, neither through a proxy nor direct.
-    HttpServer server;
-    QVERIFY(server.listen());
-    server.setRoute("/page", QByteArray("<html><head><title>Reached</title></head></html>"));
-    Kv::TabWidget *tabs = window->tabWidget();
-    Kv::WebTab *tab = tabs->webTab(tabs->addView(
-        Kv::LoadRequest(server.url(QStringLiteral("/page"))), Kv::Application::SelectTab));
-    QVERIFY(tab);
-    QSignalSpy finished(tab->webView(), &QWebEngineView::loadFinished);
-    QVERIFY(waitForSignalCount(finished, 1, 30000));
-    QCOMPARE(finished.last().value(0).toBool(), false);
-    QVERIFY(!server.hasRequest("/page"));
+    verifyNoPageLoads(window);
+    if (QTest::currentTestFailed())
+        return;
 
     // The Proxy page shows the manual HTTP proxy it will save, and says
     // what is wrong with the stored one.

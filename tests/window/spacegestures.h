@@ -31,6 +31,8 @@
 
 #include <xcb/xcb.h>
 
+#include <initializer_list>
+
 // What a person does at the tab spaces of the browser's windows, driven
 // through real input or the widgets' own event handlers, for the tests of
 // where the current space and the keys go.
@@ -39,6 +41,25 @@ inline void setToolBarMode(bool on)
 {
     Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), on);
     Kv::Application::instance()->loadSettings();
+}
+
+// Closes the windows a test opened and takes back the settings it changed,
+// for the next test to start from the stored defaults.
+inline void closeWindowsAndForget(
+    QList<QPointer<Kv::BrowserWindow>> &windows, std::initializer_list<const char *> keys)
+{
+    for (const QPointer<Kv::BrowserWindow> &window : qAsConst(windows)) {
+        if (window)
+            window->close();
+    }
+    windows.clear();
+    {
+        Kv::Settings settings;
+        for (const char *key : keys)
+            settings.remove(QLatin1String(key));
+    }
+    Kv::Application::instance()->loadSettings();
+    QTest::qWait(50);
 }
 
 inline bool hasKeys(Kv::TabWidget *space)

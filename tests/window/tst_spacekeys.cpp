@@ -191,19 +191,9 @@ void SpaceKeysTest::initTestCase()
 
 void SpaceKeysTest::cleanup()
 {
-    for (const QPointer<BrowserWindow> &window : qAsConst(m_windows)) {
-        if (window)
-            window->close();
-    }
-    m_windows.clear();
-    {
-        Kv::Settings settings;
-        for (const char *key : { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse",
-                 "Web-Settings/urlOnNewTab", "Language/language" })
-            settings.remove(QLatin1String(key));
-    }
-    Application::instance()->loadSettings();
-    QTest::qWait(50);
+    closeWindowsAndForget(m_windows,
+        { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse", "Web-Settings/urlOnNewTab",
+            "Language/language" });
 }
 
 void SpaceKeysTest::closedBarLeavesKeysWithItsPage_data()

@@ -180,19 +180,9 @@ void SpaceWalkTest::initTestCase()
 
 void SpaceWalkTest::cleanup()
 {
-    for (const QPointer<BrowserWindow> &window : qAsConst(m_windows)) {
-        if (window)
-            window->close();
-    }
-    m_windows.clear();
-    {
-        Kv::Settings settings;
-        for (const char *key : { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse",
-                 "Web-Settings/allowJavaScriptOpenWindow", "Language/language" })
-            settings.remove(QLatin1String(key));
-    }
-    Application::instance()->loadSettings();
-    QTest::qWait(50);
+    closeWindowsAndForget(m_windows,
+        { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse", "Web-Settings/allowJavaScriptOpenWindow",
+            "Language/language" });
 }
 
 void SpaceWalkTest::walk_data()
@@ -1078,8 +1068,12 @@ bool SpaceWalkTest::isEmptyTab(WebTab *tab)
 {
     if (!tab || isApplicationTab(tab))
         return false;
+    // A page on its way (one a page opened, say) names itself only once it
+    // commits: until then its tab shows no address, but it is not empty.
     const QUrl url = tab->url();
-    return url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
+    if (url == QUrl(QStringLiteral("about:blank")))
+        return true;
+    return url.isEmpty() && !tab->webView()->isLoading();
 }
 
 bool SpaceWalkTest::showsPage(WebTab *tab)
