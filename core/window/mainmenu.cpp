@@ -391,7 +391,8 @@ void MainMenu::toggleBookmarksToolBar()
 
 void MainMenu::newTab()
 {
-    // With selectLine a blank new tab puts the keyboard in its address bar.
+    // Made current, a blank new tab gets the keys in its address bar from
+    // the window.
     if (m_tabWidget) {
         m_tabWidget->addView(LoadRequest(m_tabWidget->newTabUrl()),
             QCoreApplication::translate("Kv::TabWidget", "New Tab"), Application::SelectTab, true,

@@ -127,6 +127,8 @@ Q_SIGNALS:
     void focusIn(Kv::TabWidget *tabWidget);
 
 public Q_SLOTS:
+    // selectLine is kept for the callers' sake: the window gives a blank
+    // tab made current the keys in its address bar either way.
     int addView(const QUrl &url);
     int addView(const Kv::LoadRequest &request, const QString &title = tr("New Tab"),
         const Kv::Application::NewTabTypeFlags &openFlags = Kv::Application::SelectTab,
