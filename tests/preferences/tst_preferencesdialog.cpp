@@ -1275,8 +1275,8 @@ void PreferencesDialogTest::answeredBoxGivesTheWindowBack()
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     answer.start(20);
-    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(
-                          QDialogButtonBox::StandardButton(button)),
+    QTest::mouseClick(
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::StandardButton(button)),
         Qt::LeftButton);
     QVERIFY(answered);
     const auto active = [&] {
