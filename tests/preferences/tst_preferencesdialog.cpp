@@ -1261,14 +1261,22 @@ void PreferencesDialogTest::answeredBoxGivesTheWindowBack()
     QVERIFY(waitFor([&] { return dialog->isVisible(); }));
     languages(dialog)->setCurrentIndex(languages(dialog)->findData(QStringLiteral("de_DE")));
 
-    // The person answers the box once it is in front of them.
+    // The person answers the box once it is in front of them; a box that
+    // never gets there is answered all the same, for the test to go on.
     bool answered = false;
+    bool answeredInactive = false;
+    QElapsedTimer shownFor;
     QTimer answer;
     connect(&answer, &QTimer::timeout, &answer, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (answered || !box || !box->isVisible() || !box->isActiveWindow())
+        if (answered || !box || !box->isVisible())
+            return;
+        if (!shownFor.isValid())
+            shownFor.start();
+        if (!box->isActiveWindow() && shownFor.elapsed() < 10000)
             return;
         answered = true;
+        answeredInactive = !box->isActiveWindow();
         if (answerByKey)
             QTest::keyClick(box, Qt::Key_Return);
         else
@@ -1279,6 +1287,7 @@ void PreferencesDialogTest::answeredBoxGivesTheWindowBack()
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::StandardButton(button)),
         Qt::LeftButton);
     QVERIFY(answered);
+    QVERIFY2(!answeredInactive, "the box never had the activation");
     const auto active = [&] {
         return QStringLiteral("the browser's window is %1; the active window is %2")
             .arg(window->isActiveWindow() ? QStringLiteral("active") : QStringLiteral("inactive"))
