@@ -1304,7 +1304,9 @@ void PreferencesDialogTest::answeredBoxGivesTheWindowBack()
     }
     QVERIFY(waitFor([&] { return !dialog && right->count() == tabs; }));
     const auto keysInPage = [&] { return view->isAncestorOf(QApplication::focusWidget()); };
-    QVERIFY(waitFor(keysInPage));
+    QVERIFY2(waitFor(keysInPage),
+        QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                    : "no widget has the keys");
     evaluate(view, QStringLiteral("keys = ''"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
     QTRY_COMPARE_WITH_TIMEOUT(
