@@ -2,12 +2,15 @@
 #include "web/html5permissionsnotification.h"
 #include "web/questionlabel.h"
 
+#include "signalwaiter.h"
 #include "testprofile.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -134,9 +137,9 @@ void QuestionLabelTest::barShowsTheWholeQuestion_data()
     QTest::newRow("password bar, long host, 380 px") << true << 380;
 }
 
-// A bar in a tab narrower than its one line wraps the question and gives it
-// the height of its lines: the question is painted whole inside the bar,
-// not cut below its first line.
+// A bar given less width than its one line, as a narrow tab gives it, wraps
+// the question and gives it the height of its lines: the question is
+// painted whole inside the bar, not cut below its first line.
 void QuestionLabelTest::barShowsTheWholeQuestion()
 {
     QFETCH(bool, password);
@@ -163,21 +166,27 @@ void QuestionLabelTest::barShowsTheWholeQuestion()
     QTRY_COMPARE(bar->width(), width);
     QVERIFY(question->sizeHint().width() > question->width());
 
-    const Ink whole = wholeText(question, question->width());
-    const Ink drawn = inkOf(question);
-    const QRect place(question->mapTo(bar.get(), QPoint(0, 0)), question->size());
-    QVERIFY2(drawn.height() == whole.height() && question->height() > whole.bottom
-            && bar->rect().contains(place),
-        qPrintable(QStringLiteral("in a bar of %1x%2 px the question lies at %3,%4 %5x%6 and "
-                                  "paints %7 px of its %8 px of lines")
-                       .arg(bar->width())
-                       .arg(bar->height())
-                       .arg(place.x())
-                       .arg(place.y())
-                       .arg(place.width())
-                       .arg(place.height())
-                       .arg(drawn.height())
-                       .arg(whole.height())));
+    // What of the question is cut, said; empty when it is painted whole.
+    const auto cut = [&] {
+        const Ink whole = wholeText(question, question->width());
+        const Ink drawn = inkOf(question);
+        const QRect place(question->mapTo(bar.get(), QPoint(0, 0)), question->size());
+        if (drawn.height() == whole.height() && question->height() > whole.bottom
+            && bar->rect().contains(place))
+            return QString();
+        return QStringLiteral("in a bar of %1x%2 px the question lies at %3,%4 %5x%6 and "
+                              "paints %7 px of its %8 px of lines")
+            .arg(bar->width())
+            .arg(bar->height())
+            .arg(place.x())
+            .arg(place.y())
+            .arg(place.width())
+            .arg(place.height())
+            .arg(drawn.height())
+            .arg(whole.height());
+    };
+    waitFor([&] { return cut().isEmpty(); }, 3000);
+    QVERIFY2(cut().isEmpty(), qPrintable(cut()));
 }
 
 KV_TEST_MAIN(QuestionLabelTest)
