@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void narrowDialogGivesThePageTheRoom();
     void chosenPageOpensAtItsTop();
     void languageChosenWaitsForTheRestart();
+    void answeredBoxGivesTheWindowBack_data();
+    void answeredBoxGivesTheWindowBack();
     // Last: it leaves every page changed.
     void everyChangedValueSurvivesTheNextStart();
 
@@ -1188,6 +1191,126 @@ void PreferencesDialogTest::languageChosenWaitsForTheRestart()
     QCOMPARE(languages(dialog)->currentData().toString(), QStringLiteral("en_US"));
     press(dialog, QDialogButtonBox::Cancel);
     QVERIFY(waitFor([&] { return !dialog; }));
+}
+
+void PreferencesDialogTest::answeredBoxGivesTheWindowBack_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("answerByKey");
+    QTest::newRow("OK, the box answered with a click") << int(QDialogButtonBox::Ok) << false;
+    QTest::newRow("Apply, the box answered with Return") << int(QDialogButtonBox::Apply) << true;
+}
+
+// A page's box (here the restart message of a new language) takes the
+// activation from the browser's window. Once the box is answered, the window
+// is active again without a window manager's help (this display has none to
+// hand it back), and the person goes on in the space they were in: after OK,
+// which closes the Preferences tab, the space's page takes what is typed;
+// after Apply the keys stay in that space.
+void PreferencesDialogTest::answeredBoxGivesTheWindowBack()
+{
+    QFETCH(int, button);
+    QFETCH(bool, answerByKey);
+
+    const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
+    QVERIFY(QDir().mkpath(locale));
+    QFile german(locale + QStringLiteral("/de_DE.qm"));
+    const bool made = !german.exists();
+    if (made) {
+        QVERIFY(german.open(QIODevice::WriteOnly));
+        german.close();
+    }
+    QPointer<Kv::BrowserWindow> window
+        = Application::instance()->createWindow(Application::NewWindow);
+    const auto cleanUp = qScopeGuard([&] {
+        if (window)
+            window->close();
+        Kv::Settings().remove(QStringLiteral("Language/language"));
+        if (made)
+            german.remove();
+    });
+    // Two spaces side by side, the person in the right one's page.
+    window->postLaunch();
+    window->resize(1100, 700);
+    TabWidget *left = window->tabWidget();
+    TabWidget *right
+        = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, left);
+    QVERIFY(right);
+    right->addView(QUrl(QStringLiteral("about:blank")));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Kv::TabbedWebView *view = right->webTab()->webView();
+    QVERIFY(loadAndWait(view,
+        QUrl(QStringLiteral("data:text/html,<script>window.keys = '';"
+                            "addEventListener('keydown', function(e) { keys += e.key; });"
+                            "</script>keys"))));
+    QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+    view->setFocus();
+    const auto keysInRight = [&] {
+        return window->tabWidget() == right && right->isAncestorOf(QApplication::focusWidget());
+    };
+    QVERIFY(waitFor(keysInRight));
+
+    const int tabs = right->count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma, Qt::ControlModifier);
+    QVERIFY(waitFor([&] { return right->count() == tabs + 1; }));
+    QPointer<PreferencesDialog> dialog = right->findChild<PreferencesDialog *>();
+    QVERIFY(dialog && languages(dialog));
+    QVERIFY(waitFor([&] { return dialog->isVisible(); }));
+    languages(dialog)->setCurrentIndex(languages(dialog)->findData(QStringLiteral("de_DE")));
+
+    // The person answers the box once it is in front of them; a box that
+    // never gets there is answered all the same, for the test to go on.
+    bool answered = false;
+    bool answeredInactive = false;
+    QElapsedTimer shownFor;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (answered || !box || !box->isVisible())
+            return;
+        if (!shownFor.isValid())
+            shownFor.start();
+        if (!box->isActiveWindow() && shownFor.elapsed() < 10000)
+            return;
+        answered = true;
+        answeredInactive = !box->isActiveWindow();
+        if (answerByKey)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    answer.start(20);
+    QTest::mouseClick(
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::StandardButton(button)),
+        Qt::LeftButton);
+    QVERIFY(answered);
+    QVERIFY2(!answeredInactive, "the box never had the activation");
+    const auto active = [&] {
+        return QStringLiteral("the browser's window is %1; the active window is %2")
+            .arg(window->isActiveWindow() ? QStringLiteral("active") : QStringLiteral("inactive"))
+            .arg(QApplication::activeWindow()
+                    ? QString::fromLatin1(QApplication::activeWindow()->metaObject()->className())
+                    : QStringLiteral("none"));
+    };
+    QVERIFY2(waitFor([&] { return window->isActiveWindow(); }), qPrintable(active()));
+    QVERIFY2(waitFor(keysInRight), qPrintable(active()));
+
+    if (button == QDialogButtonBox::Apply) {
+        QVERIFY(dialog);
+        return;
+    }
+    QVERIFY(waitFor([&] { return !dialog && right->count() == tabs; }));
+    const auto keysInPage = [&] { return view->isAncestorOf(QApplication::focusWidget()); };
+    QVERIFY2(waitFor(keysInPage),
+        QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                    : "no widget has the keys");
+    evaluate(view, QStringLiteral("keys = ''"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(view, QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
 }
 
 // After scrolling the first page to its end, every other page chosen shows

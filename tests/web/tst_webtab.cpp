@@ -1,5 +1,6 @@
 #include "addressbar/addressbar.h"
 #include "app/settings.h"
+#include "web/html5permissionsnotification.h"
 #include "web/tabbedwebview.h"
 #include "web/webinspector.h"
 #include "web/webpage.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void inspector();
     void inspectorOpensUsable();
     void notifications();
+    void barsAreaFitsItsBars_data();
+    void barsAreaFitsItsBars();
     void muting();
 
 private:
@@ -732,6 +735,88 @@ void WebTabTest::notifications()
     QCOMPARE(area->parentWidget(), tab);
     QCOMPARE(area->pos(), QPoint(0, 0));
     QCOMPARE(area->width(), tab->width());
+}
+
+void WebTabTest::barsAreaFitsItsBars_data()
+{
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("narrow");
+    QTest::newRow("one bar, the window to 450 px and back") << 1 << 0 << 450;
+    QTest::newRow("a second bar comes, the window to 350 px and back") << 2 << 0 << 350;
+    QTest::newRow("the first of two bars goes, the window to 600 px and back") << 2 << 1 << 600;
+}
+
+// The question bars' area covers no more of the page than its bars. The
+// window narrowed and widened again before the bars settle lays them out
+// at a passing width, where their questions wrap to more lines: once they
+// settle at the tab's width again, the area is painted as tall as its bars,
+// each bar at its place from the top, and the page shows right below the
+// last one.
+void WebTabTest::barsAreaFitsItsBars()
+{
+    QFETCH(int, bars);
+    QFETCH(int, answered);
+    QFETCH(int, narrow);
+
+    Kv::BrowserWindow *window = Kv::Application::instance()->getWindow();
+    const QSize size = window->size();
+    const auto restore = qScopeGuard([&] { window->resize(size); });
+    Kv::WebTab *tab = addTab(QUrl(), true);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // A long host wraps the question in a narrow tab.
+    const QUrl site(
+        QStringLiteral("http://meet.examplebank.com.accounts.verification.attacker.test/"));
+    const QWebEnginePage::Feature features[]
+        = { QWebEnginePage::Notifications, QWebEnginePage::Geolocation };
+    std::vector<std::unique_ptr<QWidget>> shown;
+    for (int i = 0; i < bars; ++i) {
+        shown.emplace_back(
+            new Kv::HTML5PermissionsNotification(site, tab->webView()->page(), features[i]));
+        tab->webView()->addNotification(shown.back().get());
+        QVERIFY(QTest::qWaitForWindowExposed(shown.back().get()));
+    }
+    for (int i = 0; i < answered; ++i)
+        shown.at(i).reset();
+    auto *area = tab->findChild<QWidget *>(QStringLiteral("webtab-notifications"));
+    QVERIFY(area);
+
+    // Where the area and its bars differ, said; empty when they agree.
+    const auto unfitted = [&] {
+        QRect extent;
+        for (const std::unique_ptr<QWidget> &bar : shown) {
+            if (bar)
+                extent |= bar->geometry();
+        }
+        const QImage painted = area->grab().toImage();
+        QString said;
+        if (extent.top() != 0 || painted.height() != extent.bottom() + 1)
+            said = QStringLiteral("the area paints %1 px over the page, its bars lie from %2 to "
+                                  "%3 px")
+                       .arg(painted.height())
+                       .arg(extent.top())
+                       .arg(extent.bottom() + 1);
+        for (const std::unique_ptr<QWidget> &bar : shown) {
+            if (bar && said.isEmpty()
+                && painted.copy(bar->geometry())
+                    != bar->grab().toImage().convertToFormat(painted.format()))
+                said = QStringLiteral("the area does not paint its bar at %1").arg(bar->y());
+        }
+        const QPoint below = tab->mapFromGlobal(area->mapToGlobal(QPoint(20, extent.bottom() + 2)));
+        QWidget *under = tab->childAt(below);
+        if (said.isEmpty() && (!under || !tab->webView()->isAncestorOf(under)))
+            said = QStringLiteral("right below the last bar lies %1")
+                       .arg(under ? QString::fromLatin1(under->metaObject()->className())
+                                  : QStringLiteral("nothing"));
+        return said;
+    };
+    QVERIFY2(waitFor([&] { return unfitted().isEmpty(); }), qPrintable(unfitted()));
+
+    // Both before the bars are laid out again.
+    window->resize(narrow, window->height());
+    window->resize(size.width(), window->height());
+    waitFor([&] { return unfitted().isEmpty(); }, 3000);
+    QVERIFY2(unfitted().isEmpty(), qPrintable(unfitted()));
 }
 
 void WebTabTest::muting()
