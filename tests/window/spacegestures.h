@@ -148,7 +148,8 @@ inline QWidget *widgetUnderMiddle(QWidget *widget)
 }
 
 // Presses OK in the boxes of that object name that come in front, as a
-// person does, for as long as it lives; counts them.
+// person does once the box is in front of them, having taken the activation
+// from the window, for as long as it lives; counts them.
 class DialogOk : public QObject
 {
 public:
@@ -156,7 +157,7 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, this, [this, name] {
             auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != name || !box->isVisible())
+            if (!box || box->objectName() != name || !box->isVisible() || !box->isActiveWindow())
                 return;
             auto *buttons = box->findChild<QDialogButtonBox *>();
             if (!buttons || !buttons->button(QDialogButtonBox::Ok))

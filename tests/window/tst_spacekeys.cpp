@@ -1205,15 +1205,6 @@ void SpaceKeysTest::pressedControlActsInItsSpace()
             focusName());
         return;
     }
-    // The window's keys are in the page pressed for. A window manager gives
-    // the window the activation back after the bookmark box at a moment of
-    // its own, and at times only once the person comes back to it.
-    QVERIFY2(waitFor([&] { return page->isAncestorOf(window->focusWidget()); }),
-        window->focusWidget() ? window->focusWidget()->metaObject()->className() : "no focus");
-    if (control == AddBookmarkControl && !window->isActiveWindow()) {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-    }
     QVERIFY2(waitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }), focusName());
     QVERIFY(waitFor([&] { return !page->isLoading(); }));
     evaluate(page, QStringLiteral("keys = ''"));
