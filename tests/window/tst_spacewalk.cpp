@@ -877,7 +877,7 @@ void SpaceWalkTest::restoreClosedTab(Expected &expected)
 int SpaceWalkTest::leastPressed(const QStringList &controls)
 {
     const int count = controls.count();
-    const int turn = m_seed / 2 * count / 2;
+    const int turn = m_seed / 2 * count / 3;
     int least = -1;
     for (int k = 0; k < count; ++k) {
         const int i = (k + turn) % count;
@@ -914,18 +914,23 @@ void SpaceWalkTest::floatingPress(Expected &expected)
 {
     BrowserWindow *window = activeWindow();
     Kv::RootFloatingButton *root = window->floatingButton();
-    // Each action button lined up on a space and fanned out over one; the
-    // button following the current space at every other press of it.
+    // Each action button lined up on a space and fanned out over one, the
+    // button following the current space or not: the four forms taken in
+    // turn from one button to the next.
     const QList<Kv::FloatingButton *> buttons = root->buttons();
     QStringList forms;
-    for (Kv::FloatingButton *button : buttons) {
-        forms.append(button->objectName() + QStringLiteral(" lined up"));
-        forms.append(button->objectName() + QStringLiteral(" fanned out"));
+    QVector<QPair<int, int>> formOf;
+    for (int round = 0; round < 4; ++round) {
+        for (int b = 0; b < buttons.count(); ++b) {
+            const int variant = (round + b) % 4;
+            formOf.append(qMakePair(b, variant));
+            forms.append(QStringLiteral("%1 %2").arg(buttons.at(b)->objectName()).arg(variant));
+        }
     }
-    const int form = leastPressed(forms);
-    Kv::FloatingButton *button = buttons.at(form / 2);
-    const bool fanned = form % 2 == 1;
-    const bool follow = (m_pressed.value(forms.at(form)) + form / 2) % 2 == 1;
+    const QPair<int, int> form = formOf.at(leastPressed(forms));
+    Kv::FloatingButton *button = buttons.at(form.first);
+    const bool fanned = form.second & 1;
+    const bool follow = !(form.second & 2);
     if (Application::instance()->floatingButtonFollowMouse() != follow) {
         Kv::Settings().setValue(QStringLiteral("Settings/floatingButtonFoloweMouse"), follow);
         Application::instance()->loadSettings();
