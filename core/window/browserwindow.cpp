@@ -224,10 +224,10 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     loadSettings();
 
     // The current tab space is the one the user works in: it follows the
-    // keyboard focus, and nothing else (not the pointer passing over).
+    // keyboard focus and the person's presses, and nothing else (not the
+    // pointer passing over). Every press passes the application on its way
+    // to a widget, also a press on one that takes no focus.
     connect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
-    // ... and the presses: every press of the person's passes the
-    // application on its way to a widget, also one that takes no focus.
     qApp->installEventFilter(this);
 
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);

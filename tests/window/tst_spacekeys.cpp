@@ -1184,7 +1184,8 @@ void SpaceKeysTest::pressedControlActsInItsSpace()
         }),
             qPrintable(stored.join(QLatin1String(", "))));
         QVERIFY2(stored.contains(front.toString()) && !stored.contains(other.toString()),
-            qPrintable(QStringLiteral("bookmarks.json holds %1").arg(stored.join(QLatin1String(", ")))));
+            qPrintable(
+                QStringLiteral("bookmarks.json holds %1").arg(stored.join(QLatin1String(", ")))));
         break;
     }
     case BookmarksControl:

@@ -208,8 +208,9 @@ void SpaceWalkTest::initTestCase()
 void SpaceWalkTest::cleanup()
 {
     closeWindowsAndForget(m_windows,
-        { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse", "Web-Settings/allowJavaScriptOpenWindow",
-            "Web-Settings/homePage", "Language/language" });
+        { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse",
+            "Web-Settings/allowJavaScriptOpenWindow", "Web-Settings/homePage",
+            "Language/language" });
 }
 
 void SpaceWalkTest::walk_data()
@@ -257,7 +258,8 @@ void SpaceWalkTest::walk()
             " display: block; left: 0; top: 0; width: 300px; height: 100px }</style></head>"
             "<body><a href='"
                 + child + "' target='_blank'>" + child.mid(1) + "</a></body></html>");
-        settings.setValue(QStringLiteral("Web-Settings/homePage"), m_server.url(QStringLiteral("/home")));
+        settings.setValue(
+            QStringLiteral("Web-Settings/homePage"), m_server.url(QStringLiteral("/home")));
     }
     Application::instance()->loadSettings();
 
@@ -951,9 +953,9 @@ void SpaceWalkTest::floatingPress(Expected &expected)
         // Lined up on the current space; left on another one, when not
         // following, as that one stopped being current.
         target = follow ? currentSpace() : pickFrom(spaces(window));
-        const Kv::RootFloatingButton::Pattern patterns[] = { Kv::RootFloatingButton::TopToolbar,
-            Kv::RootFloatingButton::BottomToolbar, Kv::RootFloatingButton::RightToolbar,
-            Kv::RootFloatingButton::LeftToolbar };
+        const Kv::RootFloatingButton::Pattern patterns[]
+            = { Kv::RootFloatingButton::TopToolbar, Kv::RootFloatingButton::BottomToolbar,
+                  Kv::RootFloatingButton::RightToolbar, Kv::RootFloatingButton::LeftToolbar };
         const char *const names[] = { "top", "bottom", "right", "left" };
         // A side where the button can be reached: a column or a row of
         // them reaches past a small space, out of the window.
@@ -998,9 +1000,9 @@ void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expe
     expected.tabGiven = true;
     // The keys go where the front tab takes them at the press; a page the
     // control then loads in it does not move them.
-    expected.keys = isApplicationTab(front)             ? Keys::FrontTab
+    expected.keys = isApplicationTab(front)          ? Keys::FrontTab
         : front->keysWidget() == front->addressBar() ? Keys::AddressBar
-                                                      : Keys::Page;
+                                                     : Keys::Page;
 
     Kv::TabbedWebView *view = front->webView();
     QWebEngineHistory *history = view->history();
@@ -1050,7 +1052,8 @@ void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expe
         // The manager opens in the space pressed in and has the keys; it
         // is closed again with Ctrl+W.
         QVERIFY2(waitFor([&] { return space->count() == tabs + 1; }),
-            qPrintable(QStringLiteral("no manager opened in %1\n%2").arg(spaceName(space), walked())));
+            qPrintable(
+                QStringLiteral("no manager opened in %1\n%2").arg(spaceName(space), walked())));
         Expected opened;
         opened.window = window;
         opened.space = space;
@@ -1070,7 +1073,7 @@ void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expe
         expected.tabGiven = false;
         expected.effect = [space = QPointer<TabWidget>(space), tabs] {
             return space && space->count() == tabs + 1 ? QString()
-                                                        : QStringLiteral("no tab opened");
+                                                       : QStringLiteral("no tab opened");
         };
     } else if (is("new-window")) {
         // The person looks at the new window, closes it and comes back.
