@@ -1004,7 +1004,10 @@ void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expe
         : front->keysWidget() == front->addressBar() ? Keys::AddressBar
                                                      : Keys::Page;
 
+    // The person looks at the page before pressing: what the control is to
+    // do is known once it has come (its title, its place in the history).
     Kv::TabbedWebView *view = front->webView();
+    QVERIFY(waitFor([&] { return !view->isLoading(); }));
     QWebEngineHistory *history = view->history();
     QUrl goesTo;
     if (is("back") && button->isEnabled() && history->canGoBack())
@@ -1042,11 +1045,13 @@ void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expe
         // The box holds the page of the space pressed in; its OK stores it.
         const QStringList stored = added;
         const QStringList wanted = offered ? QStringList { page.toString() } : QStringList();
-        expected.effect = [stored, wanted] {
+        const int boxes = ok.answered();
+        expected.effect = [stored, wanted, boxes] {
             if (stored == wanted)
                 return QString();
-            return QStringLiteral("the bookmarks added are [%1], not [%2]")
-                .arg(stored.join(QLatin1String(", ")), wanted.join(QLatin1String(", ")));
+            return QStringLiteral("the bookmarks added are [%1], not [%2] (%3 boxes came)")
+                .arg(stored.join(QLatin1String(", ")), wanted.join(QLatin1String(", ")))
+                .arg(boxes);
         };
     } else if (is("view-bookmarks") || is("view-history")) {
         // The manager opens in the space pressed in and has the keys; it
