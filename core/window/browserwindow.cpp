@@ -224,8 +224,11 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     loadSettings();
 
     // The current tab space is the one the user works in: it follows the
-    // keyboard focus, and nothing else (not the pointer passing over).
+    // keyboard focus and the person's presses, and nothing else (not the
+    // pointer passing over). Every press passes the application on its way
+    // to a widget, also a press on one that takes no focus.
     connect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
+    qApp->installEventFilter(this);
 
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);
 }
@@ -235,6 +238,7 @@ BrowserWindow::~BrowserWindow()
     // Closing and deleting the children moves the focus; by then this is no
     // longer a whole window, and following the focus would read its spaces.
     disconnect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
+    qApp->removeEventFilter(this);
     // Its page goes with the children below, and would have it start a
     // shot on a timer already gone.
     delete m_firstFrameWatcher.data();
@@ -761,7 +765,7 @@ void BrowserWindow::setupFloatingButton()
         { "fbutton-next", &BrowserWindow::forward, "arrow-right" },
         { "fbutton-back", &BrowserWindow::back, "arrow-left" },
         { "fbutton-home", &BrowserWindow::goHome, "home" },
-        { "fbutton-add-bookmark", &BrowserWindow::bookmarkPage, "add-bookmark" },
+        { "fbutton-add-bookmark", &BrowserWindow::bookmarkTargetPage, "add-bookmark" },
         { "fbutton-view-bookmarks", &BrowserWindow::showBookmarks, "bookmarks" },
         { "fbutton-view-history", &BrowserWindow::showHistory, "history" },
         { "fbutton-new-window", &BrowserWindow::newWindow, "new-window" },
@@ -978,6 +982,39 @@ void BrowserWindow::followFocus(QWidget *old, QWidget *now)
     }
 }
 
+void BrowserWindow::takePress(QWidget *pressed)
+{
+    if (pressed->window() != this || !m_postLaunched)
+        return;
+    // A floating action button acts on the space under the root, which it
+    // does not lie in; the root itself only moves or opens the buttons.
+    TabWidget *space = nullptr;
+    auto *button = qobject_cast<FloatingButton *>(pressed);
+    if (button && m_floatingButton && m_floatingButton->buttons().contains(button))
+        space = floatingButtonTarget();
+    else if (!button)
+        space = tabsSpaceHolding(pressed);
+    if (!space || !m_tabsSpaceSplitter->tabsSpaceInfo(space).column)
+        return;
+
+    if (space != m_tabsSpaceSplitter->tabWidget(-1) || space != m_shownCurrent)
+        makeCurrent(space);
+    // A press on a widget that takes the keys has handed them to it (or to
+    // a parent of it that takes them) by now, and the focus tells the
+    // space. A control that takes none leaves them where they were: they
+    // follow the space now, as for any gesture of the person's at it. What
+    // the control opens (a dialog, a menu, an application's own field)
+    // takes them afterwards.
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *w = pressed; w && focus; w = w->parentWidget()) {
+        if (w == focus || w->focusProxy() == focus)
+            return;
+        if (w->isWindow())
+            break;
+    }
+    scheduleKeys(KeysReason::Gesture);
+}
+
 TabWidget *BrowserWindow::tabsSpaceHolding(QWidget *widget) const
 {
     // A space's cell holds its tab strip and the space itself, which holds
@@ -1100,6 +1137,13 @@ void BrowserWindow::toggleFullScreen()
 
 bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only a press that came from the pointer is the person's: one a
+    // program sends (a page's synthetic events, a widget forwarding a
+    // press) moves nothing. The same press passes here again for each
+    // parent it climbs to; the first pass has settled it.
+    if (event->type() == QEvent::MouseButtonPress && event->spontaneous()
+        && watched->isWidgetType())
+        takePress(static_cast<QWidget *>(watched));
     // The root put somewhere (a drag, its space) keeps its distance to the
     // corner from there. The root's own destruction passes through here as
     // well, when it is no longer a root: it is recognised by its type first,
@@ -1308,11 +1352,20 @@ void BrowserWindow::dropEvent(QDropEvent *event)
 
 void BrowserWindow::bookmarkPage()
 {
-    TabWidget *tabs = tabWidget();
-    WebTab *tab = tabs ? tabs->webTab() : nullptr;
+    bookmarkTabsSpacePage(tabWidget());
+}
+
+void BrowserWindow::bookmarkTabsSpacePage(TabWidget *space)
+{
+    WebTab *tab = space ? space->webTab() : nullptr;
     if (!tab || !tab->webView())
         return;
     BookmarksUtils::addBookmarkDialog(this, tab->webView()->url(), tab->webView()->title());
+}
+
+void BrowserWindow::bookmarkTargetPage()
+{
+    bookmarkTabsSpacePage(floatingButtonTarget());
 }
 
 void BrowserWindow::bookmarkAllTabs()

@@ -106,6 +106,13 @@ public:
     // active. The keys go to the front tab of the current space (its page,
     // the address bar of a blank tab, the application it shows); something
     // the person opened outside the pages (a menu, a side bar) keeps them.
+    //
+    // Which space is current follows the person: a press of any mouse
+    // button on anything of a space (its page, strip, bars and their
+    // buttons, an application it shows), or on a floating action button
+    // over it, makes that space current before the pressed control acts,
+    // so that the control's action and the keys land in the same space.
+    // Controls that take no keyboard focus count as much as those that do.
 
     // Called by a tab space when its current tab changed. A tab of another
     // space made current (a restore, a page of that space) moves neither
@@ -140,6 +147,8 @@ public Q_SLOTS:
     // Bookmark dialogs: the current tab's page, every tab of the current tab
     // space, or a given address.
     void bookmarkPage();
+    // The page in front of a given space: the space whose control asked.
+    void bookmarkTabsSpacePage(Kv::TabWidget *space);
     void bookmarkAllTabs();
     void addBookmark(const QUrl &url, const QString &title);
     Kv::TabWidget *addTab();
@@ -159,6 +168,7 @@ private Q_SLOTS:
     void newTab();
     void showBookmarks();
     void showHistory();
+    void bookmarkTargetPage();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -201,6 +211,8 @@ private:
     TabbedWebView *pageAt(const QPoint &pos) const;
     void forwardTabDrag(QDropEvent *event);
     void followFocus(QWidget *old, QWidget *now);
+    // A person's press on a widget of this window, before the widget has it.
+    void takePress(QWidget *pressed);
     TabWidget *tabsSpaceHolding(QWidget *widget) const;
     void updateNavigationControls();
     void runFirstStart();

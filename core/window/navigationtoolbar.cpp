@@ -217,7 +217,7 @@ void NavigationToolBar::showBookmarksDialog()
 void NavigationToolBar::showAddBookmarkDialog()
 {
     if (BrowserWindow *window = m_tabWidget->browserWindow())
-        window->bookmarkPage();
+        window->bookmarkTabsSpacePage(m_tabWidget);
 }
 
 void NavigationToolBar::showHistoryDialog()

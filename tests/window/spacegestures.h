@@ -15,10 +15,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QMessageBox>
 #include <QMimeData>
@@ -31,6 +35,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <initializer_list>
 
 // What a person does at the tab spaces of the browser's windows, driven
@@ -118,6 +123,78 @@ inline void clickAt(QWidget *widget, const QPoint &pos, Qt::MouseButton button =
     if (!under)
         under = widget;
     QTest::mouseClick(under, button, Qt::NoModifier, under->mapFrom(widget, pos));
+}
+
+// A person's click on a widget: the pointer goes there, presses and lets go
+// a moment later, through the window as the pointer's events come, so that
+// the press reaches whatever lies at that point.
+inline void pressAndRelease(QWidget *widget, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *top = widget->window();
+    QWindow *window = top->windowHandle();
+    const QPoint at = widget->mapTo(top, widget->rect().center());
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, button, {}, at);
+    QTest::qWait(30);
+    QTest::mouseRelease(window, button, {}, at);
+}
+
+// The widget a click at the middle of a widget reaches, for checks that
+// nothing lies over it.
+inline QWidget *widgetUnderMiddle(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    return top->childAt(widget->mapTo(top, widget->rect().center()));
+}
+
+// Presses OK in the boxes of that object name that come in front, as a
+// person does once the box is in front of them, having taken the activation
+// from the window, for as long as it lives; counts them.
+class DialogOk : public QObject
+{
+public:
+    explicit DialogOk(const QString &name)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, name] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != name || !box->isVisible() || !box->isActiveWindow())
+                return;
+            auto *buttons = box->findChild<QDialogButtonBox *>();
+            if (!buttons || !buttons->button(QDialogButtonBox::Ok))
+                return;
+            ++m_answered;
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        m_timer.start(50);
+    }
+    int answered() const { return m_answered; }
+
+private:
+    QTimer m_timer;
+    int m_answered = 0;
+};
+
+// Every address held in a stored bookmarks file, in its order.
+inline QStringList storedBookmarkUrls(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList urls;
+    std::function<void(const QJsonValue &)> collect = [&](const QJsonValue &value) {
+        if (value.isArray()) {
+            for (const QJsonValue &item : value.toArray())
+                collect(item);
+        } else if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            if (object.value(QLatin1String("url")).isString())
+                urls.append(object.value(QLatin1String("url")).toString());
+            for (const QJsonValue &item : object)
+                collect(item);
+        }
+    };
+    collect(QJsonDocument::fromJson(file.readAll()).object());
+    return urls;
 }
 
 // Presses the divider between two parts of a grid and moves it to a point

@@ -4,6 +4,7 @@
 #include "addressbar/addressbarcompleterview.h"
 #include "app/restoredata.h"
 #include "app/settings.h"
+#include "bookmarks/bookmarks.h"
 #include "history/history.h"
 #include "privacy/autofillnotification.h"
 #include "web/focusselectlineedit.h"
@@ -59,12 +60,20 @@ private Q_SLOTS:
     void droppedTabTakesKeys();
     void draggedDividerKeepsTheSpace_data();
     void draggedDividerKeepsTheSpace();
+    void pressedControlActsInItsSpace_data();
+    void pressedControlActsInItsSpace();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
     enum FindBarClose { EscapeInLine, CloseButton };
     enum MenuClose { EscapeFromMenu, EscapeFromSubmenu, AltAlone };
     enum SpaceKey { CloseTabKey, HomeKey };
+    // A control of a space that takes no keyboard focus.
+    enum Control { BackControl, HomeControl, AddBookmarkControl, BookmarksControl, HistoryControl };
+    // Where it lies: the space's tool bar, or the floating button over the
+    // space, fanned out where it was dragged or lined up on the space after
+    // it stopped following the current one.
+    enum Controls { ToolBarControls, FannedButton, DockedButton };
     // Grids of spaces, named column by column, each column top to bottom.
     enum Shape { TwoColumns, TwoRows, RightColumnOfRows, LeftColumnOfRows };
     enum Road {
@@ -164,6 +173,7 @@ private:
 
     QList<QPointer<BrowserWindow>> m_windows;
     HttpServer m_server;
+    int m_pressRow = 0;
 };
 
 void SpaceKeysTest::initTestCase()
@@ -185,6 +195,14 @@ void SpaceKeysTest::initTestCase()
         "<html><head><title>Elsewhere</title><script>window.keys = '';"
         "addEventListener('keydown', function(e) { keys += e.key; });</script></head>"
         "<body>elsewhere</body></html>");
+    // Pages of two spaces and a home page, each noting the keys it gets.
+    for (const char *path : { "/left1", "/left2", "/right", "/home" }) {
+        m_server.setRoute(path,
+            QByteArray("<html><head><title>") + (path + 1)
+                + "</title><script>window.keys = '';"
+                  "addEventListener('keydown', function(e) { keys += e.key; });</script></head>"
+                  "<body>page</body></html>");
+    }
     QVERIFY(Application::instance()->history()->addHistoryEntry(
         m_server.url(QStringLiteral("/elsewhere")), QStringLiteral("Elsewhere")));
 }
@@ -1041,6 +1059,161 @@ void SpaceKeysTest::draggedDividerKeepsTheSpace()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
     QTRY_COMPARE_WITH_TIMEOUT(
         evaluate(page, QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
+}
+
+void SpaceKeysTest::pressedControlActsInItsSpace_data()
+{
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("controls");
+    const struct
+    {
+        const char *name;
+        Control control;
+        Controls controls;
+    } rows[] = {
+        { "Back on the tool bar", BackControl, ToolBarControls },
+        { "Home on the tool bar", HomeControl, ToolBarControls },
+        { "Add Bookmark on the tool bar", AddBookmarkControl, ToolBarControls },
+        { "View Bookmarks on the tool bar", BookmarksControl, ToolBarControls },
+        { "View History on the tool bar", HistoryControl, ToolBarControls },
+        { "Back on the fanned-out floating button", BackControl, FannedButton },
+        { "Add Bookmark on the fanned-out floating button", AddBookmarkControl, FannedButton },
+        { "Show History on the fanned-out floating button", HistoryControl, FannedButton },
+        { "Home on the floating button docked, not following", HomeControl, DockedButton },
+        { "Add Bookmark on the floating button docked, not following", AddBookmarkControl,
+            DockedButton },
+        { "Show all Bookmarks on the floating button docked, not following", BookmarksControl,
+            DockedButton },
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << int(row.control) << int(row.controls);
+}
+
+// A press on a control of a space that is not current, one that takes no
+// keyboard focus (a tool-bar button, a floating action button over the
+// space), makes that space current before the control acts: the control's
+// action, the border and the keys all land in the space pressed in. Add
+// Bookmark stores that space's page, not the page the keys were in.
+void SpaceKeysTest::pressedControlActsInItsSpace()
+{
+    QFETCH(int, control);
+    QFETCH(int, controls);
+    setToolBarMode(controls == ToolBarControls);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    // Each row a page of its own, so that its bookmark is told from an
+    // earlier row's.
+    const QUrl back = m_server.url(QStringLiteral("/left1"));
+    QUrl front = m_server.url(QStringLiteral("/left2"));
+    front.setFragment(QString::number(++m_pressRow));
+    const QUrl other = m_server.url(QStringLiteral("/right"));
+    const QUrl home = m_server.url(QStringLiteral("/home"));
+    Kv::TabbedWebView *page = left->webTab()->webView();
+    QVERIFY(loadAndWait(page, back));
+    QVERIFY(loadAndWait(page, front));
+    left->setHomeUrl(home.toString());
+    Kv::TabbedWebView *otherPage = right->webTab()->webView();
+    QVERIFY(loadAndWait(otherPage, other));
+
+    Kv::RootFloatingButton *root = window->floatingButton();
+    QPointer<QAbstractButton> button;
+    if (controls == ToolBarControls) {
+        const char *const names[] = { "navigation-button-back", "navigation-button-home",
+            "navigation-button-add-bookmark", "navigation-button-view-bookmarks",
+            "navigation-button-view-history" };
+        button = left->findChild<QAbstractButton *>(QLatin1String(names[control]));
+    } else {
+        QVERIFY(root);
+        const char *const names[] = { "fbutton-back", "fbutton-home", "fbutton-add-bookmark",
+            "fbutton-view-bookmarks", "fbutton-view-history" };
+        button = root->button(QLatin1String(names[control]));
+    }
+    QVERIFY(button);
+
+    if (controls == DockedButton) {
+        // Docked on the left space while it was current, then left there
+        // when following was turned off and the right space's page clicked.
+        QTest::mouseClick(page->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(waitFor([&] { return window->tabWidget() == left && hasKeys(left); }));
+        QVERIFY(waitFor([&] { return root->dockedSpace() == left; }));
+        Kv::Settings().setValue(QStringLiteral("Settings/floatingButtonFoloweMouse"), false);
+        Application::instance()->loadSettings();
+        QTest::mouseClick(otherPage->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(waitFor([&] { return window->tabWidget() == right && hasKeys(right); }));
+        QCOMPARE(root->dockedSpace(), left);
+    } else if (controls == FannedButton) {
+        // Dragged over the left space and opened there.
+        root->closeButton(false);
+        root->setPattern(Kv::RootFloatingButton::Floating);
+        root->move(left->mapTo(window, QPoint(left->width() / 2, left->height() / 2)));
+        pressAndRelease(root);
+        QVERIFY(root->isExpanded());
+    }
+    QVERIFY(waitFor([&] {
+        return button->isVisible() && !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+    }));
+    QCOMPARE(widgetUnderMiddle(button), static_cast<QWidget *>(button.data()));
+    if (controls != ToolBarControls)
+        QCOMPARE(window->floatingButtonTarget(), left);
+    QCOMPARE(window->tabWidget(), right);
+    QVERIFY(hasKeys(right));
+
+    const int tabs = left->count();
+    const QString bookmarksFile = Application::instance()->bookmarks()->filePath();
+    DialogOk ok(QStringLiteral("bookmarks-add-dialog"));
+    pressAndRelease(button);
+
+    // The action, in the space pressed in.
+    switch (Control(control)) {
+    case BackControl:
+        QTRY_COMPARE_WITH_TIMEOUT(page->url(), back, 10000);
+        break;
+    case HomeControl:
+        QTRY_COMPARE_WITH_TIMEOUT(page->url(), home, 10000);
+        break;
+    case AddBookmarkControl: {
+        QCOMPARE(ok.answered(), 1);
+        // The file as stored, once its saver has written it.
+        QStringList stored;
+        QVERIFY2(waitFor([&] {
+            stored = storedBookmarkUrls(bookmarksFile);
+            return stored.contains(front.toString()) || stored.contains(other.toString());
+        }),
+            qPrintable(stored.join(QLatin1String(", "))));
+        QVERIFY2(stored.contains(front.toString()) && !stored.contains(other.toString()),
+            qPrintable(
+                QStringLiteral("bookmarks.json holds %1").arg(stored.join(QLatin1String(", ")))));
+        break;
+    }
+    case BookmarksControl:
+    case HistoryControl:
+        QVERIFY(waitFor([&] { return left->count() == tabs + 1; }));
+        QVERIFY(left->application(left->webTab()));
+        break;
+    }
+    QCOMPARE(right->count(), 2);
+    QCOMPARE(otherPage->url(), other);
+
+    // The space pressed in is current, with the border and the keys.
+    QCOMPARE(window->tabWidget(), left);
+    QVERIFY(!left->parentWidget()->styleSheet().isEmpty());
+    QVERIFY(right->parentWidget()->styleSheet().isEmpty());
+    if (control == BookmarksControl || control == HistoryControl) {
+        QVERIFY2(waitFor([&] { return left->webTab()->isAncestorOf(QApplication::focusWidget()); }),
+            focusName());
+        return;
+    }
+    QVERIFY2(waitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }), focusName());
+    QVERIFY(waitFor([&] { return !page->isLoading(); }));
+    evaluate(page, QStringLiteral("keys = ''"));
+    evaluate(otherPage, QStringLiteral("keys = ''"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(page, QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
+    QCOMPARE(evaluate(otherPage, QStringLiteral("keys")).toString(), QString());
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)

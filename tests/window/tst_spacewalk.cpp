@@ -3,12 +3,15 @@
 #include "addressbar/addressbarcompletermodel.h"
 #include "addressbar/addressbarcompleterview.h"
 #include "app/settings.h"
+#include "bookmarks/bookmarkitem.h"
+#include "bookmarks/bookmarks.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/floatingbutton.h"
 #include "window/maintabbar.h"
+#include "window/navigationtoolbar.h"
 #include "window/rootfloatingbutton.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -20,6 +23,8 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QWebEngineHistory>
 
 #include <functional>
 
@@ -41,7 +46,13 @@ using Kv::WebTab;
 // (c) a current space that goes away hands the current state and the keys
 //     to the space that takes its room;
 // (d) a gesture that reaches another space makes it current; what the
-//     program does on its own leaves the space and the keys where they are.
+//     program does on its own leaves the space and the keys where they are;
+// (e) a press on a control of a space, one that takes no keyboard focus as
+//     well (every button of its tool bar, every floating action button
+//     over it, lined up or fanned out, following the current space or
+//     not), makes that space current before the control acts: what the
+//     control does lands in the current space (a bookmark added holds its
+//     page, Back and Home move its tab, a manager opens in it).
 //
 // A failure names the seed and the steps so far. KELVRA_SPACE_WALK="<seed>
 // [<steps>]" walks that seed alone (in both layouts), for as many steps;
@@ -74,6 +85,8 @@ private:
         BackgroundPageOpensTab,
         BackgroundPageClosesTab,
         RestoreClosedTab,
+        ToolBarPress,
+        FloatingPress,
         GestureCount
     };
 
@@ -102,6 +115,9 @@ private:
         bool tabGiven = false;
         Keys keys = Keys::FrontTab;
         QPointer<QWidget> focus;
+        // What the step did, in the current space; an empty string when it
+        // holds.
+        std::function<QString()> effect;
     };
 
     // The person's place: the active window and its current space.
@@ -116,6 +132,8 @@ private:
     static bool isEmptyTab(WebTab *tab);
     static bool isApplicationTab(WebTab *tab);
     static bool showsPage(WebTab *tab);
+    // A page may close itself only while it has no history to go back to.
+    static bool canCloseItself(WebTab *tab) { return tab->webView()->history()->count() <= 1; }
     static int tabCount(BrowserWindow *window);
 
     QUrl newPage();
@@ -142,6 +160,14 @@ private:
     void preferencesOk(Expected &expected);
     void backgroundPage(bool opens, Expected &expected);
     void restoreClosedTab(Expected &expected);
+    void toolBarPress(Expected &expected);
+    void floatingPress(Expected &expected);
+    // Presses a control of a space that acts on that space, and says what
+    // it is to do there.
+    void pressControl(QAbstractButton *button, TabWidget *space, Expected &expected);
+    // Of the controls, the one pressed least often in this walk, taken in
+    // an order that turns with the seed.
+    int leastPressed(const QStringList &controls);
     // Presses a tab of a space, as a person's click or the start of a drag.
     void pressTab(TabWidget *space, int index);
     Expected roomOf(TabWidget *space);
@@ -156,6 +182,7 @@ private:
     QList<QPointer<BrowserWindow>> m_windows;
     QRandomGenerator m_random;
     QStringList m_steps;
+    QMap<QString, int> m_pressed;
     int m_seed = 0;
     int m_pages = 0;
     bool m_toolBar = false;
@@ -164,7 +191,7 @@ private:
 namespace {
 
 // How often a gesture is taken, where it can be, in the order of Gesture.
-const int gestureWeights[] = { 5, 6, 4, 2, 4, 5, 3, 4, 3, 3, 4, 4, 4, 5, 4, 3 };
+const int gestureWeights[] = { 5, 6, 4, 2, 4, 5, 3, 4, 3, 3, 4, 4, 4, 5, 4, 3, 18, 18 };
 
 constexpr int maxSpaces = 4;
 constexpr int maxTabs = 5;
@@ -181,7 +208,8 @@ void SpaceWalkTest::initTestCase()
 void SpaceWalkTest::cleanup()
 {
     closeWindowsAndForget(m_windows,
-        { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse", "Web-Settings/allowJavaScriptOpenWindow",
+        { "Settings/useTopToolBar", "Settings/floatingButtonFoloweMouse",
+            "Web-Settings/allowJavaScriptOpenWindow", "Web-Settings/homePage",
             "Language/language" });
 }
 
@@ -198,11 +226,12 @@ void SpaceWalkTest::walk_data()
         QTest::addRow("seed %d, tool bar", seed) << seed << steps << true;
         return;
     }
-    // Each layout with each grid the walk starts from (see walk()).
-    for (int seed : { 1, 2, 3, 4 }) {
+    // Each layout with each grid the walk starts from (see walk()), and
+    // more walks in each layout for the controls pressed.
+    for (int seed : { 1, 2, 3, 4, 5, 6 }) {
         const bool toolBar = seed % 2 == 0;
         QTest::addRow("seed %d, %s", seed, toolBar ? "tool bar" : "floating button")
-            << seed << 30 << toolBar;
+            << seed << 36 << toolBar;
     }
 }
 
@@ -214,12 +243,23 @@ void SpaceWalkTest::walk()
     m_seed = seed;
     m_random.seed(quint32(seed));
     m_steps.clear();
+    m_pressed.clear();
     m_toolBar = toolBar;
     setToolBarMode(toolBar);
     {
         // The person lets pages open pop-ups.
         Kv::Settings settings;
         settings.setValue(QStringLiteral("Web-Settings/allowJavaScriptOpenWindow"), true);
+        // Home is a page of the walk's, with a link as every page has.
+        const QByteArray child = "/page" + QByteArray::number(++m_pages);
+        m_server.setRoute(child, "<html><head><title>" + child.mid(1) + "</title></head></html>");
+        m_server.setRoute("/home",
+            "<html><head><title>home</title><style>body { margin: 0 } a { position: absolute;"
+            " display: block; left: 0; top: 0; width: 300px; height: 100px }</style></head>"
+            "<body><a href='"
+                + child + "' target='_blank'>" + child.mid(1) + "</a></body></html>");
+        settings.setValue(
+            QStringLiteral("Web-Settings/homePage"), m_server.url(QStringLiteral("/home")));
     }
     Application::instance()->loadSettings();
 
@@ -343,6 +383,10 @@ void SpaceWalkTest::step(Gesture gesture, Expected &expected)
         return backgroundPage(false, expected);
     case RestoreClosedTab:
         return restoreClosedTab(expected);
+    case ToolBarPress:
+        return toolBarPress(expected);
+    case FloatingPress:
+        return floatingPress(expected);
     case GestureCount:
         break;
     }
@@ -358,9 +402,10 @@ bool SpaceWalkTest::available(Gesture gesture) const
     if (!front)
         return false;
     const QList<TabWidget *> all = allSpaces();
-    const auto backgroundPages = [&] {
+    const auto backgroundPages = [&](bool closes) {
         for (TabWidget *other : spaces(window)) {
-            if (other != space && showsPage(other->weTab()))
+            if (other != space && showsPage(other->weTab())
+                && (!closes || canCloseItself(other->weTab())))
                 return true;
         }
         return false;
@@ -407,9 +452,13 @@ bool SpaceWalkTest::available(Gesture gesture) const
         return !isApplicationTab(front) && space->count() < maxTabs;
     case BackgroundPageOpensTab:
     case BackgroundPageClosesTab:
-        return backgroundPages();
+        return backgroundPages(gesture == BackgroundPageClosesTab);
     case RestoreClosedTab:
         return space->canRestoreTab() && space->count() < maxTabs;
+    case ToolBarPress:
+        return m_toolBar && space->navigationToolBar();
+    case FloatingPress:
+        return !m_toolBar && window->floatingButton();
     case GestureCount:
         break;
     }
@@ -600,13 +649,19 @@ void SpaceWalkTest::pageDrop(Expected &expected)
 
 void SpaceWalkTest::switchToTab(Expected &expected)
 {
-    // A tab with a page anywhere but in front of the current space.
+    // A tab with a page anywhere but in front of the current space, one
+    // no other tab shows (home is shown by many).
     QList<WebTab *> tabs;
+    QMap<QUrl, int> shown;
+    for (TabWidget *space : allSpaces()) {
+        for (int i = 0; i < space->count(); ++i)
+            ++shown[space->weTab(i)->url()];
+    }
     for (TabWidget *space : allSpaces()) {
         for (int i = 0; i < space->count(); ++i) {
             WebTab *tab = space->weTab(i);
             if (tab && showsPage(tab) && tab != currentSpace()->weTab()
-                && tab->url().scheme() == QLatin1String("http"))
+                && tab->url().scheme() == QLatin1String("http") && shown.value(tab->url()) == 1)
                 tabs.append(tab);
         }
     }
@@ -785,7 +840,8 @@ void SpaceWalkTest::backgroundPage(bool opens, Expected &expected)
 {
     QList<TabWidget *> others;
     for (TabWidget *space : spaces(activeWindow())) {
-        if (space != currentSpace() && showsPage(space->weTab()))
+        if (space != currentSpace() && showsPage(space->weTab())
+            && (opens || canCloseItself(space->weTab())))
             others.append(space);
     }
     TabWidget *space = pickFrom(others);
@@ -818,6 +874,227 @@ void SpaceWalkTest::restoreClosedTab(Expected &expected)
     expected.window = activeWindow();
     expected.space = space;
     QVERIFY2(waitFor([&] { return space->count() == tabs + 1; }), "no tab restored");
+}
+
+int SpaceWalkTest::leastPressed(const QStringList &controls)
+{
+    const int count = controls.count();
+    const int turn = m_seed / 2 * count / 3;
+    int least = -1;
+    for (int k = 0; k < count; ++k) {
+        const int i = (k + turn) % count;
+        if (least < 0 || m_pressed.value(controls.at(i)) < m_pressed.value(controls.at(least)))
+            least = i;
+    }
+    ++m_pressed[controls.at(least)];
+    return least;
+}
+
+void SpaceWalkTest::toolBarPress(Expected &expected)
+{
+    TabWidget *space = pickFrom(spaces(activeWindow()));
+    Kv::NavigationToolBar *bar = space->navigationToolBar();
+    QVERIFY(bar);
+    // Every button the bar shows, those of the address bar it holds aside.
+    QList<QAbstractButton *> buttons;
+    QStringList names;
+    for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || space->addressBarStack()->isAncestorOf(button))
+            continue;
+        buttons.append(button);
+        names.append(button->objectName());
+    }
+    QVERIFY(!buttons.isEmpty());
+    QAbstractButton *button = buttons.at(leastPressed(names));
+    note(QStringLiteral("%1 on the tool bar of %2%3")
+             .arg(button->toolTip(), spaceName(space),
+                 QLatin1String(button->isEnabled() ? "" : " (disabled)")));
+    pressControl(button, space, expected);
+}
+
+void SpaceWalkTest::floatingPress(Expected &expected)
+{
+    BrowserWindow *window = activeWindow();
+    Kv::RootFloatingButton *root = window->floatingButton();
+    // Each action button lined up on a space and fanned out over one, the
+    // button following the current space or not: the four forms taken in
+    // turn from one button to the next.
+    const QList<Kv::FloatingButton *> buttons = root->buttons();
+    QStringList forms;
+    QVector<QPair<int, int>> formOf;
+    for (int round = 0; round < 4; ++round) {
+        for (int b = 0; b < buttons.count(); ++b) {
+            const int variant = (round + b) % 4;
+            formOf.append(qMakePair(b, variant));
+            forms.append(QStringLiteral("%1 %2").arg(buttons.at(b)->objectName()).arg(variant));
+        }
+    }
+    const QPair<int, int> form = formOf.at(leastPressed(forms));
+    Kv::FloatingButton *button = buttons.at(form.first);
+    const bool fanned = form.second & 1;
+    const bool follow = !(form.second & 2);
+    if (Application::instance()->floatingButtonFollowMouse() != follow) {
+        Kv::Settings().setValue(QStringLiteral("Settings/floatingButtonFoloweMouse"), follow);
+        Application::instance()->loadSettings();
+    }
+
+    TabWidget *target = nullptr;
+    QString how;
+    if (fanned) {
+        // Dragged over a space, current or not, and opened there.
+        target = pickFrom(spaces(window));
+        root->closeButton(false);
+        root->setPattern(Kv::RootFloatingButton::Floating);
+        root->move(target->mapTo(window, QPoint(target->width() / 2, target->height() / 2)));
+        pressAndRelease(root);
+        QVERIFY(root->isExpanded());
+        how = QStringLiteral("fanned out");
+    } else {
+        // Lined up on the current space; left on another one, when not
+        // following, as that one stopped being current.
+        target = follow ? currentSpace() : pickFrom(spaces(window));
+        const Kv::RootFloatingButton::Pattern patterns[]
+            = { Kv::RootFloatingButton::TopToolbar, Kv::RootFloatingButton::BottomToolbar,
+                  Kv::RootFloatingButton::RightToolbar, Kv::RootFloatingButton::LeftToolbar };
+        const char *const names[] = { "top", "bottom", "right", "left" };
+        // A side where the button can be reached: a column or a row of
+        // them reaches past a small space, out of the window.
+        const int first = pick(4);
+        for (int i = 0; i < 4; ++i) {
+            const int side = (first + i) % 4;
+            root->setPattern(patterns[side]);
+            root->tabWidgetChanged(target, false);
+            how = QStringLiteral("lined up at the ") + QLatin1String(names[side]);
+            if (widgetUnderMiddle(button) == button)
+                break;
+        }
+    }
+    note(QStringLiteral("%1 on the floating button %2 over %3, %4")
+             .arg(button->toolTip(), how, spaceName(target),
+                 QLatin1String(follow ? "following" : "not following")));
+    QVERIFY(waitFor([&] {
+        return button->isVisible() && !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+    }));
+    QVERIFY(window->floatingButtonTarget() == target);
+    if (widgetUnderMiddle(button) != button) {
+        note(QStringLiteral("(the button lies out of reach)"));
+        expected = unchanged();
+        return;
+    }
+    pressControl(button, target, expected);
+}
+
+void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expected &expected)
+{
+    BrowserWindow *window = space->browserWindow();
+    QVERIFY2(widgetUnderMiddle(button) == button, "something lies over the control");
+    const QPointer<WebTab> front = space->weTab();
+    QVERIFY(front);
+    const QString name = button->objectName();
+    const auto is = [&name](const char *action) {
+        return name.endsWith(QLatin1Char('-') + QLatin1String(action));
+    };
+    expected.window = window;
+    expected.space = space;
+    expected.tab = front;
+    expected.tabGiven = true;
+    // The keys go where the front tab takes them at the press; a page the
+    // control then loads in it does not move them.
+    expected.keys = isApplicationTab(front)          ? Keys::FrontTab
+        : front->keysWidget() == front->addressBar() ? Keys::AddressBar
+                                                     : Keys::Page;
+
+    // The person looks at the page before pressing: what the control is to
+    // do is known once it has come (its title, its place in the history).
+    Kv::TabbedWebView *view = front->webView();
+    QVERIFY(waitFor([&] { return !view->isLoading(); }));
+    QWebEngineHistory *history = view->history();
+    QUrl goesTo;
+    if (is("back") && button->isEnabled() && history->canGoBack())
+        goesTo = history->backItem().url();
+    else if ((is("forward") || is("next")) && button->isEnabled() && history->canGoForward())
+        goesTo = history->forwardItem().url();
+    else if (is("home"))
+        goesTo = space->homeUrl();
+    const QUrl page = view->url();
+    const bool offered = !page.isEmpty() && !view->title().isEmpty();
+    const int tabs = space->count();
+    const QList<BrowserWindow *> windowsBefore = Application::instance()->windows();
+
+    QStringList added;
+    QObject spy;
+    connect(Application::instance()->bookmarks(), &Kv::Bookmarks::bookmarkAdded, &spy,
+        [&added](Kv::BookmarkItem *item) { added.append(item->url().toString()); });
+    DialogOk ok(QStringLiteral("bookmarks-add-dialog"));
+
+    pressAndRelease(button);
+
+    if (goesTo.isValid()) {
+        const QString tab = tabName(front);
+        expected.effect = [front, goesTo, tab, this] {
+            if (!front)
+                return QStringLiteral("%1 went").arg(tab);
+            if (front->url() != goesTo) {
+                return QStringLiteral("%1 of %2 shows %3, not %4")
+                    .arg(tab, spaceName(front->tabWidget()), front->url().toString(),
+                        goesTo.toString());
+            }
+            return QString();
+        };
+    } else if (is("add-bookmark")) {
+        // The box holds the page of the space pressed in; its OK stores it.
+        const QStringList stored = added;
+        const QStringList wanted = offered ? QStringList { page.toString() } : QStringList();
+        const int boxes = ok.answered();
+        expected.effect = [stored, wanted, boxes] {
+            if (stored == wanted)
+                return QString();
+            return QStringLiteral("the bookmarks added are [%1], not [%2] (%3 boxes came)")
+                .arg(stored.join(QLatin1String(", ")), wanted.join(QLatin1String(", ")))
+                .arg(boxes);
+        };
+    } else if (is("view-bookmarks") || is("view-history")) {
+        // The manager opens in the space pressed in and has the keys; it
+        // is closed again with Ctrl+W.
+        QVERIFY2(waitFor([&] { return space->count() == tabs + 1; }),
+            qPrintable(
+                QStringLiteral("no manager opened in %1\n%2").arg(spaceName(space), walked())));
+        Expected opened;
+        opened.window = window;
+        opened.space = space;
+        opened.tab = space->weTab();
+        opened.tabGiven = true;
+        QVERIFY(isApplicationTab(opened.tab));
+        QString broken;
+        if (!waitFor([&] { return (broken = brokenRule(opened)).isEmpty(); }, 8000))
+            QFAIL(qPrintable(QStringLiteral("%1\n%2").arg(broken, walked())));
+        const QPointer<WebTab> manager = opened.tab;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY2(waitFor([&] { return !manager; }), "the manager stays");
+        expected.keys = Keys::FrontTab;
+        expected.tabGiven = false;
+    } else if (is("new-tab")) {
+        expected.keys = Keys::AddressBar;
+        expected.tabGiven = false;
+        expected.effect = [space = QPointer<TabWidget>(space), tabs] {
+            return space && space->count() == tabs + 1 ? QString()
+                                                       : QStringLiteral("no tab opened");
+        };
+    } else if (is("new-window")) {
+        // The person looks at the new window, closes it and comes back.
+        QPointer<BrowserWindow> opened;
+        QVERIFY2(waitFor([&] {
+            for (BrowserWindow *other : Application::instance()->windows()) {
+                if (!windowsBefore.contains(other))
+                    opened = other;
+            }
+            return opened && opened->isActiveWindow();
+        }),
+            "no new window came to the front");
+        opened->close();
+        QVERIFY(waitFor([&] { return !opened; }));
+        QVERIFY(activate(window));
+    }
 }
 
 SpaceWalkTest::Expected SpaceWalkTest::roomOf(TabWidget *space)
@@ -948,7 +1225,8 @@ QString SpaceWalkTest::brokenRule(const Expected &expected) const
         return QStringLiteral("the keys are to be in %1 of %2, but are in %3")
             .arg(where, spaceName(space), focusDescription());
     }
-    return QString();
+    // (e) What a pressed control did.
+    return expected.effect ? expected.effect() : QString();
 }
 
 void SpaceWalkTest::note(const QString &text)
@@ -1024,7 +1302,7 @@ QString SpaceWalkTest::tabName(WebTab *tab) const
         return QStringLiteral("a tab that went");
     QString what;
     if (isApplicationTab(tab))
-        what = QStringLiteral("Preferences");
+        what = QString::fromLatin1(tab->tabWidget()->application(tab)->metaObject()->className());
     else if (isEmptyTab(tab))
         what = QStringLiteral("empty");
     else if (tab->url().scheme() == QLatin1String("view-source"))
