@@ -894,8 +894,11 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                 leftOut.append({ from, entry.end });
             unread.append({ from, entry.end });
             // Its first line: the lines its quotes swallowed are placed below.
-            if (entry.proxy || entry.prefix == proxyPrefix()
-                || entry.key.startsWith(proxyPrefix())) {
+            // All of it when it is the proxy's as the settings object reads
+            // it (the lines of a section near the proxy's).
+            if (entry.proxy) {
+                proxyLeftOut.append({ from, entry.end });
+            } else if (entry.prefix == proxyPrefix() || entry.key.startsWith(proxyPrefix())) {
                 int firstEnd = from;
                 while (firstEnd < entry.end && bytes.at(firstEnd) != '\n'
                     && bytes.at(firstEnd) != '\r')
@@ -950,7 +953,11 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                     // A header cut short by the end of the file, however
                     // little of it is left, may have been the proxy's.
                     const bool cutShort = end == size && nameEnd == to && bytes.at(from) == '[';
-                    aboutProxy = aboutProxy || isProxySection(plainPrefix)
+                    // A bracket before a key of the proxy's makes a header.
+                    QString key;
+                    appendUnescapedKey(
+                        bytes, nameStart, hasEquals && equals < nameEnd ? equals : nameEnd, key);
+                    aboutProxy = aboutProxy || isProxySection(plainPrefix) || isNearProxyKey(key)
                         || (cutShort
                             && proxyPrefix().toLower().startsWith(
                                 QString::fromLatin1(name.trimmed()).toLower()));
@@ -1034,7 +1041,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             // browser's own reaches.
             const QByteArray raw = bytes.mid(from, qMin(to - from, 4096));
             result.unreadProxyLines.append(QStringLiteral("%1: %2").arg(number).arg(
-                codec ? codec->toUnicode(raw) : QString::fromLatin1(raw)));
+                codec ? codec->toUnicode(raw) : QString::fromLatin1(raw.constData(), raw.size())));
         });
     }
 
@@ -1061,7 +1068,8 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             result.unreadProxyLines.append(
                 QStringLiteral("%1: %2")
                     .arg(LineCounter(bytes).lineAt(section.header))
-                    .arg(codec ? codec->toUnicode(raw) : QString::fromLatin1(raw)));
+                    .arg(codec ? codec->toUnicode(raw)
+                               : QString::fromLatin1(raw.constData(), raw.size())));
             break;
         }
     }
