@@ -560,7 +560,8 @@ int editDistance(const QString &a, const QString &b, int limit)
         int least = row[0];
         for (int j = 1; j <= b.size(); ++j) {
             const int above = row[j];
-            row[j] = qMin(qMin(above, row[j - 1]) + 1, diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1));
+            row[j] = qMin(
+                qMin(above, row[j - 1]) + 1, diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1));
             diagonal = above;
             least = qMin(least, row[j]);
         }
@@ -587,7 +588,8 @@ bool isNearName(const QString &name, const QString &target)
 // Whether a section of this prefix is, or may be, the proxy's.
 bool isProxySection(const QString &prefix)
 {
-    return prefix == proxyPrefix() || isNearName(prefix.chopped(prefix.endsWith(QLatin1Char('/'))), proxyPrefix().chopped(1));
+    return prefix == proxyPrefix()
+        || isNearName(prefix.chopped(prefix.endsWith(QLatin1Char('/'))), proxyPrefix().chopped(1));
 }
 
 // Whether a key in another section may be one of the proxy's: its own name

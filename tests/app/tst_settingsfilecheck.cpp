@@ -348,7 +348,8 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
         << QStringList { "3: [Proxy-Se", "4: ttings]", "5: hostName=proxy.example", "6: port=3128",
                "7: proxyType=3" };
     QTest::newRow("a letter lost from the header's name")
-        << general + "[Proxy-Setings]\n" + keys << QStringList { "3: [Proxy-Setings]" } + keysUnread;
+        << general + "[Proxy-Setings]\n" + keys
+        << QStringList { "3: [Proxy-Setings]" } + keysUnread;
     QTest::newRow("header cut short at the end of the file")
         << general + "[Pro" << QStringList { "3: [Pro" };
     QTest::newRow("header and nothing else at the end of the file")
@@ -380,7 +381,8 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
     QTest::newRow("type's key in another section")
         << "[General]\ninstalled=true\nproxyType=3\n" + sync << QStringList { "3: proxyType=3" };
     QTest::newRow("key written out in the general section, reading")
-        << general + "Proxy-Settings\\proxyType=3\n" << QStringList { "3: Proxy-Settings\\proxyType=3" };
+        << general + "Proxy-Settings\\proxyType=3\n"
+        << QStringList { "3: Proxy-Settings\\proxyType=3" };
     QTest::newRow("damage elsewhere") << general + "afterLaunch\n" + proxy + sync << QStringList {};
     QTest::newRow("another section's header damaged, no proxy")
         << general + "[Web-Settings}\nhomePage=x\n" + sync << QStringList {};

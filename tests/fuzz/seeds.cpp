@@ -744,7 +744,8 @@ static void writeProxySeeds()
     headerByte.replace("[Proxy-Settings]", "[Proxy-Setings]");
     QByteArray typeByte = saved;
     typeByte.replace("proxyType=3", "roxyType=3");
-    const QByteArray wide = QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(saved));
+    const QByteArray wide
+        = QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(saved));
     for (const auto &seed : { qMakePair(QStringLiteral("proxy-type-line-damaged"), typeLine),
              qMakePair(QStringLiteral("proxy-header-damaged"), header),
              qMakePair(QStringLiteral("proxy-in-both-forms"), bothForms),

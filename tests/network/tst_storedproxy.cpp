@@ -238,7 +238,8 @@ void StoredProxyTest::unreadableFileRefusesTheProxy()
     QCOMPARE(Kv::SettingsFileCheck::checkFile(path).fileRead, false);
     const QString why = StoredProxyRule::broken(path, false, proxyPageWidgets);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    QCOMPARE(StoredProxyRule::start(path, false, proxyPageWidgets).browser, QStringLiteral("refused"));
+    QCOMPARE(
+        StoredProxyRule::start(path, false, proxyPageWidgets).browser, QStringLiteral("refused"));
     Kv::ProxyConfigPage page;
     const QString said = page.findChild<QLabel *>(QStringLiteral("proxy-refusal"))->text();
     QVERIFY2(said.contains(QStringLiteral("The settings file could not be read (")), qPrintable(said));

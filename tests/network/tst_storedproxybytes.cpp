@@ -114,8 +114,13 @@ QString described(const QByteArray &bytes, const Edit &edit)
 // edit itself stores the page's "system" choice (the type's digit made 2)
 // or cuts the file short before the proxy's section.
 //
+// Every fourth edit is also met by a start that cannot write the mended
+// lines back, as on a full disk.
+//
 // The whole table takes minutes: the suite runs a sample from a fixed seed,
-// KELVRA_EDIT_SEED picks another one, KELVRA_EVERY_EDIT=1 runs them all.
+// KELVRA_EDIT_SEED picks another one, KELVRA_EVERY_EDIT=1 runs them all
+// (with QTEST_FUNCTION_TIMEOUT=3600000, as each row takes longer than the
+// test library's five minutes).
 class StoredProxyBytesTest : public QObject
 {
     Q_OBJECT
@@ -260,44 +265,56 @@ void StoredProxyBytesTest::everyByteEdit()
     QStringList failures;
     int direct = 0;
     int silentlyDirect = 0;
-    for (const Edit &edit : qAsConst(edits)) {
+    for (int i = 0; i < edits.size(); ++i) {
+        const Edit &edit = edits.at(i);
         const QByteArray damaged = edited(bytes, edit);
-        const QString path = m_folder.filePath(QStringLiteral("settings-%1.ini").arg(++m_files));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(damaged), qint64(damaged.size()));
+        for (const bool writeBackFails : { false, true }) {
+            if (writeBackFails && i % 4 != 0)
+                continue;
+            const QString path
+                = m_folder.filePath(QStringLiteral("settings-%1.ini").arg(++m_files));
+            {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QCOMPARE(file.write(damaged), qint64(damaged.size()));
+            }
+            // With a mark at the start the file reads as it was: exactly the
+            // proxy as saved.
+            const bool exact = edit.kind == Edit::MarkAtStart;
+            StoredProxyRule::Start first;
+            QString why = StoredProxyRule::broken(
+                path, writeBackFails, proxyPageWidgets, exact ? saved : QString(), exact, &first);
+            const bool excused = (edit.kind == Edit::Truncate && edit.position <= header)
+                || (edit.kind == Edit::Substitute && edit.position == typeDigit
+                    && edit.byte == '2');
+            if (why.isEmpty() && manual && first.browser == QLatin1String("system") && !excused) {
+                ++direct;
+                // Without a word, or after the box about a damaged file.
+                const bool silent = Kv::SettingsFileCheck::check(damaged).isReadable();
+                silentlyDirect += silent ? 1 : 0;
+                why = QStringLiteral("it goes direct%1, where the file held a manual proxy")
+                          .arg(silent ? QStringLiteral(" in silence") : QString());
+            }
+            if (!why.isEmpty()) {
+                failures.append(
+                    QStringLiteral("%1%2: %3")
+                        .arg(described(bytes, edit),
+                            writeBackFails ? QStringLiteral(", write-back failing") : QString(),
+                            why));
+            }
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".damaged"));
         }
-        // With a mark at the start the file reads as it was: exactly the
-        // proxy as saved.
-        const bool exact = edit.kind == Edit::MarkAtStart;
-        StoredProxyRule::Start first;
-        QString why = StoredProxyRule::broken(
-            path, false, proxyPageWidgets, exact ? saved : QString(), exact, &first);
-        const bool excused = (edit.kind == Edit::Truncate && edit.position <= header)
-            || (edit.kind == Edit::Substitute && edit.position == typeDigit && edit.byte == '2');
-        if (why.isEmpty() && manual && first.browser == QLatin1String("system") && !excused) {
-            ++direct;
-            // Without a word, or after the box about a damaged file.
-            const bool silent = Kv::SettingsFileCheck::check(damaged).isReadable();
-            silentlyDirect += silent ? 1 : 0;
-            why = QStringLiteral("it goes direct%1, where the file held a manual proxy")
-                      .arg(silent ? QStringLiteral(" in silence") : QString());
-        }
-        if (!why.isEmpty())
-            failures.append(QStringLiteral("%1: %2").arg(described(bytes, edit), why));
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral(".damaged"));
     }
     QVERIFY2(failures.isEmpty(),
-        qPrintable(QStringLiteral("%1 of %2 edits break the rule (%3 of them go direct, %4 in "
-                                  "silence); the first ones:\n%5\nthe file:\n%6")
-                       .arg(failures.size())
-                       .arg(edits.size())
-                       .arg(direct)
-                       .arg(silentlyDirect)
-                       .arg(failures.mid(0, 12).join(QLatin1Char('\n')),
-                           QString::fromLatin1(bytes))));
+        qPrintable(
+            QStringLiteral("%1 of %2 edits break the rule (%3 of them go direct, %4 in "
+                           "silence); the first ones:\n%5\nthe file:\n%6")
+                .arg(failures.size())
+                .arg(edits.size())
+                .arg(direct)
+                .arg(silentlyDirect)
+                .arg(failures.mid(0, 12).join(QLatin1Char('\n')), QString::fromLatin1(bytes))));
 }
 
 KV_TEST_MAIN(StoredProxyBytesTest)
