@@ -572,16 +572,14 @@ int editDistance(const QString &a, const QString &b, int limit)
 }
 
 // Whether a name may be `target` damaged: a byte or two of it wrong, lost or
-// added, or cut short, or with more after it; letters in either case. A
-// name this near one of the proxy's is taken for it: no setting of the
-// browser has such a name.
+// added, or cut short after its first five, or with more after it; letters
+// in either case. A name this near one of the proxy's is taken for it: no
+// setting of the browser has such a name.
 bool isNearName(const QString &name, const QString &target)
 {
     const QString folded = name.toLower();
     const QString folder = target.toLower();
-    if (folded.isEmpty())
-        return false;
-    return folder.startsWith(folded) || folded.startsWith(folder)
+    return (folded.size() >= 5 && folder.startsWith(folded)) || folded.startsWith(folder)
         || editDistance(folded, folder, 2) <= 2;
 }
 

@@ -74,7 +74,8 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     //   mark still counts, and so does a line another line's quotes
     //   swallowed);
     // - a section whose name is near the proxy's (a byte or two of it wrong,
-    //   lost or added, in either case, or cut short, or with more after it),
+    //   lost or added, in either case, or cut short after five letters, or
+    //   with more after it),
     //   with all its lines, and a header cut short at the end of the file
     //   that may have been the proxy's;
     // - a key near the proxy's type (or the key below) in another section,

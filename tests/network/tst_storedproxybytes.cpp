@@ -263,6 +263,8 @@ void StoredProxyBytesTest::everyByteEdit()
         QCOMPARE(saved == QLatin1String("system"), !manual);
     }
     QStringList failures;
+    QSet<QString> shownPlaces;
+    QStringList shown;
     int direct = 0;
     int silentlyDirect = 0;
     for (int i = 0; i < edits.size(); ++i) {
@@ -296,6 +298,17 @@ void StoredProxyBytesTest::everyByteEdit()
                           .arg(silent ? QStringLiteral(" in silence") : QString());
             }
             if (!why.isEmpty()) {
+                // The first of each kind of edit on each line is shown.
+                const QString where = QStringLiteral("%1 %2").arg(edit.kind).arg(
+                    bytes.left(qMin(edit.position, bytes.size())).count('\n'));
+                if (!shownPlaces.contains(where)) {
+                    shownPlaces.insert(where);
+                    shown.append(
+                        QStringLiteral("%1%2: %3")
+                            .arg(described(bytes, edit),
+                                writeBackFails ? QStringLiteral(", write-back failing") : QString(),
+                                why));
+                }
                 failures.append(
                     QStringLiteral("%1%2: %3")
                         .arg(described(bytes, edit),
@@ -309,12 +322,12 @@ void StoredProxyBytesTest::everyByteEdit()
     QVERIFY2(failures.isEmpty(),
         qPrintable(
             QStringLiteral("%1 of %2 edits break the rule (%3 of them go direct, %4 in "
-                           "silence); the first ones:\n%5\nthe file:\n%6")
+                           "silence); the first of each kind on each line:\n%5\nthe file:\n%6")
                 .arg(failures.size())
                 .arg(edits.size())
                 .arg(direct)
                 .arg(silentlyDirect)
-                .arg(failures.mid(0, 12).join(QLatin1Char('\n')), QString::fromLatin1(bytes))));
+                .arg(shown.join(QLatin1Char('\n')), QString::fromLatin1(bytes))));
 }
 
 KV_TEST_MAIN(StoredProxyBytesTest)
