@@ -263,6 +263,7 @@ void StoredProxyBytesTest::everyByteEdit()
         QCOMPARE(saved == QLatin1String("system"), !manual);
     }
     QStringList failures;
+    int starts = 0;
     QSet<QString> shownPlaces;
     QStringList shown;
     int direct = 0;
@@ -273,6 +274,7 @@ void StoredProxyBytesTest::everyByteEdit()
         for (const bool writeBackFails : { false, true }) {
             if (writeBackFails && i % 4 != 0)
                 continue;
+            ++starts;
             const QString path
                 = m_folder.filePath(QStringLiteral("settings-%1.ini").arg(++m_files));
             {
@@ -319,15 +321,20 @@ void StoredProxyBytesTest::everyByteEdit()
             QFile::remove(path + QStringLiteral(".damaged"));
         }
     }
+    // The test library cuts a failure's message short: the edits go first.
+    if (!failures.isEmpty()) {
+        qInfo(
+            "The file:\n%s\nThe first failing edit of each kind on each line:", bytes.constData());
+        for (const QString &line : qAsConst(shown))
+            qInfo("%s", qPrintable(line));
+    }
     QVERIFY2(failures.isEmpty(),
-        qPrintable(
-            QStringLiteral("%1 of %2 edits break the rule (%3 of them go direct, %4 in "
-                           "silence); the first of each kind on each line:\n%5\nthe file:\n%6")
-                .arg(failures.size())
-                .arg(edits.size())
-                .arg(direct)
-                .arg(silentlyDirect)
-                .arg(shown.join(QLatin1Char('\n')), QString::fromLatin1(bytes))));
+        qPrintable(QStringLiteral("%1 of %2 starts break the rule (%3 of them go direct, %4 in "
+                                  "silence); the edits are listed above")
+                       .arg(failures.size())
+                       .arg(starts)
+                       .arg(direct)
+                       .arg(silentlyDirect)));
 }
 
 KV_TEST_MAIN(StoredProxyBytesTest)
