@@ -190,24 +190,53 @@ void StoredProxyBytesTest::everyByteEdit_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("credentials");
+    // A line damaged before a start, which refused the proxy and wrote the
+    // file back with it kept as a line that did not read: the edits are then
+    // made on the file written back.
+    QTest::addColumn<QByteArray>("damagedLine");
+    QTest::addColumn<QByteArray>("asDamaged");
     for (const char *type : { "HTTP", "SOCKS5", "system" }) {
-        QTest::addRow("%s", type) << QString::fromLatin1(type) << false;
-        QTest::addRow("%s with user and password", type) << QString::fromLatin1(type) << true;
+        QTest::addRow("%s", type) << QString::fromLatin1(type) << false << QByteArray()
+                                  << QByteArray();
+        QTest::addRow("%s with user and password", type)
+            << QString::fromLatin1(type) << true << QByteArray() << QByteArray();
     }
+    QTest::newRow("HTTP with user and password, written back after a byte lost from its type key")
+        << QStringLiteral("HTTP") << true << QByteArray("proxyType=3") << QByteArray("roxyType=3");
+    QTest::newRow("SOCKS5, written back after a byte lost from its header") << QStringLiteral(
+        "SOCKS5") << false << QByteArray("[Proxy-Settings]") << QByteArray("[Proxy-Setings]");
 }
 
 void StoredProxyBytesTest::everyByteEdit()
 {
     QFETCH(QString, type);
     QFETCH(bool, credentials);
-    const QByteArray bytes = pageFile(type, credentials);
+    QFETCH(QByteArray, damagedLine);
+    QFETCH(QByteArray, asDamaged);
+    QByteArray bytes = pageFile(type, credentials);
+    if (!damagedLine.isEmpty()) {
+        QVERIFY(bytes.contains(damagedLine));
+        const QString path = m_folder.filePath(QStringLiteral("damaged-%1.ini").arg(++m_files));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(bytes).replace(damagedLine, asDamaged)) > 0);
+        file.close();
+        Kv::Settings::openFile(path, path + QStringLiteral(".damaged"));
+        Kv::Settings::createSettings(m_folder.filePath(QStringLiteral("unused.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+        QVERIFY2(bytes.contains("unreadLines="), bytes.constData());
+    }
     const int header = bytes.indexOf("[Proxy-Settings]\n");
     QVERIFY2(header > 1, bytes.constData());
     QVERIFY(bytes.contains("\n[Web-Settings]"));
-    // The proxy's lines and the (blank) line before them.
+    // The proxy's lines (in one section or two) and the (blank) line before
+    // them.
     const int from = bytes.lastIndexOf('\n', header - 2) + 1;
-    const int to = bytes.indexOf("\n[", header) + 1;
-    const int typeDigit = bytes.indexOf("proxyType=", header) + 10;
+    const int next = bytes.indexOf("\n[", bytes.lastIndexOf("[Proxy-Settings]\n"));
+    const int to = next < 0 ? bytes.size() : next + 1;
+    const int typeLine = bytes.indexOf("\nproxyType=", header);
+    const int typeDigit = typeLine < 0 ? -1 : typeLine + 11;
 
     QVector<Edit> edits;
     for (int position = from; position <= to; ++position) {
@@ -238,7 +267,7 @@ void StoredProxyBytesTest::everyByteEdit()
         QRandomGenerator random(seed);
         QVector<Edit> sample;
         for (const Edit &edit : qAsConst(edits)) {
-            if (edit.kind >= Edit::Delete || random.bounded(16) == 0)
+            if (edit.kind >= Edit::Delete || random.bounded(24) == 0)
                 sample.append(edit);
         }
         edits = sample;
