@@ -114,6 +114,8 @@ QString described(const QByteArray &bytes, const Edit &edit)
 // edit itself stores the page's "system" choice (the type's digit made 2)
 // or cuts the file short before the proxy's section.
 //
+// Files a start wrote back after it refused a damaged proxy are edited too:
+// their record of the lines that did not read keeps the proxy refused.
 // Every fourth edit is also met by a start that cannot write the mended
 // lines back, as on a full disk.
 //
