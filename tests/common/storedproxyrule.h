@@ -111,6 +111,9 @@ inline Start start(const QString &path, bool writeBackFails, const std::function
     // Every key the launcher reads, as it reads them.
     const Kv::SettingsFileCheck check = Kv::SettingsFileCheck::checkFile(path);
     QStringList keys = check.keys();
+    // Neither answers an empty key (a line "=value"); the settings object
+    // warns of each one asked for.
+    keys.removeAll(QString());
     keys.sort();
     const QVariantHash launcherValues = check.values(keys);
 
