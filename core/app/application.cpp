@@ -789,9 +789,10 @@ void Application::showRefusedProxyMessage()
                        .arg(PlainText::bounded(proxy.unreadFileError()));
         } else {
             // The lines themselves name the proxy when none of it read.
-            QStringList lines { tr("Lines of the proxy settings could not be read, so the proxy "
-                                   "(host \"%1\", port %2, as far as they read) is not known for "
-                                   "sure. So that nothing goes out without it, Kelvra loads no "
+            QStringList lines { tr("Lines of the proxy settings could not be read, or not as "
+                                   "the Proxy page writes them, so the proxy (host \"%1\", port "
+                                   "%2, as far as they read) is not known for sure. So that "
+                                   "nothing goes out without it, Kelvra loads no "
                                    "page until it is saved again: check it, or choose the system "
                                    "proxy configuration, on the Proxy page of the preferences.")
                                     .arg(host, port) };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace Kv {
 
@@ -535,6 +536,93 @@ const QString &proxyPrefix()
     return prefix;
 }
 
+// The keys the Proxy page writes, and the one the start-up check adds.
+bool isProxyKeyName(const QString &name)
+{
+    static const QStringList names { QStringLiteral("proxyType"), QStringLiteral("hostName"),
+        QStringLiteral("port"), QStringLiteral("username"), QStringLiteral("password"),
+        QStringLiteral("unreadLines") };
+    return names.contains(name);
+}
+
+// The number of bytes to change, put in or take out to make one text the
+// other, counted up to `limit` (more is returned as limit + 1).
+int editDistance(const QString &a, const QString &b, int limit)
+{
+    if (qAbs(a.size() - b.size()) > limit)
+        return limit + 1;
+    QVector<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        int least = row[0];
+        for (int j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = qMin(
+                qMin(above, row[j - 1]) + 1, diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1));
+            diagonal = above;
+            least = qMin(least, row[j]);
+        }
+        if (least > limit)
+            return limit + 1;
+    }
+    return row[b.size()];
+}
+
+// Whether a name may be `target` damaged: a byte or two of it wrong, lost or
+// added, or cut short after its first five, or with more after it; letters
+// in either case. A name this near one of the proxy's is taken for it: no
+// setting of the browser has such a name.
+bool isNearName(const QString &name, const QString &target)
+{
+    const QString folded = name.toLower();
+    const QString folder = target.toLower();
+    return (folded.size() >= 5 && folder.startsWith(folded)) || folded.startsWith(folder)
+        || editDistance(folded, folder, 2) <= 2;
+}
+
+// Whether a section of this prefix is, or may be, the proxy's.
+bool isProxySection(const QString &prefix)
+{
+    return prefix == proxyPrefix()
+        || isNearName(prefix.chopped(prefix.endsWith(QLatin1Char('/'))), proxyPrefix().chopped(1));
+}
+
+// Whether a key in another section may be one of the proxy's: its own name
+// near the two only the proxy's section has, or written out with a section
+// name that may be the proxy's.
+bool isNearProxyKey(const QString &key)
+{
+    const int slash = key.lastIndexOf(QLatin1Char('/'));
+    const QString name = key.mid(slash + 1);
+    if (editDistance(name.toLower(), QStringLiteral("proxytype"), 2) <= 2
+        || editDistance(name.toLower(), QStringLiteral("unreadlines"), 2) <= 2)
+        return true;
+    return slash > 0 && isProxySection(key.left(slash + 1));
+}
+
+// Whether the bytes hold text in UTF-16 or UTF-32, which the settings object
+// reads byte by byte as nothing the browser wrote: a mark of either, or a
+// NUL on every other byte of the start.
+bool isWideText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")
+        || bytes.startsWith(QByteArray("\0\0\xfe\xff", 4)))
+        return true;
+    const int pairs = qMin(bytes.size() / 2, 8);
+    if (pairs < 4)
+        return false;
+    bool little = true;
+    bool big = true;
+    for (int i = 0; i < pairs; ++i) {
+        little = little && bytes.at(2 * i) != '\0' && bytes.at(2 * i + 1) == '\0';
+        big = big && bytes.at(2 * i) == '\0' && bytes.at(2 * i + 1) != '\0';
+    }
+    return little || big;
+}
+
 } // namespace
 
 QString SettingsFileCheck::proxyUnreadLinesKey()
@@ -551,6 +639,14 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
 {
     SettingsFileCheck result;
     const int size = bytes.size();
+    if (isWideText(bytes)) {
+        // Nothing of it reads as what it holds, the proxy's settings least
+        // of all.
+        result.fileRead = false;
+        result.fileError = QStringLiteral("its text is in UTF-16 or UTF-32, which is not read");
+        result.unreadProxyLines.append(QStringLiteral("0: ") + result.fileError);
+        return result;
+    }
 
     // A UTF-8 byte-order mark makes the settings object decode every value
     // as UTF-8; otherwise each byte is one Latin-1 character.
@@ -575,6 +671,9 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         bool closed;
         bool runsOn; // its quotes or an escape swallowed the lines after it
         QString prefix;
+        // Its name is near the proxy's, not the proxy's: its lines may be
+        // the proxy's settings, and none of them is taken for another's.
+        bool nearProxy = false;
     };
     QVector<Section> sections { { -1, position, size, true, false, QString() } };
     Line line;
@@ -588,8 +687,9 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         // part of its name.
         const bool runsOn = line.openQuotes || swallowsLines(bytes, line);
         const bool closed = close >= 0 && close < line.start + line.length && !runsOn;
-        sections.append(
-            { line.start, position, size, closed, runsOn, sectionPrefix(bytes, line) });
+        const QString prefix = sectionPrefix(bytes, line);
+        sections.append({ line.start, position, size, closed, runsOn, prefix,
+            !runsOn && prefix != proxyPrefix() && isProxySection(prefix) });
     }
 
     // Every line that gives a key or is left out, in the order of the file.
@@ -607,6 +707,8 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         // Where the line it stands for starts, when that is before `start`
         // (a header closed where its line ends leaves none of it out).
         int lineStart = -1;
+        int lineEnd = -1; // where its line ends, before its line break
+        bool proxy = false; // it is, or may be, a line of the proxy's settings
     };
     QVector<Entry> entries;
     // The bytes a line takes with it: its own line break too, so that the
@@ -625,7 +727,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
     for (int s = 0; s < sections.size(); ++s) {
         const Section &section = sections.at(s);
         const int headerEntry = entries.size();
-        if (!section.closed) {
+        if (!section.closed || section.nearProxy) {
             // The settings object names the section with the rest of the
             // header's line, and reads the lines under it into it. The kept
             // lines close the header where its line ends: the same section,
@@ -634,7 +736,14 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             Entry header;
             header.prefix = section.prefix;
             header.dropped = true;
-            if (section.runsOn) {
+            header.proxy = section.nearProxy;
+            if (section.nearProxy) {
+                header.start = section.header;
+                header.end = section.to;
+                header.problem = QStringLiteral("a section whose name is near the proxy's: the "
+                                                "lines under it may be the proxy's settings, and "
+                                                "are left out with it");
+            } else if (section.runsOn) {
                 // Where its line ends is a guess: the lines under it go with
                 // it.
                 header.start = section.header;
@@ -669,6 +778,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             Entry entry;
             entry.start = line.start;
             entry.end = afterMark ? line.start + line.length : lineEnd(line);
+            entry.lineEnd = line.start + line.length;
             entry.prefix = section.prefix;
             if (line.equals >= 0) {
                 const int keyStart = afterMark ? 0 : line.start;
@@ -696,9 +806,10 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                 }
             }
 
-            if (section.runsOn) {
+            if (section.runsOn || section.nearProxy) {
                 entry.start = entry.end = -1; // left out with its header
                 entry.dropped = true;
+                entry.proxy = section.nearProxy;
             } else if (line.openQuotes) {
                 entry.problem = QStringLiteral("quotes that are never closed");
             } else if (line.equals < 0) {
@@ -716,7 +827,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         // A header that gives no key, mostly one cut short at the end of a
         // file cut short, is left out with the lines under it.
         const auto givesKey = [](const Entry &entry) { return entry.hasKey; };
-        if (!section.closed && !section.runsOn
+        if (!section.closed && !section.runsOn && !section.nearProxy
             && std::none_of(entries.cbegin() + headerEntry + 1, entries.cend(), givesKey)) {
             Entry &header = entries[headerEntry];
             header.start = section.header;
@@ -727,6 +838,172 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             for (int i = headerEntry + 1; i < entries.size(); ++i)
                 entries[i].start = entries[i].end = -1; // left out with its header
         }
+    }
+
+    // The proxy's settings are known only as the Proxy page writes them: its
+    // keys in its own section, each one text without a control character.
+    // A line the settings object reads otherwise, but that may hold them, is
+    // left out as one that does not read: the proxy is then in doubt.
+    for (Entry &entry : entries) {
+        if (!entry.hasKey || entry.dropped)
+            continue;
+        QString problem;
+        if (entry.key.startsWith(proxyPrefix())) {
+            const QString name = entry.key.mid(proxyPrefix().size());
+            bool control = false;
+            for (int i = entry.start; i < entry.lineEnd && !control; ++i) {
+                const uchar ch = uchar(bytes.at(i));
+                control = (ch < 0x20 && ch != '\t') || ch == 0x7f;
+            }
+            if (entry.prefix != proxyPrefix())
+                problem = QStringLiteral("a key of the proxy's settings outside their section");
+            else if (!isProxyKeyName(name))
+                problem = QStringLiteral("a key the proxy's settings do not have");
+            else if (control)
+                problem = QStringLiteral("a control character in a line of the proxy's settings");
+            else if (entry.texts.size() != 1 && name != QLatin1String("unreadLines"))
+                problem = QStringLiteral("a list where the proxy's settings hold one value");
+        } else if (isNearProxyKey(entry.key)) {
+            problem = QStringLiteral("a key near one of the proxy's, in another section");
+        }
+        if (problem.isEmpty())
+            continue;
+        entry.dropped = true;
+        entry.proxy = true;
+        entry.problem = problem;
+    }
+
+    // The lines left out and, read line by line as a person reads the file,
+    // what they may have held of the proxy's settings. A damaged line may
+    // have stood for a header (one that lost a bracket) or swallowed the
+    // lines after it: each line counts in the section of the header above
+    // it. A header closed where its line ends did not read, yet the lines
+    // under it keep their section: only its own line is in doubt.
+    QVector<QPair<int, int>> leftOut;
+    QVector<QPair<int, int>> unread;
+    QVector<QPair<int, int>> proxyLeftOut;
+    const auto leftOutLines = [&] {
+        leftOut.clear();
+        unread.clear();
+        proxyLeftOut.clear();
+        for (const Entry &entry : qAsConst(entries)) {
+            if (!entry.dropped || entry.start < 0)
+                continue;
+            const int from = entry.lineStart >= 0 ? entry.lineStart : entry.start;
+            if (entry.lineStart < 0)
+                leftOut.append({ from, entry.end });
+            unread.append({ from, entry.end });
+            // Its first line: the lines its quotes swallowed are placed below.
+            // All of it when it is the proxy's as the settings object reads
+            // it (the lines of a section near the proxy's).
+            if (entry.proxy) {
+                proxyLeftOut.append({ from, entry.end });
+            } else if (entry.prefix == proxyPrefix() || entry.key.startsWith(proxyPrefix())) {
+                int firstEnd = from;
+                while (firstEnd < entry.end && bytes.at(firstEnd) != '\n'
+                    && bytes.at(firstEnd) != '\r')
+                    ++firstEnd;
+                proxyLeftOut.append({ from, firstEnd });
+            }
+        }
+    };
+    const auto overlaps = [](const QVector<QPair<int, int>> &ranges, int from, int to) {
+        for (const QPair<int, int> &range : ranges) {
+            if (range.first < to && from < range.second)
+                return true;
+        }
+        return false;
+    };
+    // Calls `found` with each line (its number, start and end) that may
+    // hold the proxy's settings and did not read where they belong: left
+    // out, or under a header of the proxy's that was.
+    const auto proxyLines = [&](const std::function<void(int, int, int)> &found) {
+        QString plainPrefix;
+        // Whether the header of the lines read now did not read: they would
+        // be in another section, or none, had it read.
+        bool underLeftOutHeader = false;
+        int number = 1;
+        for (int at = codec ? 3 : 0; at < size; ++number) {
+            int end = at;
+            while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+                ++end;
+            int from = at;
+            int to = end;
+            // A mark in mid-file is no character a person sees.
+            const auto isMarkAt = [&](int i) {
+                return i + 3 <= to && bytes.at(i) == '\xef' && bytes.at(i + 1) == '\xbb'
+                    && bytes.at(i + 2) == '\xbf';
+            };
+            while (from < to
+                && (bytes.at(from) == ' ' || bytes.at(from) == '\t' || isMarkAt(from)))
+                from += isMarkAt(from) ? 3 : 1;
+            while (to > from && (bytes.at(to - 1) == ' ' || bytes.at(to - 1) == '\t'))
+                --to;
+            bool aboutProxy = overlaps(proxyLeftOut, at, end);
+            if (from < to && bytes.at(from) != ';') {
+                const int equals = bytes.indexOf('=', from);
+                const bool hasEquals = equals >= 0 && equals < to;
+                if (bytes.at(from) == '[' || (bytes.at(to - 1) == ']' && !hasEquals)) {
+                    const int nameStart = bytes.at(from) == '[' ? from + 1 : from;
+                    const int close = bytes.indexOf(']', nameStart);
+                    const int nameEnd = close >= 0 && close < to ? close : to;
+                    const QByteArray name = bytes.mid(nameStart, nameEnd - nameStart);
+                    plainPrefix = prefixOfName(name);
+                    underLeftOutHeader = overlaps(leftOut, at, end);
+                    // A header cut short by the end of the file, however
+                    // little of it is left, may have been the proxy's.
+                    const bool cutShort = end == size && nameEnd == to && bytes.at(from) == '[';
+                    // A bracket before a key of the proxy's makes a header.
+                    QString key;
+                    appendUnescapedKey(
+                        bytes, nameStart, hasEquals && equals < nameEnd ? equals : nameEnd, key);
+                    aboutProxy = aboutProxy || isProxySection(plainPrefix) || isNearProxyKey(key)
+                        || (cutShort
+                            && proxyPrefix().toLower().startsWith(
+                                QString::fromLatin1(name.trimmed()).toLower()));
+                } else {
+                    aboutProxy = aboutProxy || isProxySection(plainPrefix);
+                    // A line that lost its equals sign names its key with
+                    // all it holds.
+                    if (!aboutProxy) {
+                        int keyEnd = hasEquals ? equals : to;
+                        while (keyEnd > from
+                            && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
+                            --keyEnd;
+                        QString key = plainPrefix;
+                        appendUnescapedKey(bytes, from, keyEnd, key);
+                        aboutProxy = key.startsWith(proxyPrefix()) || isNearProxyKey(key);
+                    }
+                }
+            }
+            if (aboutProxy && from < to && (underLeftOutHeader || overlaps(unread, at, end)))
+                found(number, at, end);
+            at = end;
+            if (at < size) {
+                ++at;
+                if (bytes.at(at - 1) == '\r' && at < size && bytes.at(at) == '\n')
+                    ++at;
+            }
+        }
+    };
+
+    // The lines under a header of the proxy's that did not read are read in
+    // the section above it: they go with it, not to be taken for another
+    // section's.
+    leftOutLines();
+    if (!leftOut.isEmpty()) {
+        proxyLines([&](int, int from, int to) {
+            if (overlaps(unread, from, to))
+                return;
+            for (Entry &entry : entries) {
+                if (entry.dropped || entry.start < from || entry.start >= to)
+                    continue;
+                entry.dropped = true;
+                entry.proxy = true;
+                entry.problem = QStringLiteral("a line of the proxy's settings under a header "
+                                               "that does not read");
+            }
+        });
     }
 
     // Where a key is given more than once, the settings object keeps the value
@@ -757,92 +1034,43 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             result.keptTexts.insert(entry.key, entry.texts);
     }
 
-    // What the lines left out held of the proxy's settings. A damaged line
-    // may have stood for a header (one that lost a bracket) or swallowed the
-    // lines after it: the left-out bytes are also read line by line, as a
-    // person reads the file, each line in the section of the header above it.
-    // A header closed where its line ends did not read, yet the lines under
-    // it keep their section: only its own line is in doubt.
-    QVector<QPair<int, int>> leftOut;
-    QVector<QPair<int, int>> unread;
-    QVector<QPair<int, int>> proxyLeftOut;
-    for (const Entry &entry : qAsConst(entries)) {
-        if (!entry.dropped || entry.start < 0)
-            continue;
-        const int from = entry.lineStart >= 0 ? entry.lineStart : entry.start;
-        if (entry.lineStart < 0)
-            leftOut.append({ from, entry.end });
-        unread.append({ from, entry.end });
-        // Its first line: the lines its quotes swallowed are placed below.
-        if (entry.prefix == proxyPrefix() || entry.key.startsWith(proxyPrefix())) {
-            int firstEnd = from;
-            while (firstEnd < entry.end && bytes.at(firstEnd) != '\n' && bytes.at(firstEnd) != '\r')
-                ++firstEnd;
-            proxyLeftOut.append({ from, firstEnd });
-        }
-    }
+    leftOutLines();
     if (!unread.isEmpty()) {
-        const auto overlaps = [](const QVector<QPair<int, int>> &ranges, int from, int to) {
-            for (const QPair<int, int> &range : ranges) {
-                if (range.first < to && from < range.second)
-                    return true;
-            }
-            return false;
-        };
-        QString plainPrefix;
-        // Whether the header of the lines read now did not read: they would
-        // be in another section, or none, had it read.
-        bool underLeftOutHeader = false;
-        int number = 1;
-        for (int at = codec ? 3 : 0; at < size; ++number) {
-            int end = at;
+        proxyLines([&](int number, int from, int to) {
+            // Kept whole for repair, up to a length no line of the
+            // browser's own reaches.
+            const QByteArray raw = bytes.mid(from, qMin(to - from, 4096));
+            result.unreadProxyLines.append(QStringLiteral("%1: %2").arg(number).arg(
+                codec ? codec->toUnicode(raw) : QString::fromLatin1(raw.constData(), raw.size())));
+        });
+    }
+
+    // The proxy's section without its type, the lines that read or not: the
+    // proxy it held is not known (a line lost, or the file cut short).
+    const QString typeKey = proxyPrefix() + QStringLiteral("proxyType");
+    if (result.unreadProxyLines.isEmpty() && !result.keptTexts.contains(typeKey)
+        && !result.keptTexts.contains(proxyUnreadLinesKey())) {
+        for (const Section &section : qAsConst(sections)) {
+            if (section.prefix != proxyPrefix())
+                continue;
+            Entry entry;
+            entry.start = entry.end = section.header;
+            entry.dropped = true;
+            entry.problem = QStringLiteral("the proxy's settings without their type");
+            // In the order of the file.
+            auto after = std::find_if(entries.begin(), entries.end(),
+                [&](const Entry &other) { return other.start > section.header; });
+            entries.insert(after, entry);
+            int end = section.header;
             while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
                 ++end;
-            int from = at;
-            int to = end;
-            while (from < to && (bytes.at(from) == ' ' || bytes.at(from) == '\t'))
-                ++from;
-            while (to > from && (bytes.at(to - 1) == ' ' || bytes.at(to - 1) == '\t'))
-                --to;
-            bool aboutProxy = overlaps(proxyLeftOut, at, end);
-            if (from < to && bytes.at(from) != ';') {
-                const int equals = bytes.indexOf('=', from);
-                const bool hasEquals = equals >= 0 && equals < to;
-                if (bytes.at(from) == '[' || (bytes.at(to - 1) == ']' && !hasEquals)) {
-                    const int nameStart = bytes.at(from) == '[' ? from + 1 : from;
-                    const int close = bytes.indexOf(']', nameStart);
-                    const int nameEnd = close >= 0 && close < to ? close : to;
-                    plainPrefix = prefixOfName(bytes.mid(nameStart, nameEnd - nameStart));
-                    underLeftOutHeader = overlaps(leftOut, at, end);
-                    aboutProxy = aboutProxy || plainPrefix == proxyPrefix();
-                } else {
-                    aboutProxy = aboutProxy || plainPrefix == proxyPrefix();
-                    // A line that lost its equals sign names its key with
-                    // all it holds.
-                    if (!aboutProxy) {
-                        int keyEnd = hasEquals ? equals : to;
-                        while (keyEnd > from
-                            && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
-                            --keyEnd;
-                        QString key = plainPrefix;
-                        appendUnescapedKey(bytes, from, keyEnd, key);
-                        aboutProxy = key.startsWith(proxyPrefix());
-                    }
-                }
-            }
-            if (aboutProxy && from < to && (underLeftOutHeader || overlaps(unread, at, end))) {
-                // Kept whole for repair, up to a length no line of the
-                // browser's own reaches.
-                const QByteArray raw = bytes.mid(at, qMin(end - at, 4096));
-                result.unreadProxyLines.append(QStringLiteral("%1: %2").arg(number).arg(
-                    codec ? codec->toUnicode(raw) : QString::fromLatin1(raw)));
-            }
-            at = end;
-            if (at < size) {
-                ++at;
-                if (bytes.at(at - 1) == '\r' && at < size && bytes.at(at) == '\n')
-                    ++at;
-            }
+            const QByteArray raw = bytes.mid(section.header, qMin(end - section.header, 4096));
+            result.unreadProxyLines.append(
+                QStringLiteral("%1: %2")
+                    .arg(LineCounter(bytes).lineAt(section.header))
+                    .arg(codec ? codec->toUnicode(raw)
+                               : QString::fromLatin1(raw.constData(), raw.size())));
+            break;
         }
     }
 

@@ -62,11 +62,29 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     // which any reader of the file reads as a value like any other.
     QByteArray mendedLines() const;
     static QString proxyUnreadLinesKey();
-    // Whether a line that did not read held, or may have held, a setting of
-    // the proxy: a line under a header of the proxy's section or one that
-    // names a key of it, read line by line as a person reads the file
-    // (a header without one of its brackets still counts, and so does a line
-    // that another line's quotes swallowed), or a file that was not read.
+    // Whether the proxy's settings are in doubt. They are known only in one
+    // of two forms: a "[Proxy-Settings]" section as the Proxy page writes
+    // it (its type there, each of its keys one it writes, one text without a
+    // control character), or none at all, with no line that did not read
+    // and may have held it, and no key of it anywhere else. Anything else
+    // leaves the lines that may hold it out, as lines that do not read:
+    // - a line that did not read under a header of the proxy's section or
+    //   one that names a key of it, read line by line as a person reads the
+    //   file (a header without one of its brackets or after a byte-order
+    //   mark still counts, and so does a line another line's quotes
+    //   swallowed);
+    // - a section whose name is near the proxy's (a byte or two of it wrong,
+    //   lost or added, in either case, or cut short after five letters, or
+    //   with more after it),
+    //   with all its lines, and a header cut short at the end of the file
+    //   that may have been the proxy's;
+    // - a key near the proxy's type (or the key below) in another section,
+    //   a key the proxy's section does not have, or one of its keys
+    //   written out in another section;
+    // - the proxy's section without its type (a line lost, a file cut
+    //   short), and a file that was not read or is in UTF-16 or UTF-32.
+    // Damage that cannot have held the proxy leaves a file without one as
+    // it is.
     bool isProxyInDoubt() const { return !unreadProxyLines.isEmpty(); }
 
     // The values the check lets through in the binary form: those any stored

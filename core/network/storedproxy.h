@@ -18,9 +18,10 @@ namespace Kv {
 // It never goes out direct while the page shows a manual proxy.
 //
 // The stored proxy is refused whenever it cannot be known for sure: lines
-// of its settings that did not read (kept under "unreadLines" by the
-// start-up check of the file, until a choice is saved), a type the page
-// cannot show as it works, or a host or port the engine cannot use.
+// of its settings that did not read, or not as the Proxy page writes them
+// (kept under "unreadLines" by the start-up check of the file, until a
+// choice is saved; see SettingsFileCheck::isProxyInDoubt()), a type the
+// page cannot show as it works, or a host or port the engine cannot use.
 class KELVRA_CORE_EXPORT StoredProxy
 {
 public:

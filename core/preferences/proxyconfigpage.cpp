@@ -104,8 +104,8 @@ void ProxyConfigPage::loadSettings()
                             "saving it.")
                              .arg(PlainText::bounded(fileError)));
         } else {
-            lines.append(tr("These lines of the proxy settings could not be read; check the "
-                            "proxy before saving it:"));
+            lines.append(tr("These lines of the proxy settings could not be read, or not as "
+                            "this page writes them; check the proxy before saving it:"));
             lines += stored.shownUnreadLines();
         }
     }

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSize>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUrl>
@@ -325,7 +326,66 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
         << general + proxy + "Sync]\nport=443\n" << QStringList { "7: Sync]" };
     QTest::newRow("junk line in the proxy's section")
         << general + proxy + "\x01junk\n" << QStringList { "7: \x01junk" };
+    // One byte of the proxy's lines as the Proxy page writes them: the
+    // section read under another name, or a key it does not have, or one
+    // near its type elsewhere. All of it is the proxy's, in doubt.
+    const QByteArray keys = "hostName=proxy.example\nport=3128\nproxyType=3\n";
+    const QStringList keysUnread { "4: hostName=proxy.example", "5: port=3128", "6: proxyType=3" };
+    QTest::newRow("header's bracket turned into a brace")
+        << general + "[Proxy-Settings}\n" + keys + sync
+        << QStringList { "3: [Proxy-Settings}" } + keysUnread;
+    QTest::newRow("header's bracket turned into a NUL")
+        << general + QByteArray("[Proxy-Settings\0\n", 17) + keys
+        << QStringList { QString::fromLatin1("3: [Proxy-Settings\0", 19) } + keysUnread;
+    QTest::newRow("NUL in the header's name")
+        << general + QByteArray("[Proxy-Set\0tings]\n", 18) + keys
+        << QStringList { QString::fromLatin1("3: [Proxy-Set\0tings]", 20) } + keysUnread;
+    QTest::newRow("quote in the header's name")
+        << general + "[Proxy-\"Settings]\n" + keys + sync
+        << QStringList { "3: [Proxy-\"Settings]" } + keysUnread;
+    QTest::newRow("line break in the header's name")
+        << general + "[Proxy-Se\rttings]\n" + keys
+        << QStringList { "3: [Proxy-Se", "4: ttings]", "5: hostName=proxy.example", "6: port=3128",
+               "7: proxyType=3" };
+    QTest::newRow("a letter lost from the header's name")
+        << general + "[Proxy-Setings]\n" + keys
+        << QStringList { "3: [Proxy-Setings]" } + keysUnread;
+    QTest::newRow("header cut short at the end of the file")
+        << general + "[Pro" << QStringList { "3: [Pro" };
+    QTest::newRow("header and nothing else at the end of the file")
+        << general + "[Proxy-Settings]\n" << QStringList { "3: [Proxy-Settings]" };
+    QTest::newRow("byte-order mark before the header in mid-file")
+        << general + "\xef\xbb\xbf[Proxy-Settings]\n" + keys
+        << QStringList { QString::fromLatin1("3: \xef\xbb\xbf[Proxy-Settings]") } + keysUnread;
+    QTest::newRow("file saved as UTF-16")
+        << QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(general + proxy))
+        << QStringList { "0: its text is in UTF-16 or UTF-32, which is not read" };
+    QTest::newRow("a letter lost from the type's key")
+        << general + "[Proxy-Settings]\nhostName=proxy.example\nport=3128\nroxyType=3\n"
+        << QStringList { "6: roxyType=3" };
+    QTest::newRow("NUL in the type's key")
+        << general + QByteArray("[Proxy-Settings]\nport=3128\nproxy\0Type=3\n", 40)
+        << QStringList { QString::fromLatin1("5: proxy\0Type=3", 15) };
+    QTest::newRow("bracket before the type's key")
+        << general + "[Proxy-Settings]\nhostName=proxy.example\n[proxyType=3\nusername=me\n"
+        << QStringList { "5: [proxyType=3" };
+    QTest::newRow("section without its type")
+        << general + "[Proxy-Settings]\nhostName=proxy.example\nport=3128\n"
+        << QStringList { "3: [Proxy-Settings]" };
+    QTest::newRow("control character in a value")
+        << general + "[Proxy-Settings]\nproxyType=3\npassword=se\x01cret\n"
+        << QStringList { "5: password=se\x01cret" };
+    QTest::newRow("list where one value belongs")
+        << general + "[Proxy-Settings]\nproxyType=3\nhostName=proxy,example\n"
+        << QStringList { "5: hostName=proxy,example" };
+    QTest::newRow("type's key in another section")
+        << "[General]\ninstalled=true\nproxyType=3\n" + sync << QStringList { "3: proxyType=3" };
+    QTest::newRow("key written out in the general section, reading")
+        << general + "Proxy-Settings\\proxyType=3\n"
+        << QStringList { "3: Proxy-Settings\\proxyType=3" };
     QTest::newRow("damage elsewhere") << general + "afterLaunch\n" + proxy + sync << QStringList {};
+    QTest::newRow("another section's header damaged, no proxy")
+        << general + "[Web-Settings}\nhomePage=x\n" + sync << QStringList {};
     QTest::newRow("header elsewhere never closed, with keys of the proxy's names")
         << general + proxy + "[Sync\nhostName=sync.example\nport=443\n" << QStringList {};
     QTest::newRow("quoted value over two lines elsewhere")

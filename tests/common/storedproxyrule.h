@@ -111,6 +111,9 @@ inline Start start(const QString &path, bool writeBackFails, const std::function
     // Every key the launcher reads, as it reads them.
     const Kv::SettingsFileCheck check = Kv::SettingsFileCheck::checkFile(path);
     QStringList keys = check.keys();
+    // Neither answers an empty key (a line "=value"); the settings object
+    // warns of each one asked for.
+    keys.removeAll(QString());
     keys.sort();
     const QVariantHash launcherValues = check.values(keys);
 
@@ -144,11 +147,15 @@ inline Start start(const QString &path, bool writeBackFails, const std::function
 // Why the rule does not hold for the file at `path`; empty when it does.
 // `intended`, when given, is the answer of the same file undamaged: a
 // damaged file goes by it or is refused. `exact` asks for the intended
-// answer itself (damage that cannot touch the proxy).
+// answer itself (damage that cannot touch the proxy). `firstStart`, when
+// given, gets what the first start went by.
 inline QString broken(const QString &path, bool writeBackFails,
-    const std::function<PageView()> &page, const QString &intended = QString(), bool exact = false)
+    const std::function<PageView()> &page, const QString &intended = QString(), bool exact = false,
+    Start *firstStart = nullptr)
 {
     const Start first = start(path, writeBackFails, page);
+    if (firstStart)
+        *firstStart = first;
     if (!first.broken.isEmpty())
         return first.broken;
     if (first.launcher != first.browser)

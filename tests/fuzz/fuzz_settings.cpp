@@ -5,28 +5,21 @@
 // object (Kv::Settings): whatever the check lets through must read without
 // harm, and both must go by the same value for every key, in whatever order
 // the browser's parts ask for them. For the stored proxy, both reach the same
-// answer, which is either the proxy that the Proxy page shows or "refused",
-// on this start and on the later ones (see storedproxyrule.h); so too when
-// the mended lines cannot be written back.
-#include "fuzzsupport.h"
+// answer, which is either the proxy that the Proxy page shows (read from its
+// widgets) or "refused", on this start and on the later ones (see
+// storedproxyrule.h); so too when the mended lines cannot be written back.
+#include "fuzzgui.h"
+#include "proxypageview.h"
 #include "storedproxyrule.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSettings>
-
-namespace {
-
-StoredProxyRule::PageView pageView()
-{
-    return StoredProxyRule::pageViewOf(Kv::StoredProxy::fromSettings());
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    KvFuzz::setUp();
-    new QCoreApplication(*argc, *argv);
+    // The Proxy page is built on each file, as the preferences build it,
+    // and what it shows is read from its widgets.
+    KvFuzz::setUpGui<QApplication>(argc, argv);
     return 0;
 }
 
@@ -39,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const bool writeBackFails : { false, true }) {
         const QString path
             = KvFuzz::inputFile(data, size, QStringLiteral("settings-%1.ini").arg(++run));
-        const QString why = StoredProxyRule::broken(path, writeBackFails, pageView);
+        const QString why = StoredProxyRule::broken(path, writeBackFails, proxyPageWidgets);
         if (!why.isEmpty()) {
             fprintf(stderr, "%s%s\n", writeBackFails ? "With the write-back failing: " : "",
                 qPrintable(why));

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
@@ -49,6 +50,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVector>
@@ -689,22 +691,23 @@ static void writePreferencePagesSeeds()
     Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
 }
 
-// settings.ini with a manual proxy as the Proxy page saves it, the same
-// file as an editor or a damaged disk may leave it (its type line, its
-// header, its keys in the general section too), and what the browser writes
-// back for one whose proxy lines did not read.
-static void writeProxySeeds()
+// settings.ini as the Proxy page saves it: a manual HTTP or SOCKS5 proxy,
+// or the system's configuration after one.
+static QByteArray proxyPageFile(const QString &choice, int type)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("settings.ini"));
     Kv::Settings::createSettings(path);
     Kv::Settings().setValue(QStringLiteral("installed"), true);
+    Kv::Settings().setValue(
+        QStringLiteral("Web-Settings/homePage"), QStringLiteral("https://start.example/"));
     {
         Kv::ProxyConfigPage page;
-        for (QRadioButton *choice : page.findChildren<QRadioButton *>()) {
-            if (choice->text() == QLatin1String("Manual configuration"))
-                choice->setChecked(true);
+        for (QRadioButton *button : page.findChildren<QRadioButton *>()) {
+            if (button->text() == choice)
+                button->setChecked(true);
         }
+        page.findChild<QComboBox *>()->setCurrentIndex(type);
         const QList<QLineEdit *> fields = page.findChildren<QLineEdit *>();
         fields.at(0)->setText(QStringLiteral("proxy.example"));
         fields.at(1)->setText(QStringLiteral("3128"));
@@ -714,17 +717,41 @@ static void writeProxySeeds()
     }
     Kv::Settings::syncSettings();
     Kv::Settings::createSettings(folder.filePath(QStringLiteral("unused.ini")));
-    const QByteArray saved = readFile(path);
+    return readFile(path);
+}
+
+// settings.ini with a proxy as the Proxy page saves it, the same file as an
+// editor or a damaged disk may leave it (its type line, its header, a byte
+// of either, its keys in the general section too, the whole file in
+// UTF-16), and what the browser writes back for one whose proxy lines did
+// not read.
+static void writeProxySeeds()
+{
+    QTemporaryDir folder;
+    const QString manual = QStringLiteral("Manual configuration");
+    const QByteArray saved = proxyPageFile(manual, 0);
     writeSeed(QStringLiteral("settings"), QStringLiteral("proxy"), saved);
+    writeSeed(QStringLiteral("settings"), QStringLiteral("proxy-socks5"), proxyPageFile(manual, 1));
+    writeSeed(QStringLiteral("settings"), QStringLiteral("proxy-system"),
+        proxyPageFile(QStringLiteral("System proxy configuration"), 0));
 
     QByteArray typeLine = saved;
     typeLine.replace("proxyType=3", "proxyType=\"3");
     QByteArray header = saved;
     header.replace("[Proxy-Settings]", "[Proxy-Settings");
     const QByteArray bothForms = "[General]\nProxy-Settings\\proxyType=1\n" + saved;
+    QByteArray headerByte = saved;
+    headerByte.replace("[Proxy-Settings]", "[Proxy-Setings]");
+    QByteArray typeByte = saved;
+    typeByte.replace("proxyType=3", "roxyType=3");
+    const QByteArray wide
+        = QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(saved));
     for (const auto &seed : { qMakePair(QStringLiteral("proxy-type-line-damaged"), typeLine),
              qMakePair(QStringLiteral("proxy-header-damaged"), header),
-             qMakePair(QStringLiteral("proxy-in-both-forms"), bothForms) }) {
+             qMakePair(QStringLiteral("proxy-in-both-forms"), bothForms),
+             qMakePair(QStringLiteral("proxy-header-byte-lost"), headerByte),
+             qMakePair(QStringLiteral("proxy-type-key-byte-lost"), typeByte),
+             qMakePair(QStringLiteral("proxy-utf-16"), wide) }) {
         writeSeed(QStringLiteral("settings"), seed.first, seed.second);
         writeSeed(QStringLiteral("settingsdiff"), seed.first, seed.second);
     }

@@ -66,8 +66,11 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     // own, "general" with the proxy's keys written out in the general
     // section ("Proxy-Settings\\proxyType=3"), as an editor may leave them,
     // "damaged type" with the proxy's type line and "damaged header" with
-    // the header of its section not reading: the proxy is then not known
-    // for sure, and refused, whatever it was.
+    // the header of its section not reading, "damaged header byte" with one
+    // byte of the header's name wrong and "damaged type key" with one byte
+    // lost from the type's key, so that both lines read, but not as the
+    // proxy's: the proxy is then not known for sure, and refused, whatever
+    // it was.
     QTest::addColumn<QString>("file");
     // What comes before the start that gets the page: "" nothing, "later
     // start" a start that ends (the one that finds a damaged file).
@@ -90,6 +93,12 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     row("usable proxy, its section header damaged", "usable", "start", false, "damaged header");
     row("usable proxy, its section header damaged, the next start", "usable", "start", true,
         "damaged header", "later start");
+    row("usable proxy, a byte of its header wrong", "usable", "start", true,
+        "damaged header byte");
+    row("usable proxy, a byte of its header wrong, the next start", "usable", "start", true,
+        "damaged header byte", "later start");
+    row("usable proxy, a byte lost from its type key, the next start", "usable", "start", false,
+        "damaged type key", "later start");
     row("proxy keys in the general section", "refused", "start", true, "general");
     row("start with -p work", "refused", "start of work", true, "");
     row("private window of -p work, refused proxy", "refused", "private window of work", true, "");
@@ -161,6 +170,10 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         settingsText.replace("proxyType=3", "proxyType=\"3");
     else if (file == QLatin1String("damaged header"))
         settingsText.replace("[Proxy-Settings]", "[Proxy-Settings");
+    else if (file == QLatin1String("damaged header byte"))
+        settingsText.replace("[Proxy-Settings]", "[Proxy-Settings}");
+    else if (file == QLatin1String("damaged type key"))
+        settingsText.replace("proxyType=3", "roxyType=3");
     if (file == QLatin1String("damaged line"))
         settingsText += "\n[Edited]\nthis line has no value\n";
     QVERIFY(QDir().mkpath(folder));

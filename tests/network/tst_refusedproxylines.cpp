@@ -50,8 +50,9 @@ void RefusedProxyLinesTest::theProxyIsRefusedAndNamed()
     QMessageBox *message = refusedProxyMessage(window);
     QVERIFY2(message, "no word of the refused proxy");
     QVERIFY2(message->text().contains(QStringLiteral(
-                 "Lines of the proxy settings could not be read, so the proxy (host "
-                 "\"proxy.example\", port 3128, as far as they read) is not known for sure.")),
+                 "Lines of the proxy settings could not be read, or not as the Proxy page "
+                 "writes them, so the proxy (host \"proxy.example\", port 3128, as far as they "
+                 "read) is not known for sure.")),
         qPrintable(message->text()));
     message->close();
 

@@ -3,6 +3,7 @@
 #include "network/storedproxy.h"
 #include "preferences/proxyconfigpage.h"
 
+#include "proxypageview.h"
 #include "storedproxyrule.h"
 #include "testprofile.h"
 
@@ -125,25 +126,6 @@ QByteArray damaged(const QByteArray &text, const QString &form)
     return result;
 }
 
-StoredProxyRule::PageView realPageView()
-{
-    Kv::ProxyConfigPage page;
-    StoredProxyRule::PageView view;
-    for (QRadioButton *choice : page.findChildren<QRadioButton *>()) {
-        if (choice->text() == QLatin1String("Manual configuration"))
-            view.manual = choice->isChecked();
-    }
-    view.socks = page.findChild<QComboBox *>()->currentText() == QLatin1String("SOCKS5");
-    const QList<QLineEdit *> fields = page.findChildren<QLineEdit *>();
-    view.host = fields.at(0)->text();
-    view.port = fields.at(1)->text();
-    view.user = fields.at(2)->text();
-    view.password = fields.at(3)->text();
-    view.saysRefused
-        = page.findChild<QLabel *>(QStringLiteral("proxy-refusal"))->isVisibleTo(&page);
-    return view;
-}
-
 } // namespace
 
 // The stored proxy on every road a start reads it by: generated settings
@@ -213,8 +195,8 @@ void StoredProxyTest::knownOrRefused()
 
     // What the file undamaged goes by, written back or not (it reads whole).
     QString path = writeFile(undamaged);
-    const QString intended = StoredProxyRule::start(path, false, realPageView).browser;
-    QString why = StoredProxyRule::broken(writeFile(undamaged), false, realPageView);
+    const QString intended = StoredProxyRule::start(path, false, proxyPageWidgets).browser;
+    QString why = StoredProxyRule::broken(writeFile(undamaged), false, proxyPageWidgets);
     QVERIFY2(why.isEmpty(), qPrintable(fail(QStringLiteral("undamaged"), undamaged, why)));
 
     QRandomGenerator random(seed);
@@ -239,7 +221,7 @@ void StoredProxyTest::knownOrRefused()
                                              writeBackFails ? QStringLiteral("write-back failing")
                                                             : QStringLiteral("written back"));
                 why = StoredProxyRule::broken(
-                    writeFile(bytes), writeBackFails, realPageView, intended, exact);
+                    writeFile(bytes), writeBackFails, proxyPageWidgets, intended, exact);
                 QVERIFY2(why.isEmpty(), qPrintable(fail(what, bytes, why)));
             }
         }
@@ -254,9 +236,10 @@ void StoredProxyTest::unreadableFileRefusesTheProxy()
     const QString path = m_folder.filePath(QStringLiteral("unreadable/settings.ini"));
     QVERIFY(QDir().mkpath(path));
     QCOMPARE(Kv::SettingsFileCheck::checkFile(path).fileRead, false);
-    const QString why = StoredProxyRule::broken(path, false, realPageView);
+    const QString why = StoredProxyRule::broken(path, false, proxyPageWidgets);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    QCOMPARE(StoredProxyRule::start(path, false, realPageView).browser, QStringLiteral("refused"));
+    QCOMPARE(
+        StoredProxyRule::start(path, false, proxyPageWidgets).browser, QStringLiteral("refused"));
     Kv::ProxyConfigPage page;
     const QString said = page.findChild<QLabel *>(QStringLiteral("proxy-refusal"))->text();
     QVERIFY2(said.contains(QStringLiteral("The settings file could not be read (")), qPrintable(said));

@@ -1,0 +1,373 @@
+#include "app/settings.h"
+#include "app/settingsfilecheck.h"
+#include "preferences/proxyconfigpage.h"
+
+#include "proxypageview.h"
+#include "storedproxyrule.h"
+#include "testprofile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+// One edit of a settings file's bytes.
+struct Edit
+{
+    enum Kind { Substitute, Insert, Delete, Truncate, MarkAtStart, MarkBefore, Utf16 };
+    Kind kind = Substitute;
+    int position = 0;
+    int byte = 0; // the byte put in, or for Utf16 the form (0 LE, 1 BE, 2 LE without a mark)
+};
+
+const QByteArray s_mark = "\xef\xbb\xbf";
+
+QByteArray edited(const QByteArray &bytes, const Edit &edit)
+{
+    QByteArray result = bytes;
+    switch (edit.kind) {
+    case Edit::Substitute:
+        result[edit.position] = char(edit.byte);
+        break;
+    case Edit::Insert:
+        result.insert(edit.position, char(edit.byte));
+        break;
+    case Edit::Delete:
+        result.remove(edit.position, 1);
+        break;
+    case Edit::Truncate:
+        result.truncate(edit.position);
+        break;
+    case Edit::MarkAtStart:
+        result.prepend(s_mark);
+        break;
+    case Edit::MarkBefore:
+        result.insert(edit.position, s_mark);
+        break;
+    case Edit::Utf16: {
+        QTextCodec *codec = QTextCodec::codecForName(edit.byte == 1 ? "UTF-16BE" : "UTF-16LE");
+        result = codec->fromUnicode(QString::fromLatin1(bytes));
+        if (edit.byte != 2)
+            result.prepend(edit.byte == 1 ? "\xfe\xff" : "\xff\xfe");
+        break;
+    }
+    }
+    return result;
+}
+
+QString byteName(int byte)
+{
+    if (byte >= 0x21 && byte < 0x7f)
+        return QStringLiteral("0x%1 '%2'").arg(byte, 2, 16, QLatin1Char('0')).arg(QChar(byte));
+    return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0'));
+}
+
+QString described(const QByteArray &bytes, const Edit &edit)
+{
+    const int lineStart = bytes.lastIndexOf('\n', edit.position - 1) + 1;
+    int lineEnd = bytes.indexOf('\n', lineStart);
+    if (lineEnd < 0)
+        lineEnd = bytes.size();
+    const QString where = QStringLiteral("at byte %1 (column %2 of line %3 \"%4\")")
+                              .arg(edit.position)
+                              .arg(edit.position - lineStart + 1)
+                              .arg(bytes.left(lineStart).count('\n') + 1)
+                              .arg(QString::fromLatin1(bytes.mid(lineStart, lineEnd - lineStart)));
+    switch (edit.kind) {
+    case Edit::Substitute:
+        return QStringLiteral("byte %1 %2").arg(byteName(edit.byte), where);
+    case Edit::Insert:
+        return QStringLiteral("byte %1 inserted %2").arg(byteName(edit.byte), where);
+    case Edit::Delete:
+        return QStringLiteral("byte deleted %1").arg(where);
+    case Edit::Truncate:
+        return QStringLiteral("cut short after %1 bytes").arg(edit.position);
+    case Edit::MarkAtStart:
+        return QStringLiteral("a byte-order mark at the start");
+    case Edit::MarkBefore:
+        return QStringLiteral("a byte-order mark %1").arg(where);
+    case Edit::Utf16:
+        return QStringList { "saved as UTF-16 (little-endian, with a mark)",
+            "saved as UTF-16 (big-endian, with a mark)",
+            "saved as UTF-16 (little-endian, without a mark)" }
+            .at(edit.byte);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Settings files as the Proxy page saves them, each with one edit of its
+// bytes: every substitution by every byte value, every insertion and
+// deletion on the proxy's lines and the line before them, every
+// truncation, a byte-order mark at the start and before each of those
+// lines, and the file saved as UTF-16. On each, a start and the ones after
+// it go by the proxy the Proxy page shows (read from its widgets) or refuse
+// it, and never go direct while the file held a manual proxy, but where the
+// edit itself stores the page's "system" choice (the type's digit made 2)
+// or cuts the file short before the proxy's section.
+//
+// Files a start wrote back after it refused a damaged proxy are edited too:
+// their record of the lines that did not read keeps the proxy refused.
+// Every fourth edit is also met by a start that cannot write the mended
+// lines back, as on a full disk.
+//
+// The whole table takes minutes: the suite runs a sample from a fixed seed,
+// KELVRA_EDIT_SEED picks another one, KELVRA_EVERY_EDIT=1 runs them all
+// (with QTEST_FUNCTION_TIMEOUT=3600000, as each row takes longer than the
+// test library's five minutes).
+class StoredProxyBytesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyByteEdit_data();
+    void everyByteEdit();
+
+private:
+    QByteArray pageFile(const QString &type, bool credentials);
+
+    QTemporaryDir m_folder;
+    int m_files = 0;
+};
+
+void StoredProxyBytesTest::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+}
+
+void StoredProxyBytesTest::cleanupTestCase()
+{
+    Kv::Settings::createSettings(m_folder.filePath(QStringLiteral("last.ini")));
+}
+
+// The settings file of a profile after a choice saved on the Proxy page,
+// with a section before the proxy's and one after it.
+QByteArray StoredProxyBytesTest::pageFile(const QString &type, bool credentials)
+{
+    const QString path = m_folder.filePath(QStringLiteral("page-%1.ini").arg(++m_files));
+    Kv::Settings::createSettings(path);
+    Kv::Settings().setValue(QStringLiteral("installed"), true);
+    Kv::Settings().setValue(
+        QStringLiteral("Web-Settings/homePage"), QStringLiteral("https://start.example/"));
+    {
+        Kv::ProxyConfigPage page;
+        for (QRadioButton *choice : page.findChildren<QRadioButton *>()) {
+            if (choice->text()
+                == (type == QLatin1String("system") ? QLatin1String("System proxy configuration")
+                                                    : QLatin1String("Manual configuration")))
+                choice->setChecked(true);
+        }
+        page.findChild<QComboBox *>()->setCurrentIndex(type == QLatin1String("SOCKS5") ? 1 : 0);
+        // The system's configuration keeps the fields a person filled in
+        // before choosing it.
+        const QList<QLineEdit *> fields = page.findChildren<QLineEdit *>();
+        fields.at(0)->setText(QStringLiteral("proxy.example"));
+        fields.at(1)->setText(QStringLiteral("3128"));
+        if (credentials) {
+            fields.at(2)->setText(QStringLiteral("me"));
+            fields.at(3)->setText(QStringLiteral("secret"));
+        }
+        if (!page.save())
+            return QByteArray();
+    }
+    Kv::Settings::syncSettings();
+    Kv::Settings::createSettings(m_folder.filePath(QStringLiteral("unused.ini")));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void StoredProxyBytesTest::everyByteEdit_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("credentials");
+    // A line damaged before a start, which refused the proxy and wrote the
+    // file back with it kept as a line that did not read: the edits are then
+    // made on the file written back.
+    QTest::addColumn<QByteArray>("damagedLine");
+    QTest::addColumn<QByteArray>("asDamaged");
+    for (const char *type : { "HTTP", "SOCKS5", "system" }) {
+        QTest::addRow("%s", type) << QString::fromLatin1(type) << false << QByteArray()
+                                  << QByteArray();
+        QTest::addRow("%s with user and password", type)
+            << QString::fromLatin1(type) << true << QByteArray() << QByteArray();
+    }
+    QTest::newRow("HTTP with user and password, written back after a byte lost from its type key")
+        << QStringLiteral("HTTP") << true << QByteArray("proxyType=3") << QByteArray("roxyType=3");
+    QTest::newRow("SOCKS5, written back after a byte lost from its header") << QStringLiteral(
+        "SOCKS5") << false << QByteArray("[Proxy-Settings]") << QByteArray("[Proxy-Setings]");
+}
+
+void StoredProxyBytesTest::everyByteEdit()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, credentials);
+    QFETCH(QByteArray, damagedLine);
+    QFETCH(QByteArray, asDamaged);
+    QByteArray bytes = pageFile(type, credentials);
+    if (!damagedLine.isEmpty()) {
+        QVERIFY(bytes.contains(damagedLine));
+        const QString path = m_folder.filePath(QStringLiteral("damaged-%1.ini").arg(++m_files));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(bytes).replace(damagedLine, asDamaged)) > 0);
+        file.close();
+        Kv::Settings::openFile(path, path + QStringLiteral(".damaged"));
+        Kv::Settings::createSettings(m_folder.filePath(QStringLiteral("unused.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+        QVERIFY2(bytes.contains("unreadLines="), bytes.constData());
+    }
+    const int header = bytes.indexOf("[Proxy-Settings]\n");
+    QVERIFY2(header > 1, bytes.constData());
+    QVERIFY(bytes.contains("\n[Web-Settings]"));
+    // The proxy's lines (in one section or two) and the (blank) line before
+    // them.
+    const int from = bytes.lastIndexOf('\n', header - 2) + 1;
+    const int next = bytes.indexOf("\n[", bytes.lastIndexOf("[Proxy-Settings]\n"));
+    const int to = next < 0 ? bytes.size() : next + 1;
+    const int typeLine = bytes.indexOf("\nproxyType=", header);
+    const int typeDigit = typeLine < 0 ? -1 : typeLine + 11;
+
+    QVector<Edit> edits;
+    for (int position = from; position <= to; ++position) {
+        for (int byte = 0; byte < 256; ++byte) {
+            if (position < to && byte != uchar(bytes.at(position)))
+                edits.append({ Edit::Substitute, position, byte });
+            edits.append({ Edit::Insert, position, byte });
+        }
+        if (position < to) {
+            edits.append({ Edit::Delete, position, 0 });
+            if (position == from || bytes.at(position - 1) == '\n')
+                edits.append({ Edit::MarkBefore, position, 0 });
+        }
+    }
+    for (int size = 0; size < bytes.size(); ++size)
+        edits.append({ Edit::Truncate, size, 0 });
+    edits.append({ Edit::MarkAtStart, 0, 0 });
+    for (int form = 0; form < 3; ++form)
+        edits.append({ Edit::Utf16, 0, form });
+
+    const bool everyEdit = qEnvironmentVariableIntValue("KELVRA_EVERY_EDIT") == 1;
+    bool seedGiven = false;
+    const quint32 seed = qEnvironmentVariableIsSet("KELVRA_EDIT_SEED")
+        ? quint32(qEnvironmentVariableIntValue("KELVRA_EDIT_SEED", &seedGiven))
+        : 75;
+    if (!everyEdit) {
+        // The whole-file edits and a fixed share of the others.
+        QRandomGenerator random(seed);
+        QVector<Edit> sample;
+        for (const Edit &edit : qAsConst(edits)) {
+            if (edit.kind >= Edit::Delete || random.bounded(24) == 0)
+                sample.append(edit);
+        }
+        edits = sample;
+    }
+    qInfo("%s: %d edits (%s)", qPrintable(QTest::currentDataTag()), edits.size(),
+        everyEdit ? "all of them"
+                  : qPrintable(QStringLiteral("a sample from seed %1; KELVRA_EVERY_EDIT=1 runs "
+                                              "them all")
+                                   .arg(seed)));
+
+    const bool manual = type != QLatin1String("system");
+    QString saved;
+    {
+        const QString path = m_folder.filePath(QStringLiteral("saved-%1.ini").arg(++m_files));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        const QString why = StoredProxyRule::broken(path, false, proxyPageWidgets);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        saved = StoredProxyRule::start(path, false, nullptr).browser;
+        QCOMPARE(saved == QLatin1String("system"), !manual);
+    }
+    QStringList failures;
+    int starts = 0;
+    QSet<QString> shownPlaces;
+    QStringList shown;
+    int direct = 0;
+    int silentlyDirect = 0;
+    for (int i = 0; i < edits.size(); ++i) {
+        const Edit &edit = edits.at(i);
+        const QByteArray damaged = edited(bytes, edit);
+        for (const bool writeBackFails : { false, true }) {
+            if (writeBackFails && i % 4 != 0)
+                continue;
+            ++starts;
+            const QString path
+                = m_folder.filePath(QStringLiteral("settings-%1.ini").arg(++m_files));
+            {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QCOMPARE(file.write(damaged), qint64(damaged.size()));
+            }
+            // With a mark at the start the file reads as it was: exactly the
+            // proxy as saved.
+            const bool exact = edit.kind == Edit::MarkAtStart;
+            StoredProxyRule::Start first;
+            QString why = StoredProxyRule::broken(
+                path, writeBackFails, proxyPageWidgets, exact ? saved : QString(), exact, &first);
+            const bool excused = (edit.kind == Edit::Truncate && edit.position <= header)
+                || (edit.kind == Edit::Substitute && edit.position == typeDigit
+                    && edit.byte == '2');
+            if (why.isEmpty() && manual && first.browser == QLatin1String("system") && !excused) {
+                ++direct;
+                // Without a word, or after the box about a damaged file.
+                const bool silent = Kv::SettingsFileCheck::check(damaged).isReadable();
+                silentlyDirect += silent ? 1 : 0;
+                why = QStringLiteral("it goes direct%1, where the file held a manual proxy")
+                          .arg(silent ? QStringLiteral(" in silence") : QString());
+            }
+            if (!why.isEmpty()) {
+                // The first of each kind of edit on each line is shown.
+                const QString where = QStringLiteral("%1 %2").arg(edit.kind).arg(
+                    bytes.left(qMin(edit.position, bytes.size())).count('\n'));
+                if (!shownPlaces.contains(where)) {
+                    shownPlaces.insert(where);
+                    shown.append(
+                        QStringLiteral("%1%2: %3")
+                            .arg(described(bytes, edit),
+                                writeBackFails ? QStringLiteral(", write-back failing") : QString(),
+                                why));
+                }
+                failures.append(
+                    QStringLiteral("%1%2: %3")
+                        .arg(described(bytes, edit),
+                            writeBackFails ? QStringLiteral(", write-back failing") : QString(),
+                            why));
+            }
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".damaged"));
+        }
+    }
+    // The test library cuts a failure's message short: the edits go first.
+    if (!failures.isEmpty()) {
+        qInfo(
+            "The file:\n%s\nThe first failing edit of each kind on each line:", bytes.constData());
+        for (const QString &line : qAsConst(shown))
+            qInfo("%s", qPrintable(line));
+    }
+    QVERIFY2(failures.isEmpty(),
+        qPrintable(QStringLiteral("%1 of %2 starts break the rule (%3 of them go direct, %4 in "
+                                  "silence); the edits are listed above")
+                       .arg(failures.size())
+                       .arg(starts)
+                       .arg(direct)
+                       .arg(silentlyDirect)));
+}
+
+KV_TEST_MAIN(StoredProxyBytesTest)
+
+#include "tst_storedproxybytes.moc"
