@@ -274,6 +274,14 @@ void NetworkManager::sendProbe(const QUrl &url)
         connect(m_probe, &QWebEnginePage::loadFinished, this, &NetworkManager::probeFinished);
     }
     m_probe->load(url);
+    // A probe that a proxy keeps waiting is stopped, and counts as one that
+    // did not reach the closed proxy (which answers at once): the requests
+    // held back must not wait on it for good.
+    const int probe = m_probes;
+    QTimer::singleShot(10000, m_probe, [this, probe] {
+        if (m_taking != Taking::Nothing && m_probes == probe && m_probe)
+            m_probe->triggerAction(QWebEnginePage::Stop);
+    });
 }
 
 void NetworkManager::probeFinished()
