@@ -577,7 +577,8 @@ namespace {
 
 // A web server on this machine's own network address: the engine sends a
 // request for it through a proxy as for any other host, so that one that
-// reaches this server went direct.
+// reaches this server went direct. Like most servers it keeps each
+// connection open for the next request.
 class DirectServer : public QObject
 {
 public:
@@ -590,8 +591,7 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     received += socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                    socket->disconnectFromHost();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -615,8 +615,8 @@ private:
 } // namespace
 
 // After the proxy is changed, no request goes by the proxy before: not the
-// first page, loaded at once, nor any after it, and the new proxy is soon
-// in force. "system" is the system's configuration (here: direct), "A" and
+// first page, loaded at once in the page that showed the pages before, nor
+// any after it, and the new proxy is soon in force. "system" is the system's configuration (here: direct), "A" and
 // "B" manual proxies on the loopback interface.
 void NetworkManagerTest::newProxyFromTheFirstRequest_data()
 {
@@ -668,9 +668,9 @@ void NetworkManagerTest::newProxyFromTheFirstRequest()
         return where;
     };
     int loads = 0;
+    QWebEnginePage page;
     const auto load = [&](const QString &prefix) {
         const QByteArray path = '/' + prefix.toLatin1() + QByteArray::number(++loads);
-        QWebEnginePage page;
         QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(direct.url(path)));
         if (!waitForSignalCount(finished, 1, 30000))
