@@ -192,8 +192,7 @@ void NetworkManager::loadSettings()
         }
         // A new proxy being taken is given up: nothing goes out anyway.
         m_taking = Taking::Nothing;
-        if (m_probe)
-            m_probe->deleteLater();
+        endProbes();
         m_urlInterceptor->setHolding(false);
         m_urlInterceptor->setDotlessThroughProxy(false);
         m_taken = closedProxy();
@@ -252,12 +251,18 @@ void NetworkManager::takeProxy(const QNetworkProxy &proxy)
     m_taken = proxy;
     m_urlInterceptor->setDotlessThroughProxy(false);
     NameLookupGate::close();
-    if (m_taking != Taking::Nothing)
-        return; // the probe on its way goes on with the new proxy
+    if (m_taking == Taking::Closed)
+        return; // the probes go on, then the engine is given the new proxy
+    const bool probing = m_taking == Taking::Chosen;
+    // Only a probe sent from here on tells that the engine left the proxy
+    // it goes by, which may be one set a moment ago.
     m_taking = Taking::Closed;
-    m_probes = 0;
+    m_phaseStart = m_probes + 1;
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(closedProxy());
+    if (probing)
+        return;
+    m_takeStart = m_probes;
     // A request to the closed listener itself (never through a proxy, as the
     // loopback interface never is) has the engine ask for the proxy, and
     // reaches nothing.
@@ -266,6 +271,7 @@ void NetworkManager::takeProxy(const QNetworkProxy &proxy)
 
 void NetworkManager::sendProbe(const QUrl &url)
 {
+    ++m_probes;
     m_probeReachedClosed = false;
     m_probeHost = url.host();
     m_urlInterceptor->setHolding(true, m_probeHost);
@@ -284,35 +290,46 @@ void NetworkManager::sendProbe(const QUrl &url)
     });
 }
 
+void NetworkManager::endProbes()
+{
+    m_probeHost.clear();
+    if (m_probe) {
+        m_probe->disconnect(this);
+        m_probe->deleteLater();
+        m_probe = nullptr;
+    }
+}
+
 void NetworkManager::probeFinished()
 {
     if (m_taking == Taking::Nothing)
         return;
-    if (m_taking == Taking::Closed && m_probeReachedClosed) {
+    // A probe sent before the phase began tells nothing of it.
+    const bool counts = m_probes >= m_phaseStart;
+    if (counts && m_taking == Taking::Closed && m_probeReachedClosed) {
         // The engine has left the proxy before: the new one now.
         m_taking = Taking::Chosen;
+        m_phaseStart = m_probes + 1;
         if (m_taken.type() == QNetworkProxy::NoProxy) {
             QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
             QNetworkProxyFactory::setUseSystemConfiguration(true);
         } else {
             QNetworkProxy::setApplicationProxy(m_taken);
         }
-    } else if (m_taking == Taking::Chosen && !m_probeReachedClosed) {
+    } else if (counts && m_taking == Taking::Chosen && !m_probeReachedClosed) {
         // The probe went by the new proxy: through it, or to a lookup that
         // was turned down.
         m_taking = Taking::Nothing;
-        m_probeHost.clear();
-        m_probe->deleteLater();
+        endProbes();
         m_urlInterceptor->setHolding(false);
         applyProxy(m_taken);
         return;
     }
     // A host of its own for each probe, so that the closed proxy tells them
     // apart, and one that no name server knows.
-    ++m_probes;
-    const QUrl next(QStringLiteral("http://proxy-check-%1.invalid/").arg(m_probes));
+    const QUrl next(QStringLiteral("http://proxy-check-%1.invalid/").arg(m_probes + 1));
     // An engine slow to take the proxy is asked less often.
-    if (m_probes > 20) {
+    if (m_probes - m_takeStart > 20) {
         QTimer::singleShot(1000, this, [this, next] {
             if (m_taking != Taking::Nothing)
                 sendProbe(next);

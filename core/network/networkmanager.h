@@ -87,6 +87,7 @@ private:
     // The next step of taking a proxy, once the probe before has finished.
     void probeFinished();
     void sendProbe(const QUrl &url);
+    void endProbes();
 
     NetworkUrlInterceptor *m_urlInterceptor;
     QTcpServer *m_closedProxy = nullptr;
@@ -105,7 +106,11 @@ private:
     // proxy.
     QString m_probeHost;
     bool m_probeReachedClosed = false;
+    // The probes sent, the first of the phase the engine is in, and how
+    // many there were before the proxy now taken.
     int m_probes = 0;
+    int m_phaseStart = 0;
+    int m_takeStart = 0;
     QPointer<QWebEnginePage> m_probe;
     bool m_proxyRefused = false;
     StoredProxy::Refusal m_refusal = StoredProxy::NotRefused;

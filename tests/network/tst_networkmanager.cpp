@@ -95,6 +95,8 @@ private Q_SLOTS:
     void newProxyFromTheFirstRequest_data();
     void newProxyFromTheFirstRequest();
     void dotlessHostsGoToTheProxy();
+    void addressesForTheManualProxy_data();
+    void addressesForTheManualProxy();
     void proxyLoginFromSettings();
     void siteLoginDialog_data();
     void siteLoginDialog();
@@ -749,6 +751,34 @@ void NetworkManagerTest::dotlessHostsGoToTheProxy()
 
     settings.remove(QStringLiteral("Proxy-Settings"));
     QVERIFY(loadSettings());
+}
+
+// The address a request takes under a manual proxy: only a host name
+// without a dot changes, to its absolute form; what the engine keeps on this
+// machine stays as it is.
+void NetworkManagerTest::addressesForTheManualProxy_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("taken");
+
+    QTest::newRow("dotless host and port")
+        << "http://intranet:8080/a?b#c" << "http://intranet.:8080/a?b#c";
+    QTest::newRow("secure, capitals") << "https://Intranet/" << "https://intranet./";
+    QTest::newRow("web socket") << "ws://dotless/socket" << "ws://dotless./socket";
+    QTest::newRow("name with dots") << "http://example.test/" << "http://example.test/";
+    QTest::newRow("absolute name") << "http://intranet./" << "http://intranet./";
+    QTest::newRow("localhost") << "http://LocalHost:8080/" << "http://LocalHost:8080/";
+    QTest::newRow("IPv4 address") << "http://127.0.0.1/" << "http://127.0.0.1/";
+    QTest::newRow("IPv6 address") << "http://[::1]:8080/" << "http://[::1]:8080/";
+    QTest::newRow("local file") << "file:///tmp/page.html" << "file:///tmp/page.html";
+    QTest::newRow("no host") << "about:blank" << "about:blank";
+}
+
+void NetworkManagerTest::addressesForTheManualProxy()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, taken);
+    QCOMPARE(Kv::ProxyAddress::forManualProxy(QUrl(address)).toString(), QUrl(taken).toString());
 }
 
 void NetworkManagerTest::proxyLoginFromSettings()
