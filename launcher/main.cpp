@@ -65,8 +65,8 @@ int main(int argc, char **argv)
     // arguments name.
     QString startProfile = profile;
     if (start.isNamed()) {
-        startProfile = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini"))
-                           .startProfile();
+        startProfile
+            = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
         if (Kv::ProfilesFile::isTakenByNoFolder(profilesPath + QLatin1Char('/') + startProfile))
             startProfile = QStringLiteral("default");
     }

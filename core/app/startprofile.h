@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kelvracore_export.h"
 #include "app/profilesfile.h"
+#include "kelvracore_export.h"
 
 #include <QString>
 

@@ -618,8 +618,9 @@ private:
 
 // After the proxy is changed, no request goes by the proxy before: not the
 // first page, loaded at once in the page that showed the pages before, nor
-// any after it, and the new proxy is soon in force. "system" is the system's configuration (here: direct), "A" and
-// "B" manual proxies on the loopback interface.
+// any after it, and the new proxy is soon in force. "system" is the
+// system's configuration (here: direct), "A" and "B" manual proxies on the
+// loopback interface.
 void NetworkManagerTest::newProxyFromTheFirstRequest_data()
 {
     QTest::addColumn<QString>("from");
@@ -648,7 +649,8 @@ void NetworkManagerTest::newProxyFromTheFirstRequest()
             settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 2);
         } else {
             settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
-            settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("127.0.0.1"));
+            settings.setValue(
+                QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("127.0.0.1"));
             settings.setValue(QStringLiteral("Proxy-Settings/port"),
                 (choice == QLatin1String("A") ? proxyA : proxyB).port());
         }
