@@ -253,13 +253,23 @@ void NetworkManager::takeProxy(const QNetworkProxy &proxy)
     NameLookupGate::close();
     if (m_taking == Taking::Closed)
         return; // the probes go on, then the engine is given the new proxy
+    const QNetworkProxy closed = closedProxy();
+    if (!m_closedProxy->isListening()) {
+        // Nothing tells when the engine has left the proxy before: it is
+        // given the new one as it comes.
+        m_taking = Taking::Nothing;
+        endProbes();
+        m_urlInterceptor->setHolding(false);
+        applyProxy(proxy);
+        return;
+    }
     const bool probing = m_taking == Taking::Chosen;
     // Only a probe sent from here on tells that the engine left the proxy
     // it goes by, which may be one set a moment ago.
     m_taking = Taking::Closed;
     m_phaseStart = m_probes + 1;
     QNetworkProxyFactory::setUseSystemConfiguration(false);
-    QNetworkProxy::setApplicationProxy(closedProxy());
+    QNetworkProxy::setApplicationProxy(closed);
     if (probing)
         return;
     m_takeStart = m_probes;

@@ -34,7 +34,10 @@ public:
     explicit NetworkManager(QObject *parent = nullptr);
     ~NetworkManager() override;
 
-    // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings".
+    // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings". A
+    // proxy other than the one before reaches the web engine a while after
+    // it is set: until the engine goes by it, the engine's requests that
+    // would go through a proxy are blocked, and no name is looked up.
     void loadSettings();
 
     // Whether the stored proxy is refused (StoredProxy): one the web engine
