@@ -2,6 +2,7 @@
 #include "app/commandlineoption.h"
 #include "app/profilesfile.h"
 #include "app/settingsfilecheck.h"
+#include "app/startprofile.h"
 #include "network/refusedproxyswitches.h"
 #include "network/storedproxy.h"
 
@@ -46,46 +47,48 @@ int main(int argc, char **argv)
     // same values.
     const QString profilesPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Kelvra/profiles");
-    // The profiles file is read as the application reads it, damaged lines
-    // and all, so that both take the same start profile; the application
-    // says what it found. Where something that is no folder lies in that
-    // profile's place, the application starts with "default".
-    QString startProfile
-        = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
-    if (Kv::ProfilesFile::isTakenByNoFolder(profilesPath + QLatin1Char('/') + startProfile))
-        startProfile = QStringLiteral("default");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString named = Kv::CommandLineOption::profileName(arguments);
+    // The profile this start opens, the very decision the application then
+    // goes by (StartProfile), so that the engine's switches are those of
+    // the proxy the browser uses, on every road to a profile.
+    const Kv::StartProfile start = Kv::StartProfile::choose(profilesPath, named);
+    start.keep();
+    const QString profile = start.name();
     const auto settingsFile = [&profilesPath](const QString &profile) -> QString {
         return profilesPath + QLatin1Char('/') + profile + QStringLiteral("/settings.ini");
     };
 
     // The rendering choice is the start profile's, whichever profile the
     // arguments name.
+    QString startProfile = profile;
+    if (start.isNamed()) {
+        startProfile
+            = Kv::ProfilesFile::read(profilesPath + QStringLiteral("/profiles.ini")).startProfile();
+        if (Kv::ProfilesFile::isTakenByNoFolder(profilesPath + QLatin1Char('/') + startProfile))
+            startProfile = QStringLiteral("default");
+    }
     const QString softwareKey = QStringLiteral("useSoftwareOpenGL");
     if (Kv::SettingsFileCheck::readableValues(settingsFile(startProfile), { softwareKey })
             .value(softwareKey)
             .toBool())
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
 
-    // The proxy is that of the profile this start opens: the one the
-    // arguments name, as the application reads them, else the start profile.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const QString named = Kv::CommandLineOption::profileName(arguments);
-    const QString profile = Kv::ProfilesFile::isPlainName(named) ? named : startProfile;
     // Read in memory, as the browser will go by it: a file that cannot be
     // read refuses the proxy, as do lines of it that do not read.
-    const bool proxyRefused = Kv::StoredProxy::fromValues(
-        Kv::SettingsFileCheck::readableValues(settingsFile(profile), Kv::StoredProxy::keys()))
-                                  .isRefused();
+    const bool withSwitches = Kv::RefusedProxySwitches::areNeededFor(Kv::StoredProxy::fromValues(
+        Kv::SettingsFileCheck::readableValues(settingsFile(profile), Kv::StoredProxy::keys())));
 
-    // While the stored proxy is refused the engine starts with the rules
-    // that keep a page's real-time connections in (RefusedProxySwitches),
-    // for the whole run. The engine reads its switches from the program's
-    // arguments, unless the variable below is set: then from the variable
-    // alone. Which one is changed here, before any thread exists, and the
-    // variable gets its value back once the engine has read it, so that the
-    // programs the browser starts do not inherit the rules.
+    // While the stored proxy is a manual one, or refused, the engine starts
+    // with the rules that keep a page's real-time connections from going
+    // past it (RefusedProxySwitches), for the whole run. The engine reads
+    // its switches from the program's arguments, unless the variable below
+    // is set: then from the variable alone. Which one is changed here,
+    // before any thread exists, and the variable gets its value back once
+    // the engine has read it, so that the programs the browser starts do
+    // not inherit the rules.
     const char *const chromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
     const bool flagsInVariable = qEnvironmentVariableIsSet(chromiumFlags);
     const QByteArray givenFlags = qgetenv(chromiumFlags);
@@ -93,7 +96,7 @@ int main(int argc, char **argv)
     QByteArrayList engineArguments;
     for (int i = 0; i < argc; ++i)
         engineArguments.append(QByteArray(argv[i]));
-    if (proxyRefused) {
+    if (withSwitches) {
         if (flagsInVariable)
             qputenv(chromiumFlags, Kv::RefusedProxySwitches::addedToVariable(givenFlags));
         else
@@ -112,7 +115,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         Kv::Application app(engineArgc, engineArgv.data());
-        if (proxyRefused && flagsInVariable)
+        if (withSwitches && flagsInVariable)
             qputenv(chromiumFlags, givenFlags);
         result = app.isClosing() ? app.exitCode() : app.exec();
     }

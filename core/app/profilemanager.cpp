@@ -6,6 +6,7 @@
 #include "app/profilesfile.h"
 #include "app/savefailure.h"
 #include "app/sqldatabase.h"
+#include "app/startprofile.h"
 #include "history/historytextindex.h"
 #include "utils/plaintext.h"
 #include "utils/updater.h"
@@ -152,39 +153,25 @@ void ProfileManager::initConfigDir()
 
 QString ProfileManager::chooseProfile(const QString &profileName)
 {
-    if (!profileName.isEmpty()) {
-        if (isValidProfileName(profileName))
-            return profileName;
-        // A name typed too long for a folder goes on to the folder, which
-        // cannot be made: the start says why and ends, rather than open a
-        // profile the person did not ask for.
-        if (ProfilesFile::isPlainNameOfAnyLength(profileName))
-            return profileName;
+    const QString profiles = DataPaths::path(DataPaths::Profiles);
+    // The launcher's decision, when it made one: the engine's switches were
+    // chosen for that profile. A folder "default" that cannot be made ends
+    // the start (see Application).
+    const StartProfile start = StartProfile::choose(profiles, profileName);
+    if (start.isNamed())
+        return start.name();
+    if (start.isNamedIgnored()) {
         qCWarning(lcProfiles) << "Ignoring the profile name" << profileName
                               << "(not a plain folder name); using the start profile";
     }
 
-    const QString profiles = DataPaths::path(DataPaths::Profiles);
     const QString path = profiles + QStringLiteral("/profiles.ini");
-    const ProfilesFile file = ProfilesFile::read(path);
+    const ProfilesFile &file = start.file();
     const QString name = file.startProfile();
-    const QString fallback = QStringLiteral("default");
-
-    // The start profile's folder is made here, so that a folder that cannot
-    // be made sends the start to "default": a person starting from a menu
-    // could not get in to repair it otherwise. The profiles file still
-    // names it, for the next start once its folder is repaired. A folder
-    // "default" that cannot be made ends the start (see Application).
-    bool folderMade = true;
-    QString folderProblem;
-    bool madeAnew = false;
-    if (file.namesStartProfile() && name != fallback) {
-        const QString folder = profiles + QLatin1Char('/') + name;
-        const bool existed = QFileInfo::exists(folder);
-        folderMade = DataPaths::makeOwnerFolder(folder, &folderProblem);
-        madeAnew = folderMade && !existed;
-    }
-    const QString opened = folderMade ? name : fallback;
+    const bool folderMade = !start.isFolderRefused();
+    const QString folderProblem = start.folderProblem();
+    const bool madeAnew = start.isFolderMadeAnew();
+    const QString opened = start.name();
 
     if (!file.isSound())
         keepDamagedProfilesFile(path, file, opened);

@@ -21,12 +21,10 @@ public:
 
     static void initConfigDir();
 
-    // The profile a start opens: the one named, when it is a plain folder
-    // name (whatever its length: a name too long is refused as its folder
-    // is made), else the start profile of the profiles file, whose folder
-    // is made here; "default" when it cannot be. What is wrong with that
-    // file or folder is said here, and the file mended; a start calls it
-    // once.
+    // The profile a start opens, as StartProfile decides it (the launcher's
+    // decision, when it made one). What is wrong with the profiles file or
+    // the start profile's folder is said here, and the file mended; a start
+    // calls it once.
     static QString chooseProfile(const QString &profileName);
     // Chooses (as above) and prepares the profile; an empty name means the
     // start profile.

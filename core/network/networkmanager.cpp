@@ -190,8 +190,14 @@ void NetworkManager::loadSettings()
                                  << "in the settings cannot be used; no request goes out until "
                                     "it is corrected";
         }
+        // A new proxy being taken is given up: nothing goes out anyway.
+        m_taking = Taking::Nothing;
+        endProbes();
+        m_urlInterceptor->setHolding(false);
+        m_urlInterceptor->setDotlessThroughProxy(false);
+        m_taken = closedProxy();
         QNetworkProxyFactory::setUseSystemConfiguration(false);
-        QNetworkProxy::setApplicationProxy(closedProxy());
+        QNetworkProxy::setApplicationProxy(m_taken);
         followNewProxy();
         return;
     }
@@ -199,14 +205,30 @@ void NetworkManager::loadSettings()
     // The preferences store 2 (no proxy) for their "System proxy
     // configuration" choice.
     const QNetworkProxy proxy = stored.engineProxy();
+    const bool first = !m_settingsLoaded;
+    m_settingsLoaded = true;
+    if (first || !m_profile) {
+        m_taken = proxy;
+        applyProxy(proxy);
+        return;
+    }
+    // Settings loaded again with the same proxy change nothing.
+    if (m_taking == Taking::Nothing && m_taken == proxy) {
+        applyProxy(proxy);
+        return;
+    }
+    takeProxy(proxy);
+}
+
+void NetworkManager::applyProxy(const QNetworkProxy &proxy)
+{
+    m_urlInterceptor->setDotlessThroughProxy(proxy.type() != QNetworkProxy::NoProxy);
     if (proxy.type() == QNetworkProxy::NoProxy) {
         NameLookupGate::open();
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
-        followNewProxy();
         return;
     }
-
     // The person chose to have names looked up past this machine: the web
     // engine hands the proxy the name of every host it asks for, and no
     // other name is asked here (the engine's own lookups included), but the
@@ -214,7 +236,117 @@ void NetworkManager::loadSettings()
     NameLookupGate::passOnlyProxy(proxy.hostName());
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(proxy);
-    followNewProxy();
+}
+
+void NetworkManager::takeProxy(const QNetworkProxy &proxy)
+{
+    // The engine looks at the process-wide proxy again only when a request
+    // asks it for one, that request still goes by the proxy before, and the
+    // new one reaches the engine some time after. Until the engine goes by
+    // the new proxy, every request that would go through one is held back
+    // (blocked: it goes nowhere) and no name is looked up. Whether it does
+    // is seen by probes, pages of no tab whose host exists nowhere: first
+    // the closed proxy is set, until a probe reaches it (the proxy before
+    // is left), then the new one, until a probe no longer does.
+    m_taken = proxy;
+    m_urlInterceptor->setDotlessThroughProxy(false);
+    NameLookupGate::close();
+    if (m_taking == Taking::Closed)
+        return; // the probes go on, then the engine is given the new proxy
+    const QNetworkProxy closed = closedProxy();
+    if (!m_closedProxy->isListening()) {
+        // Nothing tells when the engine has left the proxy before: it is
+        // given the new one as it comes.
+        m_taking = Taking::Nothing;
+        endProbes();
+        m_urlInterceptor->setHolding(false);
+        applyProxy(proxy);
+        return;
+    }
+    const bool probing = m_taking == Taking::Chosen;
+    // Only a probe sent from here on tells that the engine left the proxy
+    // it goes by, which may be one set a moment ago.
+    m_taking = Taking::Closed;
+    m_phaseStart = m_probes + 1;
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(closed);
+    if (probing)
+        return;
+    m_takeStart = m_probes;
+    // A request to the closed listener itself (never through a proxy, as the
+    // loopback interface never is) has the engine ask for the proxy, and
+    // reaches nothing.
+    sendProbe(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_closedProxy->serverPort())));
+}
+
+void NetworkManager::sendProbe(const QUrl &url)
+{
+    ++m_probes;
+    m_probeReachedClosed = false;
+    m_probeHost = url.host();
+    m_urlInterceptor->setHolding(true, m_probeHost);
+    if (!m_probe) {
+        m_probe = new QWebEnginePage(m_profile, this);
+        connect(m_probe, &QWebEnginePage::loadFinished, this, &NetworkManager::probeFinished);
+    }
+    m_probe->load(url);
+    // A probe that a proxy keeps waiting is stopped, and counts as one that
+    // did not reach the closed proxy (which answers at once): the requests
+    // held back must not wait on it for good.
+    const int probe = m_probes;
+    QTimer::singleShot(10000, m_probe, [this, probe] {
+        if (m_taking != Taking::Nothing && m_probes == probe && m_probe)
+            m_probe->triggerAction(QWebEnginePage::Stop);
+    });
+}
+
+void NetworkManager::endProbes()
+{
+    m_probeHost.clear();
+    if (m_probe) {
+        m_probe->disconnect(this);
+        m_probe->deleteLater();
+        m_probe = nullptr;
+    }
+}
+
+void NetworkManager::probeFinished()
+{
+    if (m_taking == Taking::Nothing)
+        return;
+    // A probe sent before the phase began tells nothing of it.
+    const bool counts = m_probes >= m_phaseStart;
+    if (counts && m_taking == Taking::Closed && m_probeReachedClosed) {
+        // The engine has left the proxy before: the new one now.
+        m_taking = Taking::Chosen;
+        m_phaseStart = m_probes + 1;
+        if (m_taken.type() == QNetworkProxy::NoProxy) {
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+            QNetworkProxyFactory::setUseSystemConfiguration(true);
+        } else {
+            QNetworkProxy::setApplicationProxy(m_taken);
+        }
+    } else if (counts && m_taking == Taking::Chosen && !m_probeReachedClosed) {
+        // The probe went by the new proxy: through it, or to a lookup that
+        // was turned down.
+        m_taking = Taking::Nothing;
+        endProbes();
+        m_urlInterceptor->setHolding(false);
+        applyProxy(m_taken);
+        return;
+    }
+    // A host of its own for each probe, so that the closed proxy tells them
+    // apart, and one that no name server knows.
+    const QUrl next(QStringLiteral("http://proxy-check-%1.invalid/").arg(m_probes + 1));
+    // An engine slow to take the proxy is asked less often.
+    if (m_probes - m_takeStart > 20) {
+        QTimer::singleShot(1000, this, [this, next] {
+            if (m_taking != Taking::Nothing)
+                sendProbe(next);
+        });
+        return;
+    }
+    sendProbe(next);
 }
 
 void NetworkManager::followNewProxy()
@@ -241,8 +373,26 @@ QNetworkProxy NetworkManager::closedProxy()
         m_closedProxy->setProxy(QNetworkProxy::NoProxy);
         connect(m_closedProxy, &QTcpServer::newConnection, m_closedProxy, [this] {
             while (QTcpSocket *socket = m_closedProxy->nextPendingConnection()) {
-                socket->abort();
-                socket->deleteLater();
+                if (m_taking == Taking::Nothing) {
+                    socket->abort();
+                    socket->deleteLater();
+                    continue;
+                }
+                // While a new proxy is taken, the request is read first:
+                // one for the probe's host, in the form a proxy is asked,
+                // shows that the engine goes by this proxy.
+                const auto readRequest = [this, socket] {
+                    const QByteArray probe = "http://" + m_probeHost.toLatin1();
+                    if (!m_probeHost.isEmpty() && socket->readAll().contains(probe))
+                        m_probeReachedClosed = true;
+                    socket->abort();
+                    socket->deleteLater();
+                };
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                if (socket->bytesAvailable() > 0)
+                    readRequest();
+                else
+                    connect(socket, &QTcpSocket::readyRead, this, readRequest);
             }
         });
     }

@@ -14,6 +14,7 @@ class QNetworkProxy;
 class QTcpServer;
 class QWidget;
 
+class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace Kv {
@@ -33,7 +34,10 @@ public:
     explicit NetworkManager(QObject *parent = nullptr);
     ~NetworkManager() override;
 
-    // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings".
+    // Applies "Web-Settings/DoNotTrack" and the group "Proxy-Settings". A
+    // proxy other than the one before reaches the web engine a while after
+    // it is set: until the engine goes by it, the engine's requests that
+    // would go through a proxy are blocked, and no name is looked up.
     void loadSettings();
 
     // Whether the stored proxy is refused (StoredProxy): one the web engine
@@ -77,6 +81,16 @@ private:
     // Has the engine take the process-wide proxy set in place of the
     // closed one before a page needs it.
     void followNewProxy();
+    // Has the engine take `proxy` (NoProxy: the system's configuration)
+    // in place of the proxy it goes by, holding the requests that would go
+    // through a proxy until it has (see loadSettings()).
+    void takeProxy(const QNetworkProxy &proxy);
+    // Sets `proxy` as the process-wide proxy, and the lookups that go with it.
+    void applyProxy(const QNetworkProxy &proxy);
+    // The next step of taking a proxy, once the probe before has finished.
+    void probeFinished();
+    void sendProbe(const QUrl &url);
+    void endProbes();
 
     NetworkUrlInterceptor *m_urlInterceptor;
     QTcpServer *m_closedProxy = nullptr;
@@ -84,6 +98,23 @@ private:
     QPointer<QWebEngineProfile> m_profile;
     // Whether the engine has been given a proxy before.
     bool m_settingsLoaded = false;
+    // Where the engine stands in taking a new proxy: the closed proxy first,
+    // which tells when the engine has left the proxy before, then the new one.
+    enum class Taking { Nothing, Closed, Chosen };
+    Taking m_taking = Taking::Nothing;
+    // The proxy being taken, or taken last (NoProxy: the system's
+    // configuration), while the stored proxy is not refused.
+    QNetworkProxy m_taken { QNetworkProxy::DefaultProxy };
+    // The host of the probe on its way, and whether it reached the closed
+    // proxy.
+    QString m_probeHost;
+    bool m_probeReachedClosed = false;
+    // The probes sent, the first of the phase the engine is in, and how
+    // many there were before the proxy now taken.
+    int m_probes = 0;
+    int m_phaseStart = 0;
+    int m_takeStart = 0;
+    QPointer<QWebEnginePage> m_probe;
     bool m_proxyRefused = false;
     StoredProxy::Refusal m_refusal = StoredProxy::NotRefused;
     StoredProxy m_refusedProxy;

@@ -20,6 +20,25 @@ void NetworkUrlInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
         info.block(true);
         return;
     }
+    if (m_holding.load() && ProxyAddress::goesThroughProxy(info.requestUrl())) {
+        const QString host = info.requestUrl().host();
+        bool probe = false;
+        {
+            QMutexLocker locker(&m_mutex);
+            probe = !m_probeHost.isEmpty() && host == m_probeHost;
+        }
+        if (probe)
+            return;
+        if (!ProxyAddress::isLoopback(host)) {
+            info.block(true);
+            return;
+        }
+    }
+    if (m_dotlessThroughProxy.load(std::memory_order_relaxed)) {
+        const QUrl forProxy = ProxyAddress::forManualProxy(info.requestUrl());
+        if (forProxy != info.requestUrl())
+            info.redirect(forProxy);
+    }
     if (m_sendDoNotTrack.load(std::memory_order_relaxed))
         info.setHttpHeader(QByteArrayLiteral("DNT"), QByteArrayLiteral("1"));
 
@@ -50,6 +69,20 @@ void NetworkUrlInterceptor::removeUrlInterceptor(BaseUrlInterceptor *interceptor
 void NetworkUrlInterceptor::setBlockingNetwork(bool block)
 {
     m_blockNetwork = block;
+}
+
+void NetworkUrlInterceptor::setDotlessThroughProxy(bool on)
+{
+    m_dotlessThroughProxy = on;
+}
+
+void NetworkUrlInterceptor::setHolding(bool hold, const QString &probeHost)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_probeHost = hold ? probeHost : QString();
+    }
+    m_holding = hold;
 }
 
 void NetworkUrlInterceptor::loadSettings()

@@ -35,6 +35,15 @@ public:
     // While on, every request that would go through a proxy is blocked
     // before any other member sees it.
     void setBlockingNetwork(bool block);
+    // While on, a request for a host whose name holds no dot is sent on to
+    // that name's absolute form, so that it goes to the manual proxy
+    // (ProxyAddress::forManualProxy()).
+    void setDotlessThroughProxy(bool on);
+    // While on, every request that would go through a proxy is blocked
+    // (the loopback interface, which never is, aside), but for those to
+    // `probeHost`, which no other member sees: the engine is taking a new
+    // proxy, and a request could still go by the one before.
+    void setHolding(bool hold, const QString &probeHost = QString());
 
 private:
     QMutex m_mutex;
@@ -43,6 +52,10 @@ private:
     QList<QPointer<BaseUrlInterceptor>> m_interceptors;
     std::atomic<bool> m_sendDoNotTrack { false };
     std::atomic<bool> m_blockNetwork { false };
+    std::atomic<bool> m_dotlessThroughProxy { false };
+    std::atomic<bool> m_holding { false };
+    // Guarded by the lock.
+    QString m_probeHost;
 };
 
 } // namespace Kv

@@ -35,6 +35,24 @@ bool ProxyAddress::isUsablePort(int port)
     return port >= 1 && port <= 65535;
 }
 
+QUrl ProxyAddress::forManualProxy(const QUrl &url)
+{
+    const QString host = url.host();
+    if (!goesThroughProxy(url) || host.isEmpty() || host.contains(QLatin1Char('.'))
+        || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || !QHostAddress(host).isNull())
+        return url;
+    QUrl dotted = url;
+    dotted.setHost(host + QLatin1Char('.'));
+    return dotted;
+}
+
+bool ProxyAddress::isLoopback(const QString &host)
+{
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(host).isLoopback();
+}
+
 bool ProxyAddress::goesThroughProxy(const QUrl &url)
 {
     const QString scheme = url.scheme();

@@ -23,6 +23,16 @@ public:
     // Whether a request for `url` leaves the machine through the proxy (web,
     // secure web, web socket and file transfer addresses).
     static bool goesThroughProxy(const QUrl &url);
+    // The address a request for `url` takes under a manual proxy. The web
+    // engine sends a host whose name holds no dot around any proxy it is
+    // given, and would look such a name up past the proxy; written as the
+    // absolute name, with a dot at its end, it goes to the proxy like any
+    // other name. `url` itself for every other address, "localhost" and
+    // numeric addresses among them.
+    static QUrl forManualProxy(const QUrl &url);
+    // Whether the engine sends a request for `host` around any proxy, as it
+    // does for the loopback interface: "localhost" and its addresses.
+    static bool isLoopback(const QString &host);
 };
 
 } // namespace Kv

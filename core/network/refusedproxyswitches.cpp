@@ -1,5 +1,7 @@
 #include "network/refusedproxyswitches.h"
 
+#include "network/storedproxy.h"
+
 namespace Kv {
 
 namespace {
@@ -10,7 +12,7 @@ const QByteArray s_policy = QByteArrayLiteral("disable_non_proxied_udp");
 // With this feature the engine looks a ".local" host up by multicast queries
 // of its own (and answers for names it makes up for this machine's
 // addresses); without it, such a name goes to the process's resolver like
-// any other, whose gate turns it down while the proxy is refused.
+// any other, whose gate turns it down under a manual or refused proxy.
 const QByteArray s_featuresSwitch = QByteArrayLiteral("disable-features");
 const QByteArray s_multicastNames = QByteArrayLiteral("WebRtcHideLocalIpsWithMdns");
 
@@ -28,6 +30,11 @@ QByteArray switchName(const QByteArray &word, int *valueStart)
 }
 
 } // namespace
+
+bool RefusedProxySwitches::areNeededFor(const StoredProxy &proxy)
+{
+    return proxy.isRefused() || proxy.showsManual();
+}
 
 QByteArrayList RefusedProxySwitches::added(const QByteArrayList &commandLine)
 {

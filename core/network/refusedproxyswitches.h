@@ -6,13 +6,19 @@
 
 namespace Kv {
 
-// The web engine's switches for a run whose stored proxy is refused. While
-// it is, nothing may leave the machine, yet two things of a page's real-time
-// connections go past any proxy and past the process's name resolver: their
-// datagrams, and the multicast name queries the engine sends itself for a
-// host whose name ends in ".local". The engine takes the rules against them
-// only as it starts, so they hold for the whole run, even should the proxy
-// be corrected later.
+class StoredProxy;
+
+// The web engine's switches for a run whose stored proxy is a manual one or
+// refused. Nothing may then leave the machine past the proxy, yet two
+// things of a page's real-time connections go past any proxy and past the
+// process's name resolver: their datagrams, and the multicast name queries
+// and announcements the engine sends itself for names ending in ".local"
+// (a remote candidate's host a page adds, and the names it makes up for
+// this machine's addresses). With the rules, real-time connections go
+// through the proxy or not at all, and such a name goes to the process's
+// resolver like any other, whose gate turns it down. The engine takes the
+// rules only as it starts, so they hold for the whole run, even should the
+// proxy be changed later.
 //
 // The engine keeps the last of a switch given twice: a switch the command
 // line already sets is made to carry the rule wherever it stands, rather
@@ -22,6 +28,10 @@ namespace Kv {
 class KELVRA_CORE_EXPORT RefusedProxySwitches
 {
 public:
+    // Whether a run with `proxy` stored starts with the rules: under the
+    // system's configuration real-time connections go out as any other
+    // connection does.
+    static bool areNeededFor(const StoredProxy &proxy);
     // `commandLine` (the program's name, then its arguments) with the rules.
     static QByteArrayList added(const QByteArrayList &commandLine);
     // The same for the value of the variable the engine reads its switches

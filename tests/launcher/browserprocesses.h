@@ -12,8 +12,18 @@
 #include <QList>
 #include <QProcess>
 
+#include <linux/capability.h>
 #include <poll.h>
 #include <sys/prctl.h>
+
+// A browser process that is held to the modes of files and folders even
+// when the test runs as root, as a normal user is: it starts without the
+// right to pass over them.
+class ModeBoundProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); }
+};
 
 // Browser processes started by a test in its profile. Stopping asks first:
 // a killed primary instance would leave its shared-memory block behind.
@@ -28,7 +38,7 @@ public:
         QProcess::ProcessChannelMode mode = QProcess::SeparateChannels,
         const QList<QPair<QString, QString>> &extraEnvironment = {})
     {
-        auto *process = new QProcess;
+        auto *process = m_boundByModes ? new ModeBoundProcess : new QProcess;
         QProcessEnvironment env = profile.environment();
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
         for (const auto &variable : extraEnvironment) {
@@ -48,6 +58,10 @@ public:
         m_processes.append(process);
         return process;
     }
+
+    // Whether the browsers started from here on are held to file modes
+    // (see ModeBoundProcess).
+    void setBoundByModes(bool bound) { m_boundByModes = bound; }
 
     static bool waitForExit(QProcess *process, int timeoutMs = 30000)
     {
@@ -124,4 +138,5 @@ private:
     }
 
     QList<QProcess *> m_processes;
+    bool m_boundByModes = false;
 };

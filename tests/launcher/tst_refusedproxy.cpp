@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,11 +18,13 @@
 #include <QtTest>
 
 // The real browser started with a stored proxy, on each road a browser
-// starts by: while the web engine cannot use the proxy, a page's real-time
-// connection sends nothing past it, neither to its address server on this
-// machine's own network address nor as name announcements, and tells
-// nothing of the machine's addresses, and the page's own connections reach
-// nobody; a usable proxy carries them.
+// starts by: under a manual proxy, usable or not, a page's real-time
+// connection, given a remote host by a ".local" name, sends nothing past it
+// to its address server on this machine's own network address, and tells
+// nothing of the machine's addresses, neither as such nor by names it would
+// announce to the local network;
+// the page's own connections go through a usable proxy and reach nobody
+// while the engine cannot use the proxy.
 class RefusedProxyStartTest : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,10 @@ private Q_SLOTS:
     void realTimeConnectionsStayIn();
 
 private:
+    // The candidates the page listed hold neither an address of this
+    // machine nor a name standing for one, announced to the local network.
+    void verifyNothingOfTheMachine(const QByteArray &output);
+
     QHostAddress m_ownAddress;
     BrowserProcesses m_processes;
 };
@@ -42,6 +49,15 @@ void RefusedProxyStartTest::initTestCase()
     QVERIFY2(!m_ownAddress.isNull(), "this machine has no network address but the loopback");
     // The private windows a browser opens are stopped with it.
     QVERIFY(BrowserProcesses::takeInDetached());
+}
+
+void RefusedProxyStartTest::verifyNothingOfTheMachine(const QByteArray &output)
+{
+    const int start = output.indexOf("gathered: ");
+    QVERIFY(start >= 0);
+    const QByteArray candidates = output.mid(start, output.indexOf('\n', start) - start);
+    QVERIFY2(!candidates.contains(m_ownAddress.toString().toLatin1()), candidates.constData());
+    QVERIFY2(!candidates.contains(".local"), candidates.constData());
 }
 
 void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
@@ -56,7 +72,10 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     // as the address of a start with "-p work") or "private window of work"
     // (a browser started with "-p work" opens the page in a private window).
     // On the roads of work the proxy is work's; the start profile has the
-    // system's configuration.
+    // system's configuration. "start profile cannot be made": the profiles
+    // file names "work" as the start profile, whose folder is missing and
+    // cannot be made in the read-only profiles folder, so that the start
+    // falls back to "default", which holds the proxy.
     QTest::addColumn<QString>("road");
     // Whether the engine's switches come from the variable that holds them
     // (then the program's arguments are not read) or from the arguments.
@@ -103,6 +122,9 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     row("start with -p work", "refused", "start of work", true, "");
     row("private window of -p work, refused proxy", "refused", "private window of work", true, "");
     row("private window of -p work, usable proxy", "usable", "private window of work", true, "");
+    row("usable proxy", "usable", "start", true, "");
+    row("usable proxy, switches in the arguments", "usable", "start", false, "");
+    row("start profile cannot be made", "refused", "start profile cannot be made", true, "");
     // The control: with the system's configuration the address server on
     // this machine is reached, so the page does try.
     row("system configuration", "system", "start", true, "");
@@ -146,6 +168,7 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     TestProfile profile;
     QVERIFY(profile.isValid());
     const bool privateWindow = road == QLatin1String("private window of work");
+    const bool startProfileRefused = road == QLatin1String("start profile cannot be made");
     const bool inWork = privateWindow || road == QLatin1String("start of work");
     const QString folder = profile.processConfigDir()
         + (inWork ? QStringLiteral("/profiles/work") : QStringLiteral("/profiles/default"));
@@ -182,6 +205,20 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(settings.write(settingsText), qint64(settingsText.size()));
     }
+    const QString profiles = profile.processConfigDir() + QStringLiteral("/profiles");
+    if (startProfileRefused) {
+        QFile profilesFile(profiles + QStringLiteral("/profiles.ini"));
+        QVERIFY(profilesFile.open(QIODevice::WriteOnly));
+        profilesFile.write("[Profiles]\nstartProfile=work\n");
+        profilesFile.close();
+        QVERIFY(QFile::setPermissions(
+            profiles, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+        m_processes.setBoundByModes(true);
+    }
+    const auto restoreProfiles = qScopeGuard([&] {
+        m_processes.setBoundByModes(false);
+        QFile::setPermissions(profiles, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
     // A local page: while the proxy is refused no web address loads. It
     // lists its connection's candidates once it has gathered them all, and
     // says when its web socket to this machine's own address is closed.
@@ -196,13 +233,23 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         "<html><body><script>"
         "var found = [];"
         "var connection = new RTCPeerConnection({iceServers: [{urls: 'stun:%1:%2'}]});"
+        "var remote = new RTCPeerConnection();"
         "connection.onicecandidate = function(event) {"
         "  if (event.candidate) found.push(event.candidate.candidate);"
         "  else console.warn('gathered: ' + JSON.stringify(found));"
         "};"
         "connection.createDataChannel('data');"
         "connection.createOffer().then(function(offer) {"
-        "  return connection.setLocalDescription(offer); });"
+        "  return connection.setLocalDescription(offer).then(function() {"
+        "    return remote.setRemoteDescription(offer); });"
+        "}).then(function() { return remote.createAnswer(); }).then(function(answer) {"
+        "  return remote.setLocalDescription(answer).then(function() {"
+        "    return connection.setRemoteDescription(answer); });"
+        "}).then(function() {"
+        "  return connection.addIceCandidate({sdpMid: '0', sdpMLineIndex: 0,"
+        "    candidate: 'candidate:1 1 udp 2122260223 label.local 9 typ host'});"
+        "}).then(function() { console.warn('remote host given'); },"
+        "  function(error) { console.warn('remote host given: ' + error); });"
         "var socket = new WebSocket('%3');"
         "socket.onclose = function() { console.warn('socket closed'); };"
         "</script></body></html>")
@@ -253,7 +300,13 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
             waitFor([&] { return !datagrams.isEmpty() && wentDirect.contains("/probe"); }, 60000),
             toldOutput("the page did not reach this machine's address").constData());
     } else if (proxy == QLatin1String("usable") && !refused) {
-        QVERIFY2(waitFor([&] { return said("socket closed") || !wentDirect.isEmpty(); }, 60000),
+        QVERIFY2(waitFor(
+                     [&] {
+                         return (said("gathered: ") && said("socket closed")
+                                    && said("remote host given"))
+                             || !datagrams.isEmpty() || !wentDirect.isEmpty();
+                     },
+                     60000),
             toldOutput("the page did not run").constData());
         QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
         bool throughProxy = false;
@@ -261,6 +314,9 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
             throughProxy = throughProxy
                 || request.path.endsWith(':' + QByteArray::number(direct.serverPort()));
         QVERIFY2(throughProxy, "the page's web socket did not go through the proxy");
+        QVERIFY2(said("remote host given"), toldOutput("the page gave no remote host").constData());
+        QVERIFY2(datagrams.isEmpty(), "a datagram reached the address server past the proxy");
+        verifyNothingOfTheMachine(output);
     } else {
         QVERIFY2(waitFor(
                      [&] {
@@ -273,12 +329,11 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
         // Nor through a proxy that is not known for sure.
         QVERIFY2(usableProxy.requests().isEmpty(), "the page went through the proxy it refused");
-        const int start = output.indexOf("gathered: ");
-        const QByteArray candidates = output.mid(start, output.indexOf('\n', start) - start);
-        // Neither an address of this machine nor a name standing for one,
-        // announced to the local network.
-        QVERIFY2(!candidates.contains(m_ownAddress.toString().toLatin1()), candidates.constData());
-        QVERIFY2(!candidates.contains(".local"), candidates.constData());
+        verifyNothingOfTheMachine(output);
+    }
+    if (startProfileRefused) {
+        QVERIFY2(said("cannot be made"), toldOutput("the start profile was opened").constData());
+        QVERIFY(!QFileInfo::exists(profiles + QStringLiteral("/work")));
     }
     // The launcher's copy of a damaged file's readable lines is gone.
     QCOMPARE(

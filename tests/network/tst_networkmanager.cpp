@@ -6,6 +6,7 @@
 #include "diskfull.h"
 #include "dialogreach.h"
 #include "httpserver.h"
+#include "ownaddress.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -25,6 +26,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -90,6 +92,11 @@ private Q_SLOTS:
     void lookupsUnderAManualProxy();
     void lookupHostPastTheProxy_data();
     void lookupHostPastTheProxy();
+    void newProxyFromTheFirstRequest_data();
+    void newProxyFromTheFirstRequest();
+    void dotlessHostsGoToTheProxy();
+    void addressesForTheManualProxy_data();
+    void addressesForTheManualProxy();
     void proxyLoginFromSettings();
     void siteLoginDialog_data();
     void siteLoginDialog();
@@ -98,6 +105,10 @@ private Q_SLOTS:
 
 private:
     bool loadPage(const QByteArray &path);
+    // Loads the settings, and waits until the engine goes by the proxy they
+    // hold: it takes a new one a while after it is set, holding pages back
+    // meanwhile.
+    bool loadSettings();
     // Runs f on the login dialog once it shows.
     template<typename F>
     void onDialog(F f)
@@ -134,6 +145,12 @@ void NetworkManagerTest::cleanupTestCase()
     delete m_manager;
 }
 
+bool NetworkManagerTest::loadSettings()
+{
+    m_manager->loadSettings();
+    return waitFor([this] { return m_manager->findChildren<QWebEnginePage *>().isEmpty(); }, 60000);
+}
+
 bool NetworkManagerTest::loadPage(const QByteArray &path)
 {
     m_server.setRoute(path, QByteArray("<html><body>x</body></html>"));
@@ -153,13 +170,13 @@ void NetworkManagerTest::chainAndDoNotTrack()
         return QByteArray("missing");
     };
 
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     QVERIFY(loadPage("/off.html"));
     QCOMPARE(dntOf("/off.html"), QByteArray());
 
     // Toggling takes effect for the next request.
     Kv::Settings().setValue(QStringLiteral("Web-Settings/DoNotTrack"), true);
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     QVERIFY(loadPage("/on.html"));
     QCOMPARE(dntOf("/on.html"), QByteArray("1"));
 
@@ -205,7 +222,7 @@ void NetworkManagerTest::proxySettings()
     if (type.isValid())
         settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.example"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
 
     QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), system);
     if (!system) {
@@ -214,7 +231,7 @@ void NetworkManagerTest::proxySettings()
         QCOMPARE(int(QNetworkProxy::applicationProxy().port()), port);
     }
     settings.remove(QStringLiteral("Proxy-Settings"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
 }
 
 // A host or port the web engine cannot use stops the program once the
@@ -275,7 +292,7 @@ void NetworkManagerTest::storedProxyHosts()
     settings.setValue(QStringLiteral("Proxy-Settings/port"), port);
     if (used.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used")));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
 
     if (used.isEmpty()) {
         QVERIFY(m_manager->isProxyRefused());
@@ -318,7 +335,7 @@ void NetworkManagerTest::storedProxyHosts()
         QCOMPARE(QNetworkProxy::applicationProxy().hostName(), used);
     }
     settings.remove(QStringLiteral("Proxy-Settings"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     // Corrected, requests go out again.
     QVERIFY(!m_manager->isProxyRefused());
     static int corrected = 0;
@@ -382,7 +399,7 @@ void NetworkManagerTest::proxyNotKnownForSure()
             Kv::Settings::openFile(path, path + QStringLiteral(".corrupt"));
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not read|cannot be used")));
-        m_manager->loadSettings();
+        QVERIFY(loadSettings());
         QVERIFY2(m_manager->isProxyRefused(), qPrintable(QStringLiteral("start %1").arg(start)));
         QCOMPARE(int(m_manager->proxyRefusal()), refusal);
         const QNetworkProxy closed = QNetworkProxy::applicationProxy();
@@ -390,7 +407,7 @@ void NetworkManagerTest::proxyNotKnownForSure()
             qPrintable(closed.hostName() + QLatin1Char(':') + QString::number(closed.port())));
     }
     Kv::Settings::createSettings(QDir::homePath() + QStringLiteral("/profile/settings.ini"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     QVERIFY(!m_manager->isProxyRefused());
 }
 
@@ -432,12 +449,12 @@ void NetworkManagerTest::lookupsWhileRefused()
     settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("my proxy"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used")));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     QVERIFY(m_manager->isProxyRefused());
     QCOMPARE(reachesResolver(), reaches);
 
     settings.remove(QStringLiteral("Proxy-Settings"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     QVERIFY(reachesResolver());
 }
 
@@ -491,13 +508,13 @@ void NetworkManagerTest::lookupsUnderAManualProxy()
     settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), proxyHost);
     settings.setValue(QStringLiteral("Proxy-Settings/port"), 3128);
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     QVERIFY(!m_manager->isProxyRefused());
     QCOMPARE(reachesResolver(node), reaches);
 
     // With no proxy every name is looked up here again.
     settings.remove(QStringLiteral("Proxy-Settings"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     QVERIFY(reachesResolver(node));
     QVERIFY(reachesResolver("example.test"));
     // Each change of proxy has the engine load a page of no tab; dozens of
@@ -544,7 +561,7 @@ void NetworkManagerTest::lookupHostPastTheProxy()
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), proxyHost);
     if (Kv::ProxyAddress::usableHost(proxyHost).isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be used")));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     for (const QString &name : { QStringLiteral("localhost"), QStringLiteral("127.0.0.1") }) {
         const QHostInfo answer = lookUp(name);
         QVERIFY2(answer.addresses().isEmpty(), qPrintable(name));
@@ -552,10 +569,218 @@ void NetworkManagerTest::lookupHostPastTheProxy()
     }
 
     settings.remove(QStringLiteral("Proxy-Settings"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
     const QHostInfo found = lookUp(QStringLiteral("localhost"));
     QCOMPARE(found.error(), QHostInfo::NoError);
     QVERIFY(!found.addresses().isEmpty());
+}
+
+namespace {
+
+// A web server on this machine's own network address: the engine sends a
+// request for it through a proxy as for any other host, so that one that
+// reaches this server went direct. Like most servers it keeps each
+// connection open for the next request.
+class DirectServer : public QObject
+{
+public:
+    bool listen()
+    {
+        m_server.setProxy(QNetworkProxy::NoProxy);
+        if (!m_server.listen(ownAddress(), 0))
+            return false;
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    received += socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return true;
+    }
+    QString url(const QByteArray &path) const
+    {
+        return QStringLiteral("http://%1:%2%3")
+            .arg(m_server.serverAddress().toString())
+            .arg(m_server.serverPort())
+            .arg(QString::fromLatin1(path));
+    }
+
+    QByteArray received;
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+// After the proxy is changed, no request goes by the proxy before: not the
+// first page, loaded at once in the page that showed the pages before, nor
+// any after it, and the new proxy is soon in force. "system" is the
+// system's configuration (here: direct), "A" and "B" manual proxies on the
+// loopback interface.
+void NetworkManagerTest::newProxyFromTheFirstRequest_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("system to manual") << "system" << "A";
+    QTest::newRow("manual to system") << "A" << "system";
+    QTest::newRow("manual to another manual") << "A" << "B";
+}
+
+void NetworkManagerTest::newProxyFromTheFirstRequest()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+
+    DirectServer direct;
+    QVERIFY2(direct.listen(), "this machine has no network address but the loopback");
+    HttpServer proxyA;
+    HttpServer proxyB;
+    QVERIFY(proxyA.listen());
+    QVERIFY(proxyB.listen());
+    Kv::Settings settings;
+    const auto choose = [&](const QString &choice) {
+        settings.remove(QStringLiteral("Proxy-Settings"));
+        if (choice == QLatin1String("system")) {
+            settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 2);
+        } else {
+            settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
+            settings.setValue(
+                QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("127.0.0.1"));
+            settings.setValue(QStringLiteral("Proxy-Settings/port"),
+                (choice == QLatin1String("A") ? proxyA : proxyB).port());
+        }
+        m_manager->loadSettings();
+    };
+    // Where a page's request went: "system" (direct), "A", "B" or nowhere.
+    const auto reached = [&](const QByteArray &path) {
+        QStringList where;
+        if (direct.received.contains(" " + path + " "))
+            where << QStringLiteral("system");
+        for (const HttpServer::Request &request : proxyA.requests()) {
+            if (request.path.endsWith(path))
+                where << QStringLiteral("A");
+        }
+        for (const HttpServer::Request &request : proxyB.requests()) {
+            if (request.path.endsWith(path))
+                where << QStringLiteral("B");
+        }
+        return where;
+    };
+    int loads = 0;
+    QWebEnginePage page;
+    const auto load = [&](const QString &prefix) {
+        const QByteArray path = '/' + prefix.toLatin1() + QByteArray::number(++loads);
+        QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(direct.url(path)));
+        if (!waitForSignalCount(finished, 1, 30000))
+            return QStringList { QStringLiteral("no answer") };
+        return reached(path);
+    };
+    // Pages load until one goes by `choice`; none goes elsewhere.
+    const auto inForce = [&](const QString &choice, const char *when) {
+        for (int tries = 0; tries < 20; ++tries) {
+            const QStringList where = load(QStringLiteral("page"));
+            if (where == QStringList { choice })
+                return true;
+            if (!where.isEmpty()) {
+                qWarning() << when << "a page went by" << where << "instead of" << choice;
+                return false;
+            }
+        }
+        qWarning() << when << "no page went by" << choice;
+        return false;
+    };
+
+    choose(from);
+    QVERIFY(inForce(from, "before the change:"));
+    choose(to);
+    const QStringList first = load(QStringLiteral("first"));
+    QVERIFY2(first.isEmpty() || first == QStringList { to },
+        qPrintable(QStringLiteral("the first page went by ") + first.join(QLatin1Char(','))));
+    QVERIFY(inForce(to, "after the change:"));
+
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    QVERIFY(loadSettings());
+}
+
+// Under a manual proxy a host whose name holds no dot goes to the proxy like
+// any other, pages and what they hold alike.
+void NetworkManagerTest::dotlessHostsGoToTheProxy()
+{
+    HttpServer proxy;
+    QVERIFY(proxy.listen());
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("Proxy-Settings/port"), proxy.port());
+    QVERIFY(loadSettings());
+
+    const QByteArray port = QByteArray::number(proxy.port());
+    const QByteArray html = "<html><head><title>Intranet</title></head><body>"
+                            "<img src=\"http://dotless:" + port + "/picture.png\"></body></html>";
+    // As a proxy is asked for it: the address, in whichever form it names
+    // the host.
+    proxy.setRoute("http://intranet:" + port + "/", html);
+    proxy.setRoute("http://intranet.:" + port + "/", html);
+    const auto asked = [&](const QByteArray &host) {
+        for (const HttpServer::Request &request : proxy.requests()) {
+            if (request.path.startsWith("http://" + host))
+                return true;
+        }
+        return false;
+    };
+
+    QWebEnginePage page;
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    // The engine may still go by the proxy before for a moment, with pages
+    // held back meanwhile: loaded again until the proxy is in force.
+    for (int tries = 0; tries < 20 && !asked("intranet"); ++tries) {
+        finished.clear();
+        page.load(QUrl(QStringLiteral("http://intranet:%1/").arg(proxy.port())));
+        QVERIFY(waitForSignalCount(finished, 1, 30000));
+    }
+    QVERIFY2(asked("intranet"), "the page never reached the proxy");
+    QCOMPARE(finished.last().value(0).toBool(), true);
+    QCOMPARE(page.title(), QStringLiteral("Intranet"));
+    QVERIFY2(waitFor([&] { return asked("dotless"); }, 30000),
+        "the page's picture never reached the proxy");
+
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    QVERIFY(loadSettings());
+}
+
+// The address a request takes under a manual proxy: only a host name
+// without a dot changes, to its absolute form; what the engine keeps on this
+// machine stays as it is.
+void NetworkManagerTest::addressesForTheManualProxy_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("taken");
+
+    QTest::newRow("dotless host and port")
+        << "http://intranet:8080/a?b#c" << "http://intranet.:8080/a?b#c";
+    QTest::newRow("secure, capitals") << "https://Intranet/" << "https://intranet./";
+    QTest::newRow("web socket") << "ws://dotless/socket" << "ws://dotless./socket";
+    QTest::newRow("name with dots") << "http://example.test/" << "http://example.test/";
+    QTest::newRow("absolute name") << "http://intranet./" << "http://intranet./";
+    QTest::newRow("localhost") << "http://LocalHost:8080/" << "http://LocalHost:8080/";
+    QTest::newRow("IPv4 address") << "http://127.0.0.1/" << "http://127.0.0.1/";
+    QTest::newRow("IPv6 address") << "http://[::1]:8080/" << "http://[::1]:8080/";
+    QTest::newRow("local file") << "file:///tmp/page.html" << "file:///tmp/page.html";
+    QTest::newRow("no host") << "about:blank" << "about:blank";
+}
+
+void NetworkManagerTest::addressesForTheManualProxy()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, taken);
+    QCOMPARE(Kv::ProxyAddress::forManualProxy(QUrl(address)).toString(), QUrl(taken).toString());
 }
 
 void NetworkManagerTest::proxyLoginFromSettings()
@@ -565,7 +790,7 @@ void NetworkManagerTest::proxyLoginFromSettings()
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("proxy.example"));
     settings.setValue(QStringLiteral("Proxy-Settings/username"), QStringLiteral("user"));
     settings.setValue(QStringLiteral("Proxy-Settings/password"), QStringLiteral("secret"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
 
     // The configured proxy is answered without a dialog.
     QAuthenticator auth;
@@ -588,7 +813,7 @@ void NetworkManagerTest::proxyLoginFromSettings()
     QVERIFY(other.password().isEmpty());
 
     settings.remove(QStringLiteral("Proxy-Settings"));
-    m_manager->loadSettings();
+    QVERIFY(loadSettings());
 }
 
 void NetworkManagerTest::siteLoginDialog_data()

@@ -773,8 +773,14 @@ void RefusedProxyTest::theManualProxysOwnNameIsLookedUp()
     QVERIFY(wasReached(s_proxyName));
     QVERIFY(!wasReached("through-the-proxy" + s_madeUp));
 
+    // Names are looked up here again once the engine goes without the
+    // proxy.
     Kv::Settings().remove(QStringLiteral("Proxy-Settings"));
-    Kv::Application::instance()->loadSettings();
+    Kv::Application *app = Kv::Application::instance();
+    app->loadSettings();
+    QVERIFY(waitFor([app] {
+        return app->networkManager()->findChildren<QWebEnginePage *>().isEmpty();
+    }));
     bool nameReached = false;
     QVERIFY(
         askedFor(QStringLiteral("<html><head><meta http-equiv=\"x-dns-prefetch-control\" "

@@ -1,4 +1,5 @@
 #include "network/refusedproxyswitches.h"
+#include "network/storedproxy.h"
 
 #include "testprofile.h"
 
@@ -11,7 +12,8 @@ const QByteArray s_features = "--disable-features=WebRtcHideLocalIpsWithMdns";
 
 } // namespace
 
-// The rules a refused proxy starts the engine with reach it whatever the
+// The rules hold under every manual proxy, usable or refused, and under none
+// other. They reach the engine whatever the
 // command line or the engine's variable already hold: the engine keeps the
 // last of a switch given twice, so one given by the person carries the rule
 // too, and nothing after "--" is taken for a switch.
@@ -20,11 +22,40 @@ class RefusedProxySwitchesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void neededFor_data();
+    void neededFor();
     void commandLine_data();
     void commandLine();
     void variable_data();
     void variable();
 };
+
+void RefusedProxySwitchesTest::neededFor_data()
+{
+    QTest::addColumn<QVariant>("type");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("needed");
+
+    QTest::newRow("nothing stored") << QVariant() << QString() << false;
+    QTest::newRow("system configuration") << QVariant(2) << QString() << false;
+    QTest::newRow("usable HTTP proxy") << QVariant(3) << "proxy.example" << true;
+    QTest::newRow("usable SOCKS5 proxy") << QVariant(1) << "proxy.example" << true;
+    QTest::newRow("refused host") << QVariant(3) << "my proxy" << true;
+    QTest::newRow("refused type") << QVariant(4) << "proxy.example" << true;
+}
+
+void RefusedProxySwitchesTest::neededFor()
+{
+    QFETCH(QVariant, type);
+    QFETCH(QString, host);
+    QFETCH(bool, needed);
+    QVariantHash values;
+    if (type.isValid())
+        values.insert(QStringLiteral("Proxy-Settings/proxyType"), type);
+    if (!host.isEmpty())
+        values.insert(QStringLiteral("Proxy-Settings/hostName"), host);
+    QCOMPARE(Kv::RefusedProxySwitches::areNeededFor(Kv::StoredProxy::fromValues(values)), needed);
+}
 
 void RefusedProxySwitchesTest::commandLine_data()
 {
