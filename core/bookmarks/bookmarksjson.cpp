@@ -125,14 +125,32 @@ bool read(const QByteArray &data, BookmarkItem *toolbar, BookmarkItem *menu, Boo
         return false;
     }
 
-    const QJsonObject roots = document.object().value(QStringLiteral("roots")).toObject();
+    // The writer always writes all three folders, each with its list of
+    // children. A file without one of them was not written by a browser:
+    // read as empty folders, it would remove every bookmark they held at
+    // the next save.
+    const QJsonValue roots = document.object().value(QStringLiteral("roots"));
     const std::pair<QString, BookmarkItem *> folders[] = {
         { QStringLiteral("bookmarks_bar"), toolbar },
         { QStringLiteral("bookmarks_menu"), menu },
         { QStringLiteral("other"), unsorted },
     };
+    if (!roots.isObject()) {
+        if (error)
+            *error = QStringLiteral("the file holds no root folders");
+        return false;
+    }
     for (const auto &folder : folders) {
-        const QJsonObject entry = roots.value(folder.first).toObject();
+        const QJsonValue entry = roots.toObject().value(folder.first);
+        if (!entry.isObject() || !entry.toObject().value(s_children).isArray()) {
+            if (error)
+                *error = QStringLiteral("the root folder \"%1\" is missing or not a folder")
+                             .arg(folder.first);
+            return false;
+        }
+    }
+    for (const auto &folder : folders) {
+        const QJsonObject entry = roots.toObject().value(folder.first).toObject();
         readChildren(entry.value(s_children).toArray(), folder.second);
         folder.second->setExpanded(entry.value(s_expanded).toBool());
     }

@@ -20,8 +20,9 @@ namespace BookmarksJson {
 // Reads the three root entries of data into the given folders (appending to
 // their children and setting their expanded flags). False, with the folders
 // untouched and a reason in error, when data is not a JSON document whose
-// top level is an object. Entries of unknown kinds are skipped with
-// everything below them.
+// top level is an object holding the three root entries, each an object with
+// an array of children. Entries of unknown kinds are skipped with everything
+// below them.
 KELVRA_CORE_EXPORT bool read(const QByteArray &data, BookmarkItem *toolbar, BookmarkItem *menu,
                              BookmarkItem *unsorted, QString *error = nullptr);
 

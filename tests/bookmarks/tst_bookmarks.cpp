@@ -98,13 +98,27 @@ QJsonArray treeNodes(const QString &text, int &pos)
     return nodes;
 }
 
+// The file as the browser writes it: the root folders data leaves out are
+// there, empty.
+QByteArray withAllRoots(const QByteArray &data)
+{
+    QJsonObject top = QJsonDocument::fromJson(data).object();
+    QJsonObject roots = top.value(QStringLiteral("roots")).toObject();
+    for (const char *name : { "bookmarks_bar", "bookmarks_menu", "other" }) {
+        if (!roots.contains(name))
+            roots.insert(name, QJsonObject { { "children", QJsonArray() } });
+    }
+    top.insert(QStringLiteral("roots"), roots);
+    return QJsonDocument(top).toJson();
+}
+
 // A bookmarks.json whose unsorted folder holds tree (see treeNodes).
 QByteArray fileWithUnsorted(const QString &tree)
 {
     int pos = 0;
     const QJsonObject unsorted { { "children", treeNodes(tree, pos) } };
     const QJsonObject roots { { "other", unsorted } };
-    return QJsonDocument(QJsonObject { { "roots", roots } }).toJson();
+    return withAllRoots(QJsonDocument(QJsonObject { { "roots", roots } }).toJson());
 }
 
 // One browser process of the profile that edits its unsorted folder by
@@ -697,6 +711,7 @@ private Q_SLOTS:
     void foldersOfOneTitleKeepTheirOwnChanges();
     void randomEditsKeepEveryLinkNobodyRemoved();
     void manyCopiesOfOneAddressKeepEachEdit();
+    void fileDamagedMeanwhileIsKeptAside_data();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -760,6 +775,22 @@ void BookmarksTest::damagedFileIsKeptAside_data()
     QTest::newRow("truncated") << QByteArray("{\"roots\": {\"bookmarks_bar\": {\"children\": [");
     QTest::newRow("not json") << QByteArray("\x00\xff garbage", 10);
     QTest::newRow("empty file") << QByteArray();
+    // Valid JSON, but not a file the browser wrote: read as empty folders, it
+    // would empty the store at the next save.
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("only a version") << QByteArray("{\"version\": 2}");
+    QTest::newRow("roots an array") << QByteArray("{\"roots\": []}");
+    QTest::newRow("no unsorted folder")
+        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
+                                    "bookmarks_menu": {"children": []}}})");
+    QTest::newRow("no menu folder")
+        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []}, "other": {"children": []}}})");
+    QTest::newRow("tool bar folder an array")
+        << QByteArray(R"({"roots": {"bookmarks_bar": [], "bookmarks_menu": {"children": []},
+                                    "other": {"children": []}}})");
+    QTest::newRow("children not a list")
+        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
+                                    "bookmarks_menu": {"children": {}}, "other": {"children": []}}})");
 }
 
 void BookmarksTest::damagedFileIsKeptAside()
@@ -807,7 +838,7 @@ void BookmarksTest::readOnlyStoreNeverWrites_data()
     QTest::addColumn<bool>("damaged");
     QTest::newRow("missing") << QByteArray() << false << false;
     QTest::newRow("damaged") << QByteArray("{") << true << true;
-    QTest::newRow("valid") << QByteArray("{\"roots\": {}}") << true << false;
+    QTest::newRow("valid") << withAllRoots("{}") << true << false;
 }
 
 void BookmarksTest::readOnlyStoreNeverWrites()
@@ -836,14 +867,14 @@ void BookmarksTest::readOnlyStoreNeverWrites()
 
 void BookmarksTest::readingSkipsUnknownKinds()
 {
-    const QByteArray data = R"({"roots": {"bookmarks_bar": {"children": [
+    const QByteArray data = withAllRoots(R"({"roots": {"bookmarks_bar": {"children": [
         {"type": "Folder", "name": "skipped", "children": [{"type": "url", "url": "http://a/"}]},
         {"type": "link", "url": "http://b/"},
         "not an object",
         {"type": "url", "url": "http://c/a%20b", "name": "C", "visit_count": "7",
          "children": [{"type": "separator"}]},
         {"type": "folder", "name": "F", "expanded": true, "expanded_sidebar": true}
-    ], "name": "From the file"}}})";
+    ], "name": "From the file"}}})");
     BookmarkItem bar(BookmarkItem::Folder), menu(BookmarkItem::Folder), other(BookmarkItem::Folder);
     QVERIFY(Kv::BookmarksJson::read(data, &bar, &menu, &other));
     QCOMPARE(bar.children().count(), 2);
@@ -899,7 +930,8 @@ void BookmarksTest::roundTripKeepsTheTree()
 
 void BookmarksTest::rootEntriesAlwaysHaveChildren()
 {
-    writeFile(R"({"roots": {"bookmarks_bar": {"name": "Old name", "description": "Old"}}})");
+    writeFile(withAllRoots(
+        R"({"roots": {"bookmarks_bar": {"name": "Old name", "description": "Old", "children": []}}})"));
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QCOMPARE(store.toolbarFolder()->title(), QStringLiteral("Bookmarks Toolbar"));
     QCOMPARE(store.toolbarFolder()->description(),
@@ -970,12 +1002,12 @@ void BookmarksTest::insertIntoRemovedFolderGoesToUnsorted()
 
 void BookmarksTest::searches()
 {
-    writeFile(R"({"roots": {
+    writeFile(withAllRoots(R"({"roots": {
         "bookmarks_bar": {"children": [{"type": "url", "url": "http://one.test/", "name": "ABC one"},
             {"type": "folder", "children": [{"type": "url", "url": "http://two.test/abc"}]}]},
         "other": {"children": [{"type": "url", "url": "http://three.test/", "description": "xAbCx"},
             {"type": "url", "url": "http://four.test/", "keyword": "abc"},
-            {"type": "url", "url": "http://one.test/", "keyword": "abcd"}]}}})");
+            {"type": "url", "url": "http://one.test/", "keyword": "abcd"}]}}})"));
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
 
     const QList<BookmarkItem *> two = store.searchBookmarks(QStringLiteral("abc"), 2, Qt::CaseInsensitive);
@@ -1020,7 +1052,7 @@ void BookmarksTest::displayFlagsAlwaysEmit()
 
 void BookmarksTest::twoWritersLoseNothing()
 {
-    writeFile(R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})");
+    writeFile(withAllRoots(R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})"));
     {
         // Two browser processes of one profile, both started from this file.
         Bookmarks first(filePath(), Bookmarks::Mode::Normal);
@@ -1090,10 +1122,10 @@ void BookmarksTest::removalsAndRenamesStay_data()
 void BookmarksTest::removalsAndRenamesStay()
 {
     QFETCH(bool, editorSavesFirst);
-    writeFile(R"({"roots": {"other": {"children": [
+    writeFile(withAllRoots(R"({"roots": {"other": {"children": [
         {"type": "folder", "name": "Work", "children": [{"type": "url", "url": "http://kept.test/"}]},
         {"type": "url", "url": "http://gone.test/"},
-        {"type": "url", "url": "http://stays.test/"}]}}})");
+        {"type": "url", "url": "http://stays.test/"}]}}})"));
     {
         // Two processes of one profile (one started with --no-remote).
         Bookmarks editor(filePath(), Bookmarks::Mode::Normal);
@@ -1143,8 +1175,8 @@ void BookmarksTest::removalsAndRenamesStay()
 
 void BookmarksTest::privateProcessKeepsBookmarks()
 {
-    writeFile(R"({"roots": {"other": {"children": [
-        {"type": "url", "url": "http://known.test/", "visit_count": 3}]}}})");
+    writeFile(withAllRoots(R"({"roots": {"other": {"children": [
+        {"type": "url", "url": "http://known.test/", "visit_count": 3}]}}})"));
     {
         Bookmarks normal(filePath(), Bookmarks::Mode::Normal);
         {
@@ -1246,7 +1278,7 @@ void BookmarksTest::separatorsTakePartInTheMerge()
     roots.insert(QStringLiteral("bookmarks_bar"), bar);
     QJsonObject top;
     top.insert(QStringLiteral("roots"), roots);
-    const QByteArray file = QJsonDocument(top).toJson();
+    const QByteArray file = withAllRoots(QJsonDocument(top).toJson());
 
     for (const bool editorSavesFirst : { true, false }) {
         writeFile(file);
@@ -1314,12 +1346,12 @@ void BookmarksTest::removedFolderKeepsWhatWasAddedInside()
 {
     QFETCH(QStringList, otherEdits);
     QFETCH(QString, after);
-    const QByteArray file = R"({"roots": {"other": {"children": [
+    const QByteArray file = withAllRoots(R"({"roots": {"other": {"children": [
         {"type": "url", "url": "http://a.test/"},
         {"type": "folder", "name": "Qt", "children": [
             {"type": "url", "url": "http://docs.test/"},
             {"type": "folder", "name": "Sub", "children": [{"type": "url", "url": "http://deep.test/"}]}]},
-        {"type": "url", "url": "http://b.test/"}]}}})";
+        {"type": "url", "url": "http://b.test/"}]}}})");
     const bool added = after.contains(QLatin1String("new.test"));
 
     for (const bool removerSavesLast : { true, false }) {
@@ -1606,18 +1638,36 @@ void BookmarksTest::manyCopiesOfOneAddressKeepEachEdit()
     }
 }
 
+void BookmarksTest::fileDamagedMeanwhileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not json") << QByteArray("not bookmarks");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("only a version") << QByteArray("{\"version\": 2}");
+    QTest::newRow("no tool bar folder")
+        << QByteArray(R"({"roots": {"bookmarks_menu": {"children": []}, "other": {"children": []}}})");
+    QTest::newRow("unsorted folder a string")
+        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
+                                    "bookmarks_menu": {"children": []}, "other": "x"}})");
+}
+
 void BookmarksTest::fileDamagedMeanwhileIsKeptAside()
 {
+    QFETCH(QByteArray, content);
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+    store.addBookmark(store.unsortedFolder(), link(QStringLiteral("http://kept.test/")));
     store.save();
-    // Something else wrote the file since: it is kept, then replaced.
-    writeFile("not bookmarks");
+    // Something else wrote the file since: it is kept, then replaced, and
+    // nothing of the store is taken for removed.
+    writeFile(content);
     store.addBookmark(store.unsortedFolder(), link(QStringLiteral("http://mine.test/")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read; kept as"));
     store.save();
-    QCOMPARE(readFile(filePath() + QStringLiteral(".old")), QByteArray("not bookmarks"));
-    QCOMPARE(shape(Bookmarks(filePath(), Bookmarks::Mode::ReadOnly).unsortedFolder()),
-             QStringLiteral("mine.test"));
+    const Bookmarks saved(filePath(), Bookmarks::Mode::ReadOnly);
+    QCOMPARE(shape(saved.unsortedFolder()), QStringLiteral("kept.test,mine.test"));
+    QCOMPARE(saved.toolbarFolder()->children().count(), 5);
+    QCOMPARE(saved.menuFolder()->children().count(), 4);
+    QCOMPARE(readFile(filePath() + QStringLiteral(".old")), content);
 }
 
 void BookmarksTest::deepTreeReadsBack()
