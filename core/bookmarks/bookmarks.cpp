@@ -562,7 +562,10 @@ std::vector<int> cheapestColumns(int rows, int columns, const std::vector<PairCo
 }
 
 // Beyond this many pairs to weigh, a group is paired without weighing each.
-constexpr qint64 WeighedPairs = 40000;
+// Weighing costs the cube of the group's size: kept this small, it costs a
+// bounded time for each node however the nodes of a tree fall into groups,
+// and a larger group is paired by its keys in time that grows with its size.
+constexpr qint64 WeighedPairs = 100;
 
 // Pairs the nodes of one key in the other tree (rows) with those of base:
 // as many pairs as the smaller side allows, whose costs add up to the least.
@@ -894,6 +897,8 @@ QStringList keysAgainstBase(
         }
     }
 
+    // Base's children by their rows, made on first use.
+    QHash<const BookmarkItem *, int> baseRowOf;
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         const QString prefix = group.key() + QLatin1Char('\n');
         const QVector<const BookmarkItem *> inBase = baseGroups.value(group.key());
@@ -916,9 +921,13 @@ QStringList keysAgainstBase(
         } else if (rows.size() == 1 && inBase.size() == 1) {
             rank[0] = 0;
         } else {
+            if (baseRowOf.isEmpty()) {
+                for (int row = 0; row < base->children().size(); ++row)
+                    baseRowOf.insert(base->children().at(row), row);
+            }
             QVector<int> baseRows;
             for (const BookmarkItem *node : inBase)
-                baseRows.append(base->children().indexOf(const_cast<BookmarkItem *>(node)));
+                baseRows.append(baseRowOf.value(node));
             const auto distance
                 = [&](int was, int i) { return std::abs(baseRows.at(was) - rows.at(i)); };
             // Rather paired: a base node this process left unchanged (so that
@@ -1081,10 +1090,17 @@ QVector<QPair<int, int>> renamedFolders(const QVector<const BookmarkItem *> &gon
     QVector<QStringList> goneContent, addedContent;
     QVector<int> goneRows, addedRows;
     qint64 sizes = 0;
-    const auto rowOf = [](const BookmarkItem *folder) {
-        return folder->parent() ? int(folder->parent()->children().indexOf(
-                   const_cast<BookmarkItem *>(folder)))
-                                : 0;
+    // The rows of all children of a parent, taken at once on the first ask.
+    QHash<const BookmarkItem *, int> rows;
+    const auto rowOf = [&rows](const BookmarkItem *folder) {
+        const BookmarkItem *parent = folder->parent();
+        if (!parent)
+            return 0;
+        if (!rows.contains(folder)) {
+            for (int row = 0; row < parent->children().size(); ++row)
+                rows.insert(parent->children().at(row), row);
+        }
+        return rows.value(folder);
     };
     for (const BookmarkItem *folder : gone) {
         goneContent.append(contentKeys(folder, contents));
@@ -1117,15 +1133,22 @@ QVector<QPair<int, int>> renamedFolders(const QVector<const BookmarkItem *> &gon
     return renamed;
 }
 
-// A node with everything below it, as the file holds it, leaving out what
-// changes without the user editing (visits, folders opened).
-QString content(const BookmarkItem *item)
+// Whether two nodes, with everything below them, are the same as the file
+// holds them, leaving out what changes without the user editing (visits,
+// folders opened). Compared node by node, stopping at the first difference:
+// a text of each would cost a folder's whole depth for each level above.
+bool sameContent(const BookmarkItem *a, const BookmarkItem *b)
 {
-    QString text = nodeKey(item) + QLatin1Char('\t') + item->description() + QLatin1Char('\t')
-        + (item->isUrl() ? item->title() + QLatin1Char('\t') + item->keyword() : QString());
-    for (const BookmarkItem *child : item->children())
-        text += QLatin1Char('[') + content(child) + QLatin1Char(']');
-    return text;
+    if (a->type() != b->type() || nodeKey(a) != nodeKey(b)
+        || a->description() != b->description()
+        || (a->isUrl() && (a->title() != b->title() || a->keyword() != b->keyword()))
+        || a->children().size() != b->children().size())
+        return false;
+    for (int row = 0; row < a->children().size(); ++row) {
+        if (!sameContent(a->children().at(row), b->children().at(row)))
+            return false;
+    }
+    return true;
 }
 
 // Notes a node of base, with all below it, as not where it was in the other
@@ -1405,7 +1428,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     }
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
         const BookmarkItem *mine = ourMap.value(it.key());
-        if (mine && content(mine) == content(it.value()))
+        if (mine && sameContent(mine, it.value()))
             there.unchangedHere.insert(it.value());
         if (!mine && !keptHere.contains(it.key()))
             there.removedHere.insert(it.value());
@@ -1415,18 +1438,23 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     // Ours for a node of base: under its key, or for a folder the one that
     // stood in its place and was renamed here (not one moved in from
     // elsewhere), or that holds what it held where its place is not known.
+    // Our folders under a key base does not hold, the only ones that may
+    // stand for another folder of base.
+    QVector<BookmarkItem *> notInBase;
+    for (auto o = ourMap.cbegin(); o != ourMap.cend(); ++o) {
+        if (!baseMap.contains(o.key()) && o.value()->isFolder())
+            notInBase.append(o.value());
+    }
     const auto oursFor = [&](const QString &key, const BookmarkItem *before) -> BookmarkItem * {
         if (BookmarkItem *mine = ourMap.value(key))
             return mine;
         if (!before->isFolder())
             return nullptr;
-        for (auto o = ourMap.cbegin(); o != ourMap.cend(); ++o) {
-            if (baseMap.contains(o.key()) || !o.value()->isFolder())
-                continue;
-            const auto place = m_knownPlaces.constFind(o.value());
+        for (BookmarkItem *folder : qAsConst(notInBase)) {
+            const auto place = m_knownPlaces.constFind(folder);
             if (place != m_knownPlaces.cend() ? place->first == ours && place->second == key
-                                              : sameFolder(before, o.value(), m_contents))
-                return o.value();
+                                              : sameFolder(before, folder, m_contents))
+                return folder;
         }
         return nullptr;
     };
@@ -1481,37 +1509,71 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     // that changed places from folders whose contents were moved from one to
     // the other (where the pairs, renamed folders among them, go against
     // their order there, the one of base that stood at its place in order).
-    const auto alternativesTo = [&](const QString &key) {
-        QVector<const BookmarkItem *> others;
-        const QString prefix = key.left(key.indexOf(QLatin1Char('\n')) + 1);
+    //
+    // Made once for each title, so that a folder costs the same however many
+    // of its title stand beside it: the folders of base paired there (under
+    // their key, or renamed), in their order there, each with the rank that
+    // stood at its place in order, and the ranks of base not there under
+    // their key.
+    struct TitleGroup
+    {
         QVector<QPair<int, int>> paired; // (row there, rank in base)
+        QHash<int, int> rankAtPlace; // by rank in base
+        QVector<int> notThere;
+    };
+    QHash<QString, TitleGroup> titleGroups;
+    {
+        // A folder's key, its title's prefix and its rank.
+        const auto split = [](const QString &key, QString *prefix) {
+            const int end = key.lastIndexOf(QLatin1Char('\n')) + 1;
+            *prefix = key.left(end);
+            return key.midRef(end).toInt();
+        };
+        QHash<const BookmarkItem *, int> theirRows;
+        for (int row = 0; row < theirs->children().size(); ++row)
+            theirRows.insert(theirs->children().at(row), row);
+        QString prefix;
         for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it) {
-            if (it.key().startsWith(prefix) && baseMap.contains(it.key()))
-                paired.append({ theirs->children().indexOf(it.value()),
-                    it.key().mid(prefix.size()).toInt() });
+            if (it.value()->isFolder() && baseMap.contains(it.key())) {
+                const int rank = split(it.key(), &prefix);
+                titleGroups[prefix].paired.append({ theirRows.value(it.value()), rank });
+            }
         }
         for (auto it = renamedTo.cbegin(); it != renamedTo.cend(); ++it) {
-            if (it.key().startsWith(prefix))
-                paired.append({ theirs->children().indexOf(it.value()),
-                    it.key().mid(prefix.size()).toInt() });
+            const int rank = split(it.key(), &prefix);
+            titleGroups[prefix].paired.append({ theirRows.value(it.value()), rank });
         }
-        std::sort(paired.begin(), paired.end());
-        QVector<int> ranks;
-        for (const auto &pair : qAsConst(paired))
-            ranks.append(pair.second);
-        std::sort(ranks.begin(), ranks.end());
-        const int own = key.mid(prefix.size()).toInt();
-        for (int k = 0; k < paired.size(); ++k) {
-            if (paired.at(k).second == own && ranks.at(k) != own)
-                others.append(baseMap.value(prefix + QString::number(ranks.at(k))));
+        for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
+            if (it.value()->isFolder() && !theirMap.contains(it.key())) {
+                const int rank = split(it.key(), &prefix);
+                titleGroups[prefix].notThere.append(rank);
+            }
         }
-        for (int rank = 0;; ++rank) {
-            const QString other = prefix + QString::number(rank);
-            const BookmarkItem *node = baseMap.value(other);
-            if (!node)
-                break;
-            if (rank != own && !theirMap.contains(other))
-                others.append(node);
+        for (TitleGroup &group : titleGroups) {
+            std::sort(group.paired.begin(), group.paired.end());
+            std::sort(group.notThere.begin(), group.notThere.end());
+            QVector<int> ranks;
+            for (const auto &pair : qAsConst(group.paired))
+                ranks.append(pair.second);
+            std::sort(ranks.begin(), ranks.end());
+            for (int k = 0; k < group.paired.size(); ++k)
+                group.rankAtPlace.insert(group.paired.at(k).second, ranks.at(k));
+        }
+    }
+    const auto alternativesTo = [&](const QString &key) {
+        QVector<const BookmarkItem *> others;
+        const int end = key.lastIndexOf(QLatin1Char('\n')) + 1;
+        const QString prefix = key.left(end);
+        const int own = key.midRef(end).toInt();
+        const auto group = titleGroups.constFind(prefix);
+        if (group == titleGroups.cend())
+            return others;
+        const int atPlace = group->rankAtPlace.value(own, own);
+        if (atPlace != own)
+            others.append(baseMap.value(prefix + QString::number(atPlace)));
+        for (const int rank : group->notThere) {
+            if (rank != own)
+                others.append(baseMap.value(prefix + QString::number(rank)));
         }
         return others;
     };
@@ -1566,7 +1628,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     };
     for (const QString &key : qAsConst(removedByThem)) {
         BookmarkItem *mine = ourMap.value(key);
-        if (mine && content(mine) == content(baseMap.value(key))
+        if (mine && sameContent(mine, baseMap.value(key))
             && !mayBeRenamedThere(baseMap.value(key)))
             removeBookmark(mine);
     }

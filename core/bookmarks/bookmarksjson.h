@@ -30,6 +30,10 @@ KELVRA_CORE_EXPORT bool read(const QByteArray &data, BookmarkItem *toolbar, Book
 // inside what the JSON reader accepts (about 510 levels).
 constexpr int MaxDepth = 256;
 
+// Beyond this many levels of folders below a fixed folder, the file is
+// written without indentation.
+constexpr int IndentedDepth = 16;
+
 // The file's bytes for the three folders. Nodes below MaxDepth levels are
 // written at that level, after the folder that holds them; flattened tells
 // whether that happened.

@@ -1685,6 +1685,9 @@ void BookmarksTest::deepTreeReadsBack()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested deeper than"));
         store.save();
     }
+    // Its size grows with the links, not with their depth as well.
+    QVERIFY2(QFileInfo(filePath()).size() < depth * 300,
+        qPrintable(QString::number(QFileInfo(filePath()).size())));
     // The file reads at the next start: nothing is set aside, every link is there.
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QVERIFY(store.damagedFileBackup().isEmpty());
