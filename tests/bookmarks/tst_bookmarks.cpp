@@ -314,6 +314,19 @@ public:
         return loaded == m_loadedFolders.cend() ? bool(place) : place != *loaded;
     }
     bool retitled(int number) const { return m_retitled.contains(number); }
+    // The titles the folder of that number, or one of its title beside it
+    // in the file (see namesakes), had in the file and has here.
+    QStringList titlesOf(int number) const
+    {
+        QStringList titles { m_loadedTitles.value(number) };
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            if (namesakes(number, it.key())) {
+                if (const BookmarkItem *folder = m_numbers.key(it.key()))
+                    titles << folder->title();
+            }
+        }
+        return titles;
+    }
     // Whether the file held, beside the node of that number, another that
     // looked the same (a link of its address, a folder of its title holding
     // the same): nothing tells which of the two an edit was made to.
@@ -560,11 +573,17 @@ private:
 };
 
 // What is wrong with the merged tree of two processes' edits, or nothing.
-// Of each address it must hold at least every link neither process removed
-// (a link the keeper moved out of a folder the other removed counts as not
-// removed), no link one removed and the other left alone, and no more copies
-// than the two trees hold. Where a match is in doubt the merge keeps rather
-// than drops, so it may also keep
+// Each link is judged where it ends: by the folders above it, up to the
+// unsorted folder. A link neither process removed must be held below the
+// folders it lies below in either process (each folder under its title in the
+// file or in either process), a link one removed and the other left alone
+// must not be held, and every link held must be one of those the rules allow
+// there: no copy is made, none moves to a folder neither process put it in,
+// and a link lost in one folder is not made up for by a copy kept in another.
+// Folders of one title side by side are one place to the judge: the file
+// knows a folder by its title and what it holds alone.
+// Where a match is in doubt the merge keeps rather than drops, so it may also
+// keep
 // - a link one removed and the other changed (moved or retitled it, or
 //   changed inside the folder whose removal took it);
 // - a link both kept twice, where either changed it or its folder (a link
@@ -596,16 +615,29 @@ private:
 //   (the file reads that as this link moved there by both).
 QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merged)
 {
+    // One link the rules require (must) or allow, with the folders it may
+    // lie below: the numbers of those above it in either process.
+    struct Slot
+    {
+        int number;
+        bool must;
+        QVector<QVector<int>> places;
+    };
     const QHash<int, Process::Link> inA = a.links(), inB = b.links();
     QSet<int> numbers;
     for (auto it = inA.cbegin(); it != inA.cend(); ++it)
         numbers.insert(it.key());
     for (auto it = inB.cbegin(); it != inB.cend(); ++it)
         numbers.insert(it.key());
-    QHash<QString, int> least, most;
+    QHash<QString, QVector<Slot>> allowed;
     for (const int number : qAsConst(numbers)) {
         const Process::Link linkA = inA.value(number), linkB = inB.value(number);
         const QString address = linkA.address.isEmpty() ? linkB.address : linkA.address;
+        QVector<QVector<int>> places;
+        for (const Process::Link &link : { linkA, linkB }) {
+            if (link.place && !places.contains(*link.place))
+                places.append(*link.place);
+        }
         if (linkA.place && linkB.place) {
             // Kept by both: twice at most where either changed it or the
             // folder it was in.
@@ -613,8 +645,9 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
             const bool changed = loaded == a.loaded().cend() || *linkA.place != *loaded->place
                 || *linkB.place != *loaded->place || a.retitled(number) || b.retitled(number)
                 || a.changedInside(loaded->place->last()) || b.changedInside(loaded->place->last());
-            ++least[address];
-            most[address] += changed ? 2 : 1;
+            allowed[address].append({ number, true, places });
+            if (changed)
+                allowed[address].append({ number, false, places });
             continue;
         }
         if (!linkA.place && !linkB.place)
@@ -625,8 +658,7 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
         const auto loaded = a.loaded().constFind(number);
         if (loaded == a.loaded().cend()) {
             // Added by the keeper.
-            least[address] += keeper.lostFrom(place.last(), address) ? 0 : 1;
-            ++most[address];
+            allowed[address].append({ number, !keeper.lostFrom(place.last(), address), places });
             continue;
         }
         const bool moved = place != *loaded->place;
@@ -644,31 +676,103 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
             || (keeper.changedInside(folder)
                 && (remover.hasNamesake(folder) || remover.retitled(folder)
                     || remover.folderMoved(folder)));
-        least[address] += keep ? 1 : 0;
-        most[address] += keep || may ? 1 : 0;
+        if (keep || may)
+            allowed[address].append({ number, keep, places });
     }
 
-    QHash<QString, int> held;
-    const std::function<void(const BookmarkItem *)> count = [&](const BookmarkItem *folder) {
+    // The links held, by address: the titles of the folders above each.
+    QHash<QString, QVector<QStringList>> held;
+    QStringList titles;
+    const std::function<void(const BookmarkItem *)> walk = [&](const BookmarkItem *folder) {
         for (const BookmarkItem *child : folder->children()) {
             if (child->isUrl())
-                ++held[child->url().host()];
-            count(child);
+                held[child->url().host()].append(titles);
+            titles.append(child->title());
+            walk(child);
+            titles.removeLast();
         }
     };
-    count(merged);
-    QStringList addresses = held.keys() + least.keys();
+    walk(merged);
+
+    // Whether a link held below those titles may be the one of slot.
+    const auto fits = [&](const QStringList &path, const Slot &slot) {
+        for (const QVector<int> &place : slot.places) {
+            if (place.size() != path.size() + 1)
+                continue;
+            bool all = true;
+            for (int level = 0; level < path.size() && all; ++level) {
+                const int folder = place.at(level + 1);
+                all = a.titlesOf(folder).contains(path.at(level))
+                    || b.titlesOf(folder).contains(path.at(level));
+            }
+            if (all)
+                return true;
+        }
+        return false;
+    };
+    // The links required and the links held are each matched one to one
+    // with the other side; when both succeed, one matching holds both (a
+    // matching of bipartite graphs that covers some nodes of one side and one
+    // that covers some of the other make one that covers both).
+    const auto matchAll = [](int count, int others, const std::function<bool(int, int)> &edge,
+                              const std::function<bool(int)> &needed) -> int {
+        QVector<int> matchOf(others, -1);
+        std::function<bool(int, QVector<bool> &)> augment = [&](int one, QVector<bool> &seen) {
+            for (int other = 0; other < others; ++other) {
+                if (!edge(one, other) || seen.at(other))
+                    continue;
+                seen[other] = true;
+                if (matchOf.at(other) < 0 || augment(matchOf.at(other), seen)) {
+                    matchOf[other] = one;
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int one = 0; one < count; ++one) {
+            QVector<bool> seen(others, false);
+            if (needed(one) && !augment(one, seen))
+                return one;
+        }
+        return -1;
+    };
+    const auto placeText = [&](const Slot &slot) {
+        QStringList texts;
+        for (const QVector<int> &place : slot.places) {
+            QStringList path;
+            for (int level = 1; level < place.size(); ++level) {
+                QStringList titles = a.titlesOf(place.at(level)) + b.titlesOf(place.at(level));
+                titles.removeDuplicates();
+                path << titles.join(QLatin1Char('|'));
+            }
+            texts << QLatin1Char('/') + path.join(QLatin1Char('/'));
+        }
+        return texts.join(QStringLiteral(" or "));
+    };
+
+    QStringList addresses = held.keys() + allowed.keys();
     addresses.sort();
     addresses.removeDuplicates();
     for (const QString &address : qAsConst(addresses)) {
-        if (held.value(address) < least.value(address)
-            || held.value(address) > most.value(address)) {
-            return QStringLiteral("%1 held %2 times, not %3 to %4, in %5")
+        const QVector<Slot> &wanted = allowed.value(address);
+        const QVector<QStringList> &copies = held.value(address);
+        const int lost = matchAll(
+            wanted.size(), copies.size(),
+            [&](int one, int other) { return fits(copies.at(other), wanted.at(one)); },
+            [&](int one) { return wanted.at(one).must; });
+        if (lost >= 0) {
+            return QStringLiteral("%1 (link %2) lost from %3, in %4")
                 .arg(address)
-                .arg(held.value(address))
-                .arg(least.value(address))
-                .arg(most.value(address))
-                .arg(shape(merged));
+                .arg(wanted.at(lost).number)
+                .arg(placeText(wanted.at(lost)), shape(merged));
+        }
+        const int extra = matchAll(
+            copies.size(), wanted.size(),
+            [&](int one, int other) { return fits(copies.at(one), wanted.at(other)); },
+            [](int) { return true; });
+        if (extra >= 0) {
+            return QStringLiteral("%1 held in /%2 where no link of it may be, in %3")
+                .arg(address, copies.at(extra).join(QLatin1Char('/')), shape(merged));
         }
     }
     return QString();
@@ -1522,7 +1626,7 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
     // Fixed, so that a fault found comes back the same; several, so that the
     // judge holds for the rule and not for the roads one seed happens to take.
     const QVector<quint32> seeds { 65, 4, 1789, 30011 };
-    const QStringList hosts { "a", "b", "l", "m" };
+    const QStringList hosts { "a", "b", "c", "l", "m", "n", "p" };
     const int runs = 1000;
     // Thousands of saves, each of which waits for the disk: in memory where
     // there is such a folder.
@@ -1595,6 +1699,8 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
             }
         }
     }
+    for (const QString &fault : qAsConst(faults))
+        qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(),
         qPrintable(QStringLiteral("%1 of %2 merges went wrong; the first: %3")
                        .arg(faults.size())
