@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -1160,26 +1161,115 @@ void markGone(const BookmarkItem *node, QSet<const BookmarkItem *> &goneThere)
         markGone(child, goneThere);
 }
 
+} // namespace
+
+// The other folders of base a folder there may as well be (see
+// alternativesTo in Bookmarks::mergeFolder): some one by one, and the
+// folders of its title that are not there under their key, but its own,
+// summed up once for the title: a folder may have thousands of namesakes.
+struct MergeAlternatives
+{
+    // How often the folders of a title not there hold one key: how many hold
+    // it, the fewest times one holds it, which one, and the next fewest.
+    struct Counts
+    {
+        int holders = 0;
+        int fewest = 0;
+        const BookmarkItem *fewestIn = nullptr;
+        int next = std::numeric_limits<int>::max();
+    };
+    struct Summary
+    {
+        QSet<const BookmarkItem *> folders;
+        QHash<const BookmarkItem *, QHash<QString, int>> held;
+        QHash<QString, Counts> counts;
+    };
+
+    QVector<const BookmarkItem *> folders;
+    std::shared_ptr<const Summary> notThere;
+    const BookmarkItem *own = nullptr;
+
+    bool contains(const BookmarkItem *folder) const
+    {
+        return folders.contains(folder)
+            || (notThere && folder != own && notThere->folders.contains(folder));
+    }
+
+    // The fewest times the summed up folders but own hold key; the largest
+    // int where there are none.
+    int fewestBesideOwn(const QString &key) const
+    {
+        const int none = std::numeric_limits<int>::max();
+        if (!notThere)
+            return none;
+        const bool ownIn = own && notThere->folders.contains(own);
+        const int others = notThere->folders.size() - (ownIn ? 1 : 0);
+        if (others == 0)
+            return none;
+        const Counts counts = notThere->counts.value(key);
+        const bool ownHolds = ownIn && notThere->held.value(own).value(key) > 0;
+        // One of the others does not hold it at all.
+        if (counts.holders - (ownHolds ? 1 : 0) < others)
+            return 0;
+        return ownHolds && counts.fewestIn == own ? counts.next : counts.fewest;
+    }
+
+    static std::shared_ptr<const Summary> summary(const QVector<const BookmarkItem *> &folders)
+    {
+        auto sum = std::make_shared<Summary>();
+        for (const BookmarkItem *folder : folders) {
+            if (!folder || sum->folders.contains(folder))
+                continue;
+            sum->folders.insert(folder);
+            QHash<QString, int> &held = sum->held[folder];
+            for (const BookmarkItem *child : folder->children())
+                ++held[nodeKey(child)];
+            for (auto it = held.cbegin(); it != held.cend(); ++it) {
+                Counts &counts = sum->counts[it.key()];
+                if (counts.holders++ == 0 || it.value() < counts.fewest) {
+                    counts.next = counts.holders > 1 ? counts.fewest : counts.next;
+                    counts.fewest = it.value();
+                    counts.fewestIn = folder;
+                } else {
+                    counts.next = std::min(counts.next, it.value());
+                }
+            }
+        }
+        return sum;
+    }
+};
+
+namespace {
+
 // The nodes of a folder of the file on disk that some of alternatives (folders
 // of base) did not hold: taken for that one, the folder got them since. A
-// node of a key held n times is held for the first n of that key.
+// node of a key held n times is held for the first n of that key, so the
+// node of rank r among those of its key is not held where the fewest any of
+// them holds is r or less.
 QSet<const BookmarkItem *> notHeldBySome(
-    const BookmarkItem *theirs, const QVector<const BookmarkItem *> &alternatives)
+    const BookmarkItem *theirs, const MergeAlternatives *alternatives)
 {
     QSet<const BookmarkItem *> notHeld;
-    for (const BookmarkItem *alternative : alternatives) {
-        QHash<QString, int> held;
+    if (!alternatives)
+        return notHeld;
+    QVector<QHash<QString, int>> held;
+    for (const BookmarkItem *alternative : alternatives->folders) {
+        QHash<QString, int> counts;
         for (const BookmarkItem *child : alternative->children())
-            ++held[nodeKey(child)];
-        for (const BookmarkItem *node : theirs->children()) {
-            if (node->isSeparator())
-                continue;
-            int &count = held[nodeKey(node)];
-            if (count > 0)
-                --count;
-            else
-                notHeld.insert(node);
-        }
+            ++counts[nodeKey(child)];
+        held.append(counts);
+    }
+    QHash<QString, int> seen;
+    for (const BookmarkItem *node : theirs->children()) {
+        if (node->isSeparator())
+            continue;
+        const QString key = nodeKey(node);
+        const int rank = seen[key]++;
+        int fewest = alternatives->fewestBesideOwn(key);
+        for (const QHash<QString, int> &counts : qAsConst(held))
+            fewest = std::min(fewest, counts.value(key));
+        if (rank >= fewest)
+            notHeld.insert(node);
     }
     return notHeld;
 }
@@ -1194,7 +1284,7 @@ QSet<const BookmarkItem *> notHeldBySome(
 // goneThere.
 bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base,
     QSet<const BookmarkItem *> &goneThere, Contents *contents,
-    const QVector<const BookmarkItem *> &alternatives = QVector<const BookmarkItem *>())
+    const MergeAlternatives *alternatives = nullptr)
 {
     const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
     Matching matching;
@@ -1407,7 +1497,7 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
 }
 
 void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs,
-    const QVector<const BookmarkItem *> &alternatives)
+    const MergeAlternatives *alternatives)
 {
     // Three versions of one folder: this process's (ours), the file as this
     // process last knew it (base) and the file now (theirs). What the other
@@ -1435,9 +1525,6 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     }
     const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base, there);
 
-    // Ours for a node of base: under its key, or for a folder the one that
-    // stood in its place and was renamed here (not one moved in from
-    // elsewhere), or that holds what it held where its place is not known.
     // Our folders under a key base does not hold, the only ones that may
     // stand for another folder of base.
     QVector<BookmarkItem *> notInBase;
@@ -1445,6 +1532,9 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         if (!baseMap.contains(o.key()) && o.value()->isFolder())
             notInBase.append(o.value());
     }
+    // Ours for a node of base: under its key, or for a folder the one that
+    // stood in its place and was renamed here (not one moved in from
+    // elsewhere), or that holds what it held where its place is not known.
     const auto oursFor = [&](const QString &key, const BookmarkItem *before) -> BookmarkItem * {
         if (BookmarkItem *mine = ourMap.value(key))
             return mine;
@@ -1520,6 +1610,8 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         QVector<QPair<int, int>> paired; // (row there, rank in base)
         QHash<int, int> rankAtPlace; // by rank in base
         QVector<int> notThere;
+        // Those not there, summed up on first use.
+        std::shared_ptr<const MergeAlternatives::Summary> summary;
     };
     QHash<QString, TitleGroup> titleGroups;
     {
@@ -1561,19 +1653,25 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         }
     }
     const auto alternativesTo = [&](const QString &key) {
-        QVector<const BookmarkItem *> others;
+        MergeAlternatives others;
         const int end = key.lastIndexOf(QLatin1Char('\n')) + 1;
         const QString prefix = key.left(end);
         const int own = key.midRef(end).toInt();
-        const auto group = titleGroups.constFind(prefix);
-        if (group == titleGroups.cend())
+        const auto group = titleGroups.find(prefix);
+        if (group == titleGroups.end())
             return others;
         const int atPlace = group->rankAtPlace.value(own, own);
         if (atPlace != own)
-            others.append(baseMap.value(prefix + QString::number(atPlace)));
-        for (const int rank : group->notThere) {
-            if (rank != own)
-                others.append(baseMap.value(prefix + QString::number(rank)));
+            others.folders.append(baseMap.value(prefix + QString::number(atPlace)));
+        if (!group->notThere.isEmpty()) {
+            if (!group->summary) {
+                QVector<const BookmarkItem *> folders;
+                for (const int rank : qAsConst(group->notThere))
+                    folders.append(baseMap.value(prefix + QString::number(rank)));
+                group->summary = MergeAlternatives::summary(folders);
+            }
+            others.notThere = group->summary;
+            others.own = baseMap.value(key);
         }
         return others;
     };
@@ -1588,23 +1686,23 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         // The other folders of base it may as well be: under its title, or,
         // where it was removed here, one gone there that it may be as well
         // (see mayBeRenamed).
-        QVector<const BookmarkItem *> others = alternativesTo(oldKey);
+        MergeAlternatives others = alternativesTo(oldKey);
         if (BookmarkItem *mine = oursFor(oldKey, before)) {
             counterparts.insert(mine, newKey);
             if (mine->title() == before->title()) {
                 mine->setTitle(after->title());
                 changeBookmark(mine);
             }
-            mergeFolder(mine, before, after, others);
+            mergeFolder(mine, before, after, &others);
             continue;
         }
         const QStringList afterContent = contentKeys(after, m_contents);
         for (const BookmarkItem *folder : qAsConst(goneFolders)) {
             if (folder != before && !others.contains(folder)
                 && mayBeRenamed(contentKeys(folder, m_contents), afterContent))
-                others.append(folder);
+                others.folders.append(folder);
         }
-        if (keepOnlyAdded(after, before, m_goneThere, m_contents, others))
+        if (keepOnlyAdded(after, before, m_goneThere, m_contents, &others))
             revived.append(newKey);
     }
 
@@ -1649,10 +1747,11 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             // that did not hold it.
             if (mayBeNew.contains(theirsNow))
                 revived.append(it.key());
-            else if (before->isFolder() && theirsNow->isFolder()
-                && keepOnlyAdded(
-                    theirsNow, before, m_goneThere, m_contents, alternativesTo(it.key())))
-                revived.append(it.key());
+            else if (before->isFolder() && theirsNow->isFolder()) {
+                const MergeAlternatives others = alternativesTo(it.key());
+                if (keepOnlyAdded(theirsNow, before, m_goneThere, m_contents, &others))
+                    revived.append(it.key());
+            }
             continue;
         }
         if (mine->isUrl()) {
@@ -1680,7 +1779,8 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
                 mine->setDescription(theirsNow->description());
                 changeBookmark(mine);
             }
-            mergeFolder(mine, before, theirsNow, alternativesTo(it.key()));
+            const MergeAlternatives others = alternativesTo(it.key());
+            mergeFolder(mine, before, theirsNow, &others);
         }
     }
 
