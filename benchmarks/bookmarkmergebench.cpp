@@ -13,7 +13,9 @@
 //   SameTitle25000   25,000 folders of one title, 2 links in each;
 //   Copies199        250 folders of 199 copies of one address (49,750 links);
 //   SameTitleCopies  250 folders of one title, 200 copies of one address in each;
-//   Deep             250 folders each inside the one before, 200 links in each.
+//   Deep             250 folders each inside the one before, 200 links in each;
+//   SameTitleRemoved as SameTitle5000, where the other process also removes
+//                    every fifth folder.
 // This process and the other each edit the file as read: each removes 500
 // links, retitles 500 and adds 500, and moves 100 to other folders where the
 // shape has folders; in the shapes of copies, copies among them. The other process saves
@@ -36,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -55,6 +58,7 @@ enum class Shape {
     Copies199,
     SameTitleCopies,
     Deep,
+    SameTitleRemoved,
 };
 
 // Whether the edits add copies of the one address the shape holds many of.
@@ -130,7 +134,8 @@ QByteArray makeFile(Shape shape)
         break;
     case Shape::SameTitle5000:
     case Shape::SameTitle25000:
-        for (int i = 0; i < (shape == Shape::SameTitle5000 ? 5000 : 25000); ++i)
+    case Shape::SameTitleRemoved:
+        for (int i = 0; i < (shape == Shape::SameTitle25000 ? 25000 : 5000); ++i)
             folder(QStringLiteral("News"), &menu);
         break;
     case Shape::Copies199:
@@ -218,6 +223,13 @@ void edit(BookmarkItem *menu, Shape shape, int side, const Editor &editor)
     }
     for (int i = 0; i < 500; ++i)
         editor.remove(links[size_t((i * 100 + offset + 61) % count)]);
+    if (shape == Shape::SameTitleRemoved && side == 1) {
+        for (size_t i = 0; i < folders.size(); i += 5)
+            editor.remove(folders[i]);
+        folders.erase(std::remove_if(folders.begin(), folders.end(),
+                          [](const BookmarkItem *folder) { return !folder->parent(); }),
+            folders.end());
+    }
     for (int i = 0; i < 500; ++i) {
         BookmarkItem *to = folders[size_t(i % int(folders.size()))];
         auto *link = new BookmarkItem(BookmarkItem::Url);
@@ -327,6 +339,8 @@ BENCHMARK_CAPTURE(mergeBenchmark, Copies199, Shape::Copies199)
 BENCHMARK_CAPTURE(mergeBenchmark, SameTitleCopies, Shape::SameTitleCopies)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(mergeBenchmark, Deep, Shape::Deep)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, SameTitleRemoved, Shape::SameTitleRemoved)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
