@@ -158,13 +158,14 @@ QByteArray makeFile(Shape shape)
     for (int i = 0; i < links; ++i) {
         BookmarkItem *parent = folders[size_t(std::min(i / perFolder, int(folders.size()) - 1))];
         // Before the folder a level deeper, if any.
-        const int row = shape == Shape::Deep && parent != folders.back()
-            ? parent->children().size() - 1
-            : -1;
+        const int row
+            = shape == Shape::Deep && parent != folders.back() ? parent->children().size() - 1 : -1;
         if (copiesOnly || (shape == Shape::Copies && i % 5 == 0))
-            addLink(parent, QStringLiteral("https://start.example.org/"), QStringLiteral("Start"), row);
+            addLink(
+                parent, QStringLiteral("https://start.example.org/"), QStringLiteral("Start"), row);
         else
-            addLink(parent, QStringLiteral("https://site%1.example.org/page?id=%2").arg(i % 997).arg(i),
+            addLink(parent,
+                QStringLiteral("https://site%1.example.org/page?id=%2").arg(i % 997).arg(i),
                 QStringLiteral("Page %1 of a site with a longish title").arg(i), row);
     }
     return Kv::BookmarksJson::write(&toolbar, &menu, &unsorted);

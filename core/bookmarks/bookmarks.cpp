@@ -1140,8 +1140,7 @@ QVector<QPair<int, int>> renamedFolders(const QVector<const BookmarkItem *> &gon
 // a text of each would cost a folder's whole depth for each level above.
 bool sameContent(const BookmarkItem *a, const BookmarkItem *b)
 {
-    if (a->type() != b->type() || nodeKey(a) != nodeKey(b)
-        || a->description() != b->description()
+    if (a->type() != b->type() || nodeKey(a) != nodeKey(b) || a->description() != b->description()
         || (a->isUrl() && (a->title() != b->title() || a->keyword() != b->keyword()))
         || a->children().size() != b->children().size())
         return false;
@@ -1726,8 +1725,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     };
     for (const QString &key : qAsConst(removedByThem)) {
         BookmarkItem *mine = ourMap.value(key);
-        if (mine && sameContent(mine, baseMap.value(key))
-            && !mayBeRenamedThere(baseMap.value(key)))
+        if (mine && sameContent(mine, baseMap.value(key)) && !mayBeRenamedThere(baseMap.value(key)))
             removeBookmark(mine);
     }
 

@@ -887,8 +887,8 @@ void BookmarksTest::damagedFileIsKeptAside_data()
     QTest::newRow("no unsorted folder")
         << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
                                     "bookmarks_menu": {"children": []}}})");
-    QTest::newRow("no menu folder")
-        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []}, "other": {"children": []}}})");
+    QTest::newRow("no menu folder") << QByteArray(
+        R"({"roots": {"bookmarks_bar": {"children": []}, "other": {"children": []}}})");
     QTest::newRow("tool bar folder an array")
         << QByteArray(R"({"roots": {"bookmarks_bar": [], "bookmarks_menu": {"children": []},
                                     "other": {"children": []}}})");
@@ -1156,7 +1156,8 @@ void BookmarksTest::displayFlagsAlwaysEmit()
 
 void BookmarksTest::twoWritersLoseNothing()
 {
-    writeFile(withAllRoots(R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})"));
+    writeFile(withAllRoots(
+        R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})"));
     {
         // Two browser processes of one profile, both started from this file.
         Bookmarks first(filePath(), Bookmarks::Mode::Normal);
@@ -1750,8 +1751,8 @@ void BookmarksTest::fileDamagedMeanwhileIsKeptAside_data()
     QTest::newRow("not json") << QByteArray("not bookmarks");
     QTest::newRow("empty object") << QByteArray("{}");
     QTest::newRow("only a version") << QByteArray("{\"version\": 2}");
-    QTest::newRow("no tool bar folder")
-        << QByteArray(R"({"roots": {"bookmarks_menu": {"children": []}, "other": {"children": []}}})");
+    QTest::newRow("no tool bar folder") << QByteArray(
+        R"({"roots": {"bookmarks_menu": {"children": []}, "other": {"children": []}}})");
     QTest::newRow("unsorted folder a string")
         << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
                                     "bookmarks_menu": {"children": []}, "other": "x"}})");
