@@ -898,6 +898,51 @@ QStringList keysAgainstBase(
         }
     }
 
+    // Whether one of renamable of another title holds what a folder of base
+    // held (see sameFolder). The renamable folders are found by what they
+    // hold, from an index made on first use, so that a folder is weighed only
+    // against those that share enough with it, not against every one.
+    QHash<QString, QVector<const BookmarkItem *>> renamableHolding;
+    QHash<QString, int> emptyRenamable; // by title
+    int emptyCount = 0;
+    bool indexed = false;
+    const auto renamedElsewhere = [&](const BookmarkItem *node) {
+        if (!node->isFolder() || renamable.isEmpty())
+            return false;
+        if (!indexed) {
+            for (const BookmarkItem *other : qAsConst(renamable)) {
+                const QStringList holds = contentKeys(other, matching.contents);
+                if (holds.isEmpty()) {
+                    ++emptyRenamable[other->title()];
+                    ++emptyCount;
+                }
+                for (const QString &key : holds)
+                    renamableHolding[key].append(other);
+            }
+            indexed = true;
+        }
+        const QStringList was = contentKeys(node, matching.contents);
+        if (was.isEmpty())
+            return emptyCount > emptyRenamable.value(node->title());
+        // One that holds at least half of what it held holds one of any more
+        // than half of its keys: those held by the fewest.
+        QVector<QPair<int, int>> rarest; // (how many hold it, row in was)
+        for (int i = 0; i < was.size(); ++i)
+            rarest.append({ renamableHolding.value(was.at(i)).size(), i });
+        std::sort(rarest.begin(), rarest.end());
+        QSet<const BookmarkItem *> weighed;
+        for (int k = 0; k <= was.size() / 2; ++k) {
+            for (const BookmarkItem *other : renamableHolding.value(was.at(rarest.at(k).second))) {
+                if (other->title() == node->title() || weighed.contains(other))
+                    continue;
+                weighed.insert(other);
+                if (sameFolder(node, other, matching.contents))
+                    return true;
+            }
+        }
+        return false;
+    };
+
     // Base's children by their rows, made on first use.
     QHash<const BookmarkItem *, int> baseRowOf;
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
@@ -939,13 +984,8 @@ QStringList keysAgainstBase(
             QVector<bool> removedHere;
             for (const BookmarkItem *node : inBase) {
                 int preferred = matching.unchangedHere.contains(node) ? 1 : 0;
-                for (const BookmarkItem *other : qAsConst(renamable)) {
-                    if (other->title() != node->title()
-                        && sameFolder(node, other, matching.contents)) {
-                        preferred -= 2;
-                        break;
-                    }
-                }
+                if (renamedElsewhere(node))
+                    preferred -= 2;
                 preference.append(preferred);
                 removedHere.append(matching.removedHere.contains(node));
             }
