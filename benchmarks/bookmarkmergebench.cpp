@@ -15,7 +15,9 @@
 //   SameTitleCopies  250 folders of one title, 200 copies of one address in each;
 //   Deep             250 folders each inside the one before, 200 links in each;
 //   SameTitleRemoved as SameTitle5000, where the other process also removes
-//                    every fifth folder.
+//                    every fifth folder;
+//   TwoTitlesAdded   2,500 folders of one title and 2,500 of another, 10 links
+//                    in each, where the other process also adds a folder.
 // This process and the other each edit the file as read: each removes 500
 // links, retitles 500 and adds 500, and moves 100 to other folders where the
 // shape has folders; in the shapes of copies, copies among them. The other process saves
@@ -59,6 +61,7 @@ enum class Shape {
     SameTitleCopies,
     Deep,
     SameTitleRemoved,
+    TwoTitlesAdded,
 };
 
 // Whether the edits add copies of the one address the shape holds many of.
@@ -137,6 +140,10 @@ QByteArray makeFile(Shape shape)
     case Shape::SameTitleRemoved:
         for (int i = 0; i < (shape == Shape::SameTitle25000 ? 25000 : 5000); ++i)
             folder(QStringLiteral("News"), &menu);
+        break;
+    case Shape::TwoTitlesAdded:
+        for (int i = 0; i < 5000; ++i)
+            folder(i % 2 ? QStringLiteral("Work") : QStringLiteral("News"), &menu);
         break;
     case Shape::Copies199:
         for (int i = 0; i < 250; ++i)
@@ -224,6 +231,11 @@ void edit(BookmarkItem *menu, Shape shape, int side, const Editor &editor)
     }
     for (int i = 0; i < 500; ++i)
         editor.remove(links[size_t((i * 100 + offset + 61) % count)]);
+    if (shape == Shape::TwoTitlesAdded && side == 1) {
+        auto *added = new BookmarkItem(BookmarkItem::Folder);
+        added->setTitle(QStringLiteral("Work"));
+        editor.insert(menu, 0, added);
+    }
     if (shape == Shape::SameTitleRemoved && side == 1) {
         for (size_t i = 0; i < folders.size(); i += 5)
             editor.remove(folders[i]);
@@ -342,6 +354,8 @@ BENCHMARK_CAPTURE(mergeBenchmark, SameTitleCopies, Shape::SameTitleCopies)
 BENCHMARK_CAPTURE(mergeBenchmark, Deep, Shape::Deep)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(mergeBenchmark, SameTitleRemoved, Shape::SameTitleRemoved)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, TwoTitlesAdded, Shape::TwoTitlesAdded)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
