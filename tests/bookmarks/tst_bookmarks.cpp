@@ -575,13 +575,18 @@ private:
 // What is wrong with the merged tree of two processes' edits, or nothing.
 // Each link is judged where it ends: by the folders above it, up to the
 // unsorted folder. A link neither process removed must be held below the
-// folders it lies below in either process (each folder under its title in the
-// file or in either process), a link one removed and the other left alone
-// must not be held, and every link held must be one of those the rules allow
-// there: no copy is made, none moves to a folder neither process put it in,
-// and a link lost in one folder is not made up for by a copy kept in another.
-// Folders of one title side by side are one place to the judge: the file
-// knows a folder by its title and what it holds alone.
+// folders it lies below in either process, a link one removed and the other
+// left alone must not be held, and every link held must be one of those the
+// rules allow there: no copy is made, none moves to a folder neither process
+// put it in, and a link lost in one folder is not made up for by a copy kept
+// in another. What the file cannot tell apart is excused in these cases only:
+// - folders of one title side by side in the file are one place (the file
+//   knows a folder by its title and what it holds alone, so an edit made in
+//   one may be read as made in the other);
+// - a folder above a link may bear the title it had in the file or the one
+//   either process gave it, or one of its namesakes had (a rename made in
+//   both processes keeps one of the two; a folder renamed and changed may be
+//   read as removed and made anew, or as a namesake renamed).
 // Where a match is in doubt the merge keeps rather than drops, so it may also
 // keep
 // - a link one removed and the other changed (moved or retitled it, or
