@@ -1722,10 +1722,17 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         BookmarkItem *after = theirMap.value(newKey);
         removedByThem.removeOne(oldKey);
         addedByThem.removeOne(newKey);
-        // The other folders of base it may as well be: under its title, or,
-        // where it was removed here, one gone there that it may be as well
-        // (see mayBeRenamed).
+        // The other folders of base it may as well be: under its title, or
+        // one gone there that it may be as well (see mayBeRenamed), also
+        // where this process kept or renamed it: what that one did not hold
+        // may have been added there since, and stays.
         MergeAlternatives others = alternativesTo(oldKey);
+        const QStringList afterContent = contentKeys(after, m_contents);
+        for (const BookmarkItem *folder : qAsConst(goneFolders)) {
+            if (folder != before && !others.contains(folder)
+                && mayBeRenamed(contentKeys(folder, m_contents), afterContent))
+                others.folders.append(folder);
+        }
         if (BookmarkItem *mine = oursFor(oldKey, before)) {
             counterparts.insert(mine, newKey);
             if (mine->title() == before->title()) {
@@ -1734,12 +1741,6 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             }
             mergeFolder(mine, before, after, &others);
             continue;
-        }
-        const QStringList afterContent = contentKeys(after, m_contents);
-        for (const BookmarkItem *folder : qAsConst(goneFolders)) {
-            if (folder != before && !others.contains(folder)
-                && mayBeRenamed(contentKeys(folder, m_contents), afterContent))
-                others.folders.append(folder);
         }
         if (keepOnlyAdded(after, before, m_goneThere, m_contents, &others))
             revived.append(newKey);

@@ -430,17 +430,19 @@ public:
         }
         return false;
     }
-    // Whether this process retitled that folder and removed, retitled or
-    // moved one beside it that held something in the file, at least half of
-    // which the retitled one holds: it may be read as that one renamed.
-    bool retitledAsOther(int folder) const
+    // The folders beside that one that this process removed, retitled or
+    // moved, where it retitled that one and it holds at least half of what
+    // such a folder held in the file, or that folder held nothing: it may be
+    // read as that folder renamed.
+    QVector<int> readAsOthers(int folder) const
     {
+        QVector<int> others;
         const auto place = m_loadedFolders.constFind(folder);
         if (place == m_loadedFolders.cend() || !m_retitled.contains(folder))
-            return false;
+            return others;
         for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
             const QStringList &was = m_loadedContent.value(it.key());
-            if (it.key() == folder || *it != *place || was.isEmpty()
+            if (it.key() == folder || *it != *place
                 || !(folderMoved(it.key()) || retitled(it.key())))
                 continue;
             QStringList is = contentOf(m_numbers.key(folder));
@@ -448,10 +450,11 @@ public:
             for (const QString &key : was)
                 shared += is.removeOne(key) ? 1 : 0;
             if (shared * 2 >= was.size())
-                return true;
+                others.append(it.key());
         }
-        return false;
+        return others;
     }
+    bool retitledAsOther(int folder) const { return !readAsOthers(folder).isEmpty(); }
     // Whether this process retitled a folder in the place that the link of
     // that number has here and left in it less than half of what it held in
     // the file: the file knows it no more, and all it holds reads as new.
@@ -586,7 +589,11 @@ private:
 // - a folder above a link may bear the title it had in the file or the one
 //   either process gave it, or one of its namesakes had (a rename made in
 //   both processes keeps one of the two; a folder renamed and changed may be
-//   read as removed and made anew, or as a namesake renamed).
+//   read as removed and made anew, or as a namesake renamed);
+// - a link in a folder a process retitled may lie in a folder beside it that
+//   the same process removed, retitled or moved, where the retitled one holds
+//   at least half of what that one held or that one held nothing (read as
+//   that one renamed).
 // Where a match is in doubt the merge keeps rather than drops, so it may also
 // keep
 // - a link one removed and the other changed (moved or retitled it, or
@@ -608,8 +615,8 @@ private:
 //   renamed, the other removed);
 // - a link in a folder its keeper retitled that holds less than half of what
 //   it held (the folder reads as new), or that holds at least half of what
-//   one beside it held that the keeper removed, retitled or moved (read as
-//   that one renamed);
+//   one beside it held that the keeper removed, retitled or moved, or where
+//   such a one held nothing (read as that one renamed);
 // - a link below a folder whose namesake beside it the keeper removed,
 //   retitled or moved (what the file holds of that title may be either).
 // A link the keeper moved out of a folder the other removed counts as
@@ -639,9 +646,21 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
         const Process::Link linkA = inA.value(number), linkB = inB.value(number);
         const QString address = linkA.address.isEmpty() ? linkB.address : linkA.address;
         QVector<QVector<int>> places;
-        for (const Process::Link &link : { linkA, linkB }) {
-            if (link.place && !places.contains(*link.place))
+        for (const Process *process : { &a, &b }) {
+            const Process::Link &link = process == &a ? linkA : linkB;
+            if (!link.place)
+                continue;
+            if (!places.contains(*link.place))
                 places.append(*link.place);
+            // In a folder that may be read as another renamed: there.
+            for (int level = 1; level < link.place->size(); ++level) {
+                for (const int other : process->readAsOthers(link.place->at(level))) {
+                    QVector<int> place = *link.place;
+                    place[level] = other;
+                    if (!places.contains(place))
+                        places.append(place);
+                }
+            }
         }
         if (linkA.place && linkB.place) {
             // Kept by both: twice at most where either changed it or the
@@ -1578,6 +1597,14 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
         << QStringLiteral("Dup{l},").repeated(210).chopped(1) << QStringList { "+2:0:m" }
         << QStringList { "+150:0:b" } << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike
         << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike;
+    // The editor removes a folder and renames an empty one beside it, then
+    // adds to that one what the removed one held: the file reads that as the
+    // removed one renamed, whose link the other process removed. Read either
+    // way, the added bookmark stays.
+    QTest::newRow("link added in a renamed folder, a folder beside removed")
+        << "Dup{},Box{b}" << QStringList { "-1", "0=Work", "+0:0:b" }
+        << QStringList { "-1.0", "1=Mail" } << "Mail{},Work{b.test}"
+        << "Mail{b.test}";
     // One address in two folders, a different copy moved in each process.
     QTest::newRow("each copy of one address moved to the top")
         << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
@@ -1631,7 +1658,7 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
 {
     // Fixed, so that a fault found comes back the same; several, so that the
     // judge holds for the rule and not for the roads one seed happens to take.
-    const QVector<quint32> seeds { 65, 4, 1789, 30011 };
+    const QVector<quint32> seeds { 65, 4, 25, 1789, 30011 };
     const QStringList hosts { "a", "b", "c", "l", "m", "n", "p" };
     const int runs = 1000;
     // Thousands of saves, each of which waits for the disk: in memory where
