@@ -4,14 +4,23 @@
 //
 //   kelvra-bookmarkmerge-bench [--benchmark_filter=REGEX] [other Google Benchmark options]
 //
-// Each case is a file of 50,000 links in one shape:
-//   OneFolder    all links in one folder;
-//   Folders      50 folders of 1,000 links;
-//   SameTitle    2 titles of 100 folders each, 250 links in each folder;
-//   Copies       one folder of 40,000 links and 10,000 copies of one address.
+// Each case is a file of about 50,000 links in one shape:
+//   OneFolder        all links in one folder;
+//   Folders          50 folders of 1,000 links;
+//   SameTitle        2 titles of 100 folders each, 250 links in each folder;
+//   Copies           one folder of 40,000 links and 10,000 copies of one address;
+//   SameTitle5000    5,000 folders of one title, 10 links in each;
+//   SameTitle25000   25,000 folders of one title, 2 links in each;
+//   Copies199        250 folders of 199 copies of one address (49,750 links);
+//   SameTitleCopies  250 folders of one title, 200 copies of one address in each;
+//   Deep             250 folders each inside the one before, 200 links in each;
+//   SameTitleRemoved as SameTitle5000, where the other process also removes
+//                    every fifth folder;
+//   TwoTitlesAdded   2,500 folders of one title and 2,500 of another, 10 links
+//                    in each, where the other process also adds a folder.
 // This process and the other each edit the file as read: each removes 500
 // links, retitles 500 and adds 500, and moves 100 to other folders where the
-// shape has folders; in Copies, copies among them. The other process saves
+// shape has folders; in the shapes of copies, copies among them. The other process saves
 // first; the time is that of this process's save, which reads the other's
 // file, merges and writes. Counters: the memory the loaded tree takes
 // (tree_MB, what the heap holds more once the store loaded the file) and the
@@ -31,6 +40,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -40,7 +50,25 @@ using Kv::BookmarkItem;
 
 namespace {
 
-enum class Shape { OneFolder, Folders, SameTitle, Copies };
+enum class Shape {
+    OneFolder,
+    Folders,
+    SameTitle,
+    Copies,
+    SameTitle5000,
+    SameTitle25000,
+    Copies199,
+    SameTitleCopies,
+    Deep,
+    SameTitleRemoved,
+    TwoTitlesAdded,
+};
+
+// Whether the edits add copies of the one address the shape holds many of.
+bool addsCopies(Shape shape)
+{
+    return shape == Shape::Copies || shape == Shape::Copies199 || shape == Shape::SameTitleCopies;
+}
 
 constexpr int Links = 50000;
 
@@ -71,9 +99,10 @@ void resetPeak()
         clear.write("5");
 }
 
-BookmarkItem *addLink(BookmarkItem *folder, const QString &address, const QString &title)
+BookmarkItem *addLink(BookmarkItem *folder, const QString &address, const QString &title, int row)
 {
-    auto *link = new BookmarkItem(BookmarkItem::Url, folder);
+    auto *link = new BookmarkItem(BookmarkItem::Url);
+    folder->addChild(link, row);
     link->setUrl(QUrl(address));
     link->setTitle(title);
     return link;
@@ -85,11 +114,14 @@ QByteArray makeFile(Shape shape)
     BookmarkItem toolbar(BookmarkItem::Folder), menu(BookmarkItem::Folder),
         unsorted(BookmarkItem::Folder);
     std::vector<BookmarkItem *> folders;
-    const auto folder = [&](const QString &title) {
-        auto *item = new BookmarkItem(BookmarkItem::Folder, &menu);
+    const auto folder = [&](const QString &title, BookmarkItem *parent) {
+        auto *item = new BookmarkItem(BookmarkItem::Folder, parent);
         item->setTitle(title);
         folders.push_back(item);
     };
+    int links = Links;
+    // Every link a copy of the one address.
+    bool copiesOnly = false;
     switch (shape) {
     case Shape::OneFolder:
     case Shape::Copies:
@@ -97,21 +129,51 @@ QByteArray makeFile(Shape shape)
         break;
     case Shape::Folders:
         for (int i = 0; i < 50; ++i)
-            folder(QStringLiteral("Folder %1").arg(i));
+            folder(QStringLiteral("Folder %1").arg(i), &menu);
         break;
     case Shape::SameTitle:
         for (int i = 0; i < 200; ++i)
-            folder(i % 2 ? QStringLiteral("Work") : QStringLiteral("News"));
+            folder(i % 2 ? QStringLiteral("Work") : QStringLiteral("News"), &menu);
+        break;
+    case Shape::SameTitle5000:
+    case Shape::SameTitle25000:
+    case Shape::SameTitleRemoved:
+        for (int i = 0; i < (shape == Shape::SameTitle25000 ? 25000 : 5000); ++i)
+            folder(QStringLiteral("News"), &menu);
+        break;
+    case Shape::TwoTitlesAdded:
+        for (int i = 0; i < 5000; ++i)
+            folder(i % 2 ? QStringLiteral("Work") : QStringLiteral("News"), &menu);
+        break;
+    case Shape::Copies199:
+        for (int i = 0; i < 250; ++i)
+            folder(QStringLiteral("Folder %1").arg(i), &menu);
+        links = 250 * 199;
+        copiesOnly = true;
+        break;
+    case Shape::SameTitleCopies:
+        for (int i = 0; i < 250; ++i)
+            folder(QStringLiteral("News"), &menu);
+        copiesOnly = true;
+        break;
+    case Shape::Deep:
+        for (int i = 0; i < 250; ++i)
+            folder(QStringLiteral("Level %1").arg(i), folders.empty() ? &menu : folders.back());
         break;
     }
-    const int perFolder = Links / int(folders.size());
-    for (int i = 0; i < Links; ++i) {
+    const int perFolder = links / int(folders.size());
+    for (int i = 0; i < links; ++i) {
         BookmarkItem *parent = folders[size_t(std::min(i / perFolder, int(folders.size()) - 1))];
-        if (shape == Shape::Copies && i % 5 == 0)
-            addLink(parent, QStringLiteral("https://start.example.org/"), QStringLiteral("Start"));
+        // Before the folder a level deeper, if any.
+        const int row
+            = shape == Shape::Deep && parent != folders.back() ? parent->children().size() - 1 : -1;
+        if (copiesOnly || (shape == Shape::Copies && i % 5 == 0))
+            addLink(
+                parent, QStringLiteral("https://start.example.org/"), QStringLiteral("Start"), row);
         else
-            addLink(parent, QStringLiteral("https://site%1.example.org/page?id=%2").arg(i % 997).arg(i),
-                QStringLiteral("Page %1 of a site with a longish title").arg(i));
+            addLink(parent,
+                QStringLiteral("https://site%1.example.org/page?id=%2").arg(i % 997).arg(i),
+                QStringLiteral("Page %1 of a site with a longish title").arg(i), row);
     }
     return Kv::BookmarksJson::write(&toolbar, &menu, &unsorted);
 }
@@ -145,28 +207,46 @@ struct Editor
 void edit(BookmarkItem *menu, Shape shape, int side, const Editor &editor)
 {
     const std::vector<BookmarkItem *> links = linksBelow(menu);
+    const int count = int(links.size());
     const int offset = side * 37;
     std::vector<BookmarkItem *> folders;
-    for (BookmarkItem *child : menu->children()) {
-        if (child->isFolder())
-            folders.push_back(child);
-    }
+    const std::function<void(BookmarkItem *)> walk = [&](BookmarkItem *item) {
+        for (BookmarkItem *child : item->children()) {
+            if (child->isFolder()) {
+                folders.push_back(child);
+                walk(child);
+            }
+        }
+    };
+    walk(menu);
     if (folders.empty())
         folders.push_back(menu);
     // Spread over the file: every 100th link from the offset on.
     for (int i = 0; i < 500; ++i)
-        editor.retitle(links[size_t((i * 100 + offset + 11) % Links)]);
+        editor.retitle(links[size_t((i * 100 + offset + 11) % count)]);
     for (int i = 0; i < 100 && folders.size() > 1; ++i) {
-        BookmarkItem *link = links[size_t((i * 500 + offset + 23) % Links)];
+        BookmarkItem *link = links[size_t((i * 500 + offset + 23) % count)];
         BookmarkItem *to = folders[size_t((i * 7 + side) % int(folders.size()))];
         editor.move(link, to, i % (to->children().size() + 1));
     }
     for (int i = 0; i < 500; ++i)
-        editor.remove(links[size_t((i * 100 + offset + 61) % Links)]);
+        editor.remove(links[size_t((i * 100 + offset + 61) % count)]);
+    if (shape == Shape::TwoTitlesAdded && side == 1) {
+        auto *added = new BookmarkItem(BookmarkItem::Folder);
+        added->setTitle(QStringLiteral("Work"));
+        editor.insert(menu, 0, added);
+    }
+    if (shape == Shape::SameTitleRemoved && side == 1) {
+        for (size_t i = 0; i < folders.size(); i += 5)
+            editor.remove(folders[i]);
+        folders.erase(std::remove_if(folders.begin(), folders.end(),
+                          [](const BookmarkItem *folder) { return !folder->parent(); }),
+            folders.end());
+    }
     for (int i = 0; i < 500; ++i) {
         BookmarkItem *to = folders[size_t(i % int(folders.size()))];
         auto *link = new BookmarkItem(BookmarkItem::Url);
-        if (shape == Shape::Copies && i % 2) {
+        if (addsCopies(shape) && i % 2) {
             link->setUrl(QUrl(QStringLiteral("https://start.example.org/")));
             link->setTitle(QStringLiteral("Start"));
         } else {
@@ -262,6 +342,20 @@ BENCHMARK_CAPTURE(mergeBenchmark, Folders, Shape::Folders)
 BENCHMARK_CAPTURE(mergeBenchmark, SameTitle, Shape::SameTitle)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(mergeBenchmark, Copies, Shape::Copies)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, SameTitle5000, Shape::SameTitle5000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, SameTitle25000, Shape::SameTitle25000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, Copies199, Shape::Copies199)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, SameTitleCopies, Shape::SameTitleCopies)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, Deep, Shape::Deep)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, SameTitleRemoved, Shape::SameTitleRemoved)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(mergeBenchmark, TwoTitlesAdded, Shape::TwoTitlesAdded)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -562,7 +563,10 @@ std::vector<int> cheapestColumns(int rows, int columns, const std::vector<PairCo
 }
 
 // Beyond this many pairs to weigh, a group is paired without weighing each.
-constexpr qint64 WeighedPairs = 40000;
+// Weighing costs the cube of the group's size: kept this small, it costs a
+// bounded time for each node however the nodes of a tree fall into groups,
+// and a larger group is paired by its keys in time that grows with its size.
+constexpr qint64 WeighedPairs = 100;
 
 // Pairs the nodes of one key in the other tree (rows) with those of base:
 // as many pairs as the smaller side allows, whose costs add up to the least.
@@ -894,6 +898,53 @@ QStringList keysAgainstBase(
         }
     }
 
+    // Whether one of renamable of another title holds what a folder of base
+    // held (see sameFolder). The renamable folders are found by what they
+    // hold, from an index made on first use, so that a folder is weighed only
+    // against those that share enough with it, not against every one.
+    QHash<QString, QVector<const BookmarkItem *>> renamableHolding;
+    QHash<QString, int> emptyRenamable; // by title
+    int emptyCount = 0;
+    bool indexed = false;
+    const auto renamedElsewhere = [&](const BookmarkItem *node) {
+        if (!node->isFolder() || renamable.isEmpty())
+            return false;
+        if (!indexed) {
+            for (const BookmarkItem *other : qAsConst(renamable)) {
+                const QStringList holds = contentKeys(other, matching.contents);
+                if (holds.isEmpty()) {
+                    ++emptyRenamable[other->title()];
+                    ++emptyCount;
+                }
+                for (const QString &key : holds)
+                    renamableHolding[key].append(other);
+            }
+            indexed = true;
+        }
+        const QStringList was = contentKeys(node, matching.contents);
+        if (was.isEmpty())
+            return emptyCount > emptyRenamable.value(node->title());
+        // One that holds at least half of what it held holds one of any more
+        // than half of its keys: those held by the fewest.
+        QVector<QPair<int, int>> rarest; // (how many hold it, row in was)
+        for (int i = 0; i < was.size(); ++i)
+            rarest.append({ renamableHolding.value(was.at(i)).size(), i });
+        std::sort(rarest.begin(), rarest.end());
+        QSet<const BookmarkItem *> weighed;
+        for (int k = 0; k <= was.size() / 2; ++k) {
+            for (const BookmarkItem *other : renamableHolding.value(was.at(rarest.at(k).second))) {
+                if (other->title() == node->title() || weighed.contains(other))
+                    continue;
+                weighed.insert(other);
+                if (sameFolder(node, other, matching.contents))
+                    return true;
+            }
+        }
+        return false;
+    };
+
+    // Base's children by their rows, made on first use.
+    QHash<const BookmarkItem *, int> baseRowOf;
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         const QString prefix = group.key() + QLatin1Char('\n');
         const QVector<const BookmarkItem *> inBase = baseGroups.value(group.key());
@@ -916,9 +967,13 @@ QStringList keysAgainstBase(
         } else if (rows.size() == 1 && inBase.size() == 1) {
             rank[0] = 0;
         } else {
+            if (baseRowOf.isEmpty()) {
+                for (int row = 0; row < base->children().size(); ++row)
+                    baseRowOf.insert(base->children().at(row), row);
+            }
             QVector<int> baseRows;
             for (const BookmarkItem *node : inBase)
-                baseRows.append(base->children().indexOf(const_cast<BookmarkItem *>(node)));
+                baseRows.append(baseRowOf.value(node));
             const auto distance
                 = [&](int was, int i) { return std::abs(baseRows.at(was) - rows.at(i)); };
             // Rather paired: a base node this process left unchanged (so that
@@ -929,13 +984,8 @@ QStringList keysAgainstBase(
             QVector<bool> removedHere;
             for (const BookmarkItem *node : inBase) {
                 int preferred = matching.unchangedHere.contains(node) ? 1 : 0;
-                for (const BookmarkItem *other : qAsConst(renamable)) {
-                    if (other->title() != node->title()
-                        && sameFolder(node, other, matching.contents)) {
-                        preferred -= 2;
-                        break;
-                    }
-                }
+                if (renamedElsewhere(node))
+                    preferred -= 2;
                 preference.append(preferred);
                 removedHere.append(matching.removedHere.contains(node));
             }
@@ -1081,10 +1131,17 @@ QVector<QPair<int, int>> renamedFolders(const QVector<const BookmarkItem *> &gon
     QVector<QStringList> goneContent, addedContent;
     QVector<int> goneRows, addedRows;
     qint64 sizes = 0;
-    const auto rowOf = [](const BookmarkItem *folder) {
-        return folder->parent() ? int(folder->parent()->children().indexOf(
-                   const_cast<BookmarkItem *>(folder)))
-                                : 0;
+    // The rows of all children of a parent, taken at once on the first ask.
+    QHash<const BookmarkItem *, int> rows;
+    const auto rowOf = [&rows](const BookmarkItem *folder) {
+        const BookmarkItem *parent = folder->parent();
+        if (!parent)
+            return 0;
+        if (!rows.contains(folder)) {
+            for (int row = 0; row < parent->children().size(); ++row)
+                rows.insert(parent->children().at(row), row);
+        }
+        return rows.value(folder);
     };
     for (const BookmarkItem *folder : gone) {
         goneContent.append(contentKeys(folder, contents));
@@ -1117,15 +1174,21 @@ QVector<QPair<int, int>> renamedFolders(const QVector<const BookmarkItem *> &gon
     return renamed;
 }
 
-// A node with everything below it, as the file holds it, leaving out what
-// changes without the user editing (visits, folders opened).
-QString content(const BookmarkItem *item)
+// Whether two nodes, with everything below them, are the same as the file
+// holds them, leaving out what changes without the user editing (visits,
+// folders opened). Compared node by node, stopping at the first difference:
+// a text of each would cost a folder's whole depth for each level above.
+bool sameContent(const BookmarkItem *a, const BookmarkItem *b)
 {
-    QString text = nodeKey(item) + QLatin1Char('\t') + item->description() + QLatin1Char('\t')
-        + (item->isUrl() ? item->title() + QLatin1Char('\t') + item->keyword() : QString());
-    for (const BookmarkItem *child : item->children())
-        text += QLatin1Char('[') + content(child) + QLatin1Char(']');
-    return text;
+    if (a->type() != b->type() || nodeKey(a) != nodeKey(b) || a->description() != b->description()
+        || (a->isUrl() && (a->title() != b->title() || a->keyword() != b->keyword()))
+        || a->children().size() != b->children().size())
+        return false;
+    for (int row = 0; row < a->children().size(); ++row) {
+        if (!sameContent(a->children().at(row), b->children().at(row)))
+            return false;
+    }
+    return true;
 }
 
 // Notes a node of base, with all below it, as not where it was in the other
@@ -1137,26 +1200,115 @@ void markGone(const BookmarkItem *node, QSet<const BookmarkItem *> &goneThere)
         markGone(child, goneThere);
 }
 
+} // namespace
+
+// The other folders of base a folder there may as well be (see
+// alternativesTo in Bookmarks::mergeFolder): some one by one, and the
+// folders of its title that are not there under their key, but its own,
+// summed up once for the title: a folder may have thousands of namesakes.
+struct MergeAlternatives
+{
+    // How often the folders of a title not there hold one key: how many hold
+    // it, the fewest times one holds it, which one, and the next fewest.
+    struct Counts
+    {
+        int holders = 0;
+        int fewest = 0;
+        const BookmarkItem *fewestIn = nullptr;
+        int next = std::numeric_limits<int>::max();
+    };
+    struct Summary
+    {
+        QSet<const BookmarkItem *> folders;
+        QHash<const BookmarkItem *, QHash<QString, int>> held;
+        QHash<QString, Counts> counts;
+    };
+
+    QVector<const BookmarkItem *> folders;
+    std::shared_ptr<const Summary> notThere;
+    const BookmarkItem *own = nullptr;
+
+    bool contains(const BookmarkItem *folder) const
+    {
+        return folders.contains(folder)
+            || (notThere && folder != own && notThere->folders.contains(folder));
+    }
+
+    // The fewest times the summed up folders but own hold key; the largest
+    // int where there are none.
+    int fewestBesideOwn(const QString &key) const
+    {
+        const int none = std::numeric_limits<int>::max();
+        if (!notThere)
+            return none;
+        const bool ownIn = own && notThere->folders.contains(own);
+        const int others = notThere->folders.size() - (ownIn ? 1 : 0);
+        if (others == 0)
+            return none;
+        const Counts counts = notThere->counts.value(key);
+        const bool ownHolds = ownIn && notThere->held.value(own).value(key) > 0;
+        // One of the others does not hold it at all.
+        if (counts.holders - (ownHolds ? 1 : 0) < others)
+            return 0;
+        return ownHolds && counts.fewestIn == own ? counts.next : counts.fewest;
+    }
+
+    static std::shared_ptr<const Summary> summary(const QVector<const BookmarkItem *> &folders)
+    {
+        auto sum = std::make_shared<Summary>();
+        for (const BookmarkItem *folder : folders) {
+            if (!folder || sum->folders.contains(folder))
+                continue;
+            sum->folders.insert(folder);
+            QHash<QString, int> &held = sum->held[folder];
+            for (const BookmarkItem *child : folder->children())
+                ++held[nodeKey(child)];
+            for (auto it = held.cbegin(); it != held.cend(); ++it) {
+                Counts &counts = sum->counts[it.key()];
+                if (counts.holders++ == 0 || it.value() < counts.fewest) {
+                    counts.next = counts.holders > 1 ? counts.fewest : counts.next;
+                    counts.fewest = it.value();
+                    counts.fewestIn = folder;
+                } else {
+                    counts.next = std::min(counts.next, it.value());
+                }
+            }
+        }
+        return sum;
+    }
+};
+
+namespace {
+
 // The nodes of a folder of the file on disk that some of alternatives (folders
 // of base) did not hold: taken for that one, the folder got them since. A
-// node of a key held n times is held for the first n of that key.
+// node of a key held n times is held for the first n of that key, so the
+// node of rank r among those of its key is not held where the fewest any of
+// them holds is r or less.
 QSet<const BookmarkItem *> notHeldBySome(
-    const BookmarkItem *theirs, const QVector<const BookmarkItem *> &alternatives)
+    const BookmarkItem *theirs, const MergeAlternatives *alternatives)
 {
     QSet<const BookmarkItem *> notHeld;
-    for (const BookmarkItem *alternative : alternatives) {
-        QHash<QString, int> held;
+    if (!alternatives)
+        return notHeld;
+    QVector<QHash<QString, int>> held;
+    for (const BookmarkItem *alternative : alternatives->folders) {
+        QHash<QString, int> counts;
         for (const BookmarkItem *child : alternative->children())
-            ++held[nodeKey(child)];
-        for (const BookmarkItem *node : theirs->children()) {
-            if (node->isSeparator())
-                continue;
-            int &count = held[nodeKey(node)];
-            if (count > 0)
-                --count;
-            else
-                notHeld.insert(node);
-        }
+            ++counts[nodeKey(child)];
+        held.append(counts);
+    }
+    QHash<QString, int> seen;
+    for (const BookmarkItem *node : theirs->children()) {
+        if (node->isSeparator())
+            continue;
+        const QString key = nodeKey(node);
+        const int rank = seen[key]++;
+        int fewest = alternatives->fewestBesideOwn(key);
+        for (const QHash<QString, int> &counts : qAsConst(held))
+            fewest = std::min(fewest, counts.value(key));
+        if (rank >= fewest)
+            notHeld.insert(node);
     }
     return notHeld;
 }
@@ -1171,7 +1323,7 @@ QSet<const BookmarkItem *> notHeldBySome(
 // goneThere.
 bool keepOnlyAdded(BookmarkItem *theirs, const BookmarkItem *base,
     QSet<const BookmarkItem *> &goneThere, Contents *contents,
-    const QVector<const BookmarkItem *> &alternatives = QVector<const BookmarkItem *>())
+    const MergeAlternatives *alternatives = nullptr)
 {
     const QHash<QString, BookmarkItem *> baseMap = childrenByKey(base, base);
     Matching matching;
@@ -1384,7 +1536,7 @@ void Bookmarks::mergeOutsideChanges(const QByteArray &onDisk)
 }
 
 void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs,
-    const QVector<const BookmarkItem *> &alternatives)
+    const MergeAlternatives *alternatives)
 {
     // Three versions of one folder: this process's (ours), the file as this
     // process last knew it (base) and the file now (theirs). What the other
@@ -1405,13 +1557,20 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     }
     for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
         const BookmarkItem *mine = ourMap.value(it.key());
-        if (mine && content(mine) == content(it.value()))
+        if (mine && sameContent(mine, it.value()))
             there.unchangedHere.insert(it.value());
         if (!mine && !keptHere.contains(it.key()))
             there.removedHere.insert(it.value());
     }
     const QHash<QString, BookmarkItem *> theirMap = childrenByKey(theirs, base, there);
 
+    // Our folders under a key base does not hold, the only ones that may
+    // stand for another folder of base.
+    QVector<BookmarkItem *> notInBase;
+    for (auto o = ourMap.cbegin(); o != ourMap.cend(); ++o) {
+        if (!baseMap.contains(o.key()) && o.value()->isFolder())
+            notInBase.append(o.value());
+    }
     // Ours for a node of base: under its key, or for a folder the one that
     // stood in its place and was renamed here (not one moved in from
     // elsewhere), or that holds what it held where its place is not known.
@@ -1420,13 +1579,11 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             return mine;
         if (!before->isFolder())
             return nullptr;
-        for (auto o = ourMap.cbegin(); o != ourMap.cend(); ++o) {
-            if (baseMap.contains(o.key()) || !o.value()->isFolder())
-                continue;
-            const auto place = m_knownPlaces.constFind(o.value());
+        for (BookmarkItem *folder : qAsConst(notInBase)) {
+            const auto place = m_knownPlaces.constFind(folder);
             if (place != m_knownPlaces.cend() ? place->first == ours && place->second == key
-                                              : sameFolder(before, o.value(), m_contents))
-                return o.value();
+                                              : sameFolder(before, folder, m_contents))
+                return folder;
         }
         return nullptr;
     };
@@ -1481,37 +1638,79 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     // that changed places from folders whose contents were moved from one to
     // the other (where the pairs, renamed folders among them, go against
     // their order there, the one of base that stood at its place in order).
-    const auto alternativesTo = [&](const QString &key) {
-        QVector<const BookmarkItem *> others;
-        const QString prefix = key.left(key.indexOf(QLatin1Char('\n')) + 1);
+    //
+    // Made once for each title, so that a folder costs the same however many
+    // of its title stand beside it: the folders of base paired there (under
+    // their key, or renamed), in their order there, each with the rank that
+    // stood at its place in order, and the ranks of base not there under
+    // their key.
+    struct TitleGroup
+    {
         QVector<QPair<int, int>> paired; // (row there, rank in base)
+        QHash<int, int> rankAtPlace; // by rank in base
+        QVector<int> notThere;
+        // Those not there, summed up on first use.
+        std::shared_ptr<const MergeAlternatives::Summary> summary;
+    };
+    QHash<QString, TitleGroup> titleGroups;
+    {
+        // A folder's key, its title's prefix and its rank.
+        const auto split = [](const QString &key, QString *prefix) {
+            const int end = key.lastIndexOf(QLatin1Char('\n')) + 1;
+            *prefix = key.left(end);
+            return key.midRef(end).toInt();
+        };
+        QHash<const BookmarkItem *, int> theirRows;
+        for (int row = 0; row < theirs->children().size(); ++row)
+            theirRows.insert(theirs->children().at(row), row);
+        QString prefix;
         for (auto it = theirMap.cbegin(); it != theirMap.cend(); ++it) {
-            if (it.key().startsWith(prefix) && baseMap.contains(it.key()))
-                paired.append({ theirs->children().indexOf(it.value()),
-                    it.key().mid(prefix.size()).toInt() });
+            if (it.value()->isFolder() && baseMap.contains(it.key())) {
+                const int rank = split(it.key(), &prefix);
+                titleGroups[prefix].paired.append({ theirRows.value(it.value()), rank });
+            }
         }
         for (auto it = renamedTo.cbegin(); it != renamedTo.cend(); ++it) {
-            if (it.key().startsWith(prefix))
-                paired.append({ theirs->children().indexOf(it.value()),
-                    it.key().mid(prefix.size()).toInt() });
+            const int rank = split(it.key(), &prefix);
+            titleGroups[prefix].paired.append({ theirRows.value(it.value()), rank });
         }
-        std::sort(paired.begin(), paired.end());
-        QVector<int> ranks;
-        for (const auto &pair : qAsConst(paired))
-            ranks.append(pair.second);
-        std::sort(ranks.begin(), ranks.end());
-        const int own = key.mid(prefix.size()).toInt();
-        for (int k = 0; k < paired.size(); ++k) {
-            if (paired.at(k).second == own && ranks.at(k) != own)
-                others.append(baseMap.value(prefix + QString::number(ranks.at(k))));
+        for (auto it = baseMap.cbegin(); it != baseMap.cend(); ++it) {
+            if (it.value()->isFolder() && !theirMap.contains(it.key())) {
+                const int rank = split(it.key(), &prefix);
+                titleGroups[prefix].notThere.append(rank);
+            }
         }
-        for (int rank = 0;; ++rank) {
-            const QString other = prefix + QString::number(rank);
-            const BookmarkItem *node = baseMap.value(other);
-            if (!node)
-                break;
-            if (rank != own && !theirMap.contains(other))
-                others.append(node);
+        for (TitleGroup &group : titleGroups) {
+            std::sort(group.paired.begin(), group.paired.end());
+            std::sort(group.notThere.begin(), group.notThere.end());
+            QVector<int> ranks;
+            for (const auto &pair : qAsConst(group.paired))
+                ranks.append(pair.second);
+            std::sort(ranks.begin(), ranks.end());
+            for (int k = 0; k < group.paired.size(); ++k)
+                group.rankAtPlace.insert(group.paired.at(k).second, ranks.at(k));
+        }
+    }
+    const auto alternativesTo = [&](const QString &key) {
+        MergeAlternatives others;
+        const int end = key.lastIndexOf(QLatin1Char('\n')) + 1;
+        const QString prefix = key.left(end);
+        const int own = key.midRef(end).toInt();
+        const auto group = titleGroups.find(prefix);
+        if (group == titleGroups.end())
+            return others;
+        const int atPlace = group->rankAtPlace.value(own, own);
+        if (atPlace != own)
+            others.folders.append(baseMap.value(prefix + QString::number(atPlace)));
+        if (!group->notThere.isEmpty()) {
+            if (!group->summary) {
+                QVector<const BookmarkItem *> folders;
+                for (const int rank : qAsConst(group->notThere))
+                    folders.append(baseMap.value(prefix + QString::number(rank)));
+                group->summary = MergeAlternatives::summary(folders);
+            }
+            others.notThere = group->summary;
+            others.own = baseMap.value(key);
         }
         return others;
     };
@@ -1523,26 +1722,27 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
         BookmarkItem *after = theirMap.value(newKey);
         removedByThem.removeOne(oldKey);
         addedByThem.removeOne(newKey);
-        // The other folders of base it may as well be: under its title, or,
-        // where it was removed here, one gone there that it may be as well
-        // (see mayBeRenamed).
-        QVector<const BookmarkItem *> others = alternativesTo(oldKey);
+        // The other folders of base it may as well be: under its title, or
+        // one gone there that it may be as well (see mayBeRenamed), also
+        // where this process kept or renamed it: what that one did not hold
+        // may have been added there since, and stays.
+        MergeAlternatives others = alternativesTo(oldKey);
+        const QStringList afterContent = contentKeys(after, m_contents);
+        for (const BookmarkItem *folder : qAsConst(goneFolders)) {
+            if (folder != before && !others.contains(folder)
+                && mayBeRenamed(contentKeys(folder, m_contents), afterContent))
+                others.folders.append(folder);
+        }
         if (BookmarkItem *mine = oursFor(oldKey, before)) {
             counterparts.insert(mine, newKey);
             if (mine->title() == before->title()) {
                 mine->setTitle(after->title());
                 changeBookmark(mine);
             }
-            mergeFolder(mine, before, after, others);
+            mergeFolder(mine, before, after, &others);
             continue;
         }
-        const QStringList afterContent = contentKeys(after, m_contents);
-        for (const BookmarkItem *folder : qAsConst(goneFolders)) {
-            if (folder != before && !others.contains(folder)
-                && mayBeRenamed(contentKeys(folder, m_contents), afterContent))
-                others.append(folder);
-        }
-        if (keepOnlyAdded(after, before, m_goneThere, m_contents, others))
+        if (keepOnlyAdded(after, before, m_goneThere, m_contents, &others))
             revived.append(newKey);
     }
 
@@ -1566,8 +1766,7 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
     };
     for (const QString &key : qAsConst(removedByThem)) {
         BookmarkItem *mine = ourMap.value(key);
-        if (mine && content(mine) == content(baseMap.value(key))
-            && !mayBeRenamedThere(baseMap.value(key)))
+        if (mine && sameContent(mine, baseMap.value(key)) && !mayBeRenamedThere(baseMap.value(key)))
             removeBookmark(mine);
     }
 
@@ -1587,10 +1786,11 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
             // that did not hold it.
             if (mayBeNew.contains(theirsNow))
                 revived.append(it.key());
-            else if (before->isFolder() && theirsNow->isFolder()
-                && keepOnlyAdded(
-                    theirsNow, before, m_goneThere, m_contents, alternativesTo(it.key())))
-                revived.append(it.key());
+            else if (before->isFolder() && theirsNow->isFolder()) {
+                const MergeAlternatives others = alternativesTo(it.key());
+                if (keepOnlyAdded(theirsNow, before, m_goneThere, m_contents, &others))
+                    revived.append(it.key());
+            }
             continue;
         }
         if (mine->isUrl()) {
@@ -1618,7 +1818,8 @@ void Bookmarks::mergeFolder(BookmarkItem *ours, const BookmarkItem *base, Bookma
                 mine->setDescription(theirsNow->description());
                 changeBookmark(mine);
             }
-            mergeFolder(mine, before, theirsNow, alternativesTo(it.key()));
+            const MergeAlternatives others = alternativesTo(it.key());
+            mergeFolder(mine, before, theirsNow, &others);
         }
     }
 

@@ -19,6 +19,7 @@ namespace Kv {
 class AutoSaver;
 class BookmarkItem;
 class BookmarksModel;
+struct MergeAlternatives;
 
 // The user's bookmarks: one tree in memory, kept in the profile's
 // bookmarks.json. Every change of the tree goes through the store, which
@@ -123,7 +124,7 @@ private:
     // alternatives), what that one did not hold and this process removed
     // stays.
     void mergeFolder(BookmarkItem *ours, const BookmarkItem *base, BookmarkItem *theirs,
-        const QVector<const BookmarkItem *> &alternatives = QVector<const BookmarkItem *>());
+        const MergeAlternatives *alternatives = nullptr);
     // Takes node out of the other process's tree to go into this one.
     BookmarkItem *takeChild(BookmarkItem *theirs, BookmarkItem *node);
     // Whether item was made in this process since the file was last read or

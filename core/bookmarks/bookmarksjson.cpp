@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace Kv {
 namespace BookmarksJson {
 
@@ -75,29 +77,31 @@ QJsonObject writeNode(const BookmarkItem *child)
 // From MaxDepth on, a node's descendants follow it at its own level: the
 // reader refuses a document nested much deeper, and then every bookmark of
 // the file would be lost.
-void writeChildren(const BookmarkItem *parent, int depth, QJsonArray &array, bool *flattened)
+void writeChildren(
+    const BookmarkItem *parent, int depth, QJsonArray &array, bool *flattened, int *deepest)
 {
+    *deepest = std::max(*deepest, depth);
     for (const BookmarkItem *child : parent->children()) {
         QJsonObject object = writeNode(child);
         if (child->children().isEmpty()) {
             array.append(object);
         } else if (depth < MaxDepth) {
             QJsonArray children;
-            writeChildren(child, depth + 1, children, flattened);
+            writeChildren(child, depth + 1, children, flattened, deepest);
             object.insert(s_children, children);
             array.append(object);
         } else {
             *flattened = true;
             array.append(object);
-            writeChildren(child, depth, array, flattened);
+            writeChildren(child, depth, array, flattened, deepest);
         }
     }
 }
 
-QJsonObject writeRoot(const BookmarkItem *folder, bool *flattened)
+QJsonObject writeRoot(const BookmarkItem *folder, bool *flattened, int *deepest)
 {
     QJsonArray children;
-    writeChildren(folder, 1, children, flattened);
+    writeChildren(folder, 1, children, flattened, deepest);
     QJsonObject object;
     object.insert(s_children, children);
     object.insert(s_description, folder->description());
@@ -125,14 +129,32 @@ bool read(const QByteArray &data, BookmarkItem *toolbar, BookmarkItem *menu, Boo
         return false;
     }
 
-    const QJsonObject roots = document.object().value(QStringLiteral("roots")).toObject();
+    // The writer always writes all three folders, each with its list of
+    // children. A file without one of them was not written by a browser:
+    // read as empty folders, it would remove every bookmark they held at
+    // the next save.
+    const QJsonValue roots = document.object().value(QStringLiteral("roots"));
     const std::pair<QString, BookmarkItem *> folders[] = {
         { QStringLiteral("bookmarks_bar"), toolbar },
         { QStringLiteral("bookmarks_menu"), menu },
         { QStringLiteral("other"), unsorted },
     };
+    if (!roots.isObject()) {
+        if (error)
+            *error = QStringLiteral("the file holds no root folders");
+        return false;
+    }
     for (const auto &folder : folders) {
-        const QJsonObject entry = roots.value(folder.first).toObject();
+        const QJsonValue entry = roots.toObject().value(folder.first);
+        if (!entry.isObject() || !entry.toObject().value(s_children).isArray()) {
+            if (error)
+                *error = QStringLiteral("the root folder \"%1\" is missing or not a folder")
+                             .arg(folder.first);
+            return false;
+        }
+    }
+    for (const auto &folder : folders) {
+        const QJsonObject entry = roots.toObject().value(folder.first).toObject();
         readChildren(entry.value(s_children).toArray(), folder.second);
         folder.second->setExpanded(entry.value(s_expanded).toBool());
     }
@@ -143,17 +165,22 @@ QByteArray write(const BookmarkItem *toolbar, const BookmarkItem *menu, const Bo
                  bool *flattened)
 {
     bool flat = false;
+    int deepest = 0;
     QJsonObject roots;
-    roots.insert(QStringLiteral("bookmarks_bar"), writeRoot(toolbar, &flat));
-    roots.insert(QStringLiteral("bookmarks_menu"), writeRoot(menu, &flat));
-    roots.insert(QStringLiteral("other"), writeRoot(unsorted, &flat));
+    roots.insert(QStringLiteral("bookmarks_bar"), writeRoot(toolbar, &flat, &deepest));
+    roots.insert(QStringLiteral("bookmarks_menu"), writeRoot(menu, &flat, &deepest));
+    roots.insert(QStringLiteral("other"), writeRoot(unsorted, &flat, &deepest));
     if (flattened)
         *flattened = flat;
 
     QJsonObject top;
     top.insert(QStringLiteral("roots"), roots);
     top.insert(QStringLiteral("version"), 1);
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    // Indented, each line costs its depth in spaces: a file of deeply nested
+    // folders would grow with the square of its depth, and so would the
+    // time and memory of every save.
+    return QJsonDocument(top).toJson(
+        deepest > IndentedDepth ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
 } // namespace BookmarksJson

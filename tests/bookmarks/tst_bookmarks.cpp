@@ -98,13 +98,27 @@ QJsonArray treeNodes(const QString &text, int &pos)
     return nodes;
 }
 
+// The file as the browser writes it: the root folders data leaves out are
+// there, empty.
+QByteArray withAllRoots(const QByteArray &data)
+{
+    QJsonObject top = QJsonDocument::fromJson(data).object();
+    QJsonObject roots = top.value(QStringLiteral("roots")).toObject();
+    for (const char *name : { "bookmarks_bar", "bookmarks_menu", "other" }) {
+        if (!roots.contains(name))
+            roots.insert(name, QJsonObject { { "children", QJsonArray() } });
+    }
+    top.insert(QStringLiteral("roots"), roots);
+    return QJsonDocument(top).toJson();
+}
+
 // A bookmarks.json whose unsorted folder holds tree (see treeNodes).
 QByteArray fileWithUnsorted(const QString &tree)
 {
     int pos = 0;
     const QJsonObject unsorted { { "children", treeNodes(tree, pos) } };
     const QJsonObject roots { { "other", unsorted } };
-    return QJsonDocument(QJsonObject { { "roots", roots } }).toJson();
+    return withAllRoots(QJsonDocument(QJsonObject { { "roots", roots } }).toJson());
 }
 
 // One browser process of the profile that edits its unsorted folder by
@@ -300,6 +314,19 @@ public:
         return loaded == m_loadedFolders.cend() ? bool(place) : place != *loaded;
     }
     bool retitled(int number) const { return m_retitled.contains(number); }
+    // The titles the folder of that number, or one of its title beside it
+    // in the file (see namesakes), had in the file and has here.
+    QStringList titlesOf(int number) const
+    {
+        QStringList titles { m_loadedTitles.value(number) };
+        for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
+            if (namesakes(number, it.key())) {
+                if (const BookmarkItem *folder = m_numbers.key(it.key()))
+                    titles << folder->title();
+            }
+        }
+        return titles;
+    }
     // Whether the file held, beside the node of that number, another that
     // looked the same (a link of its address, a folder of its title holding
     // the same): nothing tells which of the two an edit was made to.
@@ -403,17 +430,19 @@ public:
         }
         return false;
     }
-    // Whether this process retitled that folder and removed, retitled or
-    // moved one beside it that held something in the file, at least half of
-    // which the retitled one holds: it may be read as that one renamed.
-    bool retitledAsOther(int folder) const
+    // The folders beside that one that this process removed, retitled or
+    // moved, where it retitled that one and it holds at least half of what
+    // such a folder held in the file, or that folder held nothing: it may be
+    // read as that folder renamed.
+    QVector<int> readAsOthers(int folder) const
     {
+        QVector<int> others;
         const auto place = m_loadedFolders.constFind(folder);
         if (place == m_loadedFolders.cend() || !m_retitled.contains(folder))
-            return false;
+            return others;
         for (auto it = m_loadedFolders.cbegin(); it != m_loadedFolders.cend(); ++it) {
             const QStringList &was = m_loadedContent.value(it.key());
-            if (it.key() == folder || *it != *place || was.isEmpty()
+            if (it.key() == folder || *it != *place
                 || !(folderMoved(it.key()) || retitled(it.key())))
                 continue;
             QStringList is = contentOf(m_numbers.key(folder));
@@ -421,10 +450,11 @@ public:
             for (const QString &key : was)
                 shared += is.removeOne(key) ? 1 : 0;
             if (shared * 2 >= was.size())
-                return true;
+                others.append(it.key());
         }
-        return false;
+        return others;
     }
+    bool retitledAsOther(int folder) const { return !readAsOthers(folder).isEmpty(); }
     // Whether this process retitled a folder in the place that the link of
     // that number has here and left in it less than half of what it held in
     // the file: the file knows it no more, and all it holds reads as new.
@@ -546,11 +576,26 @@ private:
 };
 
 // What is wrong with the merged tree of two processes' edits, or nothing.
-// Of each address it must hold at least every link neither process removed
-// (a link the keeper moved out of a folder the other removed counts as not
-// removed), no link one removed and the other left alone, and no more copies
-// than the two trees hold. Where a match is in doubt the merge keeps rather
-// than drops, so it may also keep
+// Each link is judged where it ends: by the folders above it, up to the
+// unsorted folder. A link neither process removed must be held below the
+// folders it lies below in either process, a link one removed and the other
+// left alone must not be held, and every link held must be one of those the
+// rules allow there: no copy is made, none moves to a folder neither process
+// put it in, and a link lost in one folder is not made up for by a copy kept
+// in another. What the file cannot tell apart is excused in these cases only:
+// - folders of one title side by side in the file are one place (the file
+//   knows a folder by its title and what it holds alone, so an edit made in
+//   one may be read as made in the other);
+// - a folder above a link may bear the title it had in the file or the one
+//   either process gave it, or one of its namesakes had (a rename made in
+//   both processes keeps one of the two; a folder renamed and changed may be
+//   read as removed and made anew, or as a namesake renamed);
+// - a link in a folder a process retitled may lie in a folder beside it that
+//   the same process removed, retitled or moved, where the retitled one holds
+//   at least half of what that one held or that one held nothing (read as
+//   that one renamed).
+// Where a match is in doubt the merge keeps rather than drops, so it may also
+// keep
 // - a link one removed and the other changed (moved or retitled it, or
 //   changed inside the folder whose removal took it);
 // - a link both kept twice, where either changed it or its folder (a link
@@ -570,8 +615,8 @@ private:
 //   renamed, the other removed);
 // - a link in a folder its keeper retitled that holds less than half of what
 //   it held (the folder reads as new), or that holds at least half of what
-//   one beside it held that the keeper removed, retitled or moved (read as
-//   that one renamed);
+//   one beside it held that the keeper removed, retitled or moved, or where
+//   such a one held nothing (read as that one renamed);
 // - a link below a folder whose namesake beside it the keeper removed,
 //   retitled or moved (what the file holds of that title may be either).
 // A link the keeper moved out of a folder the other removed counts as
@@ -582,16 +627,41 @@ private:
 //   (the file reads that as this link moved there by both).
 QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merged)
 {
+    // One link the rules require (must) or allow, with the folders it may
+    // lie below: the numbers of those above it in either process.
+    struct Slot
+    {
+        int number;
+        bool must;
+        QVector<QVector<int>> places;
+    };
     const QHash<int, Process::Link> inA = a.links(), inB = b.links();
     QSet<int> numbers;
     for (auto it = inA.cbegin(); it != inA.cend(); ++it)
         numbers.insert(it.key());
     for (auto it = inB.cbegin(); it != inB.cend(); ++it)
         numbers.insert(it.key());
-    QHash<QString, int> least, most;
+    QHash<QString, QVector<Slot>> allowed;
     for (const int number : qAsConst(numbers)) {
         const Process::Link linkA = inA.value(number), linkB = inB.value(number);
         const QString address = linkA.address.isEmpty() ? linkB.address : linkA.address;
+        QVector<QVector<int>> places;
+        for (const Process *process : { &a, &b }) {
+            const Process::Link &link = process == &a ? linkA : linkB;
+            if (!link.place)
+                continue;
+            if (!places.contains(*link.place))
+                places.append(*link.place);
+            // In a folder that may be read as another renamed: there.
+            for (int level = 1; level < link.place->size(); ++level) {
+                for (const int other : process->readAsOthers(link.place->at(level))) {
+                    QVector<int> place = *link.place;
+                    place[level] = other;
+                    if (!places.contains(place))
+                        places.append(place);
+                }
+            }
+        }
         if (linkA.place && linkB.place) {
             // Kept by both: twice at most where either changed it or the
             // folder it was in.
@@ -599,8 +669,9 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
             const bool changed = loaded == a.loaded().cend() || *linkA.place != *loaded->place
                 || *linkB.place != *loaded->place || a.retitled(number) || b.retitled(number)
                 || a.changedInside(loaded->place->last()) || b.changedInside(loaded->place->last());
-            ++least[address];
-            most[address] += changed ? 2 : 1;
+            allowed[address].append({ number, true, places });
+            if (changed)
+                allowed[address].append({ number, false, places });
             continue;
         }
         if (!linkA.place && !linkB.place)
@@ -611,8 +682,7 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
         const auto loaded = a.loaded().constFind(number);
         if (loaded == a.loaded().cend()) {
             // Added by the keeper.
-            least[address] += keeper.lostFrom(place.last(), address) ? 0 : 1;
-            ++most[address];
+            allowed[address].append({ number, !keeper.lostFrom(place.last(), address), places });
             continue;
         }
         const bool moved = place != *loaded->place;
@@ -630,31 +700,103 @@ QString mergeFault(const Process &a, const Process &b, const BookmarkItem *merge
             || (keeper.changedInside(folder)
                 && (remover.hasNamesake(folder) || remover.retitled(folder)
                     || remover.folderMoved(folder)));
-        least[address] += keep ? 1 : 0;
-        most[address] += keep || may ? 1 : 0;
+        if (keep || may)
+            allowed[address].append({ number, keep, places });
     }
 
-    QHash<QString, int> held;
-    const std::function<void(const BookmarkItem *)> count = [&](const BookmarkItem *folder) {
+    // The links held, by address: the titles of the folders above each.
+    QHash<QString, QVector<QStringList>> held;
+    QStringList titles;
+    const std::function<void(const BookmarkItem *)> walk = [&](const BookmarkItem *folder) {
         for (const BookmarkItem *child : folder->children()) {
             if (child->isUrl())
-                ++held[child->url().host()];
-            count(child);
+                held[child->url().host()].append(titles);
+            titles.append(child->title());
+            walk(child);
+            titles.removeLast();
         }
     };
-    count(merged);
-    QStringList addresses = held.keys() + least.keys();
+    walk(merged);
+
+    // Whether a link held below those titles may be the one of slot.
+    const auto fits = [&](const QStringList &path, const Slot &slot) {
+        for (const QVector<int> &place : slot.places) {
+            if (place.size() != path.size() + 1)
+                continue;
+            bool all = true;
+            for (int level = 0; level < path.size() && all; ++level) {
+                const int folder = place.at(level + 1);
+                all = a.titlesOf(folder).contains(path.at(level))
+                    || b.titlesOf(folder).contains(path.at(level));
+            }
+            if (all)
+                return true;
+        }
+        return false;
+    };
+    // The links required and the links held are each matched one to one
+    // with the other side; when both succeed, one matching holds both (a
+    // matching of bipartite graphs that covers some nodes of one side and one
+    // that covers some of the other make one that covers both).
+    const auto matchAll = [](int count, int others, const std::function<bool(int, int)> &edge,
+                              const std::function<bool(int)> &needed) -> int {
+        QVector<int> matchOf(others, -1);
+        std::function<bool(int, QVector<bool> &)> augment = [&](int one, QVector<bool> &seen) {
+            for (int other = 0; other < others; ++other) {
+                if (!edge(one, other) || seen.at(other))
+                    continue;
+                seen[other] = true;
+                if (matchOf.at(other) < 0 || augment(matchOf.at(other), seen)) {
+                    matchOf[other] = one;
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int one = 0; one < count; ++one) {
+            QVector<bool> seen(others, false);
+            if (needed(one) && !augment(one, seen))
+                return one;
+        }
+        return -1;
+    };
+    const auto placeText = [&](const Slot &slot) {
+        QStringList texts;
+        for (const QVector<int> &place : slot.places) {
+            QStringList path;
+            for (int level = 1; level < place.size(); ++level) {
+                QStringList titles = a.titlesOf(place.at(level)) + b.titlesOf(place.at(level));
+                titles.removeDuplicates();
+                path << titles.join(QLatin1Char('|'));
+            }
+            texts << QLatin1Char('/') + path.join(QLatin1Char('/'));
+        }
+        return texts.join(QStringLiteral(" or "));
+    };
+
+    QStringList addresses = held.keys() + allowed.keys();
     addresses.sort();
     addresses.removeDuplicates();
     for (const QString &address : qAsConst(addresses)) {
-        if (held.value(address) < least.value(address)
-            || held.value(address) > most.value(address)) {
-            return QStringLiteral("%1 held %2 times, not %3 to %4, in %5")
+        const QVector<Slot> &wanted = allowed.value(address);
+        const QVector<QStringList> &copies = held.value(address);
+        const int lost = matchAll(
+            wanted.size(), copies.size(),
+            [&](int one, int other) { return fits(copies.at(other), wanted.at(one)); },
+            [&](int one) { return wanted.at(one).must; });
+        if (lost >= 0) {
+            return QStringLiteral("%1 (link %2) lost from %3, in %4")
                 .arg(address)
-                .arg(held.value(address))
-                .arg(least.value(address))
-                .arg(most.value(address))
-                .arg(shape(merged));
+                .arg(wanted.at(lost).number)
+                .arg(placeText(wanted.at(lost)), shape(merged));
+        }
+        const int extra = matchAll(
+            copies.size(), wanted.size(),
+            [&](int one, int other) { return fits(copies.at(one), wanted.at(other)); },
+            [](int) { return true; });
+        if (extra >= 0) {
+            return QStringLiteral("%1 held in /%2 where no link of it may be, in %3")
+                .arg(address, copies.at(extra).join(QLatin1Char('/')), shape(merged));
         }
     }
     return QString();
@@ -697,6 +839,7 @@ private Q_SLOTS:
     void foldersOfOneTitleKeepTheirOwnChanges();
     void randomEditsKeepEveryLinkNobodyRemoved();
     void manyCopiesOfOneAddressKeepEachEdit();
+    void fileDamagedMeanwhileIsKeptAside_data();
     void fileDamagedMeanwhileIsKeptAside();
     void deepTreeReadsBack();
 
@@ -760,6 +903,22 @@ void BookmarksTest::damagedFileIsKeptAside_data()
     QTest::newRow("truncated") << QByteArray("{\"roots\": {\"bookmarks_bar\": {\"children\": [");
     QTest::newRow("not json") << QByteArray("\x00\xff garbage", 10);
     QTest::newRow("empty file") << QByteArray();
+    // Valid JSON, but not a file the browser wrote: read as empty folders, it
+    // would empty the store at the next save.
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("only a version") << QByteArray("{\"version\": 2}");
+    QTest::newRow("roots an array") << QByteArray("{\"roots\": []}");
+    QTest::newRow("no unsorted folder")
+        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
+                                    "bookmarks_menu": {"children": []}}})");
+    QTest::newRow("no menu folder") << QByteArray(
+        R"({"roots": {"bookmarks_bar": {"children": []}, "other": {"children": []}}})");
+    QTest::newRow("tool bar folder an array")
+        << QByteArray(R"({"roots": {"bookmarks_bar": [], "bookmarks_menu": {"children": []},
+                                    "other": {"children": []}}})");
+    QTest::newRow("children not a list")
+        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
+                                    "bookmarks_menu": {"children": {}}, "other": {"children": []}}})");
 }
 
 void BookmarksTest::damagedFileIsKeptAside()
@@ -807,7 +966,7 @@ void BookmarksTest::readOnlyStoreNeverWrites_data()
     QTest::addColumn<bool>("damaged");
     QTest::newRow("missing") << QByteArray() << false << false;
     QTest::newRow("damaged") << QByteArray("{") << true << true;
-    QTest::newRow("valid") << QByteArray("{\"roots\": {}}") << true << false;
+    QTest::newRow("valid") << withAllRoots("{}") << true << false;
 }
 
 void BookmarksTest::readOnlyStoreNeverWrites()
@@ -836,14 +995,14 @@ void BookmarksTest::readOnlyStoreNeverWrites()
 
 void BookmarksTest::readingSkipsUnknownKinds()
 {
-    const QByteArray data = R"({"roots": {"bookmarks_bar": {"children": [
+    const QByteArray data = withAllRoots(R"({"roots": {"bookmarks_bar": {"children": [
         {"type": "Folder", "name": "skipped", "children": [{"type": "url", "url": "http://a/"}]},
         {"type": "link", "url": "http://b/"},
         "not an object",
         {"type": "url", "url": "http://c/a%20b", "name": "C", "visit_count": "7",
          "children": [{"type": "separator"}]},
         {"type": "folder", "name": "F", "expanded": true, "expanded_sidebar": true}
-    ], "name": "From the file"}}})";
+    ], "name": "From the file"}}})");
     BookmarkItem bar(BookmarkItem::Folder), menu(BookmarkItem::Folder), other(BookmarkItem::Folder);
     QVERIFY(Kv::BookmarksJson::read(data, &bar, &menu, &other));
     QCOMPARE(bar.children().count(), 2);
@@ -899,7 +1058,8 @@ void BookmarksTest::roundTripKeepsTheTree()
 
 void BookmarksTest::rootEntriesAlwaysHaveChildren()
 {
-    writeFile(R"({"roots": {"bookmarks_bar": {"name": "Old name", "description": "Old"}}})");
+    writeFile(withAllRoots(
+        R"({"roots": {"bookmarks_bar": {"name": "Old name", "description": "Old", "children": []}}})"));
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QCOMPARE(store.toolbarFolder()->title(), QStringLiteral("Bookmarks Toolbar"));
     QCOMPARE(store.toolbarFolder()->description(),
@@ -970,12 +1130,12 @@ void BookmarksTest::insertIntoRemovedFolderGoesToUnsorted()
 
 void BookmarksTest::searches()
 {
-    writeFile(R"({"roots": {
+    writeFile(withAllRoots(R"({"roots": {
         "bookmarks_bar": {"children": [{"type": "url", "url": "http://one.test/", "name": "ABC one"},
             {"type": "folder", "children": [{"type": "url", "url": "http://two.test/abc"}]}]},
         "other": {"children": [{"type": "url", "url": "http://three.test/", "description": "xAbCx"},
             {"type": "url", "url": "http://four.test/", "keyword": "abc"},
-            {"type": "url", "url": "http://one.test/", "keyword": "abcd"}]}}})");
+            {"type": "url", "url": "http://one.test/", "keyword": "abcd"}]}}})"));
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
 
     const QList<BookmarkItem *> two = store.searchBookmarks(QStringLiteral("abc"), 2, Qt::CaseInsensitive);
@@ -1020,7 +1180,8 @@ void BookmarksTest::displayFlagsAlwaysEmit()
 
 void BookmarksTest::twoWritersLoseNothing()
 {
-    writeFile(R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})");
+    writeFile(withAllRoots(
+        R"({"roots": {"other": {"children": [{"type": "folder", "name": "Shared"}]}}})"));
     {
         // Two browser processes of one profile, both started from this file.
         Bookmarks first(filePath(), Bookmarks::Mode::Normal);
@@ -1090,10 +1251,10 @@ void BookmarksTest::removalsAndRenamesStay_data()
 void BookmarksTest::removalsAndRenamesStay()
 {
     QFETCH(bool, editorSavesFirst);
-    writeFile(R"({"roots": {"other": {"children": [
+    writeFile(withAllRoots(R"({"roots": {"other": {"children": [
         {"type": "folder", "name": "Work", "children": [{"type": "url", "url": "http://kept.test/"}]},
         {"type": "url", "url": "http://gone.test/"},
-        {"type": "url", "url": "http://stays.test/"}]}}})");
+        {"type": "url", "url": "http://stays.test/"}]}}})"));
     {
         // Two processes of one profile (one started with --no-remote).
         Bookmarks editor(filePath(), Bookmarks::Mode::Normal);
@@ -1143,8 +1304,8 @@ void BookmarksTest::removalsAndRenamesStay()
 
 void BookmarksTest::privateProcessKeepsBookmarks()
 {
-    writeFile(R"({"roots": {"other": {"children": [
-        {"type": "url", "url": "http://known.test/", "visit_count": 3}]}}})");
+    writeFile(withAllRoots(R"({"roots": {"other": {"children": [
+        {"type": "url", "url": "http://known.test/", "visit_count": 3}]}}})"));
     {
         Bookmarks normal(filePath(), Bookmarks::Mode::Normal);
         {
@@ -1246,7 +1407,7 @@ void BookmarksTest::separatorsTakePartInTheMerge()
     roots.insert(QStringLiteral("bookmarks_bar"), bar);
     QJsonObject top;
     top.insert(QStringLiteral("roots"), roots);
-    const QByteArray file = QJsonDocument(top).toJson();
+    const QByteArray file = withAllRoots(QJsonDocument(top).toJson());
 
     for (const bool editorSavesFirst : { true, false }) {
         writeFile(file);
@@ -1314,12 +1475,12 @@ void BookmarksTest::removedFolderKeepsWhatWasAddedInside()
 {
     QFETCH(QStringList, otherEdits);
     QFETCH(QString, after);
-    const QByteArray file = R"({"roots": {"other": {"children": [
+    const QByteArray file = withAllRoots(R"({"roots": {"other": {"children": [
         {"type": "url", "url": "http://a.test/"},
         {"type": "folder", "name": "Qt", "children": [
             {"type": "url", "url": "http://docs.test/"},
             {"type": "folder", "name": "Sub", "children": [{"type": "url", "url": "http://deep.test/"}]}]},
-        {"type": "url", "url": "http://b.test/"}]}}})";
+        {"type": "url", "url": "http://b.test/"}]}}})");
     const bool added = after.contains(QLatin1String("new.test"));
 
     for (const bool removerSavesLast : { true, false }) {
@@ -1436,6 +1597,14 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
         << QStringLiteral("Dup{l},").repeated(210).chopped(1) << QStringList { "+2:0:m" }
         << QStringList { "+150:0:b" } << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike
         << "Dup{b.test,l.test},Dup{l.test,m.test}" + alike;
+    // The editor removes a folder and renames an empty one beside it, then
+    // adds to that one what the removed one held: the file reads that as the
+    // removed one renamed, whose link the other process removed. Read either
+    // way, the added bookmark stays.
+    QTest::newRow("link added in a renamed folder, a folder beside removed")
+        << "Dup{},Box{b}" << QStringList { "-1", "0=Work", "+0:0:b" }
+        << QStringList { "-1.0", "1=Mail" } << "Mail{},Work{b.test}"
+        << "Mail{b.test}";
     // One address in two folders, a different copy moved in each process.
     QTest::newRow("each copy of one address moved to the top")
         << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
@@ -1489,8 +1658,8 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
 {
     // Fixed, so that a fault found comes back the same; several, so that the
     // judge holds for the rule and not for the roads one seed happens to take.
-    const QVector<quint32> seeds { 65, 4, 1789, 30011 };
-    const QStringList hosts { "a", "b", "l", "m" };
+    const QVector<quint32> seeds { 65, 4, 25, 1789, 30011 };
+    const QStringList hosts { "a", "b", "c", "l", "m", "n", "p" };
     const int runs = 1000;
     // Thousands of saves, each of which waits for the disk: in memory where
     // there is such a folder.
@@ -1563,6 +1732,8 @@ void BookmarksTest::randomEditsKeepEveryLinkNobodyRemoved()
             }
         }
     }
+    for (const QString &fault : qAsConst(faults))
+        qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(),
         qPrintable(QStringLiteral("%1 of %2 merges went wrong; the first: %3")
                        .arg(faults.size())
@@ -1606,18 +1777,36 @@ void BookmarksTest::manyCopiesOfOneAddressKeepEachEdit()
     }
 }
 
+void BookmarksTest::fileDamagedMeanwhileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not json") << QByteArray("not bookmarks");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("only a version") << QByteArray("{\"version\": 2}");
+    QTest::newRow("no tool bar folder") << QByteArray(
+        R"({"roots": {"bookmarks_menu": {"children": []}, "other": {"children": []}}})");
+    QTest::newRow("unsorted folder a string")
+        << QByteArray(R"({"roots": {"bookmarks_bar": {"children": []},
+                                    "bookmarks_menu": {"children": []}, "other": "x"}})");
+}
+
 void BookmarksTest::fileDamagedMeanwhileIsKeptAside()
 {
+    QFETCH(QByteArray, content);
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
+    store.addBookmark(store.unsortedFolder(), link(QStringLiteral("http://kept.test/")));
     store.save();
-    // Something else wrote the file since: it is kept, then replaced.
-    writeFile("not bookmarks");
+    // Something else wrote the file since: it is kept, then replaced, and
+    // nothing of the store is taken for removed.
+    writeFile(content);
     store.addBookmark(store.unsortedFolder(), link(QStringLiteral("http://mine.test/")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read; kept as"));
     store.save();
-    QCOMPARE(readFile(filePath() + QStringLiteral(".old")), QByteArray("not bookmarks"));
-    QCOMPARE(shape(Bookmarks(filePath(), Bookmarks::Mode::ReadOnly).unsortedFolder()),
-             QStringLiteral("mine.test"));
+    const Bookmarks saved(filePath(), Bookmarks::Mode::ReadOnly);
+    QCOMPARE(shape(saved.unsortedFolder()), QStringLiteral("kept.test,mine.test"));
+    QCOMPARE(saved.toolbarFolder()->children().count(), 5);
+    QCOMPARE(saved.menuFolder()->children().count(), 4);
+    QCOMPARE(readFile(filePath() + QStringLiteral(".old")), content);
 }
 
 void BookmarksTest::deepTreeReadsBack()
@@ -1635,6 +1824,9 @@ void BookmarksTest::deepTreeReadsBack()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested deeper than"));
         store.save();
     }
+    // Its size grows with the links, not with their depth as well.
+    QVERIFY2(QFileInfo(filePath()).size() < depth * 300,
+        qPrintable(QString::number(QFileInfo(filePath()).size())));
     // The file reads at the next start: nothing is set aside, every link is there.
     Bookmarks store(filePath(), Bookmarks::Mode::Normal);
     QVERIFY(store.damagedFileBackup().isEmpty());

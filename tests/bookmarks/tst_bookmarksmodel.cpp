@@ -65,7 +65,8 @@ void BookmarksModelTest::init()
     Kv::Settings::createSettings(m_dir->filePath(QStringLiteral("settings.ini")));
     QFile file(m_dir->filePath(QStringLiteral("bookmarks.json")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"roots\": {}}");
+    file.write(R"({"roots": {"bookmarks_bar": {"children": []}, "bookmarks_menu": {"children": []},
+                             "other": {"children": []}}})");
     file.close();
     m_store = std::make_unique<Bookmarks>(file.fileName(), Bookmarks::Mode::Normal);
     m_tester = std::make_unique<QAbstractItemModelTester>(
