@@ -87,6 +87,10 @@ constexpr int PrimaryLockTimeout = 2000;
 // How often the primary looks at its server and at the paths of its socket
 // and lock file.
 constexpr int WatchInterval = 1000;
+// How often, and for how long after files were found gone, it looks at them
+// then.
+constexpr int CloseWatchInterval = 50;
+constexpr int CloseWatchTime = 10000;
 // A primary whose socket or lock file was removed makes it anew at its next
 // look, a second or two later: for this long a start waits for it rather
 // than take it for gone, and a sender for its socket. A primary that stays
@@ -199,15 +203,123 @@ bool holdTempFolder(const QByteArray &folder, int &error)
     return error == EEXIST && ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Whether the temporary folder is there, made again if need be. While it is
-// not, the toolkit would take the root folder for it: no file is made then.
-bool tempFolderThere()
+// The folders the instances meet in, decided once per process and kept as
+// absolute paths: the toolkit's own temporary path reads the variable again at
+// each use and comes back empty while the folder is gone, which would put the
+// files in the root folder, or wherever the process runs.
+struct TempFolders
 {
-    const QByteArray named = qgetenv("TMPDIR");
-    int error = 0;
-    if (!named.isEmpty() && !holdTempFolder(named, error))
+    bool decided = false;
+    QByteArray base; // TMPDIR, or the system's temporary folder
+    QByteArray instances; // the owner's folder inside it
+    QByteArray runtime; // the toolkit's runtime folder, when it is one of ours
+};
+
+TempFolders &tempFolders()
+{
+    static TempFolders folders;
+    return folders;
+}
+
+// Whether the folder is a folder of the owner's that nobody else may enter,
+// made so when nothing is at its path; `error` says why not. Neither a link
+// nor a folder of another user is taken.
+bool holdOwnerFolder(const QByteArray &folder, QString &error)
+{
+    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
         return false;
-    return !QDir::tempPath().isEmpty();
+    }
+    struct stat info = {};
+    if (::lstat(folder.constData(), &info) != 0) {
+        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        error = QStringLiteral("%1: not a folder of this user's own").arg(QFile::decodeName(folder));
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(folder.constData(), S_IRWXU) != 0) {
+        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
+        return false;
+    }
+    return true;
+}
+
+// Decides the folders, once per process.
+void decideTempFolders()
+{
+    TempFolders &folders = tempFolders();
+    if (folders.decided)
+        return;
+    folders.decided = true;
+
+    const QByteArray named = qgetenv("TMPDIR");
+    if (!named.isEmpty()) {
+        // Kept absolute: a relative one would follow the working folder.
+        const QByteArray absolute = QFile::encodeName(
+            QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(named))));
+        int error = 0;
+        if (holdTempFolder(absolute, error)) {
+            folders.base = absolute;
+        } else {
+            qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(named)
+                                   << "is no folder and cannot be made (" << qt_error_string(error)
+                                   << "); using the system's temporary folder";
+            qunsetenv("TMPDIR");
+        }
+    }
+    if (folders.base.isEmpty())
+        folders.base = QFile::encodeName(QDir::cleanPath(QStringLiteral(_PATH_TMP)));
+    folders.instances = folders.base + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+
+    // The toolkit's runtime folder defaults to one in its temporary path,
+    // which is the root folder while that path is gone, and the toolkit asks
+    // for it as the application object is made: a cleaner of the temporary
+    // folder that comes at that moment would send it there. Without one of
+    // the person's, it is a folder of the owner's alone in the cache folder,
+    // where no such cleaner goes.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith('/')) {
+        QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        if (!cache.startsWith('/'))
+            cache = QFile::encodeName(QDir::homePath()) + "/.cache";
+        folders.runtime = QFile::encodeName(QDir::cleanPath(QFile::decodeName(cache)))
+            + "/kelvra-runtime-" + QByteArray::number(quint64(::geteuid()));
+        QDir().mkpath(QFile::decodeName(cache));
+        QString error;
+        if (!holdOwnerFolder(folders.runtime, error))
+            qCWarning(lcSingleApp) << "Cannot make the runtime folder:" << error;
+        qputenv("XDG_RUNTIME_DIR", folders.runtime);
+    }
+}
+
+// Whether the instances' folder is there, made again for the owner alone if
+// need be (and the temporary folder above it, as after a cleaner removed
+// it). Called before each use of a file in it.
+bool instanceFolderThere(QString *error = nullptr)
+{
+    decideTempFolders();
+    const TempFolders &folders = tempFolders();
+    int baseError = 0;
+    if (!holdTempFolder(folders.base, baseError)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(
+                QFile::decodeName(folders.base), qt_error_string(baseError));
+        return false;
+    }
+    QString problem;
+    if (holdOwnerFolder(folders.instances, problem))
+        return true;
+    if (error)
+        *error = problem;
+    return false;
+}
+
+QString instancePath(const QString &name)
+{
+    decideTempFolders();
+    return QFile::decodeName(tempFolders().instances) + QLatin1Char('/') + name;
 }
 
 // The lock file beside the server's socket: every process that would talk to
@@ -216,15 +328,16 @@ bool tempFolderThere()
 // used, which is reported unless `report` is false.
 QString lockFilePath(const QString &serverName)
 {
-    return QDir::tempPath() + QLatin1Char('/') + serverName + QLatin1String(".lock");
+    return instancePath(serverName + QLatin1String(".lock"));
 }
 
 int openLockFile(const QString &serverName, bool report = true)
 {
-    if (QDir::tempPath().isEmpty()) {
+    QString folderError;
+    if (!instanceFolderThere(&folderError)) {
         if (report)
-            qCWarning(lcSingleApp) << "The temporary folder is gone; going on without the"
-                                      " instance lock file";
+            qCWarning(lcSingleApp) << "The instances' folder cannot be made (" << folderError
+                                   << "); going on without the instance lock file";
         return -1;
     }
     const QString path = lockFilePath(serverName);
@@ -271,7 +384,7 @@ bool pathLeadsTo(const QByteArray &path, quint64 device, quint64 inode)
 // The address of the server's socket; false when the path does not fit.
 bool serverAddress(const QString &serverName, sockaddr_un &address)
 {
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + serverName);
+    const QByteArray path = QFile::encodeName(instancePath(serverName));
     address = {};
     address.sun_family = AF_UNIX;
     if (size_t(path.size()) >= sizeof(address.sun_path)) {
@@ -328,15 +441,20 @@ bool ownServerAnswers(const QString &serverName)
     return serverListener(serverName) == Listener::Own;
 }
 
-// The temporary folder as a person would look for it.
+// The instances' folder as a person would look for it.
 QString shownTempFolder()
 {
-    const QString path = QDir::tempPath();
-    if (!path.isEmpty())
-        return QDir::toNativeSeparators(path);
-    const QByteArray named = qgetenv("TMPDIR");
-    return QDir::toNativeSeparators(
-        QDir::cleanPath(QFile::decodeName(named.isEmpty() ? QByteArray(_PATH_TMP) : named)));
+    decideTempFolders();
+    return QDir::toNativeSeparators(QFile::decodeName(tempFolders().instances));
+}
+
+// A block keyed by a file in the instances' folder, never by one the
+// toolkit would place in its temporary path.
+QSharedMemory *newBlockMemory(const QString &key)
+{
+    auto *memory = new QSharedMemory;
+    memory->setNativeKey(SingleApplicationPrivate::blockKeyPath(key));
+    return memory;
 }
 
 void setHandler(int signalNumber, void (*handler)(int), int flags)
@@ -701,7 +819,7 @@ void SingleApplicationPrivate::genBlockServerName()
     // take that primary for its own.
     hash.reset();
     hash.addData(name);
-    hash.addData(QFile::encodeName(QDir::tempPath()));
+    hash.addData(QFile::encodeName(instancePath(QString())));
     m_ownerTag = hash.result();
 }
 
@@ -800,13 +918,13 @@ void SingleApplicationPrivate::keepBlock()
     std::unique_ptr<QSharedMemory> memory;
     bool made = false;
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
-        auto found = std::make_unique<QSharedMemory>(blockKey(attempt));
+        std::unique_ptr<QSharedMemory> found(newBlockMemory(blockKey(attempt)));
         if (found->attach() && found->size() >= int(sizeof(InstanceBlock))
             && ownsBlock(static_cast<InstanceBlock *>(found->data())))
             memory = std::move(found);
     }
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
-        auto fresh = std::make_unique<QSharedMemory>(blockKey(attempt));
+        std::unique_ptr<QSharedMemory> fresh(newBlockMemory(blockKey(attempt)));
         if (fresh->create(sizeof(InstanceBlock))) {
             memory = std::move(fresh);
             made = true;
@@ -873,10 +991,12 @@ bool SingleApplicationPrivate::listen()
 {
     // A socket file left by a primary that crashed would make listen() fail.
     // Only the primary listens, so the file is no other process's.
-    QLocalServer::removeServer(m_blockServerName);
+    const QString serverPath = instancePath(m_blockServerName);
+    instanceFolderThere();
+    QLocalServer::removeServer(serverPath);
     m_listenFile = -1;
     m_socketFileKnown = false;
-    if (!m_server->listen(m_blockServerName))
+    if (!m_server->listen(serverPath))
         return false;
     // The socket's path, to tell later whether it still leads to this
     // server (see socketFileLeadsHere()).
@@ -955,7 +1075,10 @@ void SingleApplicationPrivate::serverStopped()
     qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString()
                            << "- trying again in a second";
     m_relistenQueued = true;
-    QTimer::singleShot(1000, this, &SingleApplicationPrivate::serverStopped);
+    // Soon while a cleaner is about: see watchServer().
+    const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
+    QTimer::singleShot(closely ? CloseWatchInterval : 1000, this,
+        &SingleApplicationPrivate::serverStopped);
 }
 
 bool SingleApplicationPrivate::serverListening() const
@@ -1054,9 +1177,19 @@ void SingleApplicationPrivate::listenAtPathAgain()
 
 void SingleApplicationPrivate::watchServer()
 {
+    // Files found gone are looked after closely for a while: a cleaner that
+    // comes back often would otherwise leave a later start nothing to find
+    // between two looks, and it would serve beside this process.
+    struct stat folder = {};
+    if (::lstat(tempFolders().instances.constData(), &folder) != 0
+        || (m_server && !m_stopped && !socketFileLeadsHere()))
+        m_lastRepair = m_clock.elapsed();
+    const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
+    m_watchTimer->setInterval(closely ? CloseWatchInterval : WatchInterval);
+
     // A cleaner may remove the temporary folder itself: it is made again
     // before the files are made anew in it, and none is made elsewhere.
-    const bool folderThere = tempFolderThere();
+    const bool folderThere = instanceFolderThere();
     if (folderThere)
         keepPrimaryLock();
     if (folderThere && m_server && !m_stopped && !m_relistenQueued) {
@@ -1506,8 +1639,21 @@ bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
     }
     if (!messages.isEmpty()) {
         connection.messageCount += messages.size();
-        for (const QByteArray &message : qAsConst(messages))
-            m_waiting.append({ socket, connection.instanceId, message });
+        const quint32 instanceId = connection.instanceId;
+        for (const QByteArray &message : qAsConst(messages)) {
+            if (!m_holding) {
+                m_waiting.append({ socket, instanceId, message });
+                continue;
+            }
+            // Answered now: the sender may end while the start still waits
+            // for the person. Held without its socket, it is no longer
+            // answered, nor dropped when the sender hangs up.
+            const bool accepted = m_q->acceptsMessage(message);
+            if (accepted)
+                m_waiting.append({ nullptr, instanceId, message, true });
+            socket->putChar(accepted ? Acknowledgement : Refusal);
+        }
+        socket->flush();
         deliverLater();
     }
     return true;
@@ -1609,17 +1755,20 @@ bool SingleApplicationPrivate::deliverOne()
     // A receiver that spins an event loop must not see a later message
     // before it has finished with the earlier one; nor may a message go
     // before anyone listens, or its sender would hear that it arrived.
-    if (m_delivering || m_waiting.isEmpty() || !hasReceiver())
+    if (m_delivering || m_holding || m_waiting.isEmpty() || !hasReceiver())
         return false;
     const Message message = m_waiting.takeFirst();
-    m_delivering = true;
-    m_deliveringSocket = message.socket;
-    m_refuse = false;
-    emit m_q->receivedMessage(message.instanceId, message.bytes);
-    m_delivering = false;
-    m_deliveringSocket = nullptr;
-    const bool refused = m_refuse;
-    m_refuse = false;
+    bool refused = !message.judged && !m_q->acceptsMessage(message.bytes);
+    if (!refused) {
+        m_delivering = true;
+        m_deliveringSocket = message.socket;
+        m_refuse = false;
+        emit m_q->receivedMessage(message.instanceId, message.bytes);
+        m_delivering = false;
+        m_deliveringSocket = nullptr;
+        refused = m_refuse;
+        m_refuse = false;
+    }
     // Acted on, or refused: the sender may end now.
     if (message.socket && message.socket->state() == QLocalSocket::ConnectedState) {
         message.socket->putChar(refused ? Refusal : Acknowledgement);
@@ -1636,10 +1785,21 @@ void SingleApplicationPrivate::deliverWaiting()
     while (deliverOne()) { }
 }
 
+void SingleApplicationPrivate::releaseMessages()
+{
+    m_holding = false;
+    // Those that came while the start ran first, all at once: a start that
+    // ends before its event loop runs still writes them into its session.
+    deliverWaiting();
+    deliverLater();
+}
+
 void SingleApplicationPrivate::finishHandOvers()
 {
     if (!m_server)
         return;
+    // A quit during the start: what was answered is acted on all the same.
+    m_holding = false;
     // Senders that connected before the quit have written their messages,
     // or are about to: what the system holds is read, and what is being
     // written gets a short while, so that a message whose sender heard
@@ -1746,11 +1906,11 @@ SingleApplication::SingleApplication(
             // The block of a process that crashed stays behind until the last
             // process detaches from it: attaching and detaching removes it
             // when nobody else uses it.
-            QSharedMemory stale(key);
-            stale.attach();
+            std::unique_ptr<QSharedMemory> stale(newBlockMemory(key));
+            stale->attach();
         }
         delete d->m_memory;
-        d->m_memory = new QSharedMemory(key);
+        d->m_memory = newBlockMemory(key);
         found = d->m_memory->attach() && lockOwnBlock(key);
     }
     bool madeBlock = false;
@@ -1758,7 +1918,11 @@ SingleApplication::SingleApplication(
     for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
         const QString key = keyOf(attempt);
         delete d->m_memory;
-        d->m_memory = new QSharedMemory(key);
+        d->m_memory = newBlockMemory(key);
+        if (!instanceFolderThere(&blockError)) {
+            qCWarning(lcSingleApp) << "Cannot make the instances' folder:" << blockError;
+            continue;
+        }
         if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->lockBlock();
             testPoint("block-made");
@@ -1787,7 +1951,7 @@ SingleApplication::SingleApplication(
     }
 
     if (found) {
-        const QString key = d->m_memory->key();
+        const QString key = d->m_memory->nativeKey();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
         if (block->primaryRunning != 0 && d->primaryGone()) {
             // Killed outright, or by the system for want of memory: no
@@ -1861,21 +2025,32 @@ SingleApplication::SingleApplication(
 
 bool SingleApplication::prepareTempFolder()
 {
-    const QByteArray named = qgetenv("TMPDIR");
-    int error = 0;
-    if (!named.isEmpty()) {
-        if (holdTempFolder(named, error))
-            return true;
-        qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(named)
-                               << "is no folder and cannot be made (" << qt_error_string(error)
-                               << "); using the system's temporary folder";
-        qunsetenv("TMPDIR");
-    }
-    struct stat info = {};
-    if (::stat(_PATH_TMP, &info) == 0 && S_ISDIR(info.st_mode))
+    decideTempFolders();
+    if (instanceFolderThere())
         return true;
-    qCWarning(lcSingleApp) << "The system's temporary folder" << _PATH_TMP << "is no folder";
+    struct stat info = {};
+    const QByteArray base = tempFolders().base;
+    if (::stat(base.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(base) << "is no folder";
     return false;
+}
+
+QString SingleApplication::tempFolder()
+{
+    decideTempFolders();
+    return QFile::decodeName(tempFolders().base);
+}
+
+QString SingleApplication::instanceFolder()
+{
+    decideTempFolders();
+    return QFile::decodeName(tempFolders().instances);
+}
+
+QString SingleApplicationPrivate::blockKeyPath(const QString &key)
+{
+    return instancePath(key + QLatin1String(".block"));
 }
 
 SingleApplication::~SingleApplication()
@@ -1915,6 +2090,23 @@ void SingleApplication::refuseMessage()
 {
     if (d_ptr)
         d_ptr->refuseCurrentMessage();
+}
+
+void SingleApplication::holdMessages()
+{
+    if (d_ptr)
+        d_ptr->holdMessages();
+}
+
+void SingleApplication::releaseMessages()
+{
+    if (d_ptr)
+        d_ptr->releaseMessages();
+}
+
+bool SingleApplication::acceptsMessage(const QByteArray &) const
+{
+    return true;
 }
 
 void SingleApplication::connectNotify(const QMetaMethod &signal)

@@ -134,6 +134,9 @@ public:
     void claimBlock(InstanceBlock *instances);
     // The key of the block under the given attempt of a fixed sequence.
     QString blockKey(int attempt) const;
+    // The file whose inode keys the block of that key, in the instances'
+    // folder.
+    static QString blockKeyPath(const QString &key);
     // Whether two mappings show the same block.
     static bool sameBlock(InstanceBlock *one, InstanceBlock *other);
     // Notes the file the system's key of a block comes from, to tell later
@@ -185,6 +188,9 @@ public:
 
     // Hands on the waiting messages, if a receiver is connected.
     void deliverLater();
+    // See SingleApplication::holdMessages() and releaseMessages().
+    void holdMessages() { m_holding = true; }
+    void releaseMessages();
     // At quit: takes the connections and messages senders have already
     // sent, hands them on and stops listening.
     void finishHandOvers();
@@ -211,6 +217,7 @@ private:
         QPointer<QLocalSocket> socket; // to acknowledge it on; null for the older types
         quint32 instanceId;
         QByteArray bytes;
+        bool judged = false; // answered on acceptsMessage() when it came
     };
     enum HeaderState { HeaderIncomplete, HeaderWrong, HeaderRead };
 
@@ -261,6 +268,8 @@ private:
     QList<Message> m_waiting; // in the order they are handed on
     int m_acceptedCount = 0;
     bool m_delivering = false;
+    // Messages are answered as they come and wait for releaseMessages().
+    bool m_holding = false;
     QLocalSocket *m_deliveringSocket = nullptr; // only compared, never used
     bool m_deliveryQueued = false;
     bool m_stopped = false; // the server was closed on purpose
@@ -268,6 +277,7 @@ private:
     int m_connectionLimit = 0; // set with the server
     QElapsedTimer m_clock;
     QTimer *m_watchTimer = nullptr;
+    qint64 m_lastRepair = -1; // on m_clock: when files were last found gone
     // The descriptor the server listens on, and what it was then; -1 when
     // the server cannot be watched.
     int m_listenFile = -1;

@@ -863,6 +863,8 @@ void LauncherTest::tempFolderGone()
     const QString folder = madeIn.startsWith(QLatin1Char('/'))
         ? madeIn
         : m_profile->root() + QLatin1Char('/') + madeIn;
+    // The user's own folder inside it, where the instances meet.
+    const QString instances = folder + QStringLiteral("/kelvra-") + QString::number(::geteuid());
     // The browser's own temporary folder is named after the user: a name of
     // this run's, to be removed from the system's folder afterwards.
     const QString user = QStringLiteral("kvtest-%1").arg(QCoreApplication::applicationPid());
@@ -886,20 +888,23 @@ void LauncherTest::tempFolderGone()
     if (whileRunning) {
         QVERIFY(QDir(tempDir).removeRecursively());
         // The browser makes its files anew at its next look.
-        QVERIFY2(waitFor([&] { return !listeningSocketOf(folder, primary->processId()).isEmpty(); },
+        QVERIFY2(waitFor([&] { return !listeningSocketOf(instances, primary->processId()).isEmpty(); },
                      20000),
             primary->readAllStandardError().constData());
     }
 
     // The instance files are where every later start looks: in a folder of
-    // the owner's alone, or in the system's, never in the root folder.
+    // the owner's alone inside the temporary folder (itself made again for
+    // the owner alone), or the system's, never in the root folder.
     QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     if (folder != QLatin1String("/tmp")) {
         QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
         QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
     }
-    socket = listeningSocketOf(folder, primary->processId());
-    QVERIFY2(!socket.isEmpty(), qPrintable(folder));
+    QCOMPARE(QFileInfo(instances).ownerId(), ::geteuid());
+    QCOMPARE(modeOf(instances) & 0777, mode_t(0700));
+    socket = listeningSocketOf(instances, primary->processId());
+    QVERIFY2(!socket.isEmpty(), qPrintable(instances));
     QCOMPARE(modeOf(socket) & (S_IRWXG | S_IRWXO), mode_t(0));
     const mode_t lockMode = modeOf(socket + QStringLiteral(".lock"));
     QVERIFY(S_ISREG(lockMode));
