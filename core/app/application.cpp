@@ -485,7 +485,8 @@ bool Application::lockProfile(const QString &name)
                              .arg(name)
                              .arg(pid);
     qCWarning(lcApp).noquote() << text;
-    QMessageBox box(QMessageBox::Warning, startupBoxTitle(StartupBox::ProfileInUse), text, QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Warning, startupBoxTitle(StartupBox::ProfileInUse), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     m_profileLock.reset();

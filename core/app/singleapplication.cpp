@@ -236,7 +236,8 @@ bool holdOwnerFolder(const QByteArray &folder, QString &error)
         return false;
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-        error = QStringLiteral("%1: not a folder of this user's own").arg(QFile::decodeName(folder));
+        error
+            = QStringLiteral("%1: not a folder of this user's own").arg(QFile::decodeName(folder));
         return false;
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(folder.constData(), S_IRWXU) != 0) {
@@ -457,6 +458,14 @@ QSharedMemory *newBlockMemory(const QString &key)
     return memory;
 }
 
+// The toolkit makes a block's key file open to the group; the instances'
+// files are the owner's alone.
+bool closeKeyFile(QSharedMemory *memory)
+{
+    ::chmod(QFile::encodeName(memory->nativeKey()).constData(), S_IRUSR | S_IWUSR);
+    return true;
+}
+
 void setHandler(int signalNumber, void (*handler)(int), int flags)
 {
     struct sigaction action = {};
@@ -660,7 +669,7 @@ bool SingleApplicationPrivate::primaryGone() const
     return true;
 }
 
-bool SingleApplicationPrivate::hiddenPrimary() const
+bool SingleApplicationPrivate::hiddenPrimary(bool *makerRuns) const
 {
     // The block stays in the system while a process keeps it, whatever
     // became of its key file: the system's own list of blocks still shows
@@ -682,8 +691,11 @@ bool SingleApplicationPrivate::hiddenPrimary() const
             && m_ownerTag.size() >= int(sizeof(instances->owner))
             && memcmp(instances->owner, m_ownerTag.constData(), sizeof(instances->owner)) == 0;
         ::shmdt(address);
-        if (primary)
+        if (primary) {
+            if (makerRuns)
+                *makerRuns = ::kill(state.shm_cpid, 0) == 0 || errno == EPERM;
             return true;
+        }
     }
     return false;
 }
@@ -699,7 +711,8 @@ bool SingleApplicationPrivate::servedElsewhere() const
     // lost its files in the temporary folder and has not yet made them anew:
     // it does so within a second or two.
     bool held = m_lockFile >= 0 && !primaryLockFree();
-    if (!held && !hiddenPrimary())
+    bool makerRuns = false;
+    if (!held && !hiddenPrimary(&makerRuns))
         return false;
     testPoint(held ? "primary-unseen" : "primary-hidden");
     const QDeadlineTimer deadline(ReachAgainTimeout);
@@ -715,8 +728,10 @@ bool SingleApplicationPrivate::servedElsewhere() const
     // Held all that time: a primary that is stuck. The start hands over, and
     // says so when that fails, rather than serve beside it. Never held: the
     // flagged block is kept by a process other than its primary, which was
-    // killed outright.
-    return held;
+    // killed outright; unless the process that made the block still runs,
+    // most likely the primary itself while a cleaner keeps removing its
+    // files faster than it makes them anew.
+    return held || makerRuns;
 }
 
 void SingleApplicationPrivate::lockBlock()
@@ -919,13 +934,14 @@ void SingleApplicationPrivate::keepBlock()
     bool made = false;
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
         std::unique_ptr<QSharedMemory> found(newBlockMemory(blockKey(attempt)));
-        if (found->attach() && found->size() >= int(sizeof(InstanceBlock))
+        if (found->attach() && closeKeyFile(found.get())
+            && found->size() >= int(sizeof(InstanceBlock))
             && ownsBlock(static_cast<InstanceBlock *>(found->data())))
             memory = std::move(found);
     }
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
         std::unique_ptr<QSharedMemory> fresh(newBlockMemory(blockKey(attempt)));
-        if (fresh->create(sizeof(InstanceBlock))) {
+        if (fresh->create(sizeof(InstanceBlock)) && closeKeyFile(fresh.get())) {
             memory = std::move(fresh);
             made = true;
         } else if (fresh->error() != QSharedMemory::AlreadyExists && !m_blockReported) {
@@ -1077,8 +1093,8 @@ void SingleApplicationPrivate::serverStopped()
     m_relistenQueued = true;
     // Soon while a cleaner is about: see watchServer().
     const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
-    QTimer::singleShot(closely ? CloseWatchInterval : 1000, this,
-        &SingleApplicationPrivate::serverStopped);
+    QTimer::singleShot(
+        closely ? CloseWatchInterval : 1000, this, &SingleApplicationPrivate::serverStopped);
 }
 
 bool SingleApplicationPrivate::serverListening() const
@@ -1911,7 +1927,7 @@ SingleApplication::SingleApplication(
         }
         delete d->m_memory;
         d->m_memory = newBlockMemory(key);
-        found = d->m_memory->attach() && lockOwnBlock(key);
+        found = d->m_memory->attach() && closeKeyFile(d->m_memory) && lockOwnBlock(key);
     }
     bool madeBlock = false;
     QString blockError;
@@ -1923,7 +1939,8 @@ SingleApplication::SingleApplication(
             qCWarning(lcSingleApp) << "Cannot make the instances' folder:" << blockError;
             continue;
         }
-        if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
+        if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))
+            && closeKeyFile(d->m_memory)) {
             d->lockBlock();
             testPoint("block-made");
             // No primary serves through a block just made; whether one
@@ -1947,6 +1964,7 @@ SingleApplication::SingleApplication(
             qCWarning(lcSingleApp) << "Cannot attach to the instance block:" << blockError;
             continue;
         }
+        closeKeyFile(d->m_memory);
         found = lockOwnBlock(key);
     }
 

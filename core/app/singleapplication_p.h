@@ -117,7 +117,8 @@ public:
     // Whether a block of this instance's owner with a primary flagged in it
     // is kept in the system, found by looking through the system's list of
     // blocks rather than by key.
-    bool hiddenPrimary() const;
+    // `makerRuns` tells whether the process that made that block still runs.
+    bool hiddenPrimary(bool *makerRuns = nullptr) const;
     // Takes the primary lock again should the lock file's path no longer
     // lead to the file this process holds it on.
     void keepPrimaryLock();

@@ -522,8 +522,7 @@ void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
         QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
-    const QByteArray path
-        = QFile::encodeName(serverPath(tempDir.path()));
+    const QByteArray path = QFile::encodeName(serverPath(tempDir.path()));
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     QVERIFY(size_t(path.size()) < sizeof(address.sun_path));

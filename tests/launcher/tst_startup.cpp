@@ -91,8 +91,8 @@ QByteArray sessionBytes(bool damaged)
 QSet<QString> sessionPaths(const QString &folder)
 {
     QSet<QString> paths;
-    QDirIterator it(folder, { QStringLiteral("session.dat") }, QDir::Files,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, { QStringLiteral("session.dat") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         Kv::RestoreData data;
         if (!Kv::RestoreManager::createFromFile(it.next(), data))
@@ -145,8 +145,8 @@ bool StartupTest::prepare(StartupBox box, QStringList &arguments)
         m_heldProfile = std::make_unique<QLockFile>(profileDir() + QStringLiteral("/lock"));
         return m_heldProfile->tryLock(0);
     case StartupBox::ProfileFallback:
-        return writeFile(profiles() + QStringLiteral("/profiles.ini"),
-                   "[Profiles]\nstartProfile=work\n")
+        return writeFile(
+                   profiles() + QStringLiteral("/profiles.ini"), "[Profiles]\nstartProfile=work\n")
             && writeFile(profiles() + QStringLiteral("/work"), "a file of the person's");
     case StartupBox::StartProfileNotFound:
         return writeFile(
@@ -218,8 +218,8 @@ void StartupTest::handOverWhileABoxWaits()
     QVERIFY2(shown, errors.constData());
 
     // Handed over while the box waits for its answer.
-    QProcess *sender = m_processes.start(
-        *m_profile, { m_server->url(QStringLiteral("/handed")).toString() });
+    QProcess *sender
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() });
     QByteArray said;
     if (Kv::startupBoxEndsStart(which)) {
         // Nothing opens it: its sender says so once the start has ended.
@@ -240,21 +240,24 @@ void StartupTest::handOverWhileABoxWaits()
     // Answered while the box still waits.
     QVERIFY(BrowserProcesses::waitForExit(sender, 20000));
     said = sender->readAllStandardError();
-    QVERIFY2(sender->exitStatus() == QProcess::NormalExit && sender->exitCode() == 0,
-        said.constData());
+    QVERIFY2(
+        sender->exitStatus() == QProcess::NormalExit && sender->exitCode() == 0, said.constData());
     QVERIFY(windows.shownWindows(primary->processId()).contains(shown));
 
     // Opened once the box is answered, after the start's own address.
     windows.closeWindow(shown);
-    QVERIFY2(waitFor([&] { return primary->state() == QProcess::NotRunning
-                                 || windows.shownWindows(primary->processId()).size() >= 1; }),
+    QVERIFY2(waitFor([&] {
+        return primary->state() == QProcess::NotRunning
+            || windows.shownWindows(primary->processId()).size() >= 1;
+    }),
         errors.constData());
     QVERIFY(signalChild(primary));
     QVERIFY(BrowserProcesses::waitForExit(primary));
     errors += primary->readAllStandardError();
     QCOMPARE(primary->exitCode(), 143);
     const QSet<QString> opened = sessionPaths(profiles());
-    QVERIFY2(opened.contains(QStringLiteral("/first")) && opened.contains(QStringLiteral("/handed")),
+    QVERIFY2(
+        opened.contains(QStringLiteral("/first")) && opened.contains(QStringLiteral("/handed")),
         qPrintable(QStringList(opened.values()).join(QLatin1Char(' ')) + QLatin1Char('\n')
             + QString::fromLocal8Bit(errors)));
 }
@@ -264,7 +267,8 @@ void StartupTest::unusableProfileNameEndsTheStart_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("the folder above") << QStringLiteral("..");
     QTest::newRow("a folder below another") << QStringLiteral("a/b");
-    QTest::newRow("a control character") << QStringLiteral("a\x01" "b");
+    QTest::newRow("a control character") << QStringLiteral("a\x01"
+                                                           "b");
     QTest::newRow("hidden") << QStringLiteral(".work");
 }
 
@@ -288,8 +292,8 @@ void StartupTest::unusableProfileNameEndsTheStart()
                  60000),
         errors.constData());
     QVERIFY2(shown.size() == 1, errors.constData());
-    QCOMPARE(windows.title(shown.first()),
-        Kv::startupBoxTitle(StartupBox::ProfileRefused).toUtf8());
+    QCOMPARE(
+        windows.title(shown.first()), Kv::startupBoxTitle(StartupBox::ProfileRefused).toUtf8());
     windows.closeWindow(shown.first());
     QVERIFY(BrowserProcesses::waitForExit(process));
     errors += process->readAllStandardError();
@@ -310,18 +314,20 @@ void StartupTest::burstWhileTheTempFolderGoes()
     const QString temp = m_profile->root() + QStringLiteral("/burst-tmp");
     QVERIFY(QDir().mkpath(temp));
     const QString workingFolder = m_profile->home();
-    const QStringList rootBefore = QDir(QStringLiteral("/")).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList rootBefore
+        = QDir(QStringLiteral("/"))
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     const QList<QPair<QString, QString>> environment
         = { { QStringLiteral("TMPDIR"), temp }, { QStringLiteral("XDG_RUNTIME_DIR"), QString() } };
 
-    QProcess *primary = m_processes.start(*m_profile,
-        { m_server->url(QStringLiteral("/primary")).toString() }, QProcess::SeparateChannels,
-        environment);
-    QVERIFY2(m_server->waitForRequest("/primary", 60000),
-        primary->readAllStandardError().constData());
-    const QStringList hereBefore = QDir(workingFolder).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QProcess *primary
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY2(
+        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
+    const QStringList hereBefore
+        = QDir(workingFolder)
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 
     std::atomic<bool> cleaning { true };
     std::thread cleaner([&] {
@@ -351,6 +357,7 @@ void StartupTest::burstWhileTheTempFolderGoes()
         },
         180000);
     QStringList unaccounted;
+    int opened = 0;
     for (int i = 0; i < Starts; ++i) {
         QProcess *sender = senders.at(i);
         const QByteArray said = sender->readAllStandardError();
@@ -360,6 +367,8 @@ void StartupTest::burstWhileTheTempFolderGoes()
             fault = QStringLiteral("did not end");
         else if (sender->exitCode() == 0 && !m_server->waitForRequest(link, 30000))
             fault = QStringLiteral("said its link was opened; it was not");
+        else if (sender->exitCode() == 0)
+            ++opened;
         else if (sender->exitCode() != 0 && !said.contains("may not have been opened"))
             fault = QStringLiteral("failed without saying so");
         if (!fault.isEmpty())
@@ -367,13 +376,16 @@ void StartupTest::burstWhileTheTempFolderGoes()
                                .arg(i)
                                .arg(fault, QString::fromLocal8Bit(said.right(3000)));
     }
+    qInfo("%d of %d links opened, the others' starts said they were not", opened, Starts);
     cleaning = false;
     QCOMPARE(primary->state(), QProcess::Running);
 
-    const QStringList rootAfter = QDir(QStringLiteral("/")).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QStringList hereAfter = QDir(workingFolder).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList rootAfter
+        = QDir(QStringLiteral("/"))
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList hereAfter
+        = QDir(workingFolder)
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     QStringList strays;
     for (const QString &entry : rootAfter) {
         if (!rootBefore.contains(entry))
