@@ -736,13 +736,12 @@ bool SingleApplicationPrivate::servedElsewhere() const
 
 void SingleApplicationPrivate::lockBlock()
 {
-    // The block's lock can fail: its semaphore goes with the process that
-    // made it, and making a block resets it. The start lock is what this
-    // version counts on; the block's lock only keeps earlier versions out.
-    m_blockLocked = m_memory->lock();
-    if (!m_blockLocked)
-        qCDebug(lcSingleApp) << "The instance block's own lock is not available:"
-                             << m_memory->errorString();
+    // A block keyed by a file in the instances' folder has no lock of its
+    // own, and earlier versions, which knew only that lock, never look
+    // there: the start lock is the one lock. Asking for the missing lock
+    // would leave the toolkit's object in an error that fails its next
+    // attach.
+    m_blockLocked = !m_memory->key().isNull() && m_memory->lock();
 }
 
 void SingleApplicationPrivate::unlockBlock()
@@ -956,7 +955,7 @@ void SingleApplicationPrivate::keepBlock()
         return;
     }
     m_blockReported = false;
-    const bool locked = memory->lock();
+    const bool locked = !memory->key().isNull() && memory->lock();
     auto *instances = static_cast<InstanceBlock *>(memory->data());
     InstanceBlock *former = block();
     // A key file made anew can have the inode of the one removed, and so
