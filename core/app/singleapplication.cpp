@@ -1174,6 +1174,13 @@ void SingleApplicationPrivate::listenAtPathAgain()
         // removes it.
         qCWarning(lcSingleApp) << "The instance server's socket file" << m_socketPath
                                << "was removed or replaced; listening again";
+        // Starts that connected before the file went wait in the server's
+        // queue: closing it would hang up on them unread, and each would
+        // take that for a primary of an earlier version.
+        for (int accepted = -1; accepted != m_acceptedCount;) {
+            accepted = m_acceptedCount;
+            m_server->waitForNewConnection(0);
+        }
         m_server->close();
         m_listenAgain = true;
     }
