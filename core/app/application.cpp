@@ -1103,7 +1103,10 @@ bool Application::acceptsMessage(const QByteArray &messageBytes) const
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
-    // Refused ones never come here (see acceptsMessage()).
+    // The instance server refuses these before they come here; a request
+    // that reached this slot another way is judged the same.
+    if (!acceptsMessage(messageBytes))
+        return;
     openHandedOver(requestText(messageBytes));
 }
 

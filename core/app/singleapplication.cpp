@@ -455,6 +455,12 @@ QSharedMemory *newBlockMemory(const QString &key)
 {
     auto *memory = new QSharedMemory;
     memory->setNativeKey(SingleApplicationPrivate::blockKeyPath(key));
+    // The toolkit makes a missing key file open to the group, also on an
+    // attach that finds no block: made here first, it is the owner's alone.
+    const int fd = ::open(QFile::encodeName(memory->nativeKey()).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
     return memory;
 }
 
