@@ -42,9 +42,10 @@ class QTimer;
 // The block's data is read and written only under the start lock, an
 // open-file lock on a file beside the server's socket that the system drops
 // with the process: starts, and the primary's quit, take turns, so exactly
-// one process serves. The block's own lock is taken as well, for processes of
-// earlier versions, which know only that one. The primary holds a second
-// lock on the same file for as long as it lives: a process killed outright
+// one process serves. The block is keyed by a file in the instances' folder
+// and has no lock of its own; earlier versions, which knew only that lock,
+// met in the temporary folder itself and never find it. The primary holds a
+// second lock on the same file for as long as it lives: a process killed outright
 // leaves its flag set in the block, and the free lock is what tells a later
 // start that it is gone. A primary that took that lock on a file leaves a
 // mark in it, so that a lock file removed and made anew (whose free lock
