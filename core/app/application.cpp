@@ -11,6 +11,7 @@
 #include "app/saveleftovers.h"
 #include "app/settings.h"
 #include "app/settingsfilecheck.h"
+#include "app/startupbox.h"
 #include "bookmarks/bookmarks.h"
 #include "history/history.h"
 #include "network/networkmanager.h"
@@ -258,6 +259,19 @@ Application::Application(int &argc, char **argv)
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "addNewTab");
     QDesktopServices::setUrlHandler(QStringLiteral("ftp"), this, "addNewTab");
 
+    // A name that is no folder name of its own would open another folder
+    // than the one asked for, or the start profile: the start ends and says
+    // why, as for a name too long for a folder.
+    if (!profileName.isEmpty() && !ProfilesFile::isPlainNameOfAnyLength(profileName)) {
+        refuseProfile(profileName,
+            tr("the name is no plain folder name (it may not start with a dot, nor hold a "
+               "slash, a backslash, a control character or a character the file system "
+               "cannot keep)"));
+        m_isClosing = true;
+        m_exitCode = 1;
+        return;
+    }
+
     // Profile: one running process per profile, except private windows,
     // which only read it.
     ProfileManager::initConfigDir();
@@ -269,6 +283,12 @@ Application::Application(int &argc, char **argv)
         m_exitCode = 1;
         return;
     }
+    // From here on the start goes through to its windows, whatever it asks
+    // the person on the way (the profile's version, the question after a
+    // crash): requests that later starts hand over are answered as they come
+    // and held until the windows exist (see postLaunch()).
+    holdMessages();
+    connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
     ProfileManager profileManager;
     profileManager.initCurrentProfile(profile);
     // Saves a killed run cut short leave their temporary files behind; this
@@ -322,12 +342,6 @@ Application::Application(int &argc, char **argv)
     m_plugins->loadPlugins();
     step("plugins");
 
-    // From here on the start goes through to its windows. Requests that
-    // later starts hand over are taken now, so that their senders end as
-    // after any hand-over however long the question after a crash waits
-    // for its answer, and are acted on once the windows exist.
-    connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
-
     // A crash flag left from the last run means it did not end in order.
     if (!m_privateBrowsing) {
         Settings settings;
@@ -355,7 +369,7 @@ Application::Application(int &argc, char **argv)
     // waited) ends the run before its event loop: what was handed over
     // meanwhile goes into the session written as the run ends.
     if (m_isClosing)
-        openHeldMessages();
+        releaseMessages();
     QTimer::singleShot(0, this, &Application::postLaunch);
 }
 
@@ -440,7 +454,7 @@ bool Application::refuseProfile(const QString &name, const QString &reason)
                                      + QLatin1Char('/') + shownName));
     qCWarning(lcApp).noquote() << text;
     QMessageBox box(
-        QMessageBox::Warning, tr("Kelvra: Profile cannot be opened"), text, QMessageBox::Ok);
+        QMessageBox::Warning, startupBoxTitle(StartupBox::ProfileRefused), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return false;
@@ -471,7 +485,8 @@ bool Application::lockProfile(const QString &name)
                              .arg(name)
                              .arg(pid);
     qCWarning(lcApp).noquote() << text;
-    QMessageBox box(QMessageBox::Warning, tr("Kelvra: Profile in use"), text, QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Warning, startupBoxTitle(StartupBox::ProfileInUse), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     m_profileLock.reset();
@@ -519,7 +534,7 @@ void Application::openSettingsFile(const QString &path)
         qCWarning(lcApp) << "The readable lines of the settings file" << path
                          << "cannot take its place:" << opening.writeError
                          << "; this run goes by them, and the file stays as it was";
-        showDamagedFileMessage(tr("Kelvra: Damaged settings"),
+        showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedSettings),
             check.fileRead
                 ? tr("Some lines of the settings file could not be read, and the lines that "
                      "could were not written back (%1). This run goes by them; the file stays "
@@ -530,7 +545,7 @@ void Application::openSettingsFile(const QString &path)
                       .arg(opening.writeError));
         return;
     }
-    showDamagedFileMessage(tr("Kelvra: Damaged settings"),
+    showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedSettings),
         check.fileRead
             ? tr("Some lines of the settings file could not be read; the other settings are "
                  "kept. The damaged file was kept as:\n%1")
@@ -549,7 +564,7 @@ int Application::afterLaunch() const
 void Application::startAfterCrash()
 {
     QMessageBox box;
-    box.setWindowTitle(QApplication::translate("QApplication", "Start after crash"));
+    box.setWindowTitle(startupBoxTitle(StartupBox::CrashQuestion));
     box.setText(QApplication::translate("QApplication", "You are starting Kelvra after a crash. What would you like to do?"));
     box.addButton(QApplication::translate("QApplication", "Start New Session"), QMessageBox::NoRole);
     QPushButton *restore = box.addButton(QApplication::translate("QApplication", "Restore Session"), QMessageBox::YesRole);
@@ -597,7 +612,7 @@ void Application::restoreStartSession(BrowserWindow *firstWindow)
 
     // Said once: the damaged file is no longer where the next start looks.
     if (!keptAside.isEmpty())
-        showDamagedFileMessage(tr("Kelvra: Damaged session"),
+        showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedSession),
             tr("The last session could not be read whole. What could be read was restored; "
                "the damaged file was kept as:\n%1")
                 .arg(QDir::toNativeSeparators(keptAside)));
@@ -657,7 +672,7 @@ void Application::offerKeptSessions()
             qCWarning(lcApp) << "The kept session" << path << "does not read; it stays for rescue";
             continue;
         }
-        auto *box = new QMessageBox(QMessageBox::Question, tr("Kelvra: Session not restored"),
+        auto *box = new QMessageBox(QMessageBox::Question, startupBoxTitle(StartupBox::KeptSession),
             tr("A session of %n tab(s) was not restored at an earlier start and was kept as:\n%1\n"
                "Open it now?",
                 nullptr, tabCount(data))
@@ -816,7 +831,7 @@ void Application::showRefusedProxyMessage()
         break;
     }
     auto *box = new QMessageBox(
-        QMessageBox::Warning, tr("Kelvra: Proxy cannot be used"), text, QMessageBox::Ok);
+        QMessageBox::Warning, startupBoxTitle(StartupBox::RefusedProxy), text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("refusedProxyMessage"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -1025,7 +1040,7 @@ void Application::postLaunch()
             window->tabWidget()->addView(LoadRequest(QUrl()), SelectTab | AppendAtEnd | EmptyTab);
     }
 
-    openHeldMessages();
+    releaseMessages();
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::saveSettings);
 
     // The web engine may have replaced the signal dispositions while starting.
@@ -1072,33 +1087,28 @@ QUrl handedOverAddress(const QString &text)
     return QUrl();
 }
 
+// The text of a request, up to a NUL as the sender's C string ends.
+QString requestText(const QByteArray &messageBytes)
+{
+    const int nul = messageBytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? messageBytes : messageBytes.left(nul));
+}
+
 } // namespace
+
+bool Application::acceptsMessage(const QByteArray &messageBytes) const
+{
+    return !isScriptFromOtherProcess(handedOverAddress(requestText(messageBytes)));
+}
 
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
-
-    const int nul = messageBytes.indexOf('\0');
-    const QString text = QString::fromUtf8(nul < 0 ? messageBytes : messageBytes.left(nul));
-    if (isScriptFromOtherProcess(handedOverAddress(text))) {
-        refuseMessage();
+    // The instance server refuses these before they come here; a request
+    // that reached this slot another way is judged the same.
+    if (!acceptsMessage(messageBytes))
         return;
-    }
-    // Taken while the start-up runs: acted on once the windows exist.
-    if (m_holdMessages) {
-        m_heldMessages.append(text);
-        return;
-    }
-    openHandedOver(text);
-}
-
-void Application::openHeldMessages()
-{
-    // In the order they came; one that comes while an earlier one opens
-    // waits its turn.
-    while (!m_heldMessages.isEmpty())
-        openHandedOver(m_heldMessages.takeFirst());
-    m_holdMessages = false;
+    openHandedOver(requestText(messageBytes));
 }
 
 void Application::openHandedOver(const QString &text)

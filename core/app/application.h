@@ -232,6 +232,10 @@ public Q_SLOTS:
     void saveSettings();
     void quitApplication();
 
+protected:
+    // A request that would run script in a page is refused.
+    bool acceptsMessage(const QByteArray &messageBytes) const override;
+
 private Q_SLOTS:
     void postLaunch();
     void messageReceived(quint32 instanceId, const QByteArray &messageBytes);
@@ -254,9 +258,6 @@ private:
     void restoreStartSession(BrowserWindow *firstWindow);
     // Acts on a request another start handed over.
     void openHandedOver(const QString &text);
-    // Acts on the requests held during the start-up; later ones are acted
-    // on as they come.
-    void openHeldMessages();
     void guardUnrestoredSession();
     bool keepUnrestoredSession(const RestoreData &replacement);
     void offerKeptSessions();
@@ -301,9 +302,6 @@ private:
     QList<BrowserWindow *> m_windows;
     QPointer<BrowserWindow> m_lastActiveWindow;
     QList<PostLaunchAction> m_postLaunchActions;
-    // Requests handed over before the windows existed, in the order they came.
-    QStringList m_heldMessages;
-    bool m_holdMessages = true;
     QHash<QString, SideBarInterface *> m_sidebars;
 
     PiwikTracker *m_piwikTracker = nullptr;

@@ -26,7 +26,10 @@ namespace Kv {
 // fresh private folder.
 static QString privateTempFolder(const QString &wanted)
 {
-    QDir().mkpath(QDir::tempPath());
+    // The process's temporary folder, decided once as an absolute path: the
+    // toolkit's comes back empty while the folder is gone.
+    const QString tempFolder = SingleApplication::tempFolder();
+    QDir().mkpath(tempFolder);
     const QByteArray native = QFile::encodeName(wanted);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
         qCWarning(lcDataPaths) << "Cannot create the temporary folder" << wanted << ":"
@@ -42,7 +45,7 @@ static QString privateTempFolder(const QString &wanted)
 
     qCWarning(lcDataPaths) << "The temporary folder" << wanted
                            << "is not a folder owned by this user; using a private folder instead";
-    QTemporaryDir fallback(QDir::tempPath() + QStringLiteral("/kelvra-XXXXXX"));
+    QTemporaryDir fallback(tempFolder + QStringLiteral("/kelvra-XXXXXX"));
     if (!fallback.isValid()) {
         qCWarning(lcDataPaths) << "Cannot create a private temporary folder:"
                                << fallback.errorString();
@@ -66,7 +69,8 @@ DataPaths::DataPaths()
     m_paths[Profiles].append(m_paths[UserData].at(0) + QStringLiteral("/profiles"));
 
     const QString temp
-        = QStringLiteral("%1/kelvra-%2").arg(QDir::tempPath(), QString::fromUtf8(qgetenv("USER")));
+        = QStringLiteral("%1/kelvra-%2")
+              .arg(SingleApplication::tempFolder(), QString::fromUtf8(qgetenv("USER")));
 
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!cache.isEmpty())

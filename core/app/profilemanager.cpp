@@ -7,6 +7,7 @@
 #include "app/savefailure.h"
 #include "app/sqldatabase.h"
 #include "app/startprofile.h"
+#include "app/startupbox.h"
 #include "history/historytextindex.h"
 #include "utils/plaintext.h"
 #include "utils/updater.h"
@@ -181,7 +182,7 @@ QString ProfileManager::chooseProfile(const QString &profileName)
         qCWarning(lcProfiles).noquote()
             << "The folder of the start profile" << shown << "cannot be made:" << folderProblem
             << "- starting with the profile" << opened;
-        Application::showDamagedFileMessage(QObject::tr("Kelvra: Profile cannot be opened"),
+        Application::showDamagedFileMessage(startupBoxTitle(StartupBox::ProfileFallback),
             QObject::tr("The start profile \"%1\" named in the profiles file cannot be opened: "
                         "its folder cannot be made (%2).\n%3\nKelvra started with the profile "
                         "\"%4\".")
@@ -194,7 +195,7 @@ QString ProfileManager::chooseProfile(const QString &profileName)
         others.removeAll(name);
         qCWarning(lcProfiles) << "The start profile" << name
                               << "does not exist; it is made anew. The profiles are:" << others;
-        Application::showDamagedFileMessage(QObject::tr("Kelvra: Start profile not found"),
+        Application::showDamagedFileMessage(startupBoxTitle(StartupBox::StartProfileNotFound),
             QObject::tr("The start profile \"%1\" named in the profiles file did not exist; a "
                         "new, empty profile of that name was made.\nThe other profiles: %2")
                 .arg(ProfilesFile::shownName(name),
@@ -247,7 +248,7 @@ void ProfileManager::keepDamagedProfilesFile(
     const QString kept = backup.isEmpty()
         ? QString()
         : QObject::tr("\nThe damaged file was kept as:\n%1").arg(QDir::toNativeSeparators(backup));
-    Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged profiles file"),
+    Application::showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedProfilesFile),
         found
             + QObject::tr("\nKelvra started with the profile \"%1\".")
                   .arg(ProfilesFile::shownName(opened))
@@ -340,7 +341,7 @@ void ProfileManager::copyDataToProfile() const
         }
 
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            QMessageBox::warning(nullptr, QObject::tr("Kelvra: Incompatible profile version"),
+            QMessageBox::warning(nullptr, startupBoxTitle(StartupBox::ProfileVersion),
                 QObject::tr(
                     "Incompatible profile version has been detected. To avoid losing your "
                     "profile data, they were backed up in following file:<br/><br/><b>%1<br/></b>")
@@ -429,7 +430,7 @@ void ProfileManager::connectDatabase()
             const QString summary = DatabaseRescue::describe(carried);
             qCInfo(lcProfiles).noquote() << "Carried over from the damaged database:"
                                          << (summary.isEmpty() ? QStringLiteral("nothing") : summary);
-            Application::showDamagedFileMessage(QObject::tr("Kelvra: Damaged browsing data"),
+            Application::showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedBrowsingData),
                 summary.isEmpty()
                     ? QObject::tr("The browsing-data database (history, site icons, logins) could "
                                   "not be read. It was kept as:\n%1\nNothing in it could be read; "

@@ -87,6 +87,10 @@ constexpr int PrimaryLockTimeout = 2000;
 // How often the primary looks at its server and at the paths of its socket
 // and lock file.
 constexpr int WatchInterval = 1000;
+// How often, and for how long after files were found gone, it looks at them
+// then.
+constexpr int CloseWatchInterval = 50;
+constexpr int CloseWatchTime = 10000;
 // A primary whose socket or lock file was removed makes it anew at its next
 // look, a second or two later: for this long a start waits for it rather
 // than take it for gone, and a sender for its socket. A primary that stays
@@ -199,15 +203,124 @@ bool holdTempFolder(const QByteArray &folder, int &error)
     return error == EEXIST && ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Whether the temporary folder is there, made again if need be. While it is
-// not, the toolkit would take the root folder for it: no file is made then.
-bool tempFolderThere()
+// The folders the instances meet in, decided once per process and kept as
+// absolute paths: the toolkit's own temporary path reads the variable again at
+// each use and comes back empty while the folder is gone, which would put the
+// files in the root folder, or wherever the process runs.
+struct TempFolders
 {
-    const QByteArray named = qgetenv("TMPDIR");
-    int error = 0;
-    if (!named.isEmpty() && !holdTempFolder(named, error))
+    bool decided = false;
+    QByteArray base; // TMPDIR, or the system's temporary folder
+    QByteArray instances; // the owner's folder inside it
+    QByteArray runtime; // the toolkit's runtime folder, when it is one of ours
+};
+
+TempFolders &tempFolders()
+{
+    static TempFolders folders;
+    return folders;
+}
+
+// Whether the folder is a folder of the owner's that nobody else may enter,
+// made so when nothing is at its path; `error` says why not. Neither a link
+// nor a folder of another user is taken.
+bool holdOwnerFolder(const QByteArray &folder, QString &error)
+{
+    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
         return false;
-    return !QDir::tempPath().isEmpty();
+    }
+    struct stat info = {};
+    if (::lstat(folder.constData(), &info) != 0) {
+        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        error
+            = QStringLiteral("%1: not a folder of this user's own").arg(QFile::decodeName(folder));
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(folder.constData(), S_IRWXU) != 0) {
+        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
+        return false;
+    }
+    return true;
+}
+
+// Decides the folders, once per process.
+void decideTempFolders()
+{
+    TempFolders &folders = tempFolders();
+    if (folders.decided)
+        return;
+    folders.decided = true;
+
+    const QByteArray named = qgetenv("TMPDIR");
+    if (!named.isEmpty()) {
+        // Kept absolute: a relative one would follow the working folder.
+        const QByteArray absolute = QFile::encodeName(
+            QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(named))));
+        int error = 0;
+        if (holdTempFolder(absolute, error)) {
+            folders.base = absolute;
+        } else {
+            qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(named)
+                                   << "is no folder and cannot be made (" << qt_error_string(error)
+                                   << "); using the system's temporary folder";
+            qunsetenv("TMPDIR");
+        }
+    }
+    if (folders.base.isEmpty())
+        folders.base = QFile::encodeName(QDir::cleanPath(QStringLiteral(_PATH_TMP)));
+    folders.instances = folders.base + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+
+    // The toolkit's runtime folder defaults to one in its temporary path,
+    // which is the root folder while that path is gone, and the toolkit asks
+    // for it as the application object is made: a cleaner of the temporary
+    // folder that comes at that moment would send it there. Without one of
+    // the person's, it is a folder of the owner's alone in the cache folder,
+    // where no such cleaner goes.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith('/')) {
+        QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        if (!cache.startsWith('/'))
+            cache = QFile::encodeName(QDir::homePath()) + "/.cache";
+        folders.runtime = QFile::encodeName(QDir::cleanPath(QFile::decodeName(cache)))
+            + "/kelvra-runtime-" + QByteArray::number(quint64(::geteuid()));
+        QDir().mkpath(QFile::decodeName(cache));
+        QString error;
+        if (!holdOwnerFolder(folders.runtime, error))
+            qCWarning(lcSingleApp) << "Cannot make the runtime folder:" << error;
+        qputenv("XDG_RUNTIME_DIR", folders.runtime);
+    }
+}
+
+// Whether the instances' folder is there, made again for the owner alone if
+// need be (and the temporary folder above it, as after a cleaner removed
+// it). Called before each use of a file in it.
+bool instanceFolderThere(QString *error = nullptr)
+{
+    decideTempFolders();
+    const TempFolders &folders = tempFolders();
+    int baseError = 0;
+    if (!holdTempFolder(folders.base, baseError)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(
+                QFile::decodeName(folders.base), qt_error_string(baseError));
+        return false;
+    }
+    QString problem;
+    if (holdOwnerFolder(folders.instances, problem))
+        return true;
+    if (error)
+        *error = problem;
+    return false;
+}
+
+QString instancePath(const QString &name)
+{
+    decideTempFolders();
+    return QFile::decodeName(tempFolders().instances) + QLatin1Char('/') + name;
 }
 
 // The lock file beside the server's socket: every process that would talk to
@@ -216,15 +329,16 @@ bool tempFolderThere()
 // used, which is reported unless `report` is false.
 QString lockFilePath(const QString &serverName)
 {
-    return QDir::tempPath() + QLatin1Char('/') + serverName + QLatin1String(".lock");
+    return instancePath(serverName + QLatin1String(".lock"));
 }
 
 int openLockFile(const QString &serverName, bool report = true)
 {
-    if (QDir::tempPath().isEmpty()) {
+    QString folderError;
+    if (!instanceFolderThere(&folderError)) {
         if (report)
-            qCWarning(lcSingleApp) << "The temporary folder is gone; going on without the"
-                                      " instance lock file";
+            qCWarning(lcSingleApp) << "The instances' folder cannot be made (" << folderError
+                                   << "); going on without the instance lock file";
         return -1;
     }
     const QString path = lockFilePath(serverName);
@@ -271,7 +385,7 @@ bool pathLeadsTo(const QByteArray &path, quint64 device, quint64 inode)
 // The address of the server's socket; false when the path does not fit.
 bool serverAddress(const QString &serverName, sockaddr_un &address)
 {
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + serverName);
+    const QByteArray path = QFile::encodeName(instancePath(serverName));
     address = {};
     address.sun_family = AF_UNIX;
     if (size_t(path.size()) >= sizeof(address.sun_path)) {
@@ -328,15 +442,34 @@ bool ownServerAnswers(const QString &serverName)
     return serverListener(serverName) == Listener::Own;
 }
 
-// The temporary folder as a person would look for it.
+// The instances' folder as a person would look for it.
 QString shownTempFolder()
 {
-    const QString path = QDir::tempPath();
-    if (!path.isEmpty())
-        return QDir::toNativeSeparators(path);
-    const QByteArray named = qgetenv("TMPDIR");
-    return QDir::toNativeSeparators(
-        QDir::cleanPath(QFile::decodeName(named.isEmpty() ? QByteArray(_PATH_TMP) : named)));
+    decideTempFolders();
+    return QDir::toNativeSeparators(QFile::decodeName(tempFolders().instances));
+}
+
+// A block keyed by a file in the instances' folder, never by one the
+// toolkit would place in its temporary path.
+QSharedMemory *newBlockMemory(const QString &key)
+{
+    auto *memory = new QSharedMemory;
+    memory->setNativeKey(SingleApplicationPrivate::blockKeyPath(key));
+    // The toolkit makes a missing key file open to the group, also on an
+    // attach that finds no block: made here first, it is the owner's alone.
+    const int fd = ::open(QFile::encodeName(memory->nativeKey()).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+    return memory;
+}
+
+// The toolkit makes a block's key file open to the group; the instances'
+// files are the owner's alone.
+bool closeKeyFile(QSharedMemory *memory)
+{
+    ::chmod(QFile::encodeName(memory->nativeKey()).constData(), S_IRUSR | S_IWUSR);
+    return true;
 }
 
 void setHandler(int signalNumber, void (*handler)(int), int flags)
@@ -542,7 +675,7 @@ bool SingleApplicationPrivate::primaryGone() const
     return true;
 }
 
-bool SingleApplicationPrivate::hiddenPrimary() const
+bool SingleApplicationPrivate::hiddenPrimary(bool *makerRuns) const
 {
     // The block stays in the system while a process keeps it, whatever
     // became of its key file: the system's own list of blocks still shows
@@ -564,8 +697,11 @@ bool SingleApplicationPrivate::hiddenPrimary() const
             && m_ownerTag.size() >= int(sizeof(instances->owner))
             && memcmp(instances->owner, m_ownerTag.constData(), sizeof(instances->owner)) == 0;
         ::shmdt(address);
-        if (primary)
+        if (primary) {
+            if (makerRuns)
+                *makerRuns = ::kill(state.shm_cpid, 0) == 0 || errno == EPERM;
             return true;
+        }
     }
     return false;
 }
@@ -581,7 +717,8 @@ bool SingleApplicationPrivate::servedElsewhere() const
     // lost its files in the temporary folder and has not yet made them anew:
     // it does so within a second or two.
     bool held = m_lockFile >= 0 && !primaryLockFree();
-    if (!held && !hiddenPrimary())
+    bool makerRuns = false;
+    if (!held && !hiddenPrimary(&makerRuns))
         return false;
     testPoint(held ? "primary-unseen" : "primary-hidden");
     const QDeadlineTimer deadline(ReachAgainTimeout);
@@ -597,19 +734,20 @@ bool SingleApplicationPrivate::servedElsewhere() const
     // Held all that time: a primary that is stuck. The start hands over, and
     // says so when that fails, rather than serve beside it. Never held: the
     // flagged block is kept by a process other than its primary, which was
-    // killed outright.
-    return held;
+    // killed outright; unless the process that made the block still runs,
+    // most likely the primary itself while a cleaner keeps removing its
+    // files faster than it makes them anew.
+    return held || makerRuns;
 }
 
 void SingleApplicationPrivate::lockBlock()
 {
-    // The block's lock can fail: its semaphore goes with the process that
-    // made it, and making a block resets it. The start lock is what this
-    // version counts on; the block's lock only keeps earlier versions out.
-    m_blockLocked = m_memory->lock();
-    if (!m_blockLocked)
-        qCDebug(lcSingleApp) << "The instance block's own lock is not available:"
-                             << m_memory->errorString();
+    // A block keyed by a file in the instances' folder has no lock of its
+    // own, and earlier versions, which knew only that lock, never look
+    // there: the start lock is the one lock. Asking for the missing lock
+    // would leave the toolkit's object in an error that fails its next
+    // attach.
+    m_blockLocked = !m_memory->key().isNull() && m_memory->lock();
 }
 
 void SingleApplicationPrivate::unlockBlock()
@@ -701,7 +839,7 @@ void SingleApplicationPrivate::genBlockServerName()
     // take that primary for its own.
     hash.reset();
     hash.addData(name);
-    hash.addData(QFile::encodeName(QDir::tempPath()));
+    hash.addData(QFile::encodeName(instancePath(QString())));
     m_ownerTag = hash.result();
 }
 
@@ -800,14 +938,15 @@ void SingleApplicationPrivate::keepBlock()
     std::unique_ptr<QSharedMemory> memory;
     bool made = false;
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
-        auto found = std::make_unique<QSharedMemory>(blockKey(attempt));
-        if (found->attach() && found->size() >= int(sizeof(InstanceBlock))
+        std::unique_ptr<QSharedMemory> found(newBlockMemory(blockKey(attempt)));
+        if (found->attach() && closeKeyFile(found.get())
+            && found->size() >= int(sizeof(InstanceBlock))
             && ownsBlock(static_cast<InstanceBlock *>(found->data())))
             memory = std::move(found);
     }
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
-        auto fresh = std::make_unique<QSharedMemory>(blockKey(attempt));
-        if (fresh->create(sizeof(InstanceBlock))) {
+        std::unique_ptr<QSharedMemory> fresh(newBlockMemory(blockKey(attempt)));
+        if (fresh->create(sizeof(InstanceBlock)) && closeKeyFile(fresh.get())) {
             memory = std::move(fresh);
             made = true;
         } else if (fresh->error() != QSharedMemory::AlreadyExists && !m_blockReported) {
@@ -822,7 +961,7 @@ void SingleApplicationPrivate::keepBlock()
         return;
     }
     m_blockReported = false;
-    const bool locked = memory->lock();
+    const bool locked = !memory->key().isNull() && memory->lock();
     auto *instances = static_cast<InstanceBlock *>(memory->data());
     InstanceBlock *former = block();
     // A key file made anew can have the inode of the one removed, and so
@@ -873,10 +1012,12 @@ bool SingleApplicationPrivate::listen()
 {
     // A socket file left by a primary that crashed would make listen() fail.
     // Only the primary listens, so the file is no other process's.
-    QLocalServer::removeServer(m_blockServerName);
+    const QString serverPath = instancePath(m_blockServerName);
+    instanceFolderThere();
+    QLocalServer::removeServer(serverPath);
     m_listenFile = -1;
     m_socketFileKnown = false;
-    if (!m_server->listen(m_blockServerName))
+    if (!m_server->listen(serverPath))
         return false;
     // The socket's path, to tell later whether it still leads to this
     // server (see socketFileLeadsHere()).
@@ -955,7 +1096,10 @@ void SingleApplicationPrivate::serverStopped()
     qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString()
                            << "- trying again in a second";
     m_relistenQueued = true;
-    QTimer::singleShot(1000, this, &SingleApplicationPrivate::serverStopped);
+    // Soon while a cleaner is about: see watchServer().
+    const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
+    QTimer::singleShot(
+        closely ? CloseWatchInterval : 1000, this, &SingleApplicationPrivate::serverStopped);
 }
 
 bool SingleApplicationPrivate::serverListening() const
@@ -1036,6 +1180,13 @@ void SingleApplicationPrivate::listenAtPathAgain()
         // removes it.
         qCWarning(lcSingleApp) << "The instance server's socket file" << m_socketPath
                                << "was removed or replaced; listening again";
+        // Starts that connected before the file went wait in the server's
+        // queue: closing it would hang up on them unread, and each would
+        // take that for a primary of an earlier version.
+        for (int accepted = -1; accepted != m_acceptedCount;) {
+            accepted = m_acceptedCount;
+            m_server->waitForNewConnection(0);
+        }
         m_server->close();
         m_listenAgain = true;
     }
@@ -1054,9 +1205,19 @@ void SingleApplicationPrivate::listenAtPathAgain()
 
 void SingleApplicationPrivate::watchServer()
 {
+    // Files found gone are looked after closely for a while: a cleaner that
+    // comes back often would otherwise leave a later start nothing to find
+    // between two looks, and it would serve beside this process.
+    struct stat folder = {};
+    if (::lstat(tempFolders().instances.constData(), &folder) != 0
+        || (m_server && !m_stopped && !socketFileLeadsHere()))
+        m_lastRepair = m_clock.elapsed();
+    const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
+    m_watchTimer->setInterval(closely ? CloseWatchInterval : WatchInterval);
+
     // A cleaner may remove the temporary folder itself: it is made again
     // before the files are made anew in it, and none is made elsewhere.
-    const bool folderThere = tempFolderThere();
+    const bool folderThere = instanceFolderThere();
     if (folderThere)
         keepPrimaryLock();
     if (folderThere && m_server && !m_stopped && !m_relistenQueued) {
@@ -1506,8 +1667,21 @@ bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
     }
     if (!messages.isEmpty()) {
         connection.messageCount += messages.size();
-        for (const QByteArray &message : qAsConst(messages))
-            m_waiting.append({ socket, connection.instanceId, message });
+        const quint32 instanceId = connection.instanceId;
+        for (const QByteArray &message : qAsConst(messages)) {
+            if (!m_holding) {
+                m_waiting.append({ socket, instanceId, message });
+                continue;
+            }
+            // Answered now: the sender may end while the start still waits
+            // for the person. Held without its socket, it is no longer
+            // answered, nor dropped when the sender hangs up.
+            const bool accepted = m_q->acceptsMessage(message);
+            if (accepted)
+                m_waiting.append({ nullptr, instanceId, message, true });
+            socket->putChar(accepted ? Acknowledgement : Refusal);
+        }
+        socket->flush();
         deliverLater();
     }
     return true;
@@ -1609,17 +1783,20 @@ bool SingleApplicationPrivate::deliverOne()
     // A receiver that spins an event loop must not see a later message
     // before it has finished with the earlier one; nor may a message go
     // before anyone listens, or its sender would hear that it arrived.
-    if (m_delivering || m_waiting.isEmpty() || !hasReceiver())
+    if (m_delivering || m_holding || m_waiting.isEmpty() || !hasReceiver())
         return false;
     const Message message = m_waiting.takeFirst();
-    m_delivering = true;
-    m_deliveringSocket = message.socket;
-    m_refuse = false;
-    emit m_q->receivedMessage(message.instanceId, message.bytes);
-    m_delivering = false;
-    m_deliveringSocket = nullptr;
-    const bool refused = m_refuse;
-    m_refuse = false;
+    bool refused = !message.judged && !m_q->acceptsMessage(message.bytes);
+    if (!refused) {
+        m_delivering = true;
+        m_deliveringSocket = message.socket;
+        m_refuse = false;
+        emit m_q->receivedMessage(message.instanceId, message.bytes);
+        m_delivering = false;
+        m_deliveringSocket = nullptr;
+        refused = m_refuse;
+        m_refuse = false;
+    }
     // Acted on, or refused: the sender may end now.
     if (message.socket && message.socket->state() == QLocalSocket::ConnectedState) {
         message.socket->putChar(refused ? Refusal : Acknowledgement);
@@ -1636,10 +1813,21 @@ void SingleApplicationPrivate::deliverWaiting()
     while (deliverOne()) { }
 }
 
+void SingleApplicationPrivate::releaseMessages()
+{
+    m_holding = false;
+    // Those that came while the start ran first, all at once: a start that
+    // ends before its event loop runs still writes them into its session.
+    deliverWaiting();
+    deliverLater();
+}
+
 void SingleApplicationPrivate::finishHandOvers()
 {
     if (!m_server)
         return;
+    // A quit during the start: what was answered is acted on all the same.
+    m_holding = false;
     // Senders that connected before the quit have written their messages,
     // or are about to: what the system holds is read, and what is being
     // written gets a short while, so that a message whose sender heard
@@ -1746,20 +1934,25 @@ SingleApplication::SingleApplication(
             // The block of a process that crashed stays behind until the last
             // process detaches from it: attaching and detaching removes it
             // when nobody else uses it.
-            QSharedMemory stale(key);
-            stale.attach();
+            std::unique_ptr<QSharedMemory> stale(newBlockMemory(key));
+            stale->attach();
         }
         delete d->m_memory;
-        d->m_memory = new QSharedMemory(key);
-        found = d->m_memory->attach() && lockOwnBlock(key);
+        d->m_memory = newBlockMemory(key);
+        found = d->m_memory->attach() && closeKeyFile(d->m_memory) && lockOwnBlock(key);
     }
     bool madeBlock = false;
     QString blockError;
     for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
         const QString key = keyOf(attempt);
         delete d->m_memory;
-        d->m_memory = new QSharedMemory(key);
-        if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
+        d->m_memory = newBlockMemory(key);
+        if (!instanceFolderThere(&blockError)) {
+            qCWarning(lcSingleApp) << "Cannot make the instances' folder:" << blockError;
+            continue;
+        }
+        if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))
+            && closeKeyFile(d->m_memory)) {
             d->lockBlock();
             testPoint("block-made");
             // No primary serves through a block just made; whether one
@@ -1783,11 +1976,12 @@ SingleApplication::SingleApplication(
             qCWarning(lcSingleApp) << "Cannot attach to the instance block:" << blockError;
             continue;
         }
+        closeKeyFile(d->m_memory);
         found = lockOwnBlock(key);
     }
 
     if (found) {
-        const QString key = d->m_memory->key();
+        const QString key = d->m_memory->nativeKey();
         SingleApplicationPrivate::InstanceBlock *block = d->block();
         if (block->primaryRunning != 0 && d->primaryGone()) {
             // Killed outright, or by the system for want of memory: no
@@ -1861,21 +2055,32 @@ SingleApplication::SingleApplication(
 
 bool SingleApplication::prepareTempFolder()
 {
-    const QByteArray named = qgetenv("TMPDIR");
-    int error = 0;
-    if (!named.isEmpty()) {
-        if (holdTempFolder(named, error))
-            return true;
-        qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(named)
-                               << "is no folder and cannot be made (" << qt_error_string(error)
-                               << "); using the system's temporary folder";
-        qunsetenv("TMPDIR");
-    }
-    struct stat info = {};
-    if (::stat(_PATH_TMP, &info) == 0 && S_ISDIR(info.st_mode))
+    decideTempFolders();
+    if (instanceFolderThere())
         return true;
-    qCWarning(lcSingleApp) << "The system's temporary folder" << _PATH_TMP << "is no folder";
+    struct stat info = {};
+    const QByteArray base = tempFolders().base;
+    if (::stat(base.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(base) << "is no folder";
     return false;
+}
+
+QString SingleApplication::tempFolder()
+{
+    decideTempFolders();
+    return QFile::decodeName(tempFolders().base);
+}
+
+QString SingleApplication::instanceFolder()
+{
+    decideTempFolders();
+    return QFile::decodeName(tempFolders().instances);
+}
+
+QString SingleApplicationPrivate::blockKeyPath(const QString &key)
+{
+    return instancePath(key + QLatin1String(".block"));
 }
 
 SingleApplication::~SingleApplication()
@@ -1915,6 +2120,23 @@ void SingleApplication::refuseMessage()
 {
     if (d_ptr)
         d_ptr->refuseCurrentMessage();
+}
+
+void SingleApplication::holdMessages()
+{
+    if (d_ptr)
+        d_ptr->holdMessages();
+}
+
+void SingleApplication::releaseMessages()
+{
+    if (d_ptr)
+        d_ptr->releaseMessages();
+}
+
+bool SingleApplication::acceptsMessage(const QByteArray &) const
+{
+    return true;
 }
 
 void SingleApplication::connectNotify(const QMetaMethod &signal)

@@ -56,6 +56,17 @@ public:
     // that it does not act on: its sender hears that it was refused.
     void refuseMessage();
 
+    // The start goes through to its windows, whatever it still asks the
+    // person on the way: from now on each message is answered as soon as it
+    // has arrived whole (refused when acceptsMessage() says no) and held,
+    // so that its sender need not wait for a box to be answered. Until
+    // then a message is answered once the receiver took it, and a start
+    // that ends without windows leaves its senders unanswered.
+    void holdMessages();
+    // The windows exist: the held messages are handed to the receiver now,
+    // in the order they came, and later ones as they come.
+    void releaseMessages();
+
     // The web engine resets some signal dispositions when it starts; the
     // application calls this again once the engine is up.
     void installSignalHandlers();
@@ -63,15 +74,23 @@ public:
     // The name of the block and of the local server (44 characters).
     QString blockServerName() const;
 
-    // The instances meet in the temporary folder: the server's socket, the
-    // lock file beside it and the key files of the block are made there. A
-    // folder that TMPDIR names and that is gone, as after a cleaner removed
-    // it, is made again for the owner alone; where that cannot be, the
-    // system's temporary folder takes its place, for this process and the
-    // programs it starts. It changes the environment, so it is called before
-    // the application object and any thread exist. False when no temporary
-    // folder is left.
+    // The instances meet in a folder of the user's alone inside the
+    // temporary folder: the server's socket, the lock file beside it and
+    // the key files of the block are made there. The folder is decided once
+    // per process, as an absolute path, and made again for the owner alone
+    // whenever it is gone. Unless the environment names one, the toolkit's
+    // runtime folder is one of the owner's alone in the cache folder. Called
+    // again right before the application object is made. A folder that TMPDIR names and that is
+    // gone, as after a cleaner removed it, is made again for the owner
+    // alone; where that cannot be, the system's temporary folder takes its
+    // place, for this process and the programs it starts. It changes the
+    // environment, so it is called before the application object and any
+    // thread exist. False when no temporary folder is left.
     static bool prepareTempFolder();
+    // The temporary folder decided, absolute.
+    static QString tempFolder();
+    // The instances' folder inside it, absolute.
+    static QString instanceFolder();
 
 Q_SIGNALS:
     void instanceStarted();
@@ -86,6 +105,9 @@ Q_SIGNALS:
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
+    // Whether the receiver will act on the message; a message held while the
+    // start runs is answered on this alone.
+    virtual bool acceptsMessage(const QByteArray &message) const;
 
 private:
     SingleApplicationPrivate *d_ptr;

@@ -42,9 +42,10 @@ class QTimer;
 // The block's data is read and written only under the start lock, an
 // open-file lock on a file beside the server's socket that the system drops
 // with the process: starts, and the primary's quit, take turns, so exactly
-// one process serves. The block's own lock is taken as well, for processes of
-// earlier versions, which know only that one. The primary holds a second
-// lock on the same file for as long as it lives: a process killed outright
+// one process serves. The block is keyed by a file in the instances' folder
+// and has no lock of its own; earlier versions, which knew only that lock,
+// met in the temporary folder itself and never find it. The primary holds a
+// second lock on the same file for as long as it lives: a process killed outright
 // leaves its flag set in the block, and the free lock is what tells a later
 // start that it is gone. A primary that took that lock on a file leaves a
 // mark in it, so that a lock file removed and made anew (whose free lock
@@ -117,7 +118,8 @@ public:
     // Whether a block of this instance's owner with a primary flagged in it
     // is kept in the system, found by looking through the system's list of
     // blocks rather than by key.
-    bool hiddenPrimary() const;
+    // `makerRuns` tells whether the process that made that block still runs.
+    bool hiddenPrimary(bool *makerRuns = nullptr) const;
     // Takes the primary lock again should the lock file's path no longer
     // lead to the file this process holds it on.
     void keepPrimaryLock();
@@ -134,6 +136,9 @@ public:
     void claimBlock(InstanceBlock *instances);
     // The key of the block under the given attempt of a fixed sequence.
     QString blockKey(int attempt) const;
+    // The file whose inode keys the block of that key, in the instances'
+    // folder.
+    static QString blockKeyPath(const QString &key);
     // Whether two mappings show the same block.
     static bool sameBlock(InstanceBlock *one, InstanceBlock *other);
     // Notes the file the system's key of a block comes from, to tell later
@@ -185,6 +190,9 @@ public:
 
     // Hands on the waiting messages, if a receiver is connected.
     void deliverLater();
+    // See SingleApplication::holdMessages() and releaseMessages().
+    void holdMessages() { m_holding = true; }
+    void releaseMessages();
     // At quit: takes the connections and messages senders have already
     // sent, hands them on and stops listening.
     void finishHandOvers();
@@ -211,6 +219,7 @@ private:
         QPointer<QLocalSocket> socket; // to acknowledge it on; null for the older types
         quint32 instanceId;
         QByteArray bytes;
+        bool judged = false; // answered on acceptsMessage() when it came
     };
     enum HeaderState { HeaderIncomplete, HeaderWrong, HeaderRead };
 
@@ -261,6 +270,8 @@ private:
     QList<Message> m_waiting; // in the order they are handed on
     int m_acceptedCount = 0;
     bool m_delivering = false;
+    // Messages are answered as they come and wait for releaseMessages().
+    bool m_holding = false;
     QLocalSocket *m_deliveringSocket = nullptr; // only compared, never used
     bool m_deliveryQueued = false;
     bool m_stopped = false; // the server was closed on purpose
@@ -268,6 +279,7 @@ private:
     int m_connectionLimit = 0; // set with the server
     QElapsedTimer m_clock;
     QTimer *m_watchTimer = nullptr;
+    qint64 m_lastRepair = -1; // on m_clock: when files were last found gone
     // The descriptor the server listens on, and what it was then; -1 when
     // the server cannot be watched.
     int m_listenFile = -1;

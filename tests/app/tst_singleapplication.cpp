@@ -46,6 +46,27 @@ SingleApplication *app()
     return static_cast<SingleApplication *>(QCoreApplication::instance());
 }
 
+// The folder where the instances started with `tempDir` as their temporary
+// folder meet (this process's own by default).
+QString instanceDir(const QString &tempDir = QString())
+{
+    if (tempDir.isEmpty())
+        return SingleApplication::instanceFolder();
+    return tempDir + QStringLiteral("/kelvra-") + QString::number(::geteuid());
+}
+
+// The path of the instances' server socket.
+QString serverPath(const QString &tempDir = QString())
+{
+    return instanceDir(tempDir) + QLatin1Char('/') + app()->blockServerName();
+}
+
+// A block under the instances' key of `tempDir`.
+void setBlockKey(QSharedMemory &memory, const QString &key, const QString &tempDir = QString())
+{
+    memory.setNativeKey(instanceDir(tempDir) + QLatin1Char('/') + key + QStringLiteral(".block"));
+}
+
 struct BlockState
 {
     int primaryRunning = -1;
@@ -59,12 +80,8 @@ struct BlockState
 BlockState readBlock(const QString &tempDir = QString())
 {
     BlockState state;
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    if (!tempDir.isEmpty())
-        qputenv("TMPDIR", QFile::encodeName(tempDir));
-    QSharedMemory memory(app()->blockServerName());
-    if (!tempDir.isEmpty())
-        qputenv("TMPDIR", savedTemp);
+    QSharedMemory memory;
+    setBlockKey(memory, app()->blockServerName(), tempDir);
     if (!memory.attach(QSharedMemory::ReadOnly) || memory.size() < 8)
         return state;
     memory.lock();
@@ -106,7 +123,7 @@ bool handOnAfter(QSignalSpy &received, quint32 id)
 {
     const QByteArray last("URL:after the others");
     QLocalSocket socket;
-    socket.connectToServer(app()->blockServerName());
+    socket.connectToServer(serverPath());
     if (!socket.waitForConnected(5000))
         return false;
     socket.write(SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'R', id) + last);
@@ -174,6 +191,7 @@ private Q_SLOTS:
     void acknowledgedConnection_data();
     void acknowledgedConnection();
     void messagesWaitForAReceiver();
+    void heldMessagesAreAnsweredAtOnce();
     void olderPrimary();
     void idleConnectionsAreBounded();
     void serverListensAgain_data();
@@ -257,7 +275,7 @@ void SingleApplicationTest::firstStartIsPrimary()
     QCOMPARE(expected.size(), 44);
 
     // Only this user may connect.
-    const QFileInfo socketFile(QDir(QDir::tempPath()).filePath(expected));
+    const QFileInfo socketFile(serverPath());
     QVERIFY(socketFile.exists());
     QCOMPARE(socketFile.permissions()
             & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
@@ -466,7 +484,7 @@ void SingleApplicationTest::messagesCompleteAtQuit()
         QStringLiteral("serve"), QStringLiteral("quitmessage"), { sessionPath }, tempDir.path());
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
-    const QString server = QDir(tempDir.path()).filePath(app()->blockServerName());
+    const QString server = serverPath(tempDir.path());
     QByteArrayList messages { "QUIT" };
     QByteArray written = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 3)
         + SingleApplicationPrivate::messageFrame(messages.first());
@@ -504,8 +522,7 @@ void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
         QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
-    const QByteArray path
-        = QFile::encodeName(QDir(tempDir.path()).filePath(app()->blockServerName()));
+    const QByteArray path = QFile::encodeName(serverPath(tempDir.path()));
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
@@ -780,18 +797,16 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
             20000);
     };
 
-    const QString socketPath = QDir(tempDir.path()).filePath(app()->blockServerName());
+    const QString socketPath = serverPath(tempDir.path());
     QVERIFY(QFile::remove(socketPath));
     if (lockFileToo)
         QVERIFY(QFile::remove(socketPath + QStringLiteral(".lock")));
     if (keyFilesToo) {
-        const QDir temp(tempDir.path());
-        const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
-        // The block's and its lock's, and more should a key have named
-        // another program's block.
-        QVERIFY2(keyFiles.filter(QStringLiteral("qipc_sharedmemory_")).size() >= 1
-                && keyFiles.filter(QStringLiteral("qipc_systemsem_")).size() >= 1,
-            qPrintable(keyFiles.join(QLatin1Char(' '))));
+        const QDir temp(instanceDir(tempDir.path()));
+        const QStringList keyFiles = temp.entryList({ QStringLiteral("*.block") }, QDir::Files);
+        // The block's, and more should a key have named another program's
+        // block.
+        QVERIFY2(!keyFiles.isEmpty(), qPrintable(temp.entryList().join(QLatin1Char(' '))));
         // Held open, the files keep their inodes: a file made anew cannot
         // get one back, whose key would name the primary's block again.
         std::vector<std::unique_ptr<QFile>> removed;
@@ -924,7 +939,8 @@ void SingleApplicationTest::ownBlockKnownThroughAnotherMapping()
     SingleApplicationPrivate *d = instance();
     QVERIFY(d && d->m_memory);
     Block *own = d->block();
-    QSharedMemory again(d->m_memory->key());
+    QSharedMemory again;
+    again.setNativeKey(d->m_memory->nativeKey());
     QVERIFY(again.attach());
     QSharedMemory other(QStringLiteral("another block %1").arg(QCoreApplication::applicationPid()));
     QVERIFY(other.create(sizeof(Block)));
@@ -985,17 +1001,17 @@ void SingleApplicationTest::foreignBlockUnderTheSameKey()
     // up: it is the primary, and the next start finds it.
     QByteArray digest(32, '\x5a');
     if (ownDigest) {
-        QSharedMemory own(app()->blockServerName());
+        QSharedMemory own;
+        setBlockKey(own, app()->blockServerName());
         QVERIFY(own.attach(QSharedMemory::ReadOnly));
         digest = QByteArray(static_cast<const char *>(own.constData()) + 8, 32);
     }
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/foreign-XXXXXX"));
     QVERIFY(tempDir.isValid());
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
-    QSharedMemory foreign(app()->blockServerName());
+    QVERIFY(QDir().mkpath(instanceDir(tempDir.path())));
+    QSharedMemory foreign;
+    setBlockKey(foreign, app()->blockServerName(), tempDir.path());
     const bool created = foreign.create(size);
-    qputenv("TMPDIR", savedTemp);
     QVERIFY2(created, qPrintable(foreign.errorString()));
     foreign.lock();
     auto *bytes = static_cast<uchar *>(foreign.data());
@@ -1080,7 +1096,7 @@ void SingleApplicationTest::rawConnection()
     QSignalSpy started(app(), &SingleApplication::instanceStarted);
     QSignalSpy received(app(), &SingleApplication::receivedMessage);
     QLocalSocket socket;
-    socket.connectToServer(app()->blockServerName());
+    socket.connectToServer(serverPath());
     QVERIFY(socket.waitForConnected(5000));
     socket.write(written);
     socket.flush();
@@ -1098,7 +1114,7 @@ void SingleApplicationTest::rawConnection()
     // A connection that says nothing, taken after this one, is closed when
     // its header's time is up, so this one's has passed as well.
     QLocalSocket silent;
-    silent.connectToServer(app()->blockServerName());
+    silent.connectToServer(serverPath());
     QVERIFY(silent.waitForConnected(5000));
     QVERIFY(waitFor([&silent] { return silent.state() == QLocalSocket::UnconnectedState; }));
     QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
@@ -1163,7 +1179,7 @@ void SingleApplicationTest::acknowledgedConnection()
                 app()->refuseMessage();
         });
     QLocalSocket socket;
-    socket.connectToServer(app()->blockServerName());
+    socket.connectToServer(serverPath());
     QVERIFY(socket.waitForConnected(5000));
     for (const QByteArray &piece : qAsConst(pieces)) {
         socket.write(piece);
@@ -1197,11 +1213,11 @@ void SingleApplicationTest::messagesWaitForAReceiver()
     const QByteArray header
         = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 5);
     QLocalSocket waiting;
-    waiting.connectToServer(app()->blockServerName());
+    waiting.connectToServer(serverPath());
     QVERIFY(waiting.waitForConnected(5000));
     waiting.write(header + SingleApplicationPrivate::messageFrame("URL:waits"));
     QLocalSocket givesUp;
-    givesUp.connectToServer(app()->blockServerName());
+    givesUp.connectToServer(serverPath());
     QVERIFY(givesUp.waitForConnected(5000));
     givesUp.write(header + SingleApplicationPrivate::messageFrame("URL:gave up"));
     givesUp.flush();
@@ -1222,6 +1238,43 @@ void SingleApplicationTest::messagesWaitForAReceiver()
     QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("URL:waits"));
 }
 
+void SingleApplicationTest::heldMessagesAreAnsweredAtOnce()
+{
+    // While a start waits for the person on its way to its windows, each
+    // message is answered as it comes and held: its sender may end. The
+    // windows there, they are acted on in the order they came, those of a
+    // sender that has gone too.
+    QSignalSpy received(app(), &SingleApplication::receivedMessage);
+    app()->holdMessages();
+    auto release = qScopeGuard([] { app()->releaseMessages(); });
+    const QString name = app()->blockServerName();
+    QLocalSocket sender;
+    sender.connectToServer(serverPath());
+    QVERIFY(sender.waitForConnected(5000));
+    sender.write(SingleApplicationPrivate::connectionHeader(name, 'M', 6)
+        + SingleApplicationPrivate::messageFrame("URL:first")
+        + SingleApplicationPrivate::messageFrame("URL:second"));
+    QVERIFY(waitFor([&sender] { return sender.bytesAvailable() >= 2; }));
+    QCOMPARE(sender.readAll(), QByteArray("\x06\x06"));
+    sender.disconnectFromServer();
+    QLocalSocket older;
+    older.connectToServer(serverPath());
+    QVERIFY(older.waitForConnected(5000));
+    older.write(SingleApplicationPrivate::connectionHeader(name, 'R', 7) + "URL:third");
+    older.disconnectFromServer();
+
+    SingleApplicationPrivate *primary = instance();
+    QVERIFY(primary);
+    QVERIFY(waitFor([primary] { return primary->waitingMessages() == 3; }));
+    QCOMPARE(received.count(), 0);
+    release.dismiss();
+    app()->releaseMessages();
+    QCOMPARE(received.count(), 3);
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("URL:first"));
+    QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("URL:second"));
+    QCOMPARE(received.at(2).at(1).toByteArray(), QByteArray("URL:third"));
+}
+
 void SingleApplicationTest::olderPrimary()
 {
     // A primary of the version before acknowledged connections, running
@@ -1230,11 +1283,10 @@ void SingleApplicationTest::olderPrimary()
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/older-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString name = app()->blockServerName();
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
-    QSharedMemory block(name);
+    QVERIFY(QDir().mkpath(instanceDir(tempDir.path())));
+    QSharedMemory block;
+    setBlockKey(block, name, tempDir.path());
     const bool created = block.create(int(sizeof(SingleApplicationPrivate::InstanceBlock)));
-    qputenv("TMPDIR", savedTemp);
     QVERIFY2(created, qPrintable(block.errorString()));
     block.lock();
     memset(block.data(), 0, size_t(block.size()));
@@ -1242,7 +1294,7 @@ void SingleApplicationTest::olderPrimary()
     block.unlock();
 
     QLocalServer server;
-    QVERIFY(server.listen(QDir(tempDir.path()).filePath(name)));
+    QVERIFY(server.listen(serverPath(tempDir.path())));
     const int headerSize = SingleApplicationPrivate::connectionHeader(name, 'R', 0).size();
     QByteArrayList taken;
     int refused = 0;
@@ -1293,7 +1345,7 @@ void SingleApplicationTest::idleConnectionsAreBounded()
     std::vector<std::unique_ptr<QLocalSocket>> idle;
     for (int i = 0; i < bound + extra; ++i) {
         idle.push_back(std::make_unique<QLocalSocket>());
-        idle.back()->connectToServer(app()->blockServerName());
+        idle.back()->connectToServer(serverPath());
         QVERIFY(idle.back()->waitForConnected(5000));
         idle.back()->write(halfMessage);
         QVERIFY(idle.back()->waitForBytesWritten(5000));
@@ -1343,7 +1395,7 @@ void SingleApplicationTest::serverListensAgain()
         { sessionPath }, tempDir.path(), {}, true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
-    const QString server = QDir(tempDir.path()).filePath(app()->blockServerName());
+    const QString server = serverPath(tempDir.path());
     const QByteArray halfMessage
         = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 11)
         + SingleApplicationPrivate::messageFrame("URL:never ends").left(10);
@@ -1394,7 +1446,7 @@ void SingleApplicationTest::healthyServerKeepsListening()
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
     QLocalSocket idle;
-    idle.connectToServer(QDir(tempDir.path()).filePath(app()->blockServerName()));
+    idle.connectToServer(serverPath(tempDir.path()));
     QVERIFY(idle.waitForConnected(5000));
     idle.write(SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 11));
     QVERIFY(idle.waitForBytesWritten(5000));

@@ -432,8 +432,10 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     // browser.
     QProcess *primary = startBrowser({m_server->url(QStringLiteral("/primary")).toString()});
     QVERIFY(m_server->waitForRequest("/primary", 60000));
-    // The socket is the one beside the lock file of the same name.
-    const QDir temp(m_profile->tempDir());
+    // The socket is the one beside the lock file of the same name, in the
+    // user's own folder inside the temporary folder.
+    const QDir temp(
+        m_profile->tempDir() + QStringLiteral("/kelvra-") + QString::number(::geteuid()));
     QStringList sockets;
     for (const QString &lock : temp.entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
         struct stat info;
@@ -449,12 +451,10 @@ void LauncherTest::lostSocketFileIsMadeAgain()
     // cannot get one back, whose key would name the running block again.
     std::vector<std::unique_ptr<QFile>> removed;
     if (keyFilesToo) {
-        const QStringList keyFiles = temp.entryList({ QStringLiteral("qipc_*") }, QDir::Files);
-        // The block's and its lock's, and more should a key have named
-        // another program's block.
-        QVERIFY2(keyFiles.filter(QStringLiteral("qipc_sharedmemory_")).size() >= 1
-                && keyFiles.filter(QStringLiteral("qipc_systemsem_")).size() >= 1,
-            qPrintable(keyFiles.join(QLatin1Char(' '))));
+        const QStringList keyFiles = temp.entryList({ QStringLiteral("*.block") }, QDir::Files);
+        // The block's, and more should a key have named another program's
+        // block.
+        QVERIFY2(!keyFiles.isEmpty(), qPrintable(temp.entryList().join(QLatin1Char(' '))));
         for (const QString &file : keyFiles) {
             removed.push_back(std::make_unique<QFile>(temp.filePath(file)));
             QVERIFY(removed.back()->open(QIODevice::ReadOnly));
@@ -863,6 +863,8 @@ void LauncherTest::tempFolderGone()
     const QString folder = madeIn.startsWith(QLatin1Char('/'))
         ? madeIn
         : m_profile->root() + QLatin1Char('/') + madeIn;
+    // The user's own folder inside it, where the instances meet.
+    const QString instances = folder + QStringLiteral("/kelvra-") + QString::number(::geteuid());
     // The browser's own temporary folder is named after the user: a name of
     // this run's, to be removed from the system's folder afterwards.
     const QString user = QStringLiteral("kvtest-%1").arg(QCoreApplication::applicationPid());
@@ -886,20 +888,24 @@ void LauncherTest::tempFolderGone()
     if (whileRunning) {
         QVERIFY(QDir(tempDir).removeRecursively());
         // The browser makes its files anew at its next look.
-        QVERIFY2(waitFor([&] { return !listeningSocketOf(folder, primary->processId()).isEmpty(); },
-                     20000),
+        QVERIFY2(
+            waitFor([&] { return !listeningSocketOf(instances, primary->processId()).isEmpty(); },
+                20000),
             primary->readAllStandardError().constData());
     }
 
     // The instance files are where every later start looks: in a folder of
-    // the owner's alone, or in the system's, never in the root folder.
+    // the owner's alone inside the temporary folder (itself made again for
+    // the owner alone), or the system's, never in the root folder.
     QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     if (folder != QLatin1String("/tmp")) {
         QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
         QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
     }
-    socket = listeningSocketOf(folder, primary->processId());
-    QVERIFY2(!socket.isEmpty(), qPrintable(folder));
+    QCOMPARE(QFileInfo(instances).ownerId(), ::geteuid());
+    QCOMPARE(modeOf(instances) & 0777, mode_t(0700));
+    socket = listeningSocketOf(instances, primary->processId());
+    QVERIFY2(!socket.isEmpty(), qPrintable(instances));
     QCOMPARE(modeOf(socket) & (S_IRWXG | S_IRWXO), mode_t(0));
     const mode_t lockMode = modeOf(socket + QStringLiteral(".lock"));
     QVERIFY(S_ISREG(lockMode));

@@ -440,6 +440,10 @@ Jetzt öffnen?</numerusform>
         <translation>Nicht jetzt</translation>
     </message>
     <message>
+        <source>the name is no plain folder name (it may not start with a dot, nor hold a slash, a backslash, a control character or a character the file system cannot keep)</source>
+        <translation>der Name ist kein schlichter Ordnername (er darf nicht mit einem Punkt beginnen und weder einen Schrägstrich, einen umgekehrten Schrägstrich, ein Steuerzeichen noch ein Zeichen enthalten, das das Dateisystem nicht bewahren kann)</translation>
+    </message>
+    <message>
         <source>its folder cannot be made (%1)</source>
         <translation>sein Ordner kann nicht angelegt werden (%1)</translation>
     </message>

@@ -440,6 +440,10 @@ L&apos;ouvrir maintenant ?</numerusform>
         <translation>Pas maintenant</translation>
     </message>
     <message>
+        <source>the name is no plain folder name (it may not start with a dot, nor hold a slash, a backslash, a control character or a character the file system cannot keep)</source>
+        <translation>le nom n’est pas un simple nom de dossier (il ne peut pas commencer par un point, ni contenir une barre oblique, une barre oblique inverse, un caractère de contrôle ou un caractère que le système de fichiers ne peut pas garder)</translation>
+    </message>
+    <message>
         <source>its folder cannot be made (%1)</source>
         <translation>son dossier ne peut pas être créé (%1)</translation>
     </message>

@@ -1,0 +1,404 @@
+#include "browserprocesses.h"
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+#include "windowclose.h"
+
+#include "app/restoredata.h"
+#include "app/restoremanager.h"
+#include "app/startupbox.h"
+#include "web/webtab.h"
+#include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using Kv::StartupBox;
+
+// What becomes of the addresses later starts hand over while a start of the
+// real browser waits on one of its boxes, and where a start makes its
+// instance files while its temporary folder keeps going away.
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void handOverWhileABoxWaits_data();
+    void handOverWhileABoxWaits();
+    void unusableProfileNameEndsTheStart_data();
+    void unusableProfileNameEndsTheStart();
+    void burstWhileTheTempFolderGoes();
+
+private:
+    QString profiles() const { return m_profile->processConfigDir() + QStringLiteral("/profiles"); }
+    QString profileDir() const { return profiles() + QStringLiteral("/default"); }
+    // Prepares the profile so that a start shows the box; false when the
+    // test knows no way to.
+    bool prepare(StartupBox box, QStringList &arguments);
+
+    std::unique_ptr<TestProfile> m_profile;
+    std::unique_ptr<HttpServer> m_server;
+    std::unique_ptr<QLockFile> m_heldProfile;
+    BrowserProcesses m_processes;
+};
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A session of one window with one tab; `damaged` leaves its current tab at
+// -1, as a damaged save does.
+QByteArray sessionBytes(bool damaged)
+{
+    Kv::WebTab::SavedTab tab;
+    tab.url = QUrl(QStringLiteral("about:blank#kept"));
+    tab.title = tab.url.toString();
+    Kv::TabsSpaceSplitter::SavedTabsSpace space;
+    space.tabs = { tab, tab };
+    space.currentTab = damaged ? -1 : 0;
+    Kv::BrowserWindow::SavedWindow window;
+    window.tabsSpaces = { space };
+    Kv::RestoreData data;
+    data.windows = { window };
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << qint32(1) << data;
+    return bytes;
+}
+
+// The addresses of the tabs in the session files under `folder`.
+QSet<QString> sessionPaths(const QString &folder)
+{
+    QSet<QString> paths;
+    QDirIterator it(
+        folder, { QStringLiteral("session.dat") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        Kv::RestoreData data;
+        if (!Kv::RestoreManager::createFromFile(it.next(), data))
+            continue;
+        for (const auto &window : qAsConst(data.windows)) {
+            for (const auto &space : window.tabsSpaces) {
+                for (const auto &tab : space.tabs)
+                    paths.insert(tab.url.path());
+            }
+        }
+    }
+    return paths;
+}
+
+QString boxName(StartupBox box)
+{
+    return QStringLiteral("%1 \"%2\"").arg(int(box)).arg(Kv::startupBoxTitle(box));
+}
+
+} // namespace
+
+void StartupTest::init()
+{
+    m_profile = std::make_unique<TestProfile>();
+    m_server = std::make_unique<HttpServer>();
+    QVERIFY(m_server->listen());
+}
+
+void StartupTest::cleanup()
+{
+    m_processes.stopAll();
+    m_heldProfile.reset();
+    m_server.reset();
+    m_profile.reset();
+}
+
+bool StartupTest::prepare(StartupBox box, QStringList &arguments)
+{
+    const QString settingsFile = profileDir() + QStringLiteral("/settings.ini");
+    // The profile's first-start question stays answered.
+    const auto settings = [&settingsFile](const QByteArray &lines) {
+        return writeFile(settingsFile, "installed=true\n" + lines);
+    };
+    switch (box) {
+    case StartupBox::ProfileRefused:
+        arguments << QStringLiteral("--profile") << QString(300, QLatin1Char('n'));
+        return true;
+    case StartupBox::ProfileInUse:
+        QDir().mkpath(profileDir());
+        m_heldProfile = std::make_unique<QLockFile>(profileDir() + QStringLiteral("/lock"));
+        return m_heldProfile->tryLock(0);
+    case StartupBox::ProfileFallback:
+        return writeFile(
+                   profiles() + QStringLiteral("/profiles.ini"), "[Profiles]\nstartProfile=work\n")
+            && writeFile(profiles() + QStringLiteral("/work"), "a file of the person's");
+    case StartupBox::StartProfileNotFound:
+        return writeFile(
+            profiles() + QStringLiteral("/profiles.ini"), "[Profiles]\nstartProfile=work\n");
+    case StartupBox::DamagedProfilesFile:
+        return writeFile(profiles() + QStringLiteral("/profiles.ini"),
+            "[Profiles]\n\x01\xfe junk\nstartProfile=default\n");
+    case StartupBox::ProfileVersion:
+        return writeFile(profileDir() + QStringLiteral("/version"), "99.0.0")
+            && QFile::copy(QStringLiteral(":/data/browsedata.db"),
+                profileDir() + QStringLiteral("/browsedata.db"));
+    case StartupBox::DamagedBrowsingData:
+        return writeFile(profileDir() + QStringLiteral("/version"), "1.17.14")
+            && writeFile(profileDir() + QStringLiteral("/browsedata.db"), "no database");
+    case StartupBox::DamagedSettings:
+        return settings(QByteArray("x=@Variant(\0\0\0\x0b\x60\0\0\0)\n", 21) + "[Brow");
+    case StartupBox::RefusedProxy:
+        return settings("[Proxy-Settings]\nproxyType=3\nhostName=my proxy\nport=3128\n");
+    case StartupBox::CrashQuestion:
+        return settings("isRunning=true\n");
+    case StartupBox::DamagedBookmarks:
+        return writeFile(profileDir() + QStringLiteral("/bookmarks.json"), "no bookmarks");
+    case StartupBox::DamagedSession:
+        return settings("[Settings]\nafterLaunch=2\n")
+            && writeFile(profileDir() + QStringLiteral("/session.dat"), sessionBytes(true));
+    case StartupBox::KeptSession:
+        return writeFile(
+            profileDir() + QStringLiteral("/session-not-restored.dat"), sessionBytes(false));
+    }
+    return false;
+}
+
+void StartupTest::handOverWhileABoxWaits_data()
+{
+    // Every box of the start-up's own list: one the test cannot show fails
+    // its row.
+    QTest::addColumn<int>("box");
+    for (int box = 0; box < Kv::StartupBoxCount; ++box)
+        QTest::newRow(qPrintable(boxName(StartupBox(box)))) << box;
+}
+
+void StartupTest::handOverWhileABoxWaits()
+{
+    QFETCH(int, box);
+    const auto which = StartupBox(box);
+    WindowCloser windows;
+    if (!windows.isValid())
+        QSKIP("Needs a display");
+
+    QStringList arguments;
+    QVERIFY2(prepare(which, arguments),
+        qPrintable(QStringLiteral("No way to show the box %1: add one").arg(boxName(which))));
+    const QByteArray title = Kv::startupBoxTitle(which).toUtf8();
+    QProcess *primary = m_processes.start(
+        *m_profile, arguments << m_server->url(QStringLiteral("/first")).toString());
+    QByteArray errors;
+    xcb_window_t shown = 0;
+    QVERIFY2(waitFor(
+                 [&] {
+                     errors += primary->readAllStandardError();
+                     for (xcb_window_t window : windows.shownWindows(primary->processId())) {
+                         if (windows.title(window) == title)
+                             shown = window;
+                     }
+                     return shown || primary->state() == QProcess::NotRunning;
+                 },
+                 60000),
+        errors.constData());
+    QVERIFY2(shown, errors.constData());
+
+    // Handed over while the box waits for its answer.
+    QProcess *sender
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() });
+    QByteArray said;
+    if (Kv::startupBoxEndsStart(which)) {
+        // Nothing opens it: its sender says so once the start has ended.
+        QVERIFY(waitFor([&] {
+            said += sender->readAllStandardError();
+            return said.contains("handing it") || sender->state() == QProcess::NotRunning;
+        }));
+        windows.closeWindow(shown);
+        QVERIFY(BrowserProcesses::waitForExit(primary));
+        QVERIFY(primary->exitCode() != 0);
+        QVERIFY(BrowserProcesses::waitForExit(sender, 45000));
+        said += sender->readAllStandardError();
+        QVERIFY2(sender->exitCode() != 0, said.constData());
+        QVERIFY2(said.contains("may not have been opened"), said.constData());
+        QVERIFY(!m_server->hasRequest("/handed"));
+        return;
+    }
+    // Answered while the box still waits.
+    QVERIFY(BrowserProcesses::waitForExit(sender, 20000));
+    said = sender->readAllStandardError();
+    QVERIFY2(
+        sender->exitStatus() == QProcess::NormalExit && sender->exitCode() == 0, said.constData());
+    QVERIFY(windows.shownWindows(primary->processId()).contains(shown));
+
+    // Opened once the box is answered, after the start's own address.
+    windows.closeWindow(shown);
+    QVERIFY2(waitFor([&] {
+        return primary->state() == QProcess::NotRunning
+            || windows.shownWindows(primary->processId()).size() >= 1;
+    }),
+        errors.constData());
+    QVERIFY(signalChild(primary));
+    QVERIFY(BrowserProcesses::waitForExit(primary));
+    errors += primary->readAllStandardError();
+    QCOMPARE(primary->exitCode(), 143);
+    const QSet<QString> opened = sessionPaths(profiles());
+    QVERIFY2(
+        opened.contains(QStringLiteral("/first")) && opened.contains(QStringLiteral("/handed")),
+        qPrintable(QStringList(opened.values()).join(QLatin1Char(' ')) + QLatin1Char('\n')
+            + QString::fromLocal8Bit(errors)));
+}
+
+void StartupTest::unusableProfileNameEndsTheStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the folder above") << QStringLiteral("..");
+    QTest::newRow("a folder below another") << QStringLiteral("a/b");
+    QTest::newRow("a control character") << QStringLiteral("a\x01"
+                                                           "b");
+    QTest::newRow("hidden") << QStringLiteral(".work");
+}
+
+void StartupTest::unusableProfileNameEndsTheStart()
+{
+    QFETCH(QString, name);
+    WindowCloser windows;
+    if (!windows.isValid())
+        QSKIP("Needs a display");
+
+    QProcess *process = m_processes.start(*m_profile,
+        { QStringLiteral("--profile"), name, m_server->url(QStringLiteral("/never")).toString() });
+    QByteArray errors;
+    QVector<xcb_window_t> shown;
+    QVERIFY2(waitFor(
+                 [&] {
+                     errors += process->readAllStandardError();
+                     shown = windows.shownWindows(process->processId());
+                     return !shown.isEmpty() || process->state() == QProcess::NotRunning;
+                 },
+                 60000),
+        errors.constData());
+    QVERIFY2(shown.size() == 1, errors.constData());
+    QCOMPARE(
+        windows.title(shown.first()), Kv::startupBoxTitle(StartupBox::ProfileRefused).toUtf8());
+    windows.closeWindow(shown.first());
+    QVERIFY(BrowserProcesses::waitForExit(process));
+    errors += process->readAllStandardError();
+    QVERIFY2(errors.contains("no plain folder name"), errors.constData());
+    QCOMPARE(process->exitCode(), 1);
+    QVERIFY(!m_server->hasRequest("/never"));
+    // No profile was opened or made besides the one the test profile holds.
+    QCOMPARE(QDir(profiles()).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("default") });
+    QVERIFY(!QFileInfo::exists(profileDir() + QStringLiteral("/session.dat")));
+}
+
+void StartupTest::burstWhileTheTempFolderGoes()
+{
+    // A temporary folder of the test's own that a cleaner removes every
+    // 100 ms, with no runtime folder named: the starts make their files
+    // only in it, never in the root folder nor where they run.
+    // A short name: the socket's path must fit the system's bound.
+    const QString temp = m_profile->root() + QStringLiteral("/t");
+    QVERIFY(QDir().mkpath(temp));
+    const QString workingFolder = m_profile->home();
+    const QStringList rootBefore
+        = QDir(QStringLiteral("/"))
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QList<QPair<QString, QString>> environment
+        = { { QStringLiteral("TMPDIR"), temp }, { QStringLiteral("XDG_RUNTIME_DIR"), QString() } };
+
+    QProcess *primary
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY2(
+        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
+    const QStringList hereBefore
+        = QDir(workingFolder)
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    std::atomic<bool> cleaning { true };
+    std::thread cleaner([&] {
+        while (cleaning) {
+            QDir(temp).removeRecursively();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    const auto stopCleaner = qScopeGuard([&] {
+        cleaning = false;
+        cleaner.join();
+    });
+
+    constexpr int Starts = 10;
+    QList<QProcess *> senders;
+    for (int i = 0; i < Starts; ++i) {
+        senders << m_processes.start(*m_profile,
+            { m_server->url(QStringLiteral("/link-%1").arg(i)).toString() },
+            QProcess::SeparateChannels, environment);
+    }
+    // Each start ends: one that served beside the first would stay, with
+    // its window or the box saying that the profile is in use.
+    waitFor(
+        [&] {
+            return std::all_of(senders.cbegin(), senders.cend(),
+                [](QProcess *sender) { return sender->state() == QProcess::NotRunning; });
+        },
+        180000);
+    QStringList unaccounted;
+    int opened = 0;
+    for (int i = 0; i < Starts; ++i) {
+        QProcess *sender = senders.at(i);
+        const QByteArray said = sender->readAllStandardError();
+        const QByteArray link = "/link-" + QByteArray::number(i);
+        QString fault;
+        if (sender->state() != QProcess::NotRunning)
+            fault = QStringLiteral("did not end");
+        else if (sender->exitCode() == 0 && !m_server->waitForRequest(link, 30000))
+            fault = QStringLiteral("said its link was opened; it was not");
+        else if (sender->exitCode() == 0)
+            ++opened;
+        else if (sender->exitCode() != 0 && !said.contains("may not have been opened"))
+            fault = QStringLiteral("failed without saying so");
+        if (!fault.isEmpty())
+            unaccounted << QStringLiteral("start %1 %2:\n%3")
+                               .arg(i)
+                               .arg(fault, QString::fromLocal8Bit(said.right(3000)));
+    }
+    qInfo("%d of %d links opened, the others' starts said they were not", opened, Starts);
+    cleaning = false;
+    QCOMPARE(primary->state(), QProcess::Running);
+
+    const QStringList rootAfter
+        = QDir(QStringLiteral("/"))
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList hereAfter
+        = QDir(workingFolder)
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList strays;
+    for (const QString &entry : rootAfter) {
+        if (!rootBefore.contains(entry))
+            strays << QStringLiteral("/") + entry;
+    }
+    for (const QString &entry : hereAfter) {
+        if (!hereBefore.contains(entry))
+            strays << workingFolder + QLatin1Char('/') + entry;
+    }
+    QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QLatin1Char(' '))));
+    QVERIFY2(unaccounted.isEmpty(), qPrintable(unaccounted.join(QLatin1Char('\n'))));
+}
+
+KV_TEST_CORE_MAIN(StartupTest)
+#include "tst_startup.moc"
