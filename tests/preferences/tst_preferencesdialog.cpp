@@ -1137,6 +1137,36 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
     }
 }
 
+namespace {
+
+// German offered in the language list (an empty message file in the
+// profile's locale folder); the chosen language and that file are gone again
+// at the end.
+class GermanOffered
+{
+public:
+    GermanOffered()
+        : m_file(Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale/de_DE.qm"))
+    {
+        m_made = !m_file.exists() && QDir().mkpath(QFileInfo(m_file).path())
+            && m_file.open(QIODevice::WriteOnly);
+        m_file.close();
+    }
+    ~GermanOffered()
+    {
+        Kv::Settings().remove(QStringLiteral("Language/language"));
+        if (m_made)
+            m_file.remove();
+    }
+    bool isOffered() const { return m_file.exists(); }
+
+private:
+    QFile m_file;
+    bool m_made = false;
+};
+
+} // namespace
+
 // German chosen and OK: the person is told it takes a restart, and it is
 // stored. Preferences opened again before that restart show German, with
 // the running English still offered: an OK that leaves the list alone keeps
@@ -1144,19 +1174,8 @@ void PreferencesDialogTest::narrowDialogGivesThePageTheRoom()
 void PreferencesDialogTest::languageChosenWaitsForTheRestart()
 {
     QCOMPARE(Application::instance()->currentLanguage(), QStringLiteral("en_US"));
-    const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
-    QVERIFY(QDir().mkpath(locale));
-    QFile german(locale + QStringLiteral("/de_DE.qm"));
-    const bool made = !german.exists();
-    if (made) {
-        QVERIFY(german.open(QIODevice::WriteOnly));
-        german.close();
-    }
-    const auto cleanUp = qScopeGuard([&] {
-        Kv::Settings().remove(QStringLiteral("Language/language"));
-        if (made)
-            german.remove();
-    });
+    const GermanOffered german;
+    QVERIFY(german.isOffered());
     MessageBoxAnswerer boxes;
     const QString restart = QStringLiteral("Some changes need Kelvra restart to have effects");
 
@@ -1212,22 +1231,13 @@ void PreferencesDialogTest::answeredBoxGivesTheWindowBack()
     QFETCH(int, button);
     QFETCH(bool, answerByKey);
 
-    const QString locale = Kv::DataPaths::currentProfilePath() + QStringLiteral("/locale");
-    QVERIFY(QDir().mkpath(locale));
-    QFile german(locale + QStringLiteral("/de_DE.qm"));
-    const bool made = !german.exists();
-    if (made) {
-        QVERIFY(german.open(QIODevice::WriteOnly));
-        german.close();
-    }
+    const GermanOffered german;
+    QVERIFY(german.isOffered());
     QPointer<Kv::BrowserWindow> window
         = Application::instance()->createWindow(Application::NewWindow);
     const auto cleanUp = qScopeGuard([&] {
         if (window)
             window->close();
-        Kv::Settings().remove(QStringLiteral("Language/language"));
-        if (made)
-            german.remove();
     });
     // Two spaces side by side, the person in the right one's page.
     window->postLaunch();

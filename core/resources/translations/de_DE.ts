@@ -476,8 +476,8 @@ Starten Sie mit einem anderen Profil (--profile NAME).</translation>
         <translation>Die Einstellungsdatei konnte nicht gelesen werden (%1), daher ist der Proxy, den sie nennt, nicht bekannt. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis auf der Seite „Proxy“ der Einstellungen ein Proxy oder die Proxy-Konfiguration des Systems gespeichert ist.</translation>
     </message>
     <message>
-        <source>Lines of the proxy settings could not be read, so the proxy (host &quot;%1&quot;, port %2, as far as they read) is not known for sure. So that nothing goes out without it, Kelvra loads no page until it is saved again: check it, or choose the system proxy configuration, on the Proxy page of the preferences.</source>
-        <translation>Zeilen der Proxy-Einstellungen konnten nicht gelesen werden, daher ist der Proxy (Rechner „%1“, Port %2, soweit lesbar) nicht sicher bekannt. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis er erneut gespeichert ist: Prüfen Sie ihn oder wählen Sie die Proxy-Konfiguration des Systems, auf der Seite „Proxy“ der Einstellungen.</translation>
+        <source>Lines of the proxy settings could not be read, or not as the Proxy page writes them, so the proxy (host &quot;%1&quot;, port %2, as far as they read) is not known for sure. So that nothing goes out without it, Kelvra loads no page until it is saved again: check it, or choose the system proxy configuration, on the Proxy page of the preferences.</source>
+        <translation>Zeilen der Proxy-Einstellungen konnten nicht gelesen werden oder nicht so, wie die Seite „Proxy“ sie schreibt, daher ist der Proxy (Rechner „%1“, Port %2, soweit lesbar) nicht sicher bekannt. Damit nichts ohne ihn hinausgeht, lädt Kelvra keine Seite, bis er erneut gespeichert ist: Prüfen Sie ihn oder wählen Sie die Proxy-Konfiguration des Systems, auf der Seite „Proxy“ der Einstellungen.</translation>
     </message>
 </context>
 <context>
@@ -2677,8 +2677,8 @@ Starten Sie mit einem anderen Profil (--profile NAME).</translation>
         <translation>Die Einstellungsdatei konnte nicht gelesen werden (%1): Prüfen Sie den Proxy, bevor Sie ihn speichern.</translation>
     </message>
     <message>
-        <source>These lines of the proxy settings could not be read; check the proxy before saving it:</source>
-        <translation>Diese Zeilen der Proxy-Einstellungen konnten nicht gelesen werden; prüfen Sie den Proxy, bevor Sie ihn speichern:</translation>
+        <source>These lines of the proxy settings could not be read, or not as this page writes them; check the proxy before saving it:</source>
+        <translation>Diese Zeilen der Proxy-Einstellungen konnten nicht gelesen werden oder nicht so, wie diese Seite sie schreibt; prüfen Sie den Proxy, bevor Sie ihn speichern:</translation>
     </message>
 </context>
 <context>

@@ -476,8 +476,8 @@ Démarrez avec un autre profil (--profile NOM).</translation>
         <translation>Le fichier de paramètres n’a pas pu être lu (%1) ; le proxy qu’il désigne n’est donc pas connu. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’un proxy ou la configuration proxy du système n’est pas enregistré dans la page Proxy des préférences.</translation>
     </message>
     <message>
-        <source>Lines of the proxy settings could not be read, so the proxy (host &quot;%1&quot;, port %2, as far as they read) is not known for sure. So that nothing goes out without it, Kelvra loads no page until it is saved again: check it, or choose the system proxy configuration, on the Proxy page of the preferences.</source>
-        <translation>Des lignes des paramètres du proxy n’ont pas pu être lues ; le proxy (hôte « %1 », port %2, pour autant qu’elles se lisent) n’est donc pas connu avec certitude. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas enregistré de nouveau : vérifiez-le, ou choisissez la configuration proxy du système, dans la page Proxy des préférences.</translation>
+        <source>Lines of the proxy settings could not be read, or not as the Proxy page writes them, so the proxy (host &quot;%1&quot;, port %2, as far as they read) is not known for sure. So that nothing goes out without it, Kelvra loads no page until it is saved again: check it, or choose the system proxy configuration, on the Proxy page of the preferences.</source>
+        <translation>Des lignes des paramètres du proxy n’ont pas pu être lues, ou pas telles que la page Proxy les écrit ; le proxy (hôte « %1 », port %2, pour autant qu’elles se lisent) n’est donc pas connu avec certitude. Pour que rien ne sorte sans lui, Kelvra ne charge aucune page tant qu’il n’est pas enregistré de nouveau : vérifiez-le, ou choisissez la configuration proxy du système, dans la page Proxy des préférences.</translation>
     </message>
 </context>
 <context>
@@ -2677,8 +2677,8 @@ Démarrez avec un autre profil (--profile NOM).</translation>
         <translation>Le fichier de paramètres n’a pas pu être lu (%1) : vérifiez le proxy avant de l’enregistrer.</translation>
     </message>
     <message>
-        <source>These lines of the proxy settings could not be read; check the proxy before saving it:</source>
-        <translation>Ces lignes des paramètres du proxy n’ont pas pu être lues ; vérifiez le proxy avant de l’enregistrer :</translation>
+        <source>These lines of the proxy settings could not be read, or not as this page writes them; check the proxy before saving it:</source>
+        <translation>Ces lignes des paramètres du proxy n’ont pas pu être lues, ou pas telles que cette page les écrit ; vérifiez le proxy avant de l’enregistrer :</translation>
     </message>
 </context>
 <context>
