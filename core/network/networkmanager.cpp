@@ -7,6 +7,7 @@
 #include "network/namelookupgate.h"
 #include "network/networkurlinterceptor.h"
 #include "network/proxyaddress.h"
+#include "network/refusedproxyswitches.h"
 #include "network/storedproxy.h"
 #include "privacy/autofill.h"
 #include "privacy/passwordentry.h"
@@ -31,6 +32,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 namespace Kv {
 
@@ -128,6 +131,9 @@ NetworkManager::NetworkManager(QObject *parent)
                                                           : QWebEngineProfile::defaultProfile();
     profile->setUrlRequestInterceptor(m_urlInterceptor);
     m_profile = profile;
+    // Made as the engine starts, before the launcher gives the engine's
+    // variable its value back.
+    m_realTimeKeptIn = RefusedProxySwitches::wereGivenToTheEngine();
 
     connect(this, &QNetworkAccessManager::authenticationRequired, this,
             [this](QNetworkReply *reply, QAuthenticator *auth) {
@@ -172,6 +178,8 @@ void NetworkManager::loadSettings()
     m_urlInterceptor->setBlockingNetwork(m_proxyRefused);
     if (m_proxyRefused)
         NameLookupGate::close();
+    if (!m_realTimeKeptIn && RefusedProxySwitches::areNeededFor(stored))
+        keepRealTimeIn();
     // Every branch below sets the process-wide proxy anew, yet the closed
     // listener stays open: the engine takes a new proxy some time after it
     // is set, and until then it still sends to the old port. Released, that
@@ -218,6 +226,37 @@ void NetworkManager::loadSettings()
         return;
     }
     takeProxy(proxy);
+}
+
+void NetworkManager::keepRealTimeIn()
+{
+    // The engine started without the rules that keep a page's real-time
+    // connections behind a manual or refused proxy (RefusedProxySwitches),
+    // and takes them only as it starts: such a connection would send its
+    // datagrams, and multicast name queries and announcements, past the
+    // proxy until the next start. Pages get no such connection instead,
+    // from their first script on, in every frame, until the end of the run,
+    // whatever proxy is chosen later. Two gaps stay: a page loaded before
+    // keeps its connections until it loads again, and a frame's first empty
+    // document gets the script only a moment after it exists, so the page
+    // that made the frame can reach into it before.
+    if (!m_profile)
+        return;
+    QWebEngineScript script;
+    script.setName(QStringLiteral("_kelvra_norealtime"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(
+        "(function() {"
+        "  ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel']"
+        "    .forEach(function(name) { delete window[name]; });"
+        "})();"));
+    m_profile->scripts()->insert(script);
+    m_realTimeKeptIn = true;
+    qCInfo(lcNetwork) << "Real-time connections are off for pages loaded from now on until the "
+                         "browser starts again, so that none goes past the manual proxy; pages "
+                         "already open keep theirs until they are loaded again";
 }
 
 void NetworkManager::applyProxy(const QNetworkProxy &proxy)

@@ -91,6 +91,8 @@ private:
     void probeFinished();
     void sendProbe(const QUrl &url);
     void endProbes();
+    // Takes real-time connections away from the pages loaded from here on.
+    void keepRealTimeIn();
 
     NetworkUrlInterceptor *m_urlInterceptor;
     QTcpServer *m_closedProxy = nullptr;
@@ -116,6 +118,10 @@ private:
     int m_takeStart = 0;
     QPointer<QWebEnginePage> m_probe;
     bool m_proxyRefused = false;
+    // Whether real-time connections of pages keep nothing past a manual or
+    // refused proxy: the engine started with the rules for that, or the
+    // pages lost such connections later in the run.
+    bool m_realTimeKeptIn = false;
     StoredProxy::Refusal m_refusal = StoredProxy::NotRefused;
     StoredProxy m_refusedProxy;
 };

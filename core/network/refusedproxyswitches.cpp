@@ -2,6 +2,9 @@
 
 #include "network/storedproxy.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 namespace Kv {
 
 namespace {
@@ -98,6 +101,38 @@ QByteArrayList RefusedProxySwitches::variableWords(const QByteArray &flags)
     if (!word.isEmpty())
         words.append(word);
     return words;
+}
+
+bool RefusedProxySwitches::areIn(const QByteArrayList &commandLine)
+{
+    // The engine goes by the last of a switch given twice.
+    bool policy = false;
+    bool multicastNamesOff = false;
+    for (int i = 1; i < commandLine.size() && commandLine.at(i) != "--"; ++i) {
+        const QByteArray &word = commandLine.at(i);
+        int valueStart = 0;
+        const QByteArray name = switchName(word, &valueStart);
+        if (name == s_policySwitch)
+            policy = word.mid(valueStart) == s_policy;
+        else if (name == s_featuresSwitch)
+            multicastNamesOff = word.mid(valueStart).split(',').contains(s_multicastNames);
+    }
+    return policy && multicastNamesOff;
+}
+
+bool RefusedProxySwitches::wereGivenToTheEngine()
+{
+    const char *const chromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
+    const QStringList arguments = QCoreApplication::arguments();
+    QByteArrayList commandLine { arguments.isEmpty() ? QByteArray()
+                                                     : arguments.first().toLocal8Bit() };
+    if (qEnvironmentVariableIsSet(chromiumFlags)) {
+        commandLine += variableWords(qgetenv(chromiumFlags));
+    } else {
+        for (int i = 1; i < arguments.size(); ++i)
+            commandLine.append(arguments.at(i).toLocal8Bit());
+    }
+    return areIn(commandLine);
 }
 
 } // namespace Kv

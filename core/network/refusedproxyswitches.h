@@ -18,7 +18,9 @@ class StoredProxy;
 // through the proxy or not at all, and such a name goes to the process's
 // resolver like any other, whose gate turns it down. The engine takes the
 // rules only as it starts, so they hold for the whole run, even should the
-// proxy be changed later.
+// proxy be changed later; a run whose engine started without them (the
+// proxy was changed to a manual one during it) keeps real-time connections
+// from pages in another way (NetworkManager).
 //
 // The engine keeps the last of a switch given twice: a switch the command
 // line already sets is made to carry the rule wherever it stands, rather
@@ -40,6 +42,15 @@ public:
     // The words of that variable as the engine reads them: parted at blanks,
     // where double quotes keep blanks within a word and are dropped.
     static QByteArrayList variableWords(const QByteArray &flags);
+    // Whether an engine started with `commandLine` (the program's name, then
+    // its switches) runs with both rules.
+    static bool areIn(const QByteArrayList &commandLine);
+    // Whether this process's engine started with them, read from where the
+    // engine read its switches: the variable when it is set, the program's
+    // arguments otherwise. The launcher gives the variable its value back
+    // once the engine has started, so this holds only when asked before the
+    // application object is done being made.
+    static bool wereGivenToTheEngine();
 };
 
 } // namespace Kv

@@ -29,6 +29,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -79,6 +80,8 @@ class NetworkManagerTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    // First: it needs an engine that has never had a manual proxy.
+    void realTimeConnectionsAfterAManualProxyIsChosen();
     void chainAndDoNotTrack();
     void proxySettings_data();
     void proxySettings();
@@ -158,6 +161,123 @@ bool NetworkManagerTest::loadPage(const QByteArray &path)
     QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
     page.load(m_server.url(QString::fromLatin1(path)));
     return waitForSignalCount(finished, 1, 30000) && m_server.hasRequest(path);
+}
+
+// The engine started with the system's configuration, as the launcher then
+// starts it: with no rule against a page's real-time connections, which
+// send their datagrams past any proxy. Once a usable manual proxy is chosen
+// during the run, no page made from then on gets such a connection, by a
+// name of its own or in a frame of its own address, and nothing reaches an
+// address server on this machine's own address (a proxy would be asked for
+// anything else).
+void NetworkManagerTest::realTimeConnectionsAfterAManualProxyIsChosen()
+{
+    const QHostAddress own = ownAddress();
+    QVERIFY2(!own.isNull(), "this machine has no network address but the loopback");
+    // One before the change, one after: a late datagram of the page before
+    // tells nothing of the pages after.
+    struct AddressServer
+    {
+        QUdpSocket socket;
+        QByteArray datagrams;
+    };
+    AddressServer before;
+    AddressServer after;
+    for (AddressServer *server : { &before, &after }) {
+        QVERIFY(server->socket.bind(own, 0));
+        connect(&server->socket, &QUdpSocket::readyRead, &server->socket, [server] {
+            while (server->socket.hasPendingDatagrams()) {
+                QByteArray datagram(int(server->socket.pendingDatagramSize()), '\0');
+                server->socket.readDatagram(datagram.data(), datagram.size());
+                server->datagrams += datagram;
+            }
+        });
+    }
+    // A page that tries a connection to `server` with the constructor
+    // `name` of the window `scope` names, after `body`, and says in the top
+    // page's title how far it got.
+    const auto page = [&own](const AddressServer &server, const QString &body,
+                          const QString &scope = QStringLiteral("window"),
+                          const QString &name = QStringLiteral("RTCPeerConnection")) {
+        return QStringLiteral(
+            "<html><head><title>loading</title></head><body>%1<script>"
+            "try {"
+            "  var connection = new %2.%3({iceServers: [{urls: 'stun:%4:%5'}]});"
+            "  connection.onicecandidate = function(event) {"
+            "    if (!event.candidate) top.document.title = 'gathered';"
+            "  };"
+            "  connection.createDataChannel('data');"
+            "  connection.createOffer().then(function(offer) {"
+            "    return connection.setLocalDescription(offer); });"
+            "  top.document.title = 'made';"
+            "} catch (error) { top.document.title = 'none: ' + error.name; }"
+            "</script></body></html>")
+            .arg(body, scope, name, own.toString())
+            .arg(server.socket.localPort())
+            .toUtf8();
+    };
+    // Loads `path` in a new page; its title once the attempt has ended, or
+    // once a datagram came.
+    const auto attemptOn = [this](const QByteArray &path, const AddressServer &server) {
+        QWebEnginePage view;
+        view.load(m_server.url(QString::fromLatin1(path)));
+        waitFor(
+            [&] {
+                return view.title().startsWith(QLatin1String("none"))
+                    || view.title() == QLatin1String("gathered") || !server.datagrams.isEmpty();
+            },
+            30000);
+        return view.title();
+    };
+
+    // The control: with the system's configuration the page reaches the
+    // address server.
+    m_server.setRoute("/rtc-before.html", page(before, QString()));
+    QVERIFY(loadSettings());
+    attemptOn("/rtc-before.html", before);
+    QVERIFY2(waitFor([&] { return !before.datagrams.isEmpty(); }, 30000),
+        "the page did not reach the address server");
+
+    // As the Proxy page saves a manual proxy, and the settings are applied.
+    HttpServer proxy;
+    QVERIFY(proxy.listen());
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
+    settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("Proxy-Settings/port"), proxy.port());
+    QVERIFY(loadSettings());
+
+    // The roads by which a page reaches the constructors.
+    m_server.setRoute("/rtc-page.html", page(after, QString()));
+    m_server.setRoute("/rtc-prefixed.html",
+        page(after, QString(), QStringLiteral("window"),
+            QStringLiteral("webkitRTCPeerConnection")));
+    m_server.setRoute("/rtc-frame.html", page(after, QString()));
+    m_server.setRoute("/rtc-frame-of-its-site.html",
+        QByteArray("<html><head><title>loading</title></head><body>"
+                   "<iframe src=\"/rtc-frame.html\"></iframe></body></html>"));
+    for (const char *road :
+        { "/rtc-page.html", "/rtc-prefixed.html", "/rtc-frame-of-its-site.html" }) {
+        const QByteArray path(road);
+        const QString title = attemptOn(path, after);
+        QVERIFY2(after.datagrams.isEmpty(),
+            QByteArray(path + ": a datagram reached the address server").constData());
+        QVERIFY2(title.startsWith(QLatin1String("none")),
+            qPrintable(QString::fromLatin1(path) + QStringLiteral(": ") + title));
+    }
+    // Not closed: the first, empty document of a frame gets no script
+    // before the page that made the frame reaches into it.
+    m_server.setRoute("/rtc-frame-it-makes.html",
+        page(after,
+            QStringLiteral("<script>var frame = document.createElement('iframe');"
+                           "document.body.appendChild(frame);</script>"),
+            QStringLiteral("frame.contentWindow")));
+    QEXPECT_FAIL("", "a new frame's empty document keeps its constructors", Continue);
+    QVERIFY(attemptOn("/rtc-frame-it-makes.html", after).startsWith(QLatin1String("none")));
+
+    settings.remove(QStringLiteral("Proxy-Settings"));
+    QVERIFY(loadSettings());
 }
 
 void NetworkManagerTest::chainAndDoNotTrack()

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void commandLine();
     void variable_data();
     void variable();
+    void readBack_data();
+    void readBack();
 };
 
 void RefusedProxySwitchesTest::neededFor_data()
@@ -95,6 +97,8 @@ void RefusedProxySwitchesTest::commandLine()
     QFETCH(QByteArrayList, given);
     QFETCH(QByteArrayList, expected);
     QCOMPARE(Kv::RefusedProxySwitches::added(given), expected);
+    // Read back, an engine started so has the rules.
+    QVERIFY(Kv::RefusedProxySwitches::areIn(expected));
 }
 
 void RefusedProxySwitchesTest::variable_data()
@@ -126,6 +130,44 @@ void RefusedProxySwitchesTest::variable()
     QCOMPARE(QByteArrayList { "kelvra" } + Kv::RefusedProxySwitches::variableWords(added),
         Kv::RefusedProxySwitches::added(
             QByteArrayList { "kelvra" } + Kv::RefusedProxySwitches::variableWords(given)));
+}
+
+// Whether an engine started with a command line has the rules: the last of
+// each switch decides, and nothing after "--" counts.
+void RefusedProxySwitchesTest::readBack_data()
+{
+    QTest::addColumn<QByteArrayList>("commandLine");
+    QTest::addColumn<bool>("rules");
+
+    QTest::newRow("program alone") << QByteArrayList { "kelvra" } << false;
+    QTest::newRow("both") << QByteArrayList { "kelvra", s_features, "x.test", s_policy } << true;
+    QTest::newRow("one dash, among other features")
+        << QByteArrayList { "kelvra", "-force-webrtc-ip-handling-policy=disable_non_proxied_udp",
+               "-disable-features=A,WebRtcHideLocalIpsWithMdns,B" }
+        << true;
+    QTest::newRow("policy alone") << QByteArrayList { "kelvra", s_policy } << false;
+    QTest::newRow("features alone") << QByteArrayList { "kelvra", s_features } << false;
+    QTest::newRow("policy given again after")
+        << QByteArrayList { "kelvra", s_policy, s_features,
+               "--force-webrtc-ip-handling-policy=default" }
+        << false;
+    QTest::newRow("features given again after")
+        << QByteArrayList { "kelvra", s_policy, s_features, "--disable-features=A" } << false;
+    QTest::newRow("a feature that only starts alike")
+        << QByteArrayList { "kelvra", s_policy, "--disable-features=WebRtcHideLocalIpsWithMdnsX" }
+        << false;
+    QTest::newRow("policy without its value")
+        << QByteArrayList { "kelvra", "--force-webrtc-ip-handling-policy", s_features } << false;
+    QTest::newRow("after --") << QByteArrayList { "kelvra", "--", s_policy, s_features } << false;
+    QTest::newRow("the program's name alone holds them")
+        << QByteArrayList { s_policy, s_features } << false;
+}
+
+void RefusedProxySwitchesTest::readBack()
+{
+    QFETCH(QByteArrayList, commandLine);
+    QFETCH(bool, rules);
+    QCOMPARE(Kv::RefusedProxySwitches::areIn(commandLine), rules);
 }
 
 KV_TEST_CORE_MAIN(RefusedProxySwitchesTest)
