@@ -882,10 +882,7 @@ bool Application::saveSession(bool saveForHome)
     for (BrowserWindow *window : qAsConst(m_windows))
         data.windows.append(BrowserWindow::SavedWindow(window));
 
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << qint32(1) << data;
+    const QByteArray bytes = data.sessionFileBytes();
 
     if (!saveForHome && !keepUnrestoredSession(data))
         return false;

@@ -104,6 +104,15 @@ bool RestoreData::leaveOutInvalidRecords()
     return changed;
 }
 
+QByteArray RestoreData::sessionFileBytes() const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream << qint32(1) << *this;
+    return bytes;
+}
+
 void RestoreData::clear()
 {
     windows.clear();

@@ -23,6 +23,10 @@ struct KELVRA_CORE_EXPORT RestoreData
     // that, and a current tab outside its space. Says whether anything
     // changed; the record is valid afterwards unless no window is left.
     bool leaveOutInvalidRecords();
+    // The bytes of a session file holding this record: the file's version
+    // (qint32 1), then the record, in the stream version every such file
+    // uses.
+    QByteArray sessionFileBytes() const;
 
     QVector<BrowserWindow::SavedWindow> windows;
     // Another session record in the same form; always written null.

@@ -65,12 +65,7 @@ QByteArray sessionBytes()
     window.tabsSpaces = { left, right };
     Kv::RestoreData data;
     data.windows = { window };
-
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << qint32(1) << data;
-    return bytes;
+    return data.sessionFileBytes();
 }
 
 } // namespace

@@ -53,11 +53,7 @@ QByteArray sessionBytes(const QVector<int> &spaces)
     }
     Kv::RestoreData data;
     data.windows = { window };
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << qint32(1) << data;
-    return bytes;
+    return data.sessionFileBytes();
 }
 
 const QByteArray s_lastSession = sessionBytes({ 3, 3, 3 });

@@ -130,11 +130,7 @@ void writeSessionSeeds()
     auto sessionFile = [](const QVector<Kv::BrowserWindow::SavedWindow> &windows) {
         Kv::RestoreData data;
         data.windows = windows;
-        QByteArray bytes;
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream.setVersion(QDataStream::Qt_5_12);
-        stream << qint32(1) << data;
-        return bytes;
+        return data.sessionFileBytes();
     };
     writeSeed(QStringLiteral("session"), QStringLiteral("one-tab"), sessionFile({ small }));
     writeSeed(QStringLiteral("session"), QStringLiteral("two-windows"), sessionFile({ grid, small }));

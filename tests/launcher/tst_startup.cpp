@@ -80,11 +80,7 @@ QByteArray sessionBytes(bool damaged)
     window.tabsSpaces = { space };
     Kv::RestoreData data;
     data.windows = { window };
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << qint32(1) << data;
-    return bytes;
+    return data.sessionFileBytes();
 }
 
 // The addresses of the tabs in the session files under `folder`.
