@@ -24,6 +24,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <tuple>
 #include <vector>
 
@@ -707,14 +708,17 @@ bool sameFolder(const BookmarkItem *before, const BookmarkItem *now, Contents *c
 // folder a paired folder gained or lost is one, but one that left a paired
 // folder for another is one move, not two, and two folders whose order the
 // pairs turn round take one more. Where the fewest edits leave a doubt:
-// what a folder there shares with one removed here goes with it, so the
-// pairs that put the least there (the merge keeps rather than drops), then
+// what a folder there shares with one removed here goes with it, and so
+// does what a folder renamed there holds of one removed here that is left
+// unpaired (riskUnpaired: it reads as that one renamed), so the pairs that
+// put the least at such risk (the merge keeps rather than drops), then
 // that share more, then that pair the base folders of higher preference,
 // then that stand nearest. A small group is weighed as a whole; a larger one
 // pair by pair (see closestPairs).
 QVector<int> folderPairs(const QVector<QStringList> &content,
     const QVector<QStringList> &baseContent, const QVector<bool> &removedHere,
-    const QVector<int> &preference, const std::function<int(int, int)> &distance)
+    const QVector<qint64> &riskUnpaired, const QVector<int> &preference,
+    const std::function<int(int, int)> &distance)
 {
     const int rows = content.size();
     const int baseCount = baseContent.size();
@@ -763,7 +767,10 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
                     }
                 }
                 const qint64 edits = qint64(a.size() + b.size()) - 2 * shared;
-                return PairCost { { edits, removedHere.at(before) ? shared : 0, -shared,
+                // Leaving a base folder unpaired costs its riskUnpaired: so
+                // pairing it saves that much.
+                return PairCost { { edits,
+                    (removedHere.at(before) ? shared : 0) - riskUnpaired.at(before), -shared,
                     -preference.at(before), distance(before, i) } };
             });
     }
@@ -802,10 +809,11 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
         }
     }
 
-    using Score = std::tuple<int, int, int, int, int>;
+    using Score = std::tuple<int, qint64, int, int, int>;
     std::vector<int> left(size_t(numbers.size())), came(size_t(numbers.size()));
     const auto score = [&](const QVector<int> &pairs) {
-        int edits = 0, atRisk = 0, shared = 0, preferred = 0, apart = 0;
+        int edits = 0, shared = 0, preferred = 0, apart = 0;
+        qint64 atRisk = std::accumulate(riskUnpaired.cbegin(), riskUnpaired.cend(), qint64(0));
         std::fill(left.begin(), left.end(), 0);
         std::fill(came.begin(), came.end(), 0);
         for (int i = 0; i < rows; ++i) {
@@ -820,7 +828,7 @@ QVector<int> folderPairs(const QVector<QStringList> &content,
                 ++left[size_t(what)];
             for (const int what : pair.gained)
                 ++came[size_t(what)];
-            atRisk += removedHere.at(was) ? pair.shared : 0;
+            atRisk += (removedHere.at(was) ? pair.shared : 0) - riskUnpaired.at(was);
             shared += pair.shared;
             preferred += preference.at(was);
             apart += distance(was, i);
@@ -899,16 +907,17 @@ QStringList keysAgainstBase(
     }
 
     // Whether one of renamable of another title holds what a folder of base
-    // held (see sameFolder). The renamable folders are found by what they
-    // hold, from an index made on first use, so that a folder is weighed only
-    // against those that share enough with it, not against every one.
+    // held (see sameFolder): how much of it that one holds, or -1 where none
+    // does. The renamable folders are found by what they hold, from an index
+    // made on first use, so that a folder is weighed only against those that
+    // share enough with it, not against every one.
     QHash<QString, QVector<const BookmarkItem *>> renamableHolding;
     QHash<QString, int> emptyRenamable; // by title
     int emptyCount = 0;
     bool indexed = false;
-    const auto renamedElsewhere = [&](const BookmarkItem *node) {
+    const auto renamedElsewhere = [&](const BookmarkItem *node) -> qint64 {
         if (!node->isFolder() || renamable.isEmpty())
-            return false;
+            return -1;
         if (!indexed) {
             for (const BookmarkItem *other : qAsConst(renamable)) {
                 const QStringList holds = contentKeys(other, matching.contents);
@@ -923,7 +932,7 @@ QStringList keysAgainstBase(
         }
         const QStringList was = contentKeys(node, matching.contents);
         if (was.isEmpty())
-            return emptyCount > emptyRenamable.value(node->title());
+            return emptyCount > emptyRenamable.value(node->title()) ? 0 : -1;
         // One that holds at least half of what it held holds one of any more
         // than half of its keys: those held by the fewest.
         QVector<QPair<int, int>> rarest; // (how many hold it, row in was)
@@ -937,10 +946,10 @@ QStringList keysAgainstBase(
                     continue;
                 weighed.insert(other);
                 if (sameFolder(node, other, matching.contents))
-                    return true;
+                    return folderDifference(was, contentKeys(other, matching.contents)).second;
             }
         }
-        return false;
+        return qint64(-1);
     };
 
     // Base's children by their rows, made on first use.
@@ -980,14 +989,19 @@ QStringList keysAgainstBase(
             // their removal of one of two alike falls on the one changed
             // here, which then stays); rather not: a folder whose contents
             // they hold under a title new there (renamed, so not among these).
+            // Such a folder removed here and left unpaired takes the renamed
+            // one with it, and what that holds of it: that is at risk too.
             QVector<int> preference;
             QVector<bool> removedHere;
+            QVector<qint64> riskUnpaired;
             for (const BookmarkItem *node : inBase) {
                 int preferred = matching.unchangedHere.contains(node) ? 1 : 0;
-                if (renamedElsewhere(node))
+                const qint64 renamedHolds = renamedElsewhere(node);
+                if (renamedHolds >= 0)
                     preferred -= 2;
                 preference.append(preferred);
                 removedHere.append(matching.removedHere.contains(node));
+                riskUnpaired.append(removedHere.last() ? std::max(renamedHolds, qint64(0)) : 0);
             }
             QVector<int> pairs;
             if (children.at(rows.first())->isFolder()) {
@@ -996,7 +1010,8 @@ QStringList keysAgainstBase(
                     baseContent.append(contentKeys(node, matching.contents));
                 for (const int row : rows)
                     content.append(contentKeys(children.at(row), matching.contents));
-                pairs = folderPairs(content, baseContent, removedHere, preference, distance);
+                pairs = folderPairs(
+                    content, baseContent, removedHere, riskUnpaired, preference, distance);
             } else {
                 // Links of one address: by the fields they do not share.
                 // The fields weighed by each pass of a large group: all

@@ -1605,6 +1605,15 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
         << "Dup{},Box{b}" << QStringList { "-1", "0=Work", "+0:0:b" }
         << QStringList { "-1.0", "1=Mail" } << "Mail{},Work{b.test}"
         << "Mail{b.test}";
+    // The editor renames the first "Dup", adds to the second and moves a
+    // link from the third into it; the other process removes the third. The
+    // renamed one holds half of what the third held, but must not be read as
+    // the third renamed (and go with it): it and its link stay. The third,
+    // changed by the editor, is kept rather than dropped.
+    QTest::newRow("renamed beside one moved from, that one removed there")
+        << "Dup{l},Dup{},a,n,Dup{m,l}" << QStringList { "+1:0:a", "0=Old", "4.1>1:0" }
+        << QStringList { "-4" } << "Dup{a.test,l.test},Dup{m.test},Old{l.test},a.test,n.test"
+        << "Dup{a.test,l.test},Dup{m.test},Old{l.test},a.test,n.test";
     // One address in two folders, a different copy moved in each process.
     QTest::newRow("each copy of one address moved to the top")
         << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
