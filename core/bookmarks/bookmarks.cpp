@@ -5,6 +5,7 @@
 #include "app/datapaths.h"
 #include "app/savefailure.h"
 #include "app/settings.h"
+#include "app/startupbox.h"
 #include "bookmarks/bookmarkitem.h"
 #include "bookmarks/bookmarksjson.h"
 #include "bookmarks/bookmarksmodel.h"
@@ -141,7 +142,7 @@ void Bookmarks::loadBookmarks()
             // is not written over from here.
             qCWarning(lcBookmarks) << "Bookmarks::init() The file is left as it is:" << m_filePath;
             m_writable = false;
-            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+            Application::showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedBookmarks),
                 tr("The bookmarks file could not be read; the default bookmarks are shown and "
                    "changes to them in private windows are not saved. The file is left as it "
                    "is:\n%1")
@@ -153,7 +154,7 @@ void Bookmarks::loadBookmarks()
             qCWarning(lcBookmarks) << "Bookmarks::init() Your bookmarks have been backed up in"
                                    << backupPath;
             m_damagedBackup = backupPath;
-            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+            Application::showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedBookmarks),
                 tr("The bookmarks file could not be read; the default bookmarks are shown. The "
                    "damaged file was kept as:\n%1")
                     .arg(QDir::toNativeSeparators(backupPath)));
@@ -163,7 +164,7 @@ void Bookmarks::loadBookmarks()
             qCWarning(lcBookmarks) << "Bookmarks::init() Cannot back up" << m_filePath
                                    << "- it is left untouched and changes are not saved";
             m_writable = false;
-            Application::showDamagedFileMessage(tr("Kelvra: Damaged bookmarks"),
+            Application::showDamagedFileMessage(startupBoxTitle(StartupBox::DamagedBookmarks),
                 tr("The bookmarks file could not be read, nor copied aside; the default bookmarks "
                    "are shown and changes to them are not saved. The file is left as it is:\n%1")
                     .arg(QDir::toNativeSeparators(m_filePath)));
