@@ -8,6 +8,7 @@
 #include "httpserver.h"
 #include "ownaddress.h"
 #include "signalwaiter.h"
+#include "socks5server.h"
 #include "testprofile.h"
 
 #include <QAbstractButton>
@@ -37,6 +38,7 @@
 
 #include <netdb.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void lookupHostPastTheProxy();
     void newProxyFromTheFirstRequest_data();
     void newProxyFromTheFirstRequest();
+    void dotlessHostsGoToTheProxy_data();
     void dotlessHostsGoToTheProxy();
     void addressesForTheManualProxy_data();
     void addressesForTheManualProxy();
@@ -828,28 +831,48 @@ void NetworkManagerTest::newProxyFromTheFirstRequest()
     QVERIFY(loadSettings());
 }
 
-// Under a manual proxy a host whose name holds no dot goes to the proxy like
-// any other, pages and what they hold alike.
+// Under a manual proxy, a web proxy or a SOCKS5 one, a host whose name holds
+// no dot goes to the proxy like any other, pages and what they hold alike.
+void NetworkManagerTest::dotlessHostsGoToTheProxy_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("HTTP") << int(QNetworkProxy::HttpProxy);
+    QTest::newRow("SOCKS5") << int(QNetworkProxy::Socks5Proxy);
+}
+
 void NetworkManagerTest::dotlessHostsGoToTheProxy()
 {
-    HttpServer proxy;
-    QVERIFY(proxy.listen());
+    QFETCH(int, type);
+    const bool socks = type == QNetworkProxy::Socks5Proxy;
+    // The web proxy answers pages itself; the SOCKS5 one carries them to the
+    // same server, which then answers as the page's own.
+    HttpServer server;
+    QVERIFY(server.listen());
+    Socks5Server socksProxy;
+    QVERIFY(socksProxy.listen());
     Kv::Settings settings;
     settings.remove(QStringLiteral("Proxy-Settings"));
-    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), 3);
+    settings.setValue(QStringLiteral("Proxy-Settings/proxyType"), type);
     settings.setValue(QStringLiteral("Proxy-Settings/hostName"), QStringLiteral("127.0.0.1"));
-    settings.setValue(QStringLiteral("Proxy-Settings/port"), proxy.port());
+    settings.setValue(
+        QStringLiteral("Proxy-Settings/port"), socks ? socksProxy.port() : server.port());
     QVERIFY(loadSettings());
 
-    const QByteArray port = QByteArray::number(proxy.port());
+    const QByteArray port = QByteArray::number(server.port());
     const QByteArray html = "<html><head><title>Intranet</title></head><body>"
                             "<img src=\"http://dotless:" + port + "/picture.png\"></body></html>";
     // As a proxy is asked for it: the address, in whichever form it names
-    // the host.
-    proxy.setRoute("http://intranet:" + port + "/", html);
-    proxy.setRoute("http://intranet.:" + port + "/", html);
+    // the host; as the page's server.
+    server.setRoute("http://intranet:" + port + "/", html);
+    server.setRoute("http://intranet.:" + port + "/", html);
+    server.setRoute("/", html);
     const auto asked = [&](const QByteArray &host) {
-        for (const HttpServer::Request &request : proxy.requests()) {
+        if (socks) {
+            const QList<QByteArray> hosts = socksProxy.hosts();
+            return std::any_of(hosts.cbegin(), hosts.cend(),
+                [&](const QByteArray &name) { return name.startsWith(host); });
+        }
+        for (const HttpServer::Request &request : server.requests()) {
             if (request.path.startsWith("http://" + host))
                 return true;
         }
@@ -862,7 +885,7 @@ void NetworkManagerTest::dotlessHostsGoToTheProxy()
     // held back meanwhile: loaded again until the proxy is in force.
     for (int tries = 0; tries < 20 && !asked("intranet"); ++tries) {
         finished.clear();
-        page.load(QUrl(QStringLiteral("http://intranet:%1/").arg(proxy.port())));
+        page.load(QUrl(QStringLiteral("http://intranet:%1/").arg(server.port())));
         QVERIFY(waitForSignalCount(finished, 1, 30000));
     }
     QVERIFY2(asked("intranet"), "the page never reached the proxy");
