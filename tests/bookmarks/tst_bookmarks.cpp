@@ -1614,6 +1614,18 @@ void BookmarksTest::foldersOfOneTitleKeepTheirOwnChanges_data()
         << "Dup{l},Dup{},a,n,Dup{m,l}" << QStringList { "+1:0:a", "0=Old", "4.1>1:0" }
         << QStringList { "-4" } << "Dup{a.test,l.test},Dup{m.test},Old{l.test},a.test,n.test"
         << "Dup{a.test,l.test},Dup{m.test},Old{l.test},a.test,n.test";
+    // The same among nine folders of that title, more than are weighed all
+    // at once.
+    QString sixMore, sixMoreAfter;
+    for (const char *host : { "p", "q", "r", "s", "t", "u" }) {
+        sixMore += QStringLiteral(",Dup{%1}").arg(QLatin1String(host));
+        sixMoreAfter += QStringLiteral("Dup{%1.test},").arg(QLatin1String(host));
+    }
+    QTest::newRow("renamed beside one moved from, that one removed there, nine of one title")
+        << "Dup{l},Dup{},a,n,Dup{m,l}" + sixMore << QStringList { "+1:0:a", "0=Old", "4.1>1:0" }
+        << QStringList { "-4" }
+        << "Dup{a.test,l.test},Dup{m.test}," + sixMoreAfter + "Old{l.test},a.test,n.test"
+        << "Dup{a.test,l.test},Dup{m.test}," + sixMoreAfter + "Old{l.test},a.test,n.test";
     // One address in two folders, a different copy moved in each process.
     QTest::newRow("each copy of one address moved to the top")
         << "Box{l},Dup{l}" << QStringList { "0.0>:0" } << QStringList { "1.0>:0" }
