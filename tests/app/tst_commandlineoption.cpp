@@ -132,6 +132,10 @@ void CommandLineOptionTest::profileNameBytes_data()
     QTest::newRow("plain") << QByteArrayList { "-p", "work" } << "work";
     QTest::newRow("letters beyond ASCII")
         << QByteArrayList { "--profile", "Arbeit-\xc3\xa9" } << QStringLiteral("Arbeit-\u00e9");
+    // As the browser starts a private window of its profile.
+    QTest::newRow("private window's arguments") << QByteArrayList { "--private-browsing",
+        "--profile=Arbeit-\xc3\xa9", "--", "http://a.test/" }
+                                                << QStringLiteral("Arbeit-\u00e9");
     QTest::newRow("a replacement character as typed")
         << QByteArrayList { "-p", "a\xef\xbf\xbdz" } << QStringLiteral("a\uFFFDz");
     QTest::newRow("bytes that are not UTF-8") << QByteArrayList { "-p", "a\xff\xfez" } << QString();
@@ -168,7 +172,8 @@ void CommandLineOptionTest::profileNameBytes()
         return;
     QCOMPARE(found, name);
     // Its folder is named with the very bytes given.
-    QCOMPARE(QFile::encodeName(found), arguments.last());
+    QVERIFY(arguments.contains(QFile::encodeName(found))
+        || arguments.contains("--profile=" + QFile::encodeName(found)));
 }
 
 void CommandLineOptionTest::addressBytes()
