@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QStandardPaths>
-#include <QStringList>
 
 #include <vector>
 
@@ -47,10 +46,8 @@ int main(int argc, char **argv)
     // same values.
     const QString profilesPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Kelvra/profiles");
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const QString named = Kv::CommandLineOption::profileName(arguments);
+    const QString named
+        = Kv::CommandLineOption::profileName(Kv::CommandLineOption::arguments(argc, argv));
     // The profile this start opens, the very decision the application then
     // goes by (StartProfile), so that the engine's switches are those of
     // the proxy the browser uses, on every road to a profile.

@@ -150,10 +150,7 @@ int &prepareEnvironment(int &argc)
 // address to a private process.
 SingleApplication::Options instanceOptions(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return argc >= 2 && CommandLineOption::isPrivateStart(arguments)
+    return argc >= 2 && CommandLineOption::isPrivateStart(CommandLineOption::arguments(argc, argv))
         ? SingleApplication::PerUserInstance | SingleApplication::SecondaryOnly
         : SingleApplication::Options(SingleApplication::PerUserInstance);
 }
@@ -181,7 +178,9 @@ Application::Application(int &argc, char **argv)
     QStringList messages;
     bool noRemote = false;
     if (argc >= 2) {
-        const CommandLineOption options;
+        // Read from the bytes as the launcher read them, not from the
+        // toolkit's list, which replaces bytes that are no text.
+        const CommandLineOption options(CommandLineOption::arguments(argc, argv));
         for (const CommandLineOption::ActionPair &pair : options.actions()) {
             switch (pair.action) {
             case OpenUrl:

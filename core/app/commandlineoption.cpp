@@ -5,15 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextCodec>
 
 #include <cstdio>
 
 namespace Kv {
-
-CommandLineOption::CommandLineOption()
-{
-    parseActions(QCoreApplication::arguments());
-}
 
 CommandLineOption::CommandLineOption(const QStringList &arguments)
 {
@@ -23,6 +19,25 @@ CommandLineOption::CommandLineOption(const QStringList &arguments)
 QString CommandLineOption::authorLine()
 {
     return QStringLiteral("Kelvra %1, written by the Kelvra developers").arg(Application::currentVersion);
+}
+
+QStringList CommandLineOption::arguments(int argc, char **argv)
+{
+    QTextCodec *const codec = QTextCodec::codecForLocale();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        // A byte-order mark is kept: dropped, the name would be another's.
+        QTextCodec::ConverterState state(
+            QTextCodec::ConvertInvalidToNull | QTextCodec::IgnoreHeader);
+        QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+        // A sequence cut short at the end is held back rather than replaced;
+        // and whatever else does not give the same bytes back is marked too.
+        if (!text.contains(QChar::Null) && codec->fromUnicode(text) != bytes)
+            text.append(QChar::Null);
+        arguments.append(text);
+    }
+    return arguments;
 }
 
 namespace {
@@ -105,9 +120,14 @@ void CommandLineOption::parseActions(const QStringList &arguments)
         m_actions.append({Application::NewTab, QString()});
     if (parser.isSet(newWindowOption))
         m_actions.append({Application::NewWindowAction, QString()});
-    // A value option given without its value counts as not given.
+    // A value option given without its value counts as not given. An
+    // address keeps the replacement character for bytes that are no text,
+    // as the toolkit's own reading of the arguments gives them.
+    const auto addressText
+        = [](QString text) { return text.replace(QChar::Null, QChar::ReplacementCharacter); };
     const auto addValue = [&](const QString &option, int action) {
-        const QString value = parser.value(option);
+        const QString value
+            = option == profileOption ? parser.value(option) : addressText(parser.value(option));
         if (parser.isSet(option) && !value.isEmpty())
             m_actions.append({action, value});
     };
@@ -117,7 +137,7 @@ void CommandLineOption::parseActions(const QStringList &arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty()) {
-        QString url = positional.last();
+        QString url = addressText(positional.last());
         const QFileInfo info(url);
         if (!url.isEmpty() && info.exists())
             url = info.absoluteFilePath();

@@ -19,12 +19,18 @@ public:
         QString text;
     };
 
-    CommandLineOption();
     explicit CommandLineOption(const QStringList &arguments);
 
     QVector<ActionPair> actions() const { return m_actions; }
 
     static QString authorLine();
+    // The program's arguments as the process got them, each decoded from
+    // the system's encoding, the one file names are written in. Every byte
+    // that is no text in that encoding becomes a NUL, which no argument can
+    // hold: a profile name with such bytes is then no folder name, instead
+    // of passing for the name whose characters replace them. The launcher
+    // and the application both read the arguments through here.
+    static QStringList arguments(int argc, char **argv);
     // Whether these arguments (the program's path first) start private
     // browsing. Needs no application object: the instance role is chosen
     // before there is one.

@@ -171,8 +171,12 @@ QString ProfileManager::chooseProfile(const QString &profileName)
     const QString name = file.startProfile();
     const bool folderMade = !start.isFolderRefused();
     const QString folderProblem = start.folderProblem();
-    const bool madeAnew = start.isFolderMadeAnew();
     const QString opened = start.name();
+    // Made now that the start goes on to open it (StartProfile makes no
+    // folder). Should it fail after all, the start ends as for any profile
+    // whose folder cannot be made: the engine's switches are this profile's.
+    const bool madeAnew
+        = start.isFolderMissing() && makeProfileFolder(profiles + QLatin1Char('/') + opened);
 
     if (!file.isSound())
         keepDamagedProfilesFile(path, file, opened);

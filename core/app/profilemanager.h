@@ -23,8 +23,9 @@ public:
 
     // The profile a start opens, as StartProfile decides it (the launcher's
     // decision, when it made one). What is wrong with the profiles file or
-    // the start profile's folder is said here, and the file mended; a start
-    // calls it once.
+    // the start profile's folder is said here, the file mended, and a start
+    // profile's missing folder made; a start calls it once it goes on to
+    // open the profile.
     static QString chooseProfile(const QString &profileName);
     // Chooses (as above) and prepares the profile; an empty name means the
     // start profile.

@@ -16,18 +16,18 @@ namespace Kv {
 //
 // The profile named on the command line, when its name is a plain folder
 // name (whatever its length: a name too long is refused as its folder is
-// made); else the start profile of the profiles file, whose folder is made
-// here, or "default" when the file names none or that folder cannot be
-// made. Nothing is logged or shown here: the application says what it
-// found.
+// made); else the start profile of the profiles file, or "default" when the
+// file names none or that profile's folder cannot be made. No folder is made
+// here: the application makes the one it opens once the start goes on to
+// open it. Nothing is logged or shown here either: the application says
+// what it found.
 class KELVRA_CORE_EXPORT StartProfile
 {
 public:
     // Decides for the profiles in `profilesFolder` and the name given on
     // the command line (empty for none). A decision kept with keep() for
-    // the same folder and name is handed back instead, once: the folder
-    // was made, or found impossible to make, by the first decision, and a
-    // second look could see otherwise.
+    // the same folder and name is handed back instead, once: a second look
+    // at the start profile's folder could see otherwise.
     static StartProfile choose(const QString &profilesFolder, const QString &named);
     // Has the next choose() of this process for the same folder and name
     // hand back this decision.
@@ -48,8 +48,8 @@ public:
     // so that "default" is opened instead, and why.
     bool isFolderRefused() const { return m_folderRefused; }
     QString folderProblem() const { return m_folderProblem; }
-    // Whether that folder was missing and was made now.
-    bool isFolderMadeAnew() const { return m_folderMadeAnew; }
+    // Whether that folder is missing, to be made as the profile is opened.
+    bool isFolderMissing() const { return m_folderMissing; }
 
 private:
     static StartProfile decide(const QString &profilesFolder, const QString &named);
@@ -62,7 +62,7 @@ private:
     ProfilesFile m_file;
     bool m_folderRefused = false;
     QString m_folderProblem;
-    bool m_folderMadeAnew = false;
+    bool m_folderMissing = false;
 };
 
 } // namespace Kv

@@ -4,6 +4,7 @@
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
 #include "app/sqldatabase.h"
+#include "app/startprofile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -204,6 +205,15 @@ void ProfileChoiceTest::runChoice()
         }
     });
     boxCloser.start(20);
+
+    // The launcher decides first and makes nothing: the start may yet end
+    // before it opens a profile. The application goes by that decision.
+    const auto entries = [&profiles] {
+        return QDir(profiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList entriesBefore = entries();
+    Kv::StartProfile::choose(profiles, commandLine).keep();
+    QCOMPARE(entries(), entriesBefore);
 
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));

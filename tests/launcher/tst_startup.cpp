@@ -18,6 +18,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSet>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <algorithm>
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void handOverWhileABoxWaits();
     void unusableProfileNameEndsTheStart_data();
     void unusableProfileNameEndsTheStart();
+    void endedStartMakesNoFolder_data();
+    void endedStartMakesNoFolder();
     void burstWhileTheTempFolderGoes();
 
 private:
@@ -260,23 +263,60 @@ void StartupTest::handOverWhileABoxWaits()
 
 void StartupTest::unusableProfileNameEndsTheStart_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("the folder above") << QStringLiteral("..");
-    QTest::newRow("a folder below another") << QStringLiteral("a/b");
-    QTest::newRow("a control character") << QStringLiteral("a\x01"
-                                                           "b");
-    QTest::newRow("hidden") << QStringLiteral(".work");
+    // The name's bytes, as the program gets them.
+    QTest::addColumn<QByteArray>("name");
+    // A profile there before, which the start must leave alone; empty: none.
+    QTest::addColumn<QString>("other");
+    // The profiles file names this start profile, whose folder is not made
+    // yet; empty: the file as made at the first start.
+    QTest::addColumn<QString>("startProfile");
+    QTest::newRow("the folder above") << QByteArray("..") << QString() << QString();
+    QTest::newRow("a folder below another") << QByteArray("a/b") << QString() << QString();
+    QTest::newRow("a control character") << QByteArray("a\x01z") << QString() << QString();
+    QTest::newRow("hidden") << QByteArray(".work") << QString() << QString();
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("a\xff\xfez") << QString() << QString();
+    // Read with the bytes that do not decode replaced, the name is the
+    // other's.
+    QTest::newRow("not UTF-8, beside the profile of its replaced bytes")
+        << QByteArray("a\xfe\xffz") << QStringLiteral("a\uFFFD\uFFFDz") << QString();
+    // Read with the byte-order mark dropped, the name is the other's.
+    QTest::newRow("a byte-order mark before the name of another")
+        << QByteArray("\xef\xbb\xbfwork") << QStringLiteral("work") << QString();
+    // The start profile stands in for no refused name: its folder stays
+    // unmade.
+    QTest::newRow("the folder above, the start profile not made yet")
+        << QByteArray("..") << QString() << QStringLiteral("work");
 }
 
 void StartupTest::unusableProfileNameEndsTheStart()
 {
-    QFETCH(QString, name);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, other);
+    QFETCH(QString, startProfile);
     WindowCloser windows;
     if (!windows.isValid())
         QSKIP("Needs a display");
 
+    QStringList folders { QStringLiteral("default") };
+    const QString otherFolder = profiles() + QLatin1Char('/') + other;
+    if (!other.isEmpty()) {
+        QVERIFY(QDir().mkpath(otherFolder));
+        folders << other;
+    }
+    if (!startProfile.isEmpty()) {
+        QVERIFY(writeFile(profiles() + QStringLiteral("/profiles.ini"),
+            "[Profiles]\nstartProfile=" + startProfile.toUtf8() + '\n'));
+    }
+
+    // The arguments go to the browser encoded as this process's locale
+    // says: through Latin-1 each character is the byte of its code, so
+    // that bytes that are no UTF-8 get there as they are.
+    QTextCodec *const locale = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
     QProcess *process = m_processes.start(*m_profile,
-        { QStringLiteral("--profile"), name, m_server->url(QStringLiteral("/never")).toString() });
+        { QStringLiteral("--profile"), QString::fromLatin1(name),
+            m_server->url(QStringLiteral("/never")).toString() });
+    QTextCodec::setCodecForLocale(locale);
     QByteArray errors;
     QVector<xcb_window_t> shown;
     QVERIFY2(waitFor(
@@ -296,10 +336,56 @@ void StartupTest::unusableProfileNameEndsTheStart()
     QVERIFY2(errors.contains("no plain folder name"), errors.constData());
     QCOMPARE(process->exitCode(), 1);
     QVERIFY(!m_server->hasRequest("/never"));
-    // No profile was opened or made besides the one the test profile holds.
-    QCOMPARE(QDir(profiles()).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden),
-        QStringList { QStringLiteral("default") });
+    // No profile was opened or made besides those there before.
+    std::sort(folders.begin(), folders.end());
+    QCOMPARE(
+        QDir(profiles()).entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        folders);
     QVERIFY(!QFileInfo::exists(profileDir() + QStringLiteral("/session.dat")));
+    if (!other.isEmpty())
+        QCOMPARE(
+            QDir(otherFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+}
+
+void StartupTest::endedStartMakesNoFolder_data()
+{
+    // Arguments of a start that ends before it opens a profile.
+    QTest::addColumn<QStringList>("arguments");
+    // Whether a browser runs, to which the start hands its address.
+    QTest::addColumn<bool>("withPrimary");
+    QTest::newRow("handing an address over") << QStringList() << true;
+    QTest::newRow("author information") << QStringList { QStringLiteral("--authors") } << false;
+}
+
+void StartupTest::endedStartMakesNoFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withPrimary);
+
+    // The start profile is not made yet: the running browser has another.
+    QVERIFY(
+        writeFile(profiles() + QStringLiteral("/profiles.ini"), "[Profiles]\nstartProfile=work\n"));
+    if (withPrimary) {
+        QProcess *primary = m_processes.start(*m_profile,
+            { QStringLiteral("--profile"), QStringLiteral("default"),
+                m_server->url(QStringLiteral("/primary")).toString() });
+        QVERIFY2(m_server->waitForRequest("/primary", 60000),
+            primary->readAllStandardError().constData());
+    }
+    const QStringList before
+        = QDir(profiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QProcess *start = m_processes.start(
+        *m_profile, arguments << m_server->url(QStringLiteral("/handed")).toString());
+    QVERIFY(BrowserProcesses::waitForExit(start, 45000));
+    const QByteArray said = start->readAllStandardError();
+    QVERIFY2(
+        start->exitStatus() == QProcess::NormalExit && start->exitCode() == 0, said.constData());
+    if (withPrimary)
+        QVERIFY2(m_server->waitForRequest("/handed", 30000), said.constData());
+    QCOMPARE(
+        QDir(profiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
 void StartupTest::burstWhileTheTempFolderGoes()
