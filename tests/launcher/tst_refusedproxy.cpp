@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // A local page: while the proxy is refused no web address loads. It lists
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void initTestCase();
     void realTimeConnectionsStayIn_data();
     void realTimeConnectionsStayIn();
+    void profileResetKeepsTheProxy_data();
     void profileResetKeepsTheProxy();
 
 private:
@@ -360,12 +363,23 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     m_processes.stopAll();
 }
 
-// A profile whose version file is newer than the program's, with a usable
-// proxy chosen: the start shows its box and sets the settings aside, and
-// this start and the next go by the proxy all the same, the launcher's
-// rules for the engine with them.
+void RefusedProxyStartTest::profileResetKeepsTheProxy_data()
+{
+    // The stored proxy: "usable" (a server on the loopback interface) or
+    // "refused" (the same, its type line not reading).
+    QTest::addColumn<QString>("proxy");
+    QTest::newRow("usable proxy") << QStringLiteral("usable");
+    QTest::newRow("refused proxy, a line of it unread") << QStringLiteral("refused");
+}
+
+// A profile whose version file is newer than the program's, with a proxy
+// chosen: the start shows its box and sets the settings aside, and this
+// start and the next go by the proxy all the same, used or refused, the
+// launcher's rules for the engine with them.
 void RefusedProxyStartTest::profileResetKeepsTheProxy()
 {
+    QFETCH(QString, proxy);
+    const bool refused = proxy == QLatin1String("refused");
     WindowCloser windows;
     if (!windows.isValid())
         QSKIP("Needs a display");
@@ -397,8 +411,8 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
     QVERIFY(profile.isValid());
     const QString folder = profile.processConfigDir() + QStringLiteral("/profiles/default");
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray settings = "[General]\ninstalled=true\n\n[Proxy-Settings]\nproxyType=3\n"
-                                "hostName=127.0.0.1\nport="
+    const QByteArray settings = "[General]\ninstalled=true\n\n[Proxy-Settings]\nproxyType="
+        + QByteArray(refused ? "\"3" : "3") + "\nhostName=127.0.0.1\nport="
         + QByteArray::number(usableProxy.port()) + '\n';
     {
         QFile file(folder + QStringLiteral("/settings.ini"));
@@ -414,6 +428,7 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
         m_ownAddress, addressServer.localPort(), direct.serverPort());
     QVERIFY(!pageAddress.isEmpty());
     const QByteArray resetTitle = Kv::startupBoxTitle(Kv::StartupBox::ProfileVersion).toUtf8();
+    const QByteArray refusedTitle = Kv::startupBoxTitle(Kv::StartupBox::RefusedProxy).toUtf8();
     // Stopped before their profile goes, whatever the end of the test.
     const auto stop = qScopeGuard([this] { m_processes.stopAll(); });
 
@@ -432,30 +447,40 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
         const auto told = [&](const char *what) -> QByteArray {
             return which + what + QByteArray("; the browser said:\n") + output;
         };
-        bool boxAnswered = false;
+        bool resetAnswered = false;
+        bool refusalAnswered = false;
         QVERIFY2(waitFor(
                      [&] {
-                         // The box is answered as it shows.
+                         // The boxes are answered as they show.
                          for (xcb_window_t window : windows.shownWindows(browser->processId())) {
-                             if (windows.title(window) == resetTitle) {
+                             const QByteArray title = windows.title(window);
+                             resetAnswered = resetAnswered || title == resetTitle;
+                             refusalAnswered = refusalAnswered || title == refusedTitle;
+                             if (title == resetTitle || title == refusedTitle)
                                  windows.closeWindow(window);
-                                 boxAnswered = true;
-                             }
                          }
                          return (said("gathered: ") && said("socket closed")
-                                    && said("remote host given"))
+                                    && (refused ? refusalAnswered : said("remote host given")))
                              || !datagrams.isEmpty() || !wentDirect.isEmpty()
                              || browser->state() == QProcess::NotRunning;
                      },
                      60000),
             told("the page did not run").constData());
-        QVERIFY2(boxAnswered == (start == 1), told("the box of the profile's version").constData());
+        QVERIFY2(resetAnswered == (start == 1), told("the box of the profile's version").constData());
         QVERIFY2(wentDirect.isEmpty(), told("the page's web socket went past the proxy").constData());
-        bool throughProxy = false;
-        for (const HttpServer::Request &request : usableProxy.requests().mid(proxyRequests))
-            throughProxy = throughProxy
-                || request.path.endsWith(':' + QByteArray::number(direct.serverPort()));
-        QVERIFY2(throughProxy, told("the page's web socket did not go through the proxy").constData());
+        const QList<HttpServer::Request> viaProxy = usableProxy.requests().mid(proxyRequests);
+        if (refused) {
+            QVERIFY2(viaProxy.isEmpty(),
+                told("the page went through the proxy it refused").constData());
+            QVERIFY2(refusalAnswered, told("no box said the proxy is refused").constData());
+        } else {
+            const QByteArray socketPort = ':' + QByteArray::number(direct.serverPort());
+            QVERIFY2(std::any_of(viaProxy.cbegin(), viaProxy.cend(),
+                         [&](const HttpServer::Request &request) {
+                             return request.path.endsWith(socketPort);
+                         }),
+                told("the page's web socket did not go through the proxy").constData());
+        }
         QVERIFY2(datagrams.isEmpty(),
             told("a datagram reached the address server past the proxy").constData());
         verifyNothingOfTheMachine(output);
