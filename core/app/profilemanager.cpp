@@ -119,7 +119,8 @@ void setSettingsAside(const QString &profileDir)
     if (!QFile::exists(settingsFile))
         return;
     const QByteArray proxy = SettingsFileCheck::checkFile(settingsFile).proxySection();
-    const QString backup = backUp(settingsFile, profileDir + QStringLiteral("/settings-backup.ini"));
+    const QString backup
+        = backUp(settingsFile, profileDir + QStringLiteral("/settings-backup.ini"));
     if (backup.isEmpty() || proxy.isEmpty())
         return;
     if (!SaveFailure::save(settingsFile, proxy)) {

@@ -474,8 +474,8 @@ void ProfileManagerTest::resetKeepsTheProxy_data()
         << QByteArray("[Proxy-Settings]\nproxyType=2\n") << "system" << false;
     QTest::newRow("no proxy") << QByteArray() << "system" << false;
     QTest::newRow("refused: a host the engine cannot use")
-        << QByteArray("[Proxy-Settings]\nproxyType=3\nhostName=my proxy\nport=3128\n")
-        << "refused" << false;
+        << QByteArray("[Proxy-Settings]\nproxyType=3\nhostName=my proxy\nport=3128\n") << "refused"
+        << false;
     QTest::newRow("refused: its type line does not read")
         << QByteArray("[Proxy-Settings]\nproxyType=\"3\nhostName=proxy.test\nport=3128\n")
         << "refused" << true;
@@ -485,14 +485,12 @@ void ProfileManagerTest::resetKeepsTheProxy_data()
         << "refused" << true;
     // Read from the file, not copied from its section: the section that
     // reads is here a usable proxy, or none at all.
-    QTest::newRow("refused: a section near the proxy's")
-        << QByteArray("[Proxy-Settings]\nproxyType=3\nhostName=proxy.test\nport=3128\n"
-                      "[Proxy-Setings]\nproxyType=2\n")
-        << "refused" << true;
-    QTest::newRow("refused: its keys in the general section")
-        << QByteArray("[General]\nProxy-Settings\\proxyType=3\nProxy-Settings\\hostName=proxy.test\n"
-                      "Proxy-Settings\\port=3128\n")
-        << "refused" << true;
+    QTest::newRow("refused: a section near the proxy's") << QByteArray(
+        "[Proxy-Settings]\nproxyType=3\nhostName=proxy.test\nport=3128\n"
+        "[Proxy-Setings]\nproxyType=2\n") << "refused" << true;
+    QTest::newRow("refused: its keys in the general section") << QByteArray(
+        "[General]\nProxy-Settings\\proxyType=3\nProxy-Settings\\hostName=proxy.test\n"
+        "Proxy-Settings\\port=3128\n") << "refused" << true;
     QTest::newRow("refused: its section without a type")
         << QByteArray("[Proxy-Settings]\nhostName=proxy.test\nport=3128\n") << "refused" << true;
 }
@@ -510,8 +508,9 @@ void ProfileManagerTest::resetKeepsTheProxy()
     const QByteArray settings = "[Web-Settings]\nDoNotTrack=true\n\n" + proxyLines;
     QVERIFY(writeBytes(profileFile("settings.ini"), settings));
     // What the launcher read before the browser started.
-    const Kv::StoredProxy launcher = Kv::StoredProxy::fromValues(
-        Kv::SettingsFileCheck::readableValues(profileFile("settings.ini"), Kv::StoredProxy::keys()));
+    const Kv::StoredProxy launcher
+        = Kv::StoredProxy::fromValues(Kv::SettingsFileCheck::readableValues(
+            profileFile("settings.ini"), Kv::StoredProxy::keys()));
     QCOMPARE(StoredProxyRule::answer(launcher), answer);
     QCOMPARE(!launcher.unreadLines().isEmpty(), unread);
     QVERIFY(writeBytes(profileFile("version"), "99.0.0"));
@@ -578,13 +577,15 @@ void ProfileManagerTest::resetKeepsTheProxyOnEveryByteEdit()
                 + StoredProxyRule::answer(after);
         if (StoredProxyRule::shown(StoredProxyRule::pageViewOf(before))
             != StoredProxyRule::shown(StoredProxyRule::pageViewOf(after)))
-            return what + QStringLiteral("the Proxy page shows %1, then %2")
-                              .arg(StoredProxyRule::shown(StoredProxyRule::pageViewOf(before)),
-                                  StoredProxyRule::shown(StoredProxyRule::pageViewOf(after)));
+            return what
+                + QStringLiteral("the Proxy page shows %1, then %2")
+                      .arg(StoredProxyRule::shown(StoredProxyRule::pageViewOf(before)),
+                          StoredProxyRule::shown(StoredProxyRule::pageViewOf(after)));
         if (before.shownUnreadLines() != after.shownUnreadLines())
-            return what + QStringLiteral("the unread lines %1 become %2")
-                              .arg(before.shownUnreadLines().join(QLatin1String(" | ")),
-                                  after.shownUnreadLines().join(QLatin1String(" | ")));
+            return what
+                + QStringLiteral("the unread lines %1 become %2")
+                      .arg(before.shownUnreadLines().join(QLatin1String(" | ")),
+                          after.shownUnreadLines().join(QLatin1String(" | ")));
         return QString();
     };
     const auto name = [](char byte) {
@@ -597,8 +598,8 @@ void ProfileManagerTest::resetKeepsTheProxyOnEveryByteEdit()
     int refused = 0;
     for (int at = 0; at <= original.size(); ++at) {
         if (at < original.size()) {
-            failures << verify(QByteArray(original).remove(at, 1),
-                QStringLiteral("byte %1 taken out").arg(at));
+            failures << verify(
+                QByteArray(original).remove(at, 1), QStringLiteral("byte %1 taken out").arg(at));
         }
         for (const char byte : bytes) {
             failures << verify(QByteArray(original).insert(at, byte),
@@ -606,7 +607,8 @@ void ProfileManagerTest::resetKeepsTheProxyOnEveryByteEdit()
             if (at < original.size()) {
                 QByteArray replaced = original;
                 replaced[at] = byte;
-                failures << verify(replaced, QStringLiteral("byte %1 made %2").arg(at).arg(name(byte)));
+                failures << verify(
+                    replaced, QStringLiteral("byte %1 made %2").arg(at).arg(name(byte)));
                 refused += Kv::SettingsFileCheck::check(replaced).isProxyInDoubt();
             }
         }

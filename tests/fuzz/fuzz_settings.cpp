@@ -55,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // What a profile's reset keeps of the file goes by the proxy the file
     // went by, to the lines the person is shown, and reads whole.
-    const Kv::SettingsFileCheck file = Kv::SettingsFileCheck::check(
-        QByteArray(reinterpret_cast<const char *>(data), int(size)));
+    const Kv::SettingsFileCheck file
+        = Kv::SettingsFileCheck::check(QByteArray(reinterpret_cast<const char *>(data), int(size)));
     const Kv::SettingsFileCheck kept = Kv::SettingsFileCheck::check(file.proxySection());
-    const Kv::StoredProxy before = Kv::StoredProxy::fromValues(file.values(Kv::StoredProxy::keys()));
+    const Kv::StoredProxy before
+        = Kv::StoredProxy::fromValues(file.values(Kv::StoredProxy::keys()));
     const Kv::StoredProxy after = Kv::StoredProxy::fromValues(kept.values(Kv::StoredProxy::keys()));
     if (!kept.isReadable() || StoredProxyRule::answer(before) != StoredProxyRule::answer(after)
         || StoredProxyRule::shown(StoredProxyRule::pageViewOf(before))

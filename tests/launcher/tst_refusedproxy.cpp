@@ -412,8 +412,8 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
     const QString folder = profile.processConfigDir() + QStringLiteral("/profiles/default");
     QVERIFY(QDir().mkpath(folder));
     const QByteArray settings = "[General]\ninstalled=true\n\n[Proxy-Settings]\nproxyType="
-        + QByteArray(refused ? "\"3" : "3") + "\nhostName=127.0.0.1\nport="
-        + QByteArray::number(usableProxy.port()) + '\n';
+        + QByteArray(refused ? "\"3" : "3")
+        + "\nhostName=127.0.0.1\nport=" + QByteArray::number(usableProxy.port()) + '\n';
     {
         QFile file(folder + QStringLiteral("/settings.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -433,8 +433,8 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
     const auto stop = qScopeGuard([this] { m_processes.stopAll(); });
 
     for (int start = 1; start <= 2; ++start) {
-        const QByteArray which = start == 1 ? "the start that resets the profile: "
-                                            : "the start after it: ";
+        const QByteArray which
+            = start == 1 ? "the start that resets the profile: " : "the start after it: ";
         datagrams.clear();
         wentDirect.clear();
         const int proxyRequests = usableProxy.requests().size();
@@ -466,12 +466,14 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
                      },
                      60000),
             told("the page did not run").constData());
-        QVERIFY2(resetAnswered == (start == 1), told("the box of the profile's version").constData());
-        QVERIFY2(wentDirect.isEmpty(), told("the page's web socket went past the proxy").constData());
+        QVERIFY2(
+            resetAnswered == (start == 1), told("the box of the profile's version").constData());
+        QVERIFY2(
+            wentDirect.isEmpty(), told("the page's web socket went past the proxy").constData());
         const QList<HttpServer::Request> viaProxy = usableProxy.requests().mid(proxyRequests);
         if (refused) {
-            QVERIFY2(viaProxy.isEmpty(),
-                told("the page went through the proxy it refused").constData());
+            QVERIFY2(
+                viaProxy.isEmpty(), told("the page went through the proxy it refused").constData());
             QVERIFY2(refusalAnswered, told("no box said the proxy is refused").constData());
         } else {
             const QByteArray socketPort = ':' + QByteArray::number(direct.serverPort());
