@@ -5,6 +5,7 @@
 #include "app/datapaths.h"
 #include "app/profilesfile.h"
 #include "app/savefailure.h"
+#include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
 #include "app/startprofile.h"
 #include "app/startupbox.h"
@@ -103,6 +104,30 @@ QString backUp(const QString &source, const QString &backupName)
         return QString();
     }
     return target;
+}
+
+// Moves the settings file aside, all but the proxy's settings: the launcher
+// chose the engine's switches by the proxy of this file, and a proxy that
+// went with the rest would leave this start and every later one going out
+// direct. What stays is the proxy as the start-up check of the file decided
+// it, so that a refused proxy stays refused with its unread lines, and one
+// in doubt is never taken for a proxy or for none. Should it not be written,
+// the file stays where it is, whole.
+void setSettingsAside(const QString &profileDir)
+{
+    const QString settingsFile = profileDir + QStringLiteral("/settings.ini");
+    if (!QFile::exists(settingsFile))
+        return;
+    const QByteArray proxy = SettingsFileCheck::checkFile(settingsFile).proxySection();
+    const QString backup
+        = backUp(settingsFile, profileDir + QStringLiteral("/settings-backup.ini"));
+    if (backup.isEmpty() || proxy.isEmpty())
+        return;
+    if (!SaveFailure::save(settingsFile, proxy)) {
+        qCWarning(lcProfiles) << "The proxy's settings cannot be kept apart; the settings file"
+                              << settingsFile << "stays in use as it was";
+        QFile::rename(backup, settingsFile);
+    }
 }
 
 // The address-bar completion reads the history by date, by visit count and
@@ -328,9 +353,7 @@ void ProfileManager::copyDataToProfile() const
             return;
         }
 
-        const QString settingsFile = profileDir + QStringLiteral("/settings.ini");
-        if (QFile::exists(settingsFile))
-            backUp(settingsFile, profileDir + QStringLiteral("/settings-backup.ini"));
+        setSettingsAside(profileDir);
 
         const QString sessionFile = profileDir + QStringLiteral("/session.dat");
         if (QFile::exists(sessionFile)) {

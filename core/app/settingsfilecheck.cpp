@@ -1141,6 +1141,25 @@ QByteArray SettingsFileCheck::mendedLines() const
     return mended + "[Proxy-Settings]\nunreadLines=" + items.join(", ") + '\n';
 }
 
+QByteArray SettingsFileCheck::proxySection() const
+{
+    const SettingsFileCheck mended = isReadable() ? *this : check(mendedLines());
+    QStringList keys = mended.keptTexts.keys();
+    keys.sort();
+    QByteArray lines;
+    for (const QString &key : qAsConst(keys)) {
+        // Plain names, written as they are: the mended lines give the
+        // proxy's section no others.
+        if (!key.startsWith(proxyPrefix()) || !isProxyKeyName(key.mid(proxyPrefix().size())))
+            continue;
+        QByteArrayList items;
+        for (const QString &text : mended.keptTexts.value(key))
+            items.append(escapedText(text));
+        lines += key.mid(proxyPrefix().size()).toLatin1() + '=' + items.join(", ") + '\n';
+    }
+    return lines.isEmpty() ? lines : "[Proxy-Settings]\n" + lines;
+}
+
 QVariantHash SettingsFileCheck::values(const QStringList &keys) const
 {
     const SettingsFileCheck mended = isReadable() ? *this : check(mendedLines());

@@ -62,6 +62,12 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     // which any reader of the file reads as a value like any other.
     QByteArray mendedLines() const;
     static QString proxyUnreadLinesKey();
+    // The proxy's settings as the browser goes by them (those of the mended
+    // lines), as a file of their own: what stays when the rest of the file is
+    // set aside, so that the proxy stays as this file decided it, chosen or
+    // refused with its unread lines. Its values read back as the same texts.
+    // Empty when the mended lines hold nothing of the proxy.
+    QByteArray proxySection() const;
     // Whether the proxy's settings are in doubt. They are known only in one
     // of two forms: a "[Proxy-Settings]" section as the Proxy page writes
     // it (its type there, each of its keys one it writes, one text without a

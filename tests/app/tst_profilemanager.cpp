@@ -1,13 +1,16 @@
 #include "diskfull.h"
 #include "filebytes.h"
 #include "signalwaiter.h"
+#include "storedproxyrule.h"
 #include "testprofile.h"
 
 #include "app/databaserescue.h"
 #include "app/datapaths.h"
 #include "app/profilemanager.h"
 #include "app/savefailure.h"
+#include "app/settingsfilecheck.h"
 #include "app/sqldatabase.h"
+#include "network/storedproxy.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextCodec>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -141,6 +145,10 @@ private Q_SLOTS:
     void lostVersionFileKeepsData();
     void repeatedResetNumbersBackups();
     void resetWithoutDatabase();
+    void resetKeepsTheProxy_data();
+    void resetKeepsTheProxy();
+    void resetKeepsTheProxyOnEveryByteEdit();
+    void resetOnFullDiskKeepsTheSettings();
     void damagedDatabase_data();
     void damagedDatabase();
     void damagedDatabaseKeepsWhatReads_data();
@@ -444,6 +452,199 @@ void ProfileManagerTest::resetWithoutDatabase()
     QVERIFY(QFileInfo::exists(profileFile("settings.ini")));
     QVERIFY(QFileInfo::exists(profileFile("session.dat")));
     QVERIFY(QDir(profileFile("sessions")).isEmpty());
+}
+
+void ProfileManagerTest::resetKeepsTheProxy_data()
+{
+    // The proxy's lines of the settings file, after other settings.
+    QTest::addColumn<QByteArray>("proxyLines");
+    // What goes out after the reset: "refused", "system" or the proxy.
+    QTest::addColumn<QString>("answer");
+    // Whether it is refused for lines that did not read.
+    QTest::addColumn<bool>("unread");
+
+    QTest::newRow("manual HTTP proxy")
+        << QByteArray("[Proxy-Settings]\nproxyType=3\nhostName=proxy.test\nport=3128\n"
+                      "username=me\npassword=\"p@ss, w\\\"ord\"\n")
+        << "HTTP \"proxy.test\" port 3128 user \"me\" password \"p@ss, w\"ord\"" << false;
+    QTest::newRow("manual SOCKS5 proxy")
+        << QByteArray("[Proxy-Settings]\nproxyType=1\nhostName=127.0.0.1\nport=1080\n")
+        << "SOCKS5 \"127.0.0.1\" port 1080 user \"\" password \"\"" << false;
+    QTest::newRow("system configuration")
+        << QByteArray("[Proxy-Settings]\nproxyType=2\n") << "system" << false;
+    QTest::newRow("no proxy") << QByteArray() << "system" << false;
+    QTest::newRow("refused: a host the engine cannot use")
+        << QByteArray("[Proxy-Settings]\nproxyType=3\nhostName=my proxy\nport=3128\n") << "refused"
+        << false;
+    QTest::newRow("refused: its type line does not read")
+        << QByteArray("[Proxy-Settings]\nproxyType=\"3\nhostName=proxy.test\nport=3128\n")
+        << "refused" << true;
+    QTest::newRow("refused: lines an earlier start kept")
+        << QByteArray("[Proxy-Settings]\nproxyType=3\nhostName=proxy.test\nport=3128\n"
+                      "unreadLines=8: [Proxy-Setings], 9: proxyType=2\n")
+        << "refused" << true;
+    // Read from the file, not copied from its section: the section that
+    // reads is here a usable proxy, or none at all.
+    QTest::newRow("refused: a section near the proxy's") << QByteArray(
+        "[Proxy-Settings]\nproxyType=3\nhostName=proxy.test\nport=3128\n"
+        "[Proxy-Setings]\nproxyType=2\n") << "refused" << true;
+    QTest::newRow("refused: its keys in the general section") << QByteArray(
+        "[General]\nProxy-Settings\\proxyType=3\nProxy-Settings\\hostName=proxy.test\n"
+        "Proxy-Settings\\port=3128\n") << "refused" << true;
+    QTest::newRow("refused: its section without a type")
+        << QByteArray("[Proxy-Settings]\nhostName=proxy.test\nport=3128\n") << "refused" << true;
+}
+
+// A reset moves the settings aside, but the proxy as the launcher read it
+// from them stays in force: the launcher of the start that resets and the
+// browser of that start and of the later ones go by the same proxy.
+void ProfileManagerTest::resetKeepsTheProxy()
+{
+    QFETCH(QByteArray, proxyLines);
+    QFETCH(QString, answer);
+    QFETCH(bool, unread);
+
+    prepareProfileData();
+    const QByteArray settings = "[Web-Settings]\nDoNotTrack=true\n\n" + proxyLines;
+    QVERIFY(writeBytes(profileFile("settings.ini"), settings));
+    // What the launcher read before the browser started.
+    const Kv::StoredProxy launcher
+        = Kv::StoredProxy::fromValues(Kv::SettingsFileCheck::readableValues(
+            profileFile("settings.ini"), Kv::StoredProxy::keys()));
+    QCOMPARE(StoredProxyRule::answer(launcher), answer);
+    QCOMPARE(!launcher.unreadLines().isEmpty(), unread);
+    QVERIFY(writeBytes(profileFile("version"), "99.0.0"));
+
+    BoxWatcher boxes;
+    m_manager.updateCurrentProfile();
+
+    // The rest of the reset as it was.
+    QCOMPARE(boxes.titles, QStringList { s_resetTitle });
+    QCOMPARE(boxes.texts, QStringList { s_resetText.arg(profileFile("browsedata-backup.db")) });
+    QCOMPARE(readBytes(profileFile("settings-backup.ini")), settings);
+    QCOMPARE(historyRows(profileFile("browsedata-backup.db")), 1);
+    QCOMPARE(historyRows(profileFile("browsedata.db")), 0);
+
+    const QString settingsFile = profileFile("settings.ini");
+    if (proxyLines.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(settingsFile));
+        return;
+    }
+    for (int start = 1; start <= 2; ++start) {
+        const StoredProxyRule::Start next = StoredProxyRule::start(settingsFile, false, nullptr);
+        QVERIFY2(next.broken.isEmpty(), qPrintable(next.broken));
+        QCOMPARE(next.launcher, answer);
+        QCOMPARE(next.browser, answer);
+        const Kv::StoredProxy browser = Kv::StoredProxy::fromSettings();
+        QCOMPARE(browser.unreadLines(), launcher.unreadLines());
+        QCOMPARE(browser.refusal(), launcher.refusal());
+        QCOMPARE(browser.typeText(), launcher.typeText());
+        QCOMPARE(browser.host(), launcher.host());
+    }
+    const Kv::SettingsFileCheck check = Kv::SettingsFileCheck::checkFile(settingsFile);
+    QVERIFY2(check.isReadable(), qPrintable(check.problems.join(QLatin1Char('\n'))));
+    // Nothing else of the settings stays.
+    for (const QString &key : check.keys())
+        QVERIFY2(key.startsWith(QLatin1String("Proxy-Settings/")), qPrintable(key));
+    // It may hold a password.
+    if (answer != QLatin1String("system"))
+        QCOMPARE(modeOf(settingsFile), 0600);
+}
+
+// The rule above on generated files: every byte of a proxy's settings file
+// taken out, and each of a few bytes that make or break lines put in or in
+// its place. What stays of a file a reset sets aside goes by the proxy the
+// file went by, to the lines the person is shown.
+void ProfileManagerTest::resetKeepsTheProxyOnEveryByteEdit()
+{
+    const QByteArray original = "[General]\ninstalled=true\n\n[Proxy-Settings]\nproxyType=3\n"
+                                "hostName=proxy.test\nport=3128\nusername=me\npassword=\"a,b\"\n";
+    const QByteArray bytes = "[]=\"\\;,\n x@\x01\xe9";
+    const QStringList keys = Kv::StoredProxy::keys();
+    const auto proxyOf = [&keys](const Kv::SettingsFileCheck &check) {
+        return Kv::StoredProxy::fromValues(check.values(keys));
+    };
+    const auto verify = [&](const QByteArray &file, const QString &edit) -> QString {
+        const Kv::SettingsFileCheck old = Kv::SettingsFileCheck::check(file);
+        const Kv::SettingsFileCheck kept = Kv::SettingsFileCheck::check(old.proxySection());
+        const Kv::StoredProxy before = proxyOf(old);
+        const Kv::StoredProxy after = proxyOf(kept);
+        const QString what = edit + QStringLiteral(": ");
+        if (!kept.isReadable())
+            return what + QStringLiteral("what stays does not read: ") + kept.problems.join(", ");
+        if (StoredProxyRule::answer(before) != StoredProxyRule::answer(after))
+            return what + StoredProxyRule::answer(before) + QStringLiteral(" becomes ")
+                + StoredProxyRule::answer(after);
+        if (StoredProxyRule::shown(StoredProxyRule::pageViewOf(before))
+            != StoredProxyRule::shown(StoredProxyRule::pageViewOf(after)))
+            return what
+                + QStringLiteral("the Proxy page shows %1, then %2")
+                      .arg(StoredProxyRule::shown(StoredProxyRule::pageViewOf(before)),
+                          StoredProxyRule::shown(StoredProxyRule::pageViewOf(after)));
+        if (before.shownUnreadLines() != after.shownUnreadLines())
+            return what
+                + QStringLiteral("the unread lines %1 become %2")
+                      .arg(before.shownUnreadLines().join(QLatin1String(" | ")),
+                          after.shownUnreadLines().join(QLatin1String(" | ")));
+        return QString();
+    };
+    const auto name = [](char byte) {
+        return QStringLiteral("0x%1").arg(int(uchar(byte)), 2, 16, QLatin1Char('0'));
+    };
+    // Read as another text encoding, or not at all.
+    QStringList failures { verify("\xef\xbb\xbf" + original, QStringLiteral("a byte-order mark")),
+        verify(QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(original)),
+            QStringLiteral("in UTF-16")) };
+    int refused = 0;
+    for (int at = 0; at <= original.size(); ++at) {
+        if (at < original.size()) {
+            failures << verify(
+                QByteArray(original).remove(at, 1), QStringLiteral("byte %1 taken out").arg(at));
+        }
+        for (const char byte : bytes) {
+            failures << verify(QByteArray(original).insert(at, byte),
+                QStringLiteral("%1 put in at byte %2").arg(name(byte)).arg(at));
+            if (at < original.size()) {
+                QByteArray replaced = original;
+                replaced[at] = byte;
+                failures << verify(
+                    replaced, QStringLiteral("byte %1 made %2").arg(at).arg(name(byte)));
+                refused += Kv::SettingsFileCheck::check(replaced).isProxyInDoubt();
+            }
+        }
+    }
+    failures.removeAll(QString());
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 20).join(QLatin1Char('\n'))));
+    // The edits reach the proxy's doubt, not only the values that read.
+    QVERIFY(refused > 0);
+}
+
+// A disk too full for the proxy's settings: the settings stay as they were,
+// the proxy with them, and the person is told.
+void ProfileManagerTest::resetOnFullDiskKeepsTheSettings()
+{
+    prepareProfileData();
+    const QByteArray settings = "[Web-Settings]\nDoNotTrack=true\n\n[Proxy-Settings]\nproxyType=3\n"
+                                "hostName=proxy.test\nport=3128\n";
+    QVERIFY(writeBytes(profileFile("settings.ini"), settings));
+    QVERIFY(writeBytes(profileFile("version"), "99.0.0"));
+    QSignalSpy reported(Kv::SaveFailure::instance(), &Kv::SaveFailure::reported);
+
+    BoxWatcher boxes;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot copy"));
+    {
+        DiskFull full;
+        m_manager.updateCurrentProfile();
+    }
+
+    QCOMPARE(readBytes(profileFile("settings.ini")), settings);
+    QVERIFY(!QFileInfo::exists(profileFile("settings-backup.ini")));
+    QVERIFY(!reported.isEmpty());
+    QCOMPARE(reported.at(0).at(0).toString(), profileFile("settings.ini"));
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("saveFailureMessage"))
+            widget->close();
+    }
 }
 
 void ProfileManagerTest::damagedDatabase_data()

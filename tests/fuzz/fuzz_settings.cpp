@@ -7,7 +7,8 @@
 // the browser's parts ask for them. For the stored proxy, both reach the same
 // answer, which is either the proxy that the Proxy page shows (read from its
 // widgets) or "refused", on this start and on the later ones (see
-// storedproxyrule.h); so too when the mended lines cannot be written back.
+// storedproxyrule.h); so too when the mended lines cannot be written back,
+// and in what a profile's reset keeps of the file.
 #include "fuzzgui.h"
 #include "proxypageview.h"
 #include "storedproxyrule.h"
@@ -51,6 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         QFile::remove(path);
         QFile::remove(path + QStringLiteral(".damaged"));
+    }
+    // What a profile's reset keeps of the file goes by the proxy the file
+    // went by, to the lines the person is shown, and reads whole.
+    const Kv::SettingsFileCheck file
+        = Kv::SettingsFileCheck::check(QByteArray(reinterpret_cast<const char *>(data), int(size)));
+    const Kv::SettingsFileCheck kept = Kv::SettingsFileCheck::check(file.proxySection());
+    const Kv::StoredProxy before
+        = Kv::StoredProxy::fromValues(file.values(Kv::StoredProxy::keys()));
+    const Kv::StoredProxy after = Kv::StoredProxy::fromValues(kept.values(Kv::StoredProxy::keys()));
+    if (!kept.isReadable() || StoredProxyRule::answer(before) != StoredProxyRule::answer(after)
+        || StoredProxyRule::shown(StoredProxyRule::pageViewOf(before))
+            != StoredProxyRule::shown(StoredProxyRule::pageViewOf(after))
+        || before.shownUnreadLines() != after.shownUnreadLines()) {
+        fprintf(stderr, "A reset keeps %s (%s), not %s (%s)%s\n",
+            qPrintable(StoredProxyRule::answer(after)),
+            qPrintable(after.shownUnreadLines().join(QLatin1String(" | "))),
+            qPrintable(StoredProxyRule::answer(before)),
+            qPrintable(before.shownUnreadLines().join(QLatin1String(" | "))),
+            kept.isReadable() ? "" : ", and what it keeps does not read");
+        abort();
     }
     return 0;
 }

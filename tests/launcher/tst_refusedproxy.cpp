@@ -4,6 +4,9 @@
 #include "profileplugin.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
+#include "windowclose.h"
+
+#include "app/startupbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,60 @@
 #include <QUdpSocket>
 #include <QUrl>
 #include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// A local page: while the proxy is refused no web address loads. It lists
+// its real-time connection's candidates once it has gathered them all, with
+// an address server on `stunPort` of this machine's own address, and says
+// when its web socket to `socketPort` there is closed. Its address; empty
+// when it cannot be written.
+QString writeRealTimePage(
+    const QString &path, const QHostAddress &ownAddress, quint16 stunPort, quint16 socketPort)
+{
+    QFile page(path);
+    if (!page.open(QIODevice::WriteOnly))
+        return QString();
+    QUrl socketAddress;
+    socketAddress.setScheme(QStringLiteral("ws"));
+    socketAddress.setHost(ownAddress.toString());
+    socketAddress.setPort(socketPort);
+    socketAddress.setPath(QStringLiteral("/probe"));
+    page.write(QStringLiteral(
+        "<html><body><script>"
+        "var found = [];"
+        "var connection = new RTCPeerConnection({iceServers: [{urls: 'stun:%1:%2'}]});"
+        "var remote = new RTCPeerConnection();"
+        "connection.onicecandidate = function(event) {"
+        "  if (event.candidate) found.push(event.candidate.candidate);"
+        "  else console.warn('gathered: ' + JSON.stringify(found));"
+        "};"
+        "connection.createDataChannel('data');"
+        "connection.createOffer().then(function(offer) {"
+        "  return connection.setLocalDescription(offer).then(function() {"
+        "    return remote.setRemoteDescription(offer); });"
+        "}).then(function() { return remote.createAnswer(); }).then(function(answer) {"
+        "  return remote.setLocalDescription(answer).then(function() {"
+        "    return connection.setRemoteDescription(answer); });"
+        "}).then(function() {"
+        "  return connection.addIceCandidate({sdpMid: '0', sdpMLineIndex: 0,"
+        "    candidate: 'candidate:1 1 udp 2122260223 label.local 9 typ host'});"
+        "}).then(function() { console.warn('remote host given'); },"
+        "  function(error) { console.warn('remote host given: ' + error); });"
+        "var socket = new WebSocket('%3');"
+        "socket.onclose = function() { console.warn('socket closed'); };"
+        "</script></body></html>")
+                   .arg(ownAddress.toString())
+                   .arg(stunPort)
+                   .arg(socketAddress.toString())
+                   .toUtf8());
+    page.close();
+    return page.error() == QFile::NoError ? QUrl::fromLocalFile(path).toString() : QString();
+}
+
+} // namespace
 
 // The real browser started with a stored proxy, on each road a browser
 // starts by: under a manual proxy, usable or not, a page's real-time
@@ -33,6 +90,8 @@ private Q_SLOTS:
     void initTestCase();
     void realTimeConnectionsStayIn_data();
     void realTimeConnectionsStayIn();
+    void profileResetKeepsTheProxy_data();
+    void profileResetKeepsTheProxy();
 
 private:
     // The candidates the page listed hold neither an address of this
@@ -219,46 +278,9 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         m_processes.setBoundByModes(false);
         QFile::setPermissions(profiles, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
-    // A local page: while the proxy is refused no web address loads. It
-    // lists its connection's candidates once it has gathered them all, and
-    // says when its web socket to this machine's own address is closed.
-    QFile page(profile.root() + QStringLiteral("/stun.html"));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    QUrl socketAddress;
-    socketAddress.setScheme(QStringLiteral("ws"));
-    socketAddress.setHost(m_ownAddress.toString());
-    socketAddress.setPort(direct.serverPort());
-    socketAddress.setPath(QStringLiteral("/probe"));
-    page.write(QStringLiteral(
-        "<html><body><script>"
-        "var found = [];"
-        "var connection = new RTCPeerConnection({iceServers: [{urls: 'stun:%1:%2'}]});"
-        "var remote = new RTCPeerConnection();"
-        "connection.onicecandidate = function(event) {"
-        "  if (event.candidate) found.push(event.candidate.candidate);"
-        "  else console.warn('gathered: ' + JSON.stringify(found));"
-        "};"
-        "connection.createDataChannel('data');"
-        "connection.createOffer().then(function(offer) {"
-        "  return connection.setLocalDescription(offer).then(function() {"
-        "    return remote.setRemoteDescription(offer); });"
-        "}).then(function() { return remote.createAnswer(); }).then(function(answer) {"
-        "  return remote.setLocalDescription(answer).then(function() {"
-        "    return connection.setRemoteDescription(answer); });"
-        "}).then(function() {"
-        "  return connection.addIceCandidate({sdpMid: '0', sdpMLineIndex: 0,"
-        "    candidate: 'candidate:1 1 udp 2122260223 label.local 9 typ host'});"
-        "}).then(function() { console.warn('remote host given'); },"
-        "  function(error) { console.warn('remote host given: ' + error); });"
-        "var socket = new WebSocket('%3');"
-        "socket.onclose = function() { console.warn('socket closed'); };"
-        "</script></body></html>")
-                   .arg(m_ownAddress.toString())
-                   .arg(addressServer.localPort())
-                   .arg(socketAddress.toString())
-                   .toUtf8());
-    page.close();
-    const QString pageAddress = QUrl::fromLocalFile(page.fileName()).toString();
+    const QString pageAddress = writeRealTimePage(profile.root() + QStringLiteral("/stun.html"),
+        m_ownAddress, addressServer.localPort(), direct.serverPort());
+    QVERIFY(!pageAddress.isEmpty());
 
     QStringList arguments;
     QList<QPair<QString, QString>> environment;
@@ -339,6 +361,137 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     QCOMPARE(
         QDir(profile.tempDir()).entryList({ QStringLiteral("kelvra-settings-*") }), QStringList());
     m_processes.stopAll();
+}
+
+void RefusedProxyStartTest::profileResetKeepsTheProxy_data()
+{
+    // The stored proxy: "usable" (a server on the loopback interface) or
+    // "refused" (the same, its type line not reading).
+    QTest::addColumn<QString>("proxy");
+    QTest::newRow("usable proxy") << QStringLiteral("usable");
+    QTest::newRow("refused proxy, a line of it unread") << QStringLiteral("refused");
+}
+
+// A profile whose version file is newer than the program's, with a proxy
+// chosen: the start shows its box and sets the settings aside, and this
+// start and the next go by the proxy all the same, used or refused, the
+// launcher's rules for the engine with them.
+void RefusedProxyStartTest::profileResetKeepsTheProxy()
+{
+    QFETCH(QString, proxy);
+    const bool refused = proxy == QLatin1String("refused");
+    WindowCloser windows;
+    if (!windows.isValid())
+        QSKIP("Needs a display");
+    QUdpSocket addressServer;
+    QVERIFY(addressServer.bind(m_ownAddress, 0));
+    QByteArray datagrams;
+    connect(&addressServer, &QUdpSocket::readyRead, &addressServer, [&] {
+        while (addressServer.hasPendingDatagrams()) {
+            QByteArray datagram(int(addressServer.pendingDatagramSize()), '\0');
+            addressServer.readDatagram(datagram.data(), datagram.size());
+            datagrams += datagram;
+        }
+    });
+    QTcpServer direct;
+    direct.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY(direct.listen(m_ownAddress, 0));
+    QByteArray wentDirect;
+    connect(&direct, &QTcpServer::newConnection, &direct, [&] {
+        while (QTcpSocket *socket = direct.nextPendingConnection()) {
+            wentDirect += "connection\n";
+            connect(socket, &QTcpSocket::readyRead, socket,
+                [&wentDirect, socket] { wentDirect += socket->readAll(); });
+        }
+    });
+    HttpServer usableProxy;
+    QVERIFY(usableProxy.listen());
+
+    TestProfile profile;
+    QVERIFY(profile.isValid());
+    const QString folder = profile.processConfigDir() + QStringLiteral("/profiles/default");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray settings = "[General]\ninstalled=true\n\n[Proxy-Settings]\nproxyType="
+        + QByteArray(refused ? "\"3" : "3")
+        + "\nhostName=127.0.0.1\nport=" + QByteArray::number(usableProxy.port()) + '\n';
+    {
+        QFile file(folder + QStringLiteral("/settings.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(settings), qint64(settings.size()));
+        QFile version(folder + QStringLiteral("/version"));
+        QVERIFY(version.open(QIODevice::WriteOnly));
+        QVERIFY(version.write("99.0.0") == 6);
+    }
+    QVERIFY(QFile::copy(
+        QStringLiteral(":/data/browsedata.db"), folder + QStringLiteral("/browsedata.db")));
+    const QString pageAddress = writeRealTimePage(profile.root() + QStringLiteral("/stun.html"),
+        m_ownAddress, addressServer.localPort(), direct.serverPort());
+    QVERIFY(!pageAddress.isEmpty());
+    const QByteArray resetTitle = Kv::startupBoxTitle(Kv::StartupBox::ProfileVersion).toUtf8();
+    const QByteArray refusedTitle = Kv::startupBoxTitle(Kv::StartupBox::RefusedProxy).toUtf8();
+    // Stopped before their profile goes, whatever the end of the test.
+    const auto stop = qScopeGuard([this] { m_processes.stopAll(); });
+
+    for (int start = 1; start <= 2; ++start) {
+        const QByteArray which
+            = start == 1 ? "the start that resets the profile: " : "the start after it: ";
+        datagrams.clear();
+        wentDirect.clear();
+        const int proxyRequests = usableProxy.requests().size();
+        QProcess *browser = m_processes.start(profile, { pageAddress }, QProcess::MergedChannels);
+        QByteArray output;
+        const auto said = [&](const char *text) {
+            output += browser->readAll();
+            return output.contains(text);
+        };
+        const auto told = [&](const char *what) -> QByteArray {
+            return which + what + QByteArray("; the browser said:\n") + output;
+        };
+        bool resetAnswered = false;
+        bool refusalAnswered = false;
+        QVERIFY2(waitFor(
+                     [&] {
+                         // The boxes are answered as they show.
+                         for (xcb_window_t window : windows.shownWindows(browser->processId())) {
+                             const QByteArray title = windows.title(window);
+                             resetAnswered = resetAnswered || title == resetTitle;
+                             refusalAnswered = refusalAnswered || title == refusedTitle;
+                             if (title == resetTitle || title == refusedTitle)
+                                 windows.closeWindow(window);
+                         }
+                         return (said("gathered: ") && said("socket closed")
+                                    && (refused ? refusalAnswered : said("remote host given")))
+                             || !datagrams.isEmpty() || !wentDirect.isEmpty()
+                             || browser->state() == QProcess::NotRunning;
+                     },
+                     60000),
+            told("the page did not run").constData());
+        QVERIFY2(
+            resetAnswered == (start == 1), told("the box of the profile's version").constData());
+        QVERIFY2(
+            wentDirect.isEmpty(), told("the page's web socket went past the proxy").constData());
+        const QList<HttpServer::Request> viaProxy = usableProxy.requests().mid(proxyRequests);
+        if (refused) {
+            QVERIFY2(
+                viaProxy.isEmpty(), told("the page went through the proxy it refused").constData());
+            QVERIFY2(refusalAnswered, told("no box said the proxy is refused").constData());
+        } else {
+            const QByteArray socketPort = ':' + QByteArray::number(direct.serverPort());
+            QVERIFY2(std::any_of(viaProxy.cbegin(), viaProxy.cend(),
+                         [&](const HttpServer::Request &request) {
+                             return request.path.endsWith(socketPort);
+                         }),
+                told("the page's web socket did not go through the proxy").constData());
+        }
+        QVERIFY2(datagrams.isEmpty(),
+            told("a datagram reached the address server past the proxy").constData());
+        verifyNothingOfTheMachine(output);
+        m_processes.stopAll();
+    }
+    // The settings were set aside as they were.
+    QFile backup(folder + QStringLiteral("/settings-backup.ini"));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), settings);
 }
 
 KV_TEST_CORE_MAIN(RefusedProxyStartTest)
