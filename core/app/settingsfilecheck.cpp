@@ -1226,8 +1226,10 @@ void writeReadableLines(const Reading &reading, SettingsFileCheck &result)
 }
 
 // Where in readable lines the record of the proxy's lines that did not read
-// goes: in the proxy's section, in place of the record kept there, or after
-// its last line; -1 when there is no section of the proxy's.
+// goes: in the proxy's section, in place of the record kept there (`from`
+// to `to`), or else right after its header, at the end of the header's
+// line (`from` and `to` there, `afterHeader`); -1 when there is no section
+// of the proxy's.
 struct RecordPlace
 {
     explicit RecordPlace(const QByteArray &lines)
@@ -1239,12 +1241,14 @@ struct RecordPlace
             const Section &section = reading.sections.at(s);
             if (section.runsOn || section.prefix != proxyPrefix())
                 continue;
-            from = to = section.to;
+            from = to = section.from;
+            afterHeader = true;
             for (const Entry &entry : qAsConst(reading.entries)) {
                 if (entry.section == s && entry.start >= 0
                     && entry.key == SettingsFileCheck::proxyUnreadLinesKey()) {
                     from = entry.start;
                     to = entry.end;
+                    afterHeader = false;
                 }
             }
             return;
@@ -1253,6 +1257,7 @@ struct RecordPlace
 
     int from = -1;
     int to = -1;
+    bool afterHeader = false;
 };
 
 } // namespace
@@ -1337,18 +1342,23 @@ QByteArray SettingsFileCheck::mendedLines() const
     for (const QString &line : qAsConst(unread))
         items.append(escapedText(line));
     const QByteArray record = "unreadLines=" + items.join(", ") + '\n';
-    // One line in the proxy's one section, as the page's own lines are.
+    // One line in the proxy's one section, as the page's own lines are. Its
+    // header's line ends where a line break or a comment starts: a line of
+    // its own never joins another there.
     const RecordPlace place(readableLines);
     QByteArray mended = readableLines;
-    if (place.from >= 0 && place.from < mended.size())
+    if (place.afterHeader && place.from == mended.size())
+        return mended + '\n' + record;
+    if (place.afterHeader)
+        return mended.insert(place.from, '\n' + record.chopped(1));
+    if (place.from >= 0)
         return mended.replace(place.from, place.to - place.from, record);
-    // After a line break of its own: a backslash at the very end of the
-    // kept lines would take the first one for an escape.
+    // A section of its own, after a line break of its own: a backslash at
+    // the very end of the kept lines would take the first one for an
+    // escape.
     if (!mended.isEmpty())
         mended += "\n\n";
-    if (place.from < 0)
-        mended += "[Proxy-Settings]\n";
-    return mended + record;
+    return mended + "[Proxy-Settings]\n" + record;
 }
 
 QVariantHash SettingsFileCheck::values(const QStringList &keys) const

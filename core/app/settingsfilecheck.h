@@ -61,7 +61,7 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     // the proxy until a choice is saved. The lines are kept as a text list,
     // which any reader of the file reads as a value like any other, on one
     // line in the proxy's one section: in place of the list a start before
-    // kept, which they join, or after the section's last line.
+    // kept, which they join, or right after the section's header.
     QByteArray mendedLines() const;
     static QString proxyUnreadLinesKey();
     // Whether the proxy's settings are in doubt. They are known only in one

@@ -326,6 +326,15 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
     QTest::newRow("next header without its bracket, its keys in the proxy's section")
         << general + proxy + "Sync]\nport=443\n"
         << QStringList { "6: port=3128", "7: Sync]", "8: port=443" };
+    // The record of the lines goes into the proxy's section, or after the
+    // file's last line in a section of its own: no line may take it for
+    // itself continued.
+    QTest::newRow("last line of the file ending in a backslash")
+        << general + "[Proxy-Settings]\nproxyType=3\nport\nhostName=proxy.example\\"
+        << QStringList { "5: port" };
+    QTest::newRow("section near the proxy's, the last line ending in a backslash")
+        << general + "[Proxy-Setings]\nproxyType=3\n[Sync]\nport=443\\"
+        << QStringList { "3: [Proxy-Setings]", "4: proxyType=3" };
     QTest::newRow("junk line in the proxy's section")
         << general + proxy + "\x01junk\n" << QStringList { "7: \x01junk" };
     // One byte of the proxy's lines as the Proxy page writes them: the
@@ -436,7 +445,8 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead()
     QFETCH(QStringList, unread);
 
     const SettingsFileCheck check = SettingsFileCheck::check(bytes);
-    QCOMPARE(check.unreadProxyLines, unread);
+    // One line each, so that a failure shows them.
+    QCOMPARE(check.unreadProxyLines.join(QLatin1Char('\n')), unread.join(QLatin1Char('\n')));
     QCOMPARE(check.isProxyInDoubt(), !unread.isEmpty());
     const QString key = SettingsFileCheck::proxyUnreadLinesKey();
     if (unread.isEmpty()) {
