@@ -895,15 +895,6 @@ QHash<QString, QStringList> textsOfKeptKeys(const Reading &reading)
     return texts;
 }
 
-// The proxy's settings are known only as the Proxy page writes them: one
-// section of their name, each of its keys there once, each one text without
-// a control character, and none of their keys, nor a name near them,
-// anywhere else. A section or a line the settings object reads otherwise,
-// but that may hold them, is left out as one that does not read: the proxy
-// is then in doubt. The settings object reads sections of one name as one,
-// and takes one of a key's lines without a word: which one the person meant
-// is not known.
-
 // Why the lines of a section may be the proxy's settings, but not as the
 // page writes them; empty for the proxy's one section and any other.
 QString proxySectionProblem(const Reading &reading, int s)
@@ -987,6 +978,14 @@ void leaveOutProxySection(Reading &reading, int s, const QString &problem)
     }
 }
 
+// The proxy's settings are known only as the Proxy page writes them: one
+// section of their name, each of its keys there once, each one text without
+// a control character, and none of their keys, nor a name near them,
+// anywhere else. A section or a line the settings object reads otherwise,
+// but that may hold them, is left out as one that does not read: the proxy
+// is then in doubt. The settings object reads sections of one name as one,
+// and takes one of a key's lines without a word: which one the person meant
+// is not known.
 void leaveOutProxyFormsThePageDoesNotWrite(Reading &reading)
 {
     for (int s = 0; s < reading.sections.size(); ++s) {
@@ -1284,15 +1283,21 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         return result;
     }
 
+    // The file as the settings object reads it.
     Reading reading(bytes);
     readSections(reading);
     readLines(reading);
     result.damagedValues = reading.damagedValues;
 
+    // The proxy's settings, known only as the Proxy page writes them; the
+    // lines that may hold them otherwise are left out.
     leaveOutProxyFormsThePageDoesNotWrite(reading);
     leaveOutLinesUnderUnreadProxyHeaders(reading);
+
     leaveOutOtherLinesOfKeysLeftOut(reading);
     result.keptTexts = textsOfKeptKeys(reading);
+    // The proxy is in doubt while a line of it did not read, or its type is
+    // not known.
     result.unreadProxyLines = listUnreadProxyLines(reading);
     if (result.unreadProxyLines.isEmpty()) {
         const QString header = leaveOutProxyWithoutType(reading, result.keptTexts);
