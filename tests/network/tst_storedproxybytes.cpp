@@ -131,7 +131,8 @@ QByteArray edited(const QByteArray &bytes, const Edit &edit)
             put = lines.at(section.first);
             for (int i = section.first + 1; i <= section.second; ++i) {
                 const QByteArray &line = lines.at(i);
-                put += changedLine(line, line.startsWith("proxyType=") ? edit.byte : edit.byte > 0);
+                put += changedLine(
+                    line, line.startsWith("proxyType=") ? edit.byte : (edit.byte > 0 ? 1 : 0));
             }
         } else if (edit.kind != Edit::LineDropped) {
             put = changedLine(lines.at(edit.line), edit.byte);
@@ -198,9 +199,9 @@ QString described(const QByteArray &bytes, const Edit &edit)
             .arg(line + 1)
             .arg(QString::fromLatin1(lines.at(line).chopped(1)));
     };
-    const QString place = edit.place < lines.size()
-        ? QStringLiteral("before %1").arg(lineName(edit.place))
-        : QStringLiteral("at the end");
+    const QString place = edit.place < 0 ? QString()
+        : edit.place < lines.size()      ? QStringLiteral("before %1").arg(lineName(edit.place))
+                                         : QStringLiteral("at the end");
     switch (edit.kind) {
     case Edit::LineDoubled:
         return QStringLiteral("%1 put in again%2 %3")
