@@ -623,94 +623,106 @@ bool isWideText(const QByteArray &bytes)
     return little || big;
 }
 
-} // namespace
-
-QString SettingsFileCheck::proxyUnreadLinesKey()
+// A section as the settings object finds it in its first pass over the file.
+struct Section
 {
-    return proxyPrefix() + QStringLiteral("unreadLines");
-}
+    int header; // -1 for the keys before the first header
+    int from;
+    int to;
+    bool closed;
+    bool runsOn; // its quotes or an escape swallowed the lines after it
+    QString prefix;
+};
 
-bool SettingsFileCheck::acceptsValue(const QVariant &value)
+// A line that gives a key or is left out.
+struct Entry
 {
-    return isStorableValue(value, isExtraSettingsType);
-}
+    int start = -1; // the bytes left out with it, when it is
+    int end = -1;
+    int section = 0; // the section it is read in
+    bool isHeader = false; // it stands for its section's header
+    QString key; // as the settings object stores it
+    QString prefix;
+    QStringList texts; // of its value
+    bool hasKey = false;
+    bool dropped = false;
+    QString problem;
+    QByteArray replacement; // what takes the place of the bytes left out
+    // Where the line it stands for starts, when that is before `start`
+    // (a header closed where its line ends leaves none of it out).
+    int lineStart = -1;
+    int lineEnd = -1; // where its line ends, before its line break
+    bool proxy = false; // it is, or may be, a line of the proxy's settings
+};
 
-SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
+// A file as the settings object reads it: its sections, and every line that
+// gives a key or is left out, in the order of the file.
+struct Reading
 {
-    SettingsFileCheck result;
-    const int size = bytes.size();
-    if (isWideText(bytes)) {
-        // Nothing of it reads as what it holds, the proxy's settings least
-        // of all.
-        result.fileRead = false;
-        result.fileError = QStringLiteral("its text is in UTF-16 or UTF-32, which is not read");
-        result.unreadProxyLines.append(QStringLiteral("0: ") + result.fileError);
-        return result;
-    }
-
-    // A UTF-8 byte-order mark makes the settings object decode every value
-    // as UTF-8; otherwise each byte is one Latin-1 character.
-    int position = 0;
-    const QTextCodec *codec = nullptr;
-    if (bytes.startsWith("\xef\xbb\xbf")) {
-        codec = QTextCodec::codecForName("UTF-8");
-        position = 3;
-    }
-
-    // The settings object finds the sections in a first pass and reads each
-    // one's lines in a second pass over its bytes alone, from the line break
-    // after its header to the start of the next header. Every section ends at
-    // the end of a line, so its lines read the same as in the first pass.
-    // Sections of the same name are read as one; a header that is never
-    // closed still opens a section, named by the rest of its line.
-    struct Section
+    explicit Reading(const QByteArray &data)
+        : bytes(data)
+        , size(data.size())
     {
-        int header; // -1 for the keys before the first header
-        int from;
-        int to;
-        bool closed;
-        bool runsOn; // its quotes or an escape swallowed the lines after it
-        QString prefix;
-        // Its name is near the proxy's, not the proxy's: its lines may be
-        // the proxy's settings, and none of them is taken for another's.
-        bool nearProxy = false;
-    };
-    QVector<Section> sections { { -1, position, size, true, false, QString() } };
+        // A UTF-8 byte-order mark makes the settings object decode every
+        // value as UTF-8; otherwise each byte is one Latin-1 character.
+        if (bytes.startsWith("\xef\xbb\xbf")) {
+            codec = QTextCodec::codecForName("UTF-8");
+            start = 3;
+        }
+    }
+
+    // The text of the bytes between `from` and `to`, up to a length no line
+    // of the browser's own reaches.
+    QString text(int from, int to) const
+    {
+        const QByteArray raw = bytes.mid(from, qMin(to - from, 4096));
+        return codec ? codec->toUnicode(raw) : QString::fromLatin1(raw.constData(), raw.size());
+    }
+
+    const QByteArray &bytes;
+    const int size;
+    const QTextCodec *codec = nullptr;
+    int start = 0; // where the first line is looked for
+    QVector<Section> sections;
+    QVector<Entry> entries;
+    // Where the values left out for their stored form are (start, end).
+    QVector<QPair<int, int>> damagedValues;
+};
+
+// The settings object finds the sections in a first pass and reads each
+// one's lines in a second pass over its bytes alone, from the line break
+// after its header to the start of the next header. Every section ends at
+// the end of a line, so its lines read the same as in the first pass.
+// Sections of the same name are read as one; a header that is never closed
+// still opens a section, named by the rest of its line.
+void readSections(Reading &reading)
+{
+    const QByteArray &bytes = reading.bytes;
+    int position = reading.start;
+    reading.sections = { { -1, position, reading.size, true, false, QString() } };
     Line line;
-    while (readLine(bytes, size, position, line)) {
+    while (readLine(bytes, reading.size, position, line)) {
         if (bytes.at(line.start) != '[')
             continue;
-        sections.last().to = line.start;
+        reading.sections.last().to = line.start;
         const int close = bytes.indexOf(']', line.start);
         // Quotes never closed run on to the end of the file: whatever came
         // after the header, the mended lines written after it too, would be
         // part of its name.
         const bool runsOn = line.openQuotes || swallowsLines(bytes, line);
         const bool closed = close >= 0 && close < line.start + line.length && !runsOn;
-        const QString prefix = sectionPrefix(bytes, line);
-        sections.append({ line.start, position, size, closed, runsOn, prefix,
-            !runsOn && prefix != proxyPrefix() && isProxySection(prefix) });
+        reading.sections.append(
+            { line.start, position, reading.size, closed, runsOn, sectionPrefix(bytes, line) });
     }
+}
 
-    // Every line that gives a key or is left out, in the order of the file.
-    struct Entry
-    {
-        int start = -1; // the bytes left out with it, when it is
-        int end = -1;
-        QString key; // as the settings object stores it
-        QString prefix;
-        QStringList texts; // of its value
-        bool hasKey = false;
-        bool dropped = false;
-        QString problem;
-        QByteArray replacement; // what takes the place of the bytes left out
-        // Where the line it stands for starts, when that is before `start`
-        // (a header closed where its line ends leaves none of it out).
-        int lineStart = -1;
-        int lineEnd = -1; // where its line ends, before its line break
-        bool proxy = false; // it is, or may be, a line of the proxy's settings
-    };
-    QVector<Entry> entries;
+// The lines of every section, each judged as the settings object reads it:
+// the keys they give and the lines that do not read, which are left out.
+void readLines(Reading &reading)
+{
+    const QByteArray &bytes = reading.bytes;
+    const int size = reading.size;
+    QVector<Entry> &entries = reading.entries;
     // The bytes a line takes with it: its own line break too, so that the
     // next line starts where it started.
     const auto lineEnd = [&](const Line &line) {
@@ -724,26 +736,21 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         return end;
     };
 
-    for (int s = 0; s < sections.size(); ++s) {
-        const Section &section = sections.at(s);
+    for (int s = 0; s < reading.sections.size(); ++s) {
+        const Section &section = reading.sections.at(s);
         const int headerEntry = entries.size();
-        if (!section.closed || section.nearProxy) {
+        if (!section.closed) {
             // The settings object names the section with the rest of the
             // header's line, and reads the lines under it into it. The kept
             // lines close the header where its line ends: the same section,
             // the same keys and values. Left out, its lines would join the
             // section above.
             Entry header;
+            header.section = s;
+            header.isHeader = true;
             header.prefix = section.prefix;
             header.dropped = true;
-            header.proxy = section.nearProxy;
-            if (section.nearProxy) {
-                header.start = section.header;
-                header.end = section.to;
-                header.problem = QStringLiteral("a section whose name is near the proxy's: the "
-                                                "lines under it may be the proxy's settings, and "
-                                                "are left out with it");
-            } else if (section.runsOn) {
+            if (section.runsOn) {
                 // Where its line ends is a guess: the lines under it go with
                 // it.
                 header.start = section.header;
@@ -762,13 +769,14 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         }
         int at = section.from;
         bool first = true;
+        Line line;
         while (readLine(bytes, section.to, at, line)) {
             // The mark is no blank: the settings object reads it as the start
             // of the first line unless a line break or a comment comes first.
             // Its key keeps the mark, and a line left out keeps its line
             // break, so that the mark does not join the next key's name.
             bool afterMark = false;
-            if (first && s == 0 && codec) {
+            if (first && s == 0 && reading.codec) {
                 afterMark = true;
                 for (int i = 3; i < line.start && afterMark; ++i)
                     afterMark = bytes.at(i) == ' ' || bytes.at(i) == '\t';
@@ -776,6 +784,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             first = false;
 
             Entry entry;
+            entry.section = s;
             entry.start = line.start;
             entry.end = afterMark ? line.start + line.length : lineEnd(line);
             entry.lineEnd = line.start + line.length;
@@ -795,21 +804,21 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
             // so that a reader of the original may blank them all.
             QString valueFault;
             if (line.equals >= 0) {
-                entry.texts
-                    = unescapedTexts(bytes, line.equals + 1, line.start + line.length, codec);
+                entry.texts = unescapedTexts(
+                    bytes, line.equals + 1, line.start + line.length, reading.codec);
                 for (const QString &text : qAsConst(entry.texts)) {
                     valueFault = valueProblem(text);
                     if (!valueFault.isEmpty()) {
-                        result.damagedValues.append({ line.equals + 1, line.start + line.length });
+                        reading.damagedValues.append(
+                            { line.equals + 1, line.start + line.length });
                         break;
                     }
                 }
             }
 
-            if (section.runsOn || section.nearProxy) {
+            if (section.runsOn) {
                 entry.start = entry.end = -1; // left out with its header
                 entry.dropped = true;
-                entry.proxy = section.nearProxy;
             } else if (line.openQuotes) {
                 entry.problem = QStringLiteral("quotes that are never closed");
             } else if (line.equals < 0) {
@@ -827,7 +836,7 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
         // A header that gives no key, mostly one cut short at the end of a
         // file cut short, is left out with the lines under it.
         const auto givesKey = [](const Entry &entry) { return entry.hasKey; };
-        if (!section.closed && !section.runsOn && !section.nearProxy
+        if (!section.closed && !section.runsOn
             && std::none_of(entries.cbegin() + headerEntry + 1, entries.cend(), givesKey)) {
             Entry &header = entries[headerEntry];
             header.start = section.header;
@@ -839,244 +848,366 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
                 entries[i].start = entries[i].end = -1; // left out with its header
         }
     }
+}
 
-    // The proxy's settings are known only as the Proxy page writes them: its
-    // keys in its own section, each one text without a control character.
-    // A line the settings object reads otherwise, but that may hold them, is
-    // left out as one that does not read: the proxy is then in doubt.
+// The entries in the order the settings object reads them: sections in the
+// order of their names, where a key given more than once keeps the value
+// read last.
+QVector<int> inReadingOrder(const Reading &reading)
+{
+    QVector<int> order(reading.entries.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return reading.entries.at(a).prefix < reading.entries.at(b).prefix;
+    });
+    return order;
+}
+
+// When the line a key's value is taken from is left out, the key's other
+// lines go too: one of them would give the key a value the file did not
+// give it.
+void leaveOutOtherLinesOfKeysLeftOut(Reading &reading)
+{
+    QHash<QString, int> lastLine;
+    for (int i : inReadingOrder(reading)) {
+        const Entry &entry = reading.entries.at(i);
+        if (entry.hasKey)
+            lastLine.insert(entry.key, i);
+    }
+    for (Entry &entry : reading.entries) {
+        if (!entry.hasKey || entry.dropped
+            || !reading.entries.at(lastLine.value(entry.key)).dropped)
+            continue;
+        entry.dropped = true;
+        entry.problem = QStringLiteral("its key is given again by a line that does not read");
+    }
+}
+
+QHash<QString, QStringList> textsOfKeptKeys(const Reading &reading)
+{
+    QHash<QString, QStringList> texts;
+    for (int i : inReadingOrder(reading)) {
+        const Entry &entry = reading.entries.at(i);
+        if (entry.hasKey && !entry.dropped)
+            texts.insert(entry.key, entry.texts);
+    }
+    return texts;
+}
+
+// Why the lines of a section may be the proxy's settings, but not as the
+// page writes them; empty for the proxy's one section and any other.
+QString proxySectionProblem(const Reading &reading, int s)
+{
+    const Section &section = reading.sections.at(s);
+    // Left out with its header all the same.
+    if (section.runsOn)
+        return QString();
+    if (section.prefix != proxyPrefix()) {
+        if (!isProxySection(section.prefix))
+            return QString();
+        return QStringLiteral("a section whose name is near the proxy's: the lines under it may "
+                              "be the proxy's settings, and are left out with it");
+    }
+    for (int before = 0; before < s; ++before) {
+        const Section &other = reading.sections.at(before);
+        if (!other.runsOn && other.prefix == proxyPrefix())
+            return QStringLiteral("a second section of the proxy's settings: the lines under it "
+                                  "are left out with it");
+    }
+    return QString();
+}
+
+// Why a line that reads may be one of the proxy's settings, but not as the
+// page writes it; empty when it is, or has nothing of them. `lines` counts
+// the lines of each key.
+QString proxyLineProblem(
+    const Reading &reading, const Entry &entry, const QHash<QString, int> &lines)
+{
+    if (!entry.key.startsWith(proxyPrefix())) {
+        if (!isNearProxyKey(entry.key))
+            return QString();
+        return QStringLiteral("a key near one of the proxy's, in another section");
+    }
+    const QString name = entry.key.mid(proxyPrefix().size());
+    bool control = false;
+    for (int i = entry.start; i < entry.lineEnd && !control; ++i) {
+        const uchar ch = uchar(reading.bytes.at(i));
+        control = (ch < 0x20 && ch != '\t') || ch == 0x7f;
+    }
+    if (entry.prefix != proxyPrefix())
+        return QStringLiteral("a key of the proxy's settings outside their section");
+    if (!isProxyKeyName(name))
+        return QStringLiteral("a key the proxy's settings do not have");
+    if (control)
+        return QStringLiteral("a control character in a line of the proxy's settings");
+    if (entry.texts.size() != 1 && name != QLatin1String("unreadLines"))
+        return QStringLiteral("a list where the proxy's settings hold one value");
+    if (lines.value(entry.key) > 1)
+        return QStringLiteral("a key of the proxy's settings given more than once");
+    return QString();
+}
+
+// Leaves section `s` out with all its lines, as the proxy's settings.
+void leaveOutProxySection(Reading &reading, int s, const QString &problem)
+{
+    const Section &section = reading.sections.at(s);
+    QVector<Entry> &entries = reading.entries;
+    auto header = std::find_if(entries.begin(), entries.end(),
+        [s](const Entry &entry) { return entry.section >= s; });
+    if (header == entries.end() || header->section != s || !header->isHeader) {
+        Entry entry;
+        entry.section = s;
+        entry.isHeader = true;
+        entry.prefix = section.prefix;
+        header = entries.insert(header, entry);
+    }
+    header->start = section.header;
+    header->end = section.to;
+    header->lineStart = -1;
+    header->replacement.clear();
+    header->dropped = true;
+    header->proxy = true;
+    header->problem = problem;
     for (Entry &entry : entries) {
+        if (entry.section != s || entry.isHeader)
+            continue;
+        entry.start = entry.end = -1; // left out with its header
+        entry.dropped = true;
+        entry.proxy = true;
+    }
+}
+
+// The proxy's settings are known only as the Proxy page writes them: one
+// section of their name, each of its keys there once, each one text without
+// a control character, and none of their keys, nor a name near them,
+// anywhere else. A section or a line the settings object reads otherwise,
+// but that may hold them, is left out as one that does not read: the proxy
+// is then in doubt. The settings object reads sections of one name as one,
+// and takes one of a key's lines without a word: which one the person meant
+// is not known.
+void leaveOutProxyFormsThePageDoesNotWrite(Reading &reading)
+{
+    for (int s = 0; s < reading.sections.size(); ++s) {
+        const QString problem = proxySectionProblem(reading, s);
+        if (!problem.isEmpty())
+            leaveOutProxySection(reading, s, problem);
+    }
+    QHash<QString, int> lines;
+    for (const Entry &entry : qAsConst(reading.entries)) {
+        if (entry.hasKey && entry.key.startsWith(proxyPrefix()))
+            ++lines[entry.key];
+    }
+    for (Entry &entry : reading.entries) {
         if (!entry.hasKey || entry.dropped)
             continue;
-        QString problem;
-        if (entry.key.startsWith(proxyPrefix())) {
-            const QString name = entry.key.mid(proxyPrefix().size());
-            bool control = false;
-            for (int i = entry.start; i < entry.lineEnd && !control; ++i) {
-                const uchar ch = uchar(bytes.at(i));
-                control = (ch < 0x20 && ch != '\t') || ch == 0x7f;
-            }
-            if (entry.prefix != proxyPrefix())
-                problem = QStringLiteral("a key of the proxy's settings outside their section");
-            else if (!isProxyKeyName(name))
-                problem = QStringLiteral("a key the proxy's settings do not have");
-            else if (control)
-                problem = QStringLiteral("a control character in a line of the proxy's settings");
-            else if (entry.texts.size() != 1 && name != QLatin1String("unreadLines"))
-                problem = QStringLiteral("a list where the proxy's settings hold one value");
-        } else if (isNearProxyKey(entry.key)) {
-            problem = QStringLiteral("a key near one of the proxy's, in another section");
-        }
+        const QString problem = proxyLineProblem(reading, entry, lines);
         if (problem.isEmpty())
             continue;
         entry.dropped = true;
         entry.proxy = true;
         entry.problem = problem;
     }
+}
 
-    // The lines left out and, read line by line as a person reads the file,
-    // what they may have held of the proxy's settings. A damaged line may
-    // have stood for a header (one that lost a bracket) or swallowed the
-    // lines after it: each line counts in the section of the header above
-    // it. A header closed where its line ends did not read, yet the lines
-    // under it keep their section: only its own line is in doubt.
-    QVector<QPair<int, int>> leftOut;
-    QVector<QPair<int, int>> unread;
-    QVector<QPair<int, int>> proxyLeftOut;
-    const auto leftOutLines = [&] {
-        leftOut.clear();
-        unread.clear();
-        proxyLeftOut.clear();
-        for (const Entry &entry : qAsConst(entries)) {
+// The bytes of the lines left out (start, end): `leftOut` of those that
+// leave their bytes out, `unread` of all of them, from the start of the line
+// each stands for, and `proxy` of those that are, or may be, the proxy's
+// (of the others under its name, their first line: the lines their quotes
+// swallowed are placed below).
+struct LeftOut
+{
+    explicit LeftOut(const Reading &reading)
+    {
+        for (const Entry &entry : reading.entries) {
             if (!entry.dropped || entry.start < 0)
                 continue;
             const int from = entry.lineStart >= 0 ? entry.lineStart : entry.start;
             if (entry.lineStart < 0)
                 leftOut.append({ from, entry.end });
             unread.append({ from, entry.end });
-            // Its first line: the lines its quotes swallowed are placed below.
-            // All of it when it is the proxy's as the settings object reads
-            // it (the lines of a section near the proxy's).
             if (entry.proxy) {
-                proxyLeftOut.append({ from, entry.end });
+                proxy.append({ from, entry.end });
             } else if (entry.prefix == proxyPrefix() || entry.key.startsWith(proxyPrefix())) {
                 int firstEnd = from;
-                while (firstEnd < entry.end && bytes.at(firstEnd) != '\n'
-                    && bytes.at(firstEnd) != '\r')
+                while (firstEnd < entry.end && reading.bytes.at(firstEnd) != '\n'
+                    && reading.bytes.at(firstEnd) != '\r')
                     ++firstEnd;
-                proxyLeftOut.append({ from, firstEnd });
+                proxy.append({ from, firstEnd });
             }
         }
-    };
-    const auto overlaps = [](const QVector<QPair<int, int>> &ranges, int from, int to) {
+    }
+
+    static bool overlaps(const QVector<QPair<int, int>> &ranges, int from, int to)
+    {
         for (const QPair<int, int> &range : ranges) {
             if (range.first < to && from < range.second)
                 return true;
         }
         return false;
-    };
-    // Calls `found` with each line (its number, start and end) that may
-    // hold the proxy's settings and did not read where they belong: left
-    // out, or under a header of the proxy's that was.
-    const auto proxyLines = [&](const std::function<void(int, int, int)> &found) {
-        QString plainPrefix;
-        // Whether the header of the lines read now did not read: they would
-        // be in another section, or none, had it read.
-        bool underLeftOutHeader = false;
-        int number = 1;
-        for (int at = codec ? 3 : 0; at < size; ++number) {
-            int end = at;
-            while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
-                ++end;
-            int from = at;
-            int to = end;
-            // A mark in mid-file is no character a person sees.
-            const auto isMarkAt = [&](int i) {
-                return i + 3 <= to && bytes.at(i) == '\xef' && bytes.at(i + 1) == '\xbb'
-                    && bytes.at(i + 2) == '\xbf';
-            };
-            while (from < to
-                && (bytes.at(from) == ' ' || bytes.at(from) == '\t' || isMarkAt(from)))
-                from += isMarkAt(from) ? 3 : 1;
-            while (to > from && (bytes.at(to - 1) == ' ' || bytes.at(to - 1) == '\t'))
-                --to;
-            bool aboutProxy = overlaps(proxyLeftOut, at, end);
-            if (from < to && bytes.at(from) != ';') {
-                const int equals = bytes.indexOf('=', from);
-                const bool hasEquals = equals >= 0 && equals < to;
-                if (bytes.at(from) == '[' || (bytes.at(to - 1) == ']' && !hasEquals)) {
-                    const int nameStart = bytes.at(from) == '[' ? from + 1 : from;
-                    const int close = bytes.indexOf(']', nameStart);
-                    const int nameEnd = close >= 0 && close < to ? close : to;
-                    const QByteArray name = bytes.mid(nameStart, nameEnd - nameStart);
-                    plainPrefix = prefixOfName(name);
-                    underLeftOutHeader = overlaps(leftOut, at, end);
-                    // A header cut short by the end of the file, however
-                    // little of it is left, may have been the proxy's.
-                    const bool cutShort = end == size && nameEnd == to && bytes.at(from) == '[';
-                    // A bracket before a key of the proxy's makes a header.
-                    QString key;
-                    appendUnescapedKey(
-                        bytes, nameStart, hasEquals && equals < nameEnd ? equals : nameEnd, key);
-                    aboutProxy = aboutProxy || isProxySection(plainPrefix) || isNearProxyKey(key)
-                        || (cutShort
-                            && proxyPrefix().toLower().startsWith(
-                                QString::fromLatin1(name.trimmed()).toLower()));
-                } else {
-                    aboutProxy = aboutProxy || isProxySection(plainPrefix);
-                    // A line that lost its equals sign names its key with
-                    // all it holds.
-                    if (!aboutProxy) {
-                        int keyEnd = hasEquals ? equals : to;
-                        while (keyEnd > from
-                            && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
-                            --keyEnd;
-                        QString key = plainPrefix;
-                        appendUnescapedKey(bytes, from, keyEnd, key);
-                        aboutProxy = key.startsWith(proxyPrefix()) || isNearProxyKey(key);
-                    }
+    }
+
+    QVector<QPair<int, int>> leftOut;
+    QVector<QPair<int, int>> unread;
+    QVector<QPair<int, int>> proxy;
+};
+
+// Calls `found` with each line (its number, start and end) that may hold
+// the proxy's settings and did not read where they belong: left out, or
+// under a header of the proxy's that was. The file is read line by line as
+// a person reads it: a damaged line may have stood for a header (one that
+// lost a bracket) or swallowed the lines after it, and each line counts in
+// the section of the header above it. A header closed where its line ends
+// did not read, yet the lines under it keep their section: only its own
+// line is in doubt.
+void forEachUnreadProxyLine(
+    const Reading &reading, const LeftOut &left, const std::function<void(int, int, int)> &found)
+{
+    const QByteArray &bytes = reading.bytes;
+    const int size = reading.size;
+    QString plainPrefix;
+    // Whether the header of the lines read now did not read: they would
+    // be in another section, or none, had it read.
+    bool underLeftOutHeader = false;
+    int number = 1;
+    for (int at = reading.start; at < size; ++number) {
+        int end = at;
+        while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        int from = at;
+        int to = end;
+        // A mark in mid-file is no character a person sees.
+        const auto isMarkAt = [&](int i) {
+            return i + 3 <= to && bytes.at(i) == '\xef' && bytes.at(i + 1) == '\xbb'
+                && bytes.at(i + 2) == '\xbf';
+        };
+        while (from < to && (bytes.at(from) == ' ' || bytes.at(from) == '\t' || isMarkAt(from)))
+            from += isMarkAt(from) ? 3 : 1;
+        while (to > from && (bytes.at(to - 1) == ' ' || bytes.at(to - 1) == '\t'))
+            --to;
+        bool aboutProxy = LeftOut::overlaps(left.proxy, at, end);
+        if (from < to && bytes.at(from) != ';') {
+            const int equals = bytes.indexOf('=', from);
+            const bool hasEquals = equals >= 0 && equals < to;
+            if (bytes.at(from) == '[' || (bytes.at(to - 1) == ']' && !hasEquals)) {
+                const int nameStart = bytes.at(from) == '[' ? from + 1 : from;
+                const int close = bytes.indexOf(']', nameStart);
+                const int nameEnd = close >= 0 && close < to ? close : to;
+                const QByteArray name = bytes.mid(nameStart, nameEnd - nameStart);
+                plainPrefix = prefixOfName(name);
+                underLeftOutHeader = LeftOut::overlaps(left.leftOut, at, end);
+                // A header cut short by the end of the file, however
+                // little of it is left, may have been the proxy's.
+                const bool cutShort = end == size && nameEnd == to && bytes.at(from) == '[';
+                // A bracket before a key of the proxy's makes a header.
+                QString key;
+                appendUnescapedKey(
+                    bytes, nameStart, hasEquals && equals < nameEnd ? equals : nameEnd, key);
+                aboutProxy = aboutProxy || isProxySection(plainPrefix) || isNearProxyKey(key)
+                    || (cutShort
+                        && proxyPrefix().toLower().startsWith(
+                            QString::fromLatin1(name.trimmed()).toLower()));
+            } else {
+                aboutProxy = aboutProxy || isProxySection(plainPrefix);
+                // A line that lost its equals sign names its key with
+                // all it holds.
+                if (!aboutProxy) {
+                    int keyEnd = hasEquals ? equals : to;
+                    while (keyEnd > from
+                        && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
+                        --keyEnd;
+                    QString key = plainPrefix;
+                    appendUnescapedKey(bytes, from, keyEnd, key);
+                    aboutProxy = key.startsWith(proxyPrefix()) || isNearProxyKey(key);
                 }
             }
-            if (aboutProxy && from < to && (underLeftOutHeader || overlaps(unread, at, end)))
-                found(number, at, end);
-            at = end;
-            if (at < size) {
+        }
+        if (aboutProxy && from < to
+            && (underLeftOutHeader || LeftOut::overlaps(left.unread, at, end)))
+            found(number, at, end);
+        at = end;
+        if (at < size) {
+            ++at;
+            if (bytes.at(at - 1) == '\r' && at < size && bytes.at(at) == '\n')
                 ++at;
-                if (bytes.at(at - 1) == '\r' && at < size && bytes.at(at) == '\n')
-                    ++at;
-            }
         }
-    };
-
-    // The lines under a header of the proxy's that did not read are read in
-    // the section above it: they go with it, not to be taken for another
-    // section's.
-    leftOutLines();
-    if (!leftOut.isEmpty()) {
-        proxyLines([&](int, int from, int to) {
-            if (overlaps(unread, from, to))
-                return;
-            for (Entry &entry : entries) {
-                if (entry.dropped || entry.start < from || entry.start >= to)
-                    continue;
-                entry.dropped = true;
-                entry.proxy = true;
-                entry.problem = QStringLiteral("a line of the proxy's settings under a header "
-                                               "that does not read");
-            }
-        });
     }
+}
 
-    // Where a key is given more than once, the settings object keeps the value
-    // read last, reading the sections in the order of their names. When that
-    // line is left out, the key's other lines go too: one of them would give
-    // the key a value the file did not give it.
-    QVector<int> order(entries.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-        [&](int a, int b) { return entries.at(a).prefix < entries.at(b).prefix; });
-    QHash<QString, int> lastLine;
-    for (int i : qAsConst(order)) {
-        const Entry &entry = entries.at(i);
-        if (entry.hasKey)
-            lastLine.insert(entry.key, i);
-    }
-    for (Entry &entry : entries) {
-        if (!entry.hasKey || entry.dropped || !entries.at(lastLine.value(entry.key)).dropped)
-            continue;
-        entry.dropped = true;
-        entry.problem = QStringLiteral("its key is given again by a line that does not read");
-    }
-
-    for (int i : qAsConst(order)) {
-        const Entry &entry = entries.at(i);
-        if (entry.hasKey && !entry.dropped)
-            result.keptTexts.insert(entry.key, entry.texts);
-    }
-
-    leftOutLines();
-    if (!unread.isEmpty()) {
-        proxyLines([&](int number, int from, int to) {
-            // Kept whole for repair, up to a length no line of the
-            // browser's own reaches.
-            const QByteArray raw = bytes.mid(from, qMin(to - from, 4096));
-            result.unreadProxyLines.append(QStringLiteral("%1: %2").arg(number).arg(
-                codec ? codec->toUnicode(raw) : QString::fromLatin1(raw.constData(), raw.size())));
-        });
-    }
-
-    // The proxy's section without its type, the lines that read or not: the
-    // proxy it held is not known (a line lost, or the file cut short).
-    const QString typeKey = proxyPrefix() + QStringLiteral("proxyType");
-    if (result.unreadProxyLines.isEmpty() && !result.keptTexts.contains(typeKey)
-        && !result.keptTexts.contains(proxyUnreadLinesKey())) {
-        for (const Section &section : qAsConst(sections)) {
-            if (section.prefix != proxyPrefix())
+// The lines under a header of the proxy's that did not read are read in the
+// section above it: they go with it, not to be taken for another section's.
+void leaveOutLinesUnderUnreadProxyHeaders(Reading &reading)
+{
+    const LeftOut left(reading);
+    if (left.leftOut.isEmpty())
+        return;
+    forEachUnreadProxyLine(reading, left, [&](int, int from, int to) {
+        if (LeftOut::overlaps(left.unread, from, to))
+            return;
+        for (Entry &entry : reading.entries) {
+            if (entry.dropped || entry.start < from || entry.start >= to)
                 continue;
-            Entry entry;
-            entry.start = entry.end = section.header;
             entry.dropped = true;
-            entry.problem = QStringLiteral("the proxy's settings without their type");
-            // In the order of the file.
-            auto after = std::find_if(entries.begin(), entries.end(),
-                [&](const Entry &other) { return other.start > section.header; });
-            entries.insert(after, entry);
-            int end = section.header;
-            while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
-                ++end;
-            const QByteArray raw = bytes.mid(section.header, qMin(end - section.header, 4096));
-            result.unreadProxyLines.append(
-                QStringLiteral("%1: %2")
-                    .arg(LineCounter(bytes).lineAt(section.header))
-                    .arg(codec ? codec->toUnicode(raw)
-                               : QString::fromLatin1(raw.constData(), raw.size())));
-            break;
+            entry.proxy = true;
+            entry.problem = QStringLiteral("a line of the proxy's settings under a header "
+                                           "that does not read");
         }
-    }
+    });
+}
 
+// The proxy's lines that did not read, each as "N: text".
+QStringList listUnreadProxyLines(const Reading &reading)
+{
+    QStringList lines;
+    const LeftOut left(reading);
+    if (left.unread.isEmpty())
+        return lines;
+    forEachUnreadProxyLine(reading, left, [&](int number, int from, int to) {
+        // Kept whole for repair.
+        lines.append(QStringLiteral("%1: %2").arg(number).arg(reading.text(from, to)));
+    });
+    return lines;
+}
+
+// The proxy's section without its type, the lines that read or not: the
+// proxy it held is not known (a line lost, or the file cut short). Its
+// header is then left in doubt, as "N: text"; nothing when it has a type,
+// or the proxy is in doubt already.
+QString leaveOutProxyWithoutType(Reading &reading, const QHash<QString, QStringList> &kept)
+{
+    if (kept.contains(proxyPrefix() + QStringLiteral("proxyType"))
+        || kept.contains(SettingsFileCheck::proxyUnreadLinesKey()))
+        return QString();
+    for (int s = 0; s < reading.sections.size(); ++s) {
+        const Section &section = reading.sections.at(s);
+        if (section.prefix != proxyPrefix())
+            continue;
+        Entry entry;
+        entry.section = s;
+        entry.start = entry.end = section.header;
+        entry.dropped = true;
+        entry.problem = QStringLiteral("the proxy's settings without their type");
+        // In the order of the file.
+        auto after = std::find_if(reading.entries.begin(), reading.entries.end(),
+            [&](const Entry &other) { return other.start > section.header; });
+        reading.entries.insert(after, entry);
+        int end = section.header;
+        while (end < reading.size && reading.bytes.at(end) != '\n' && reading.bytes.at(end) != '\r')
+            ++end;
+        return QStringLiteral("%1: %2")
+            .arg(LineCounter(reading.bytes).lineAt(section.header))
+            .arg(reading.text(section.header, end));
+    }
+    return QString();
+}
+
+// The file without the lines left out, and why each was.
+void writeReadableLines(const Reading &reading, SettingsFileCheck &result)
+{
+    const QByteArray &bytes = reading.bytes;
     LineCounter lines(bytes);
     int kept = 0; // the bytes before this were judged
-    for (const Entry &entry : qAsConst(entries)) {
+    for (const Entry &entry : reading.entries) {
         if (!entry.dropped || entry.start < 0)
             continue;
         result.readableLines += bytes.mid(kept, entry.start - kept);
@@ -1089,8 +1220,92 @@ SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
     // Without a mark of its own at the start, the file is read byte by byte;
     // when the lines left out bring a later mark to the start, a line break
     // before it keeps it one of the characters of its line.
-    if (!codec && result.readableLines.startsWith("\xef\xbb\xbf"))
+    if (!reading.codec && result.readableLines.startsWith("\xef\xbb\xbf"))
         result.readableLines.prepend('\n');
+}
+
+// Where in readable lines the record of the proxy's lines that did not read
+// goes: in the proxy's section, in place of the record kept there (`from`
+// to `to`), or else right after its header, at the end of the header's
+// line (`from` and `to` there, `afterHeader`); -1 when there is no section
+// of the proxy's.
+struct RecordPlace
+{
+    explicit RecordPlace(const QByteArray &lines)
+    {
+        Reading reading(lines);
+        readSections(reading);
+        readLines(reading);
+        for (int s = 0; s < reading.sections.size(); ++s) {
+            const Section &section = reading.sections.at(s);
+            if (section.runsOn || section.prefix != proxyPrefix())
+                continue;
+            from = to = section.from;
+            afterHeader = true;
+            for (const Entry &entry : qAsConst(reading.entries)) {
+                if (entry.section == s && entry.start >= 0
+                    && entry.key == SettingsFileCheck::proxyUnreadLinesKey()) {
+                    from = entry.start;
+                    to = entry.end;
+                    afterHeader = false;
+                }
+            }
+            return;
+        }
+    }
+
+    int from = -1;
+    int to = -1;
+    bool afterHeader = false;
+};
+
+} // namespace
+
+QString SettingsFileCheck::proxyUnreadLinesKey()
+{
+    return proxyPrefix() + QStringLiteral("unreadLines");
+}
+
+bool SettingsFileCheck::acceptsValue(const QVariant &value)
+{
+    return isStorableValue(value, isExtraSettingsType);
+}
+
+SettingsFileCheck SettingsFileCheck::check(const QByteArray &bytes)
+{
+    SettingsFileCheck result;
+    if (isWideText(bytes)) {
+        // Nothing of it reads as what it holds, the proxy's settings least
+        // of all.
+        result.fileRead = false;
+        result.fileError = QStringLiteral("its text is in UTF-16 or UTF-32, which is not read");
+        result.unreadProxyLines.append(QStringLiteral("0: ") + result.fileError);
+        return result;
+    }
+
+    // The file as the settings object reads it.
+    Reading reading(bytes);
+    readSections(reading);
+    readLines(reading);
+    result.damagedValues = reading.damagedValues;
+
+    // The proxy's settings, known only as the Proxy page writes them; the
+    // lines that may hold them otherwise are left out.
+    leaveOutProxyFormsThePageDoesNotWrite(reading);
+    leaveOutLinesUnderUnreadProxyHeaders(reading);
+
+    leaveOutOtherLinesOfKeysLeftOut(reading);
+    result.keptTexts = textsOfKeptKeys(reading);
+    // The proxy is in doubt while a line of it did not read, or its type is
+    // not known.
+    result.unreadProxyLines = listUnreadProxyLines(reading);
+    if (result.unreadProxyLines.isEmpty()) {
+        const QString header = leaveOutProxyWithoutType(reading, result.keptTexts);
+        if (!header.isEmpty())
+            result.unreadProxyLines.append(header);
+    }
+
+    writeReadableLines(reading, result);
     return result;
 }
 
@@ -1131,14 +1346,24 @@ QByteArray SettingsFileCheck::mendedLines() const
     QByteArrayList items;
     for (const QString &line : qAsConst(unread))
         items.append(escapedText(line));
-    // After a line break of its own: a backslash at the very end of the
-    // kept lines would take the first one for an escape.
+    const QByteArray record = "unreadLines=" + items.join(", ") + '\n';
+    // One line in the proxy's one section, as the page's own lines are. Its
+    // header's line ends where a line break or a comment starts: a line of
+    // its own never joins another there.
+    const RecordPlace place(readableLines);
     QByteArray mended = readableLines;
+    if (place.afterHeader && place.from == mended.size())
+        return mended + '\n' + record;
+    if (place.afterHeader)
+        return mended.insert(place.from, '\n' + record.chopped(1));
+    if (place.from >= 0)
+        return mended.replace(place.from, place.to - place.from, record);
+    // A section of its own, after a line break of its own: a backslash at
+    // the very end of the kept lines would take the first one for an
+    // escape.
     if (!mended.isEmpty())
         mended += "\n\n";
-    // Sections of one name are read as one, and this line comes after
-    // every other line of the proxy's section.
-    return mended + "[Proxy-Settings]\nunreadLines=" + items.join(", ") + '\n';
+    return mended + "[Proxy-Settings]\n" + record;
 }
 
 QByteArray SettingsFileCheck::proxySection() const

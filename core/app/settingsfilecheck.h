@@ -59,7 +59,9 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     // (isProxyInDoubt()) the proxy's lines that did not read, under
     // proxyUnreadLinesKey(), so that this start and every later one refuse
     // the proxy until a choice is saved. The lines are kept as a text list,
-    // which any reader of the file reads as a value like any other.
+    // which any reader of the file reads as a value like any other, on one
+    // line in the proxy's one section: in place of the list a start before
+    // kept, which they join, or right after the section's header.
     QByteArray mendedLines() const;
     static QString proxyUnreadLinesKey();
     // The proxy's settings as the browser goes by them (those of the mended
@@ -69,11 +71,12 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     // Empty when the mended lines hold nothing of the proxy.
     QByteArray proxySection() const;
     // Whether the proxy's settings are in doubt. They are known only in one
-    // of two forms: a "[Proxy-Settings]" section as the Proxy page writes
-    // it (its type there, each of its keys one it writes, one text without a
-    // control character), or none at all, with no line that did not read
-    // and may have held it, and no key of it anywhere else. Anything else
-    // leaves the lines that may hold it out, as lines that do not read:
+    // of two forms: one "[Proxy-Settings]" section as the Proxy page writes
+    // it (its type there, each of its keys one it writes, given once, one
+    // text without a control character), or none at all, with no line that
+    // did not read and may have held it, and no key of it anywhere else.
+    // Anything else leaves the lines that may hold it out, as lines that do
+    // not read:
     // - a line that did not read under a header of the proxy's section or
     //   one that names a key of it, read line by line as a person reads the
     //   file (a header without one of its brackets or after a byte-order
@@ -84,6 +87,10 @@ struct KELVRA_CORE_EXPORT SettingsFileCheck
     //   with more after it),
     //   with all its lines, and a header cut short at the end of the file
     //   that may have been the proxy's;
+    // - a second section of the proxy's name (the settings object reads
+    //   sections of one name as one), with all its lines;
+    // - every line of a key of the proxy's given more than once (the
+    //   settings object takes one of them without a word);
     // - a key near the proxy's type (or the key below) in another section,
     //   a key the proxy's section does not have, or one of its keys
     //   written out in another section;

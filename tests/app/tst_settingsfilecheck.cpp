@@ -322,8 +322,19 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
         << "[General]\ninstalled=tr\"ue\n" + proxy
         << QStringList { "3: [Proxy-Settings]", "4: proxyType=3", "5: hostName=proxy.example",
                "6: port=3128" };
+    // Its port is then given twice.
     QTest::newRow("next header without its bracket, its keys in the proxy's section")
-        << general + proxy + "Sync]\nport=443\n" << QStringList { "7: Sync]" };
+        << general + proxy + "Sync]\nport=443\n"
+        << QStringList { "6: port=3128", "7: Sync]", "8: port=443" };
+    // The record of the lines goes into the proxy's section, or after the
+    // file's last line in a section of its own: no line may take it for
+    // itself continued.
+    QTest::newRow("last line of the file ending in a backslash")
+        << general + "[Proxy-Settings]\nproxyType=3\nport\nhostName=proxy.example\\"
+        << QStringList { "5: port" };
+    QTest::newRow("section near the proxy's, the last line ending in a backslash")
+        << general + "[Proxy-Setings]\nproxyType=3\n[Sync]\nport=443\\"
+        << QStringList { "3: [Proxy-Setings]", "4: proxyType=3" };
     QTest::newRow("junk line in the proxy's section")
         << general + proxy + "\x01junk\n" << QStringList { "7: \x01junk" };
     // One byte of the proxy's lines as the Proxy page writes them: the
@@ -350,6 +361,16 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
     QTest::newRow("a letter lost from the header's name")
         << general + "[Proxy-Setings]\n" + keys
         << QStringList { "3: [Proxy-Setings]" } + keysUnread;
+    // Two bytes of the name wrong, or its first five letters closed by a
+    // bracket: all of it is the proxy's, in doubt.
+    QTest::newRow("two letters of the header's name swapped")
+        << general + "[Proxy-Setitngs]\n" + keys + sync
+        << QStringList { "3: [Proxy-Setitngs]" } + keysUnread;
+    QTest::newRow("header's name closed after five letters")
+        << general + "[Proxy]-Settings]\n" + keys + sync
+        << QStringList { "3: [Proxy]-Settings]" } + keysUnread;
+    QTest::newRow("two letters of the type's key swapped in another section")
+        << general + "[Sync]\nproyxType=3\n" << QStringList { "4: proyxType=3" };
     QTest::newRow("header cut short at the end of the file")
         << general + "[Pro" << QStringList { "3: [Pro" };
     QTest::newRow("header and nothing else at the end of the file")
@@ -383,6 +404,32 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead_data()
     QTest::newRow("key written out in the general section, reading")
         << general + "Proxy-Settings\\proxyType=3\n"
         << QStringList { "3: Proxy-Settings\\proxyType=3" };
+    // The settings object takes one of the lines of a key given twice, and
+    // reads sections of one name as one: which proxy was meant is not known.
+    QTest::newRow("second type line")
+        << general + proxy + "proxyType=2\n" + sync
+        << QStringList { "4: proxyType=3", "7: proxyType=2" };
+    QTest::newRow("second type line before the first")
+        << general + "[Proxy-Settings]\nproxyType=2\nhostName=proxy.example\nproxyType=3\n"
+        << QStringList { "4: proxyType=2", "6: proxyType=3" };
+    QTest::newRow("the same type line twice")
+        << general + proxy + "proxyType=3\n" << QStringList { "4: proxyType=3", "7: proxyType=3" };
+    QTest::newRow("host given twice")
+        << general + proxy + "hostName=other.example\n"
+        << QStringList { "5: hostName=proxy.example", "7: hostName=other.example" };
+    QTest::newRow("second section with a type")
+        << general + proxy + sync + "[Proxy-Settings]\nproxyType=2\n"
+        << QStringList { "4: proxyType=3", "10: [Proxy-Settings]", "11: proxyType=2" };
+    QTest::newRow("second section before the first")
+        << general + "[Proxy-Settings]\nproxyType=2\n" + proxy
+        << QStringList { "4: proxyType=2", "5: [Proxy-Settings]", "6: proxyType=3",
+               "7: hostName=proxy.example", "8: port=3128" };
+    QTest::newRow("second section with other keys")
+        << general + proxy + "[Proxy-Settings]\nusername=me\n" + sync
+        << QStringList { "7: [Proxy-Settings]", "8: username=me" };
+    QTest::newRow("second section named with an escape")
+        << general + proxy + "[Proxy%2DSettings]\nproxyType=2\n"
+        << QStringList { "4: proxyType=3", "7: [Proxy%2DSettings]", "8: proxyType=2" };
     QTest::newRow("damage elsewhere") << general + "afterLaunch\n" + proxy + sync << QStringList {};
     QTest::newRow("another section's header damaged, no proxy")
         << general + "[Web-Settings}\nhomePage=x\n" + sync << QStringList {};
@@ -398,7 +445,8 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead()
     QFETCH(QStringList, unread);
 
     const SettingsFileCheck check = SettingsFileCheck::check(bytes);
-    QCOMPARE(check.unreadProxyLines, unread);
+    // One line each, so that a failure shows them.
+    QCOMPARE(check.unreadProxyLines.join(QLatin1Char('\n')), unread.join(QLatin1Char('\n')));
     QCOMPARE(check.isProxyInDoubt(), !unread.isEmpty());
     const QString key = SettingsFileCheck::proxyUnreadLinesKey();
     if (unread.isEmpty()) {
@@ -419,7 +467,16 @@ void SettingsFileCheckTest::proxyLinesThatDoNotRead()
     QVariant fromFile;
     stream >> fromFile;
     QCOMPARE(fromFile.toStringList(), unread);
-    const SettingsFileCheck more = SettingsFileCheck::check(mended + "[Proxy-Settings]\nport\n");
+    // The proxy's lines are in one section, with the record among them.
+    int headers = 0;
+    for (const QByteArray &line : mended.split('\n'))
+        headers += line.startsWith("[Proxy-Settings]") ? 1 : 0;
+    QCOMPARE(headers, 1);
+    const int header = mended.startsWith("[Proxy-Settings]\n")
+        ? 0
+        : mended.indexOf("\n[Proxy-Settings]\n") + 1;
+    const SettingsFileCheck more
+        = SettingsFileCheck::check(QByteArray(mended).insert(header + 17, "port\n"));
     QCOMPARE(more.values({ key }).value(key).toStringList().mid(0, unread.size()), unread);
     QCOMPARE(more.values({ key }).value(key).toStringList().size(), unread.size() + 1);
 }

@@ -718,9 +718,9 @@ static QByteArray proxyPageFile(const QString &choice, int type)
 
 // settings.ini with a proxy as the Proxy page saves it, the same file as an
 // editor or a damaged disk may leave it (its type line, its header, a byte
-// of either, its keys in the general section too, the whole file in
-// UTF-16), and what the browser writes back for one whose proxy lines did
-// not read.
+// of either, its keys in the general section too, its type line or its
+// section given twice, the whole file in UTF-16), and what the browser
+// writes back for one whose proxy lines did not read.
 static void writeProxySeeds()
 {
     QTemporaryDir folder;
@@ -740,6 +740,9 @@ static void writeProxySeeds()
     headerByte.replace("[Proxy-Settings]", "[Proxy-Setings]");
     QByteArray typeByte = saved;
     typeByte.replace("proxyType=3", "roxyType=3");
+    QByteArray typeTwice = saved;
+    typeTwice.replace("proxyType=3\n", "proxyType=3\nproxyType=2\n");
+    const QByteArray sectionTwice = saved + "[Proxy-Settings]\nproxyType=2\n";
     const QByteArray wide
         = QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(saved));
     for (const auto &seed : { qMakePair(QStringLiteral("proxy-type-line-damaged"), typeLine),
@@ -747,6 +750,8 @@ static void writeProxySeeds()
              qMakePair(QStringLiteral("proxy-in-both-forms"), bothForms),
              qMakePair(QStringLiteral("proxy-header-byte-lost"), headerByte),
              qMakePair(QStringLiteral("proxy-type-key-byte-lost"), typeByte),
+             qMakePair(QStringLiteral("proxy-type-line-twice"), typeTwice),
+             qMakePair(QStringLiteral("proxy-section-twice"), sectionTwice),
              qMakePair(QStringLiteral("proxy-utf-16"), wide) }) {
         writeSeed(QStringLiteral("settings"), seed.first, seed.second);
         writeSeed(QStringLiteral("settingsdiff"), seed.first, seed.second);

@@ -147,8 +147,10 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     // the header of its section not reading, "damaged header byte" with one
     // byte of the header's name wrong and "damaged type key" with one byte
     // lost from the type's key, so that both lines read, but not as the
-    // proxy's: the proxy is then not known for sure, and refused, whatever
-    // it was.
+    // proxy's; "second type line" with the system's type given again after
+    // the manual one, in the same section, and "second section" in a section
+    // of the proxy's name of its own: the proxy is then not known for sure,
+    // and refused, whatever it was.
     QTest::addColumn<QString>("file");
     // What comes before the start that gets the page: "" nothing, "later
     // start" a start that ends (the one that finds a damaged file).
@@ -177,6 +179,8 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
         "damaged header byte", "later start");
     row("usable proxy, a byte lost from its type key, the next start", "usable", "start", false,
         "damaged type key", "later start");
+    row("usable proxy, a second type line", "usable", "start", true, "second type line");
+    row("usable proxy, a second section with a type", "usable", "start", false, "second section");
     row("proxy keys in the general section", "refused", "start", true, "general");
     row("start with -p work", "refused", "start of work", true, "");
     row("private window of -p work, refused proxy", "refused", "private window of work", true, "");
@@ -196,7 +200,8 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     QFETCH(bool, flagsInVariable);
     QFETCH(QString, file);
     QFETCH(QString, before);
-    const bool refused = proxy == QLatin1String("refused") || file.startsWith(QLatin1String("damaged "));
+    const bool refused = proxy == QLatin1String("refused")
+        || file.startsWith(QLatin1String("damaged ")) || file.startsWith(QLatin1String("second "));
 
     QUdpSocket addressServer;
     QVERIFY(addressServer.bind(m_ownAddress, 0));
@@ -256,6 +261,10 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         settingsText.replace("[Proxy-Settings]", "[Proxy-Settings}");
     else if (file == QLatin1String("damaged type key"))
         settingsText.replace("proxyType=3", "roxyType=3");
+    else if (file == QLatin1String("second type line"))
+        settingsText += "proxyType=2\n";
+    else if (file == QLatin1String("second section"))
+        settingsText += "\n[Web-Settings]\nhomePage=about:blank\n\n[Proxy-Settings]\nproxyType=2\n";
     if (file == QLatin1String("damaged line"))
         settingsText += "\n[Edited]\nthis line has no value\n";
     QVERIFY(QDir().mkpath(folder));

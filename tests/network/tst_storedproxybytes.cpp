@@ -7,6 +7,7 @@
 #include "testprofile.h"
 
 #include <QApplication>
+#include <QByteArrayList>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -18,16 +19,77 @@
 
 namespace {
 
-// One edit of a settings file's bytes.
+// One edit of a settings file's bytes, or of its whole lines.
 struct Edit
 {
-    enum Kind { Substitute, Insert, Delete, Truncate, MarkAtStart, MarkBefore, Utf16 };
+    enum Kind {
+        Substitute,
+        Insert,
+        Delete,
+        Truncate,
+        MarkAtStart,
+        MarkBefore,
+        Utf16,
+        // A line of the proxy's put in again before the line `place` (the
+        // number of lines for the end), its value as it was or changed
+        // (`byte`, see changedLine()).
+        LineDoubled,
+        // A line of the proxy's taken from its place to before the line
+        // `place`.
+        LineMoved,
+        LineDropped,
+        // The proxy's section, its header and its lines, put in again
+        // before the line `place`: its values as they were (`byte` 0), or
+        // its type made `byte` (1 to 3) and its other values changed.
+        SectionDoubled,
+    };
     Kind kind = Substitute;
-    int position = 0;
+    int position = 0; // for the whole-line edits, where their line starts
     int byte = 0; // the byte put in, or for Utf16 the form (0 LE, 1 BE, 2 LE without a mark)
+    int line = 0; // the line a whole-line edit takes, counted from 0
+    int place = 0;
 };
 
 const QByteArray s_mark = "\xef\xbb\xbf";
+
+// The file's lines, each with its line break.
+QByteArrayList linesOf(const QByteArray &bytes)
+{
+    QByteArrayList lines;
+    for (int at = 0; at < bytes.size();) {
+        int end = bytes.indexOf('\n', at);
+        end = end < 0 ? bytes.size() : end + 1;
+        lines.append(bytes.mid(at, end - at));
+        if (!lines.last().endsWith('\n'))
+            lines.last() += '\n';
+        at = end;
+    }
+    return lines;
+}
+
+// The proxy's section: the numbers of its header's line and of its last
+// line.
+QPair<int, int> proxySection(const QByteArrayList &lines)
+{
+    const int header = lines.indexOf("[Proxy-Settings]\n");
+    int last = header;
+    while (header >= 0 && last + 1 < lines.size() && lines.at(last + 1) != "\n"
+        && !lines.at(last + 1).startsWith('['))
+        ++last;
+    return { header, last };
+}
+
+// A line of the proxy's with its value changed: variant 0 keeps it; for the
+// type, 1 to 3 are the types the Proxy page writes (SOCKS5, the system's
+// configuration, HTTP); any other value gets a character more.
+QByteArray changedLine(const QByteArray &line, int variant)
+{
+    if (variant == 0 || !line.contains('='))
+        return line;
+    if (line.startsWith("proxyType="))
+        return "proxyType=" + QByteArray::number(variant) + '\n';
+    return line.left(line.size() - 1) + "0\n";
+}
 
 QByteArray edited(const QByteArray &bytes, const Edit &edit)
 {
@@ -56,6 +118,33 @@ QByteArray edited(const QByteArray &bytes, const Edit &edit)
         result = codec->fromUnicode(QString::fromLatin1(bytes));
         if (edit.byte != 2)
             result.prepend(edit.byte == 1 ? "\xfe\xff" : "\xff\xfe");
+        break;
+    }
+    case Edit::LineDoubled:
+    case Edit::LineMoved:
+    case Edit::LineDropped:
+    case Edit::SectionDoubled: {
+        const QByteArrayList lines = linesOf(bytes);
+        QByteArray put;
+        if (edit.kind == Edit::SectionDoubled) {
+            const QPair<int, int> section = proxySection(lines);
+            put = lines.at(section.first);
+            for (int i = section.first + 1; i <= section.second; ++i) {
+                const QByteArray &line = lines.at(i);
+                put += changedLine(
+                    line, line.startsWith("proxyType=") ? edit.byte : (edit.byte > 0 ? 1 : 0));
+            }
+        } else if (edit.kind != Edit::LineDropped) {
+            put = changedLine(lines.at(edit.line), edit.byte);
+        }
+        const bool takenAway = edit.kind == Edit::LineMoved || edit.kind == Edit::LineDropped;
+        result.clear();
+        for (int i = 0; i <= lines.size(); ++i) {
+            if (i == edit.place)
+                result += put;
+            if (i < lines.size() && !(takenAway && i == edit.line))
+                result += lines.at(i);
+        }
         break;
     }
     }
@@ -98,8 +187,43 @@ QString described(const QByteArray &bytes, const Edit &edit)
             "saved as UTF-16 (big-endian, with a mark)",
             "saved as UTF-16 (little-endian, without a mark)" }
             .at(edit.byte);
+    case Edit::LineDoubled:
+    case Edit::LineMoved:
+    case Edit::LineDropped:
+    case Edit::SectionDoubled:
+        break;
     }
-    return QString();
+    const QByteArrayList lines = linesOf(bytes);
+    const auto lineName = [&lines](int line) {
+        return QStringLiteral("line %1 \"%2\"")
+            .arg(line + 1)
+            .arg(QString::fromLatin1(lines.at(line).chopped(1)));
+    };
+    const QString place = edit.place < 0 ? QString()
+        : edit.place < lines.size()      ? QStringLiteral("before %1").arg(lineName(edit.place))
+                                         : QStringLiteral("at the end");
+    switch (edit.kind) {
+    case Edit::LineDoubled:
+        return QStringLiteral("%1 put in again%2 %3")
+            .arg(lineName(edit.line),
+                edit.byte == 0 ? QString()
+                               : QStringLiteral(" as \"%1\"")
+                                     .arg(QString::fromLatin1(
+                                         changedLine(lines.at(edit.line), edit.byte).chopped(1))),
+                place);
+    case Edit::LineMoved:
+        return QStringLiteral("%1 moved %2").arg(lineName(edit.line), place);
+    case Edit::LineDropped:
+        return QStringLiteral("%1 dropped").arg(lineName(edit.line));
+    case Edit::SectionDoubled:
+        return QStringLiteral("the proxy's section put in again%1 %2")
+            .arg(edit.byte == 0 ? QString()
+                                : QStringLiteral(" with type %1 and its other values changed")
+                                      .arg(edit.byte),
+                place);
+    default:
+        return QString();
+    }
 }
 
 } // namespace
@@ -108,7 +232,11 @@ QString described(const QByteArray &bytes, const Edit &edit)
 // bytes: every substitution by every byte value, every insertion and
 // deletion on the proxy's lines and the line before them, every
 // truncation, a byte-order mark at the start and before each of those
-// lines, and the file saved as UTF-16. On each, a start and the ones after
+// lines, and the file saved as UTF-16; and edits of whole lines: each line
+// of the proxy's sections put in again at every place of the file (into the
+// other sections too), as it was or with its value changed, moved to every
+// other place or dropped, and the proxy's section put in again at every
+// place, as it was or with other values. On each, a start and the ones after
 // it go by the proxy the Proxy page shows (read from its widgets) or refuse
 // it, and never go direct while the file held a manual proxy, but where the
 // edit itself stores the page's "system" choice (the type's digit made 2)
@@ -258,6 +386,44 @@ void StoredProxyBytesTest::everyByteEdit()
     edits.append({ Edit::MarkAtStart, 0, 0 });
     for (int form = 0; form < 3; ++form)
         edits.append({ Edit::Utf16, 0, form });
+    // Whole lines of the proxy's sections: each doubled at every place,
+    // also with its value changed, moved to every other place or dropped,
+    // and the section doubled at every place.
+    const QByteArrayList lines = linesOf(bytes);
+    QVector<int> lineStarts;
+    for (int i = 0, at = 0; i < lines.size(); at += lines.at(i++).size())
+        lineStarts.append(at);
+    lineStarts.append(bytes.size());
+    bool inProxy = false;
+    for (int line = 0; line < lines.size(); ++line) {
+        if (lines.at(line).startsWith('['))
+            inProxy = lines.at(line) == "[Proxy-Settings]\n";
+        if (!inProxy || lines.at(line) == "\n")
+            continue;
+        const QByteArray &text = lines.at(line);
+        QVector<int> variants { 0 };
+        if (text.startsWith("proxyType=")) {
+            for (int type = 1; type <= 3; ++type) {
+                if (text != changedLine(text, type))
+                    variants.append(type);
+            }
+        } else if (text.contains('=')) {
+            variants.append(1);
+        }
+        for (int place = 0; place <= lines.size(); ++place) {
+            if (place == line + 1)
+                continue; // the same file as before the line itself
+            for (const int variant : qAsConst(variants))
+                edits.append({ Edit::LineDoubled, lineStarts.at(line), variant, line, place });
+            if (place != line)
+                edits.append({ Edit::LineMoved, lineStarts.at(line), 0, line, place });
+        }
+        edits.append({ Edit::LineDropped, lineStarts.at(line), 0, line, -1 });
+    }
+    for (int place = 0; place <= lines.size(); ++place) {
+        for (int variant = 0; variant <= 3; ++variant)
+            edits.append({ Edit::SectionDoubled, lineStarts.at(place), variant, -1, place });
+    }
 
     const bool everyEdit = qEnvironmentVariableIntValue("KELVRA_EVERY_EDIT") == 1;
     bool seedGiven = false;
@@ -265,7 +431,8 @@ void StoredProxyBytesTest::everyByteEdit()
         ? quint32(qEnvironmentVariableIntValue("KELVRA_EDIT_SEED", &seedGiven))
         : 75;
     if (!everyEdit) {
-        // The whole-file edits and a fixed share of the others.
+        // The deletions, the whole-file and whole-line edits, and a fixed
+        // share of the others.
         QRandomGenerator random(seed);
         QVector<Edit> sample;
         for (const Edit &edit : qAsConst(edits)) {
