@@ -66,6 +66,10 @@ private Q_SLOTS:
     void pressedControlActsInItsSpace();
     void pressedNavigationLeavesKeysWithTheTab_data();
     void pressedNavigationLeavesKeysWithTheTab();
+    void typedAddressKeepsTheKeys_data();
+    void typedAddressKeepsTheKeys();
+    void pageGoingByItselfLeavesTheKeys_data();
+    void pageGoingByItselfLeavesTheKeys();
     void activatedAddBookmarkStoresItsSpacesPage_data();
     void activatedAddBookmarkStoresItsSpacesPage();
 
@@ -1370,6 +1374,126 @@ void SpaceKeysTest::pressedNavigationLeavesKeysWithTheTab()
         QCOMPARE(bar->text(), Kv::AddressBar::urlToText(page));
     }
     QCOMPARE(right->count(), 2);
+}
+
+void SpaceKeysTest::typedAddressKeepsTheKeys_data()
+{
+    QTest::addColumn<bool>("toolBar");
+    QTest::newRow("tool bar") << true;
+    QTest::newRow("floating button") << false;
+}
+
+// Home from an empty page hands the keys from its address bar to the page
+// it brings, but not once the person has typed in the bar while the page
+// was on its way: what they type stays where they type it.
+void SpaceKeysTest::typedAddressKeepsTheKeys()
+{
+    QFETCH(bool, toolBar);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    QVERIFY(loadAndWait(view, QUrl(QStringLiteral("about:blank"))));
+    const QByteArray path = "/slowhome" + QByteArray::number(++m_pressRow);
+    const QUrl home = m_server.url(QString::fromLatin1(path));
+    left->setHomeUrl(home.toString());
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }),
+        focusName());
+
+    QPointer<QAbstractButton> button;
+    if (toolBar) {
+        button = left->findChild<QAbstractButton *>(QStringLiteral("navigation-button-home"));
+    } else {
+        Kv::RootFloatingButton *root = window->floatingButton();
+        QVERIFY(root);
+        root->closeButton(false);
+        root->setPattern(Kv::RootFloatingButton::Floating);
+        root->move(left->mapTo(window, QPoint(left->width() / 2, left->height() / 2)));
+        pressAndRelease(root);
+        QVERIFY(root->isExpanded());
+        button = root->button(QStringLiteral("fbutton-home"));
+    }
+    QVERIFY(button);
+    QVERIFY(waitFor([&] {
+        return button->isVisible() && !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+    }));
+    QCOMPARE(widgetUnderMiddle(button), static_cast<QWidget *>(button.data()));
+
+    // The home page stays on its way while the person types.
+    m_server.hold(path);
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    pressAndRelease(button);
+    QVERIFY(m_server.waitForRequest(path));
+    QVERIFY2(bar->hasFocus(), focusName());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typ"));
+    m_server.release(path);
+    QVERIFY(waitForSignalCount(loads, 1));
+    QCOMPARE(view->url(), home);
+    // The keys settle once the events of the load are through.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(bar->hasFocus(), focusName());
+    QCOMPARE(window->tabWidget(), left);
+}
+
+void SpaceKeysTest::pageGoingByItselfLeavesTheKeys_data()
+{
+    QTest::addColumn<bool>("toEmpty");
+    QTest::newRow("a page to an empty page") << true;
+    QTest::newRow("an empty page to a page") << false;
+}
+
+// Only the person's Home, Back and Forward take the keys along: a front tab
+// whose page goes to an empty page or away from one by itself leaves them
+// where the person put them.
+void SpaceKeysTest::pageGoingByItselfLeavesTheKeys()
+{
+    QFETCH(bool, toEmpty);
+    setToolBarMode(true);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    const QUrl blank(QStringLiteral("about:blank"));
+    const QUrl page = m_server.url(QStringLiteral("/left1"));
+    QVERIFY(loadAndWait(view, toEmpty ? page : blank));
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QWidget *place = toEmpty ? static_cast<QWidget *>(view) : bar;
+    if (toEmpty)
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+    else
+        QTest::mouseClick(bar, Qt::LeftButton);
+    const auto keysThere = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == place || place->isAncestorOf(focus));
+    };
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && keysThere(); }), focusName());
+
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    evaluate(view,
+        QStringLiteral("location.href = %1")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray { (toEmpty ? blank : page).toString() })
+                                       .toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1)));
+    QVERIFY(waitForSignalCount(loads, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), toEmpty ? blank : page, 10000);
+    // The keys settle once the events of the load are through.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(keysThere(), focusName());
+    QCOMPARE(window->tabWidget(), left);
 }
 
 void SpaceKeysTest::activatedAddBookmarkStoresItsSpacesPage_data()
