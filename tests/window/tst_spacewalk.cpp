@@ -1103,8 +1103,11 @@ void SpaceWalkTest::addressBarPress(Expected &expected)
     expected.tab = front;
     expected.tabGiven = true;
     expected.keys = Keys::FrontTab;
+    // Reload and Stop are one button, named after what it shows.
     QAbstractButton *reload
         = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-reload"));
+    if (!reload)
+        reload = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-stop"));
     QVERIFY(reload);
     // A bar squeezed below its least width (its space dragged to the
     // window's edge) lays its buttons out anew as they change, and they
