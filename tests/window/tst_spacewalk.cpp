@@ -1097,6 +1097,7 @@ void SpaceWalkTest::addressBarPress(Expected &expected)
     if (form == 1 && front->url().isEmpty())
         form = 0;
     const QUrl before = front->url();
+    const bool empty = isEmptyTab(front);
     const QString tab = tabName(front);
     expected.window = window;
     expected.space = space;
@@ -1129,8 +1130,9 @@ void SpaceWalkTest::addressBarPress(Expected &expected)
         note(QStringLiteral("Reload in the address bar of %1 of %2").arg(tab, spaceName(space)));
         QSignalSpy loads(view, &QWebEngineView::loadFinished);
         pressAndRelease(reload);
-        // A tab that never had an address has nothing to load again.
-        QVERIFY2(before.isEmpty() || waitForSignalCount(loads, 1), "no page reloaded");
+        // An empty page has nothing to load again: the engine may not even
+        // start.
+        QVERIFY2(empty || waitForSignalCount(loads, 1), "no page reloaded");
         expected.effect = [front, before, tab] {
             if (front && front->url() != before)
                 return QStringLiteral("%1 shows %2, not %3")
