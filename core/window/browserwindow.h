@@ -101,7 +101,8 @@ public:
 
     // Who has the keys is decided in one place, settleKeys(), from what the
     // window hears of below: a tab come to the front of its current space,
-    // a person's gesture at a space, the current space gone, the keys let go
+    // a person's gesture at a space, the person's Home, Back or Forward
+    // arriving in the front tab, the current space gone, the keys let go
     // of or handed down the focus chain by the toolkit, the window made
     // active. The keys go to the front tab of the current space (its page,
     // the address bar of a blank tab, the application it shows); something
