@@ -90,6 +90,11 @@ WebTab::WebTab(TabWidget *tabWidget)
         if (!url.isEmpty())
             m_arriving.clear();
     });
+    // The person's Back and Forward, as Home below: the keys follow where
+    // they land.
+    connect(m_webView, &WebView::steppedInHistory, this, [this] { m_keysFollowLoad = true; });
+    connect(m_webView, &QWebEngineView::urlChanged, this, [this] { keysFollowLoad(false); });
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this] { keysFollowLoad(true); });
     connect(m_webView, &QWebEngineView::iconChanged, this, &WebTab::iconChanged);
     connect(
         m_webView, &WebView::backgroundActivityChanged, this, &WebTab::backgroundActivityChanged);
@@ -612,6 +617,9 @@ AddressBar *WebTab::addressBar() const
                                         : new AddressBar(m_tabWidget);
         m_addressBar->setWebView(m_webView);
         m_addressBar->showUrl(url());
+        // What the person types there keeps the keys there.
+        connect(m_addressBar, &QLineEdit::textEdited, self,
+            [self] { self->m_keysFollowLoad = false; });
         if (!spaceGoing)
             self->placeAddressBar();
     }
@@ -1137,8 +1145,22 @@ void WebTab::sNewTab()
 
 void WebTab::sGoHome()
 {
-    if (m_tabWidget)
-        m_webView->load(m_tabWidget->homeUrl());
+    if (!m_tabWidget)
+        return;
+    m_keysFollowLoad = true;
+    m_webView->load(m_tabWidget->homeUrl());
+}
+
+void WebTab::keysFollowLoad(bool arrived)
+{
+    if (!m_keysFollowLoad)
+        return;
+    if (arrived)
+        m_keysFollowLoad = false;
+    // The tab may turn to an empty page or away from one here: its keys
+    // go with it. The window knows whether the tab is the person's.
+    if (BrowserWindow *window = browserWindow())
+        window->frontTabNavigated(this);
 }
 
 } // namespace Kv

@@ -228,6 +228,9 @@ private:
     void placeAddressBar();
     void greyTabText();
     BrowserWindow *browserWindow() const;
+    // Hands the window the page the person's Home, Back or Forward is
+    // bringing, while one is on its way; `arrived` once it has come.
+    void keysFollowLoad(bool arrived);
     bool isArriving() const { return m_arriving.isValide(); }
 
     static AddChildBehavior s_addChildBehavior;
@@ -260,6 +263,10 @@ private:
     bool m_pageHandedIn = false;
     bool m_isPinned = false;
     bool m_isCurrentTab = false;
+    // The person's Home, Back or Forward is on its way in the tab, and the
+    // person has typed nothing in its address bar since: the keys follow
+    // the tab between its page and its address bar as the page comes.
+    bool m_keysFollowLoad = false;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(QDataStream &stream, const WebTab::SavedTab &tab);

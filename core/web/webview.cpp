@@ -454,6 +454,7 @@ void WebView::back()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoBack())
         return;
+    emit steppedInHistory();
     history->back();
     emit urlChanged(url());
 }
@@ -463,6 +464,7 @@ void WebView::forward()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoForward())
         return;
+    emit steppedInHistory();
     history->forward();
     emit urlChanged(url());
 }

@@ -106,6 +106,9 @@ Q_SIGNALS:
     void zoomLevelChanged(int level);
     void showNotification(QWidget *notification);
     void backgroundActivityChanged(bool activity);
+    // back() or forward() was asked for: the person's, from a control, a
+    // menu or a mouse button. A page that walks its own history says nothing.
+    void steppedInHistory();
 
 public Q_SLOTS:
     void zoomIn();

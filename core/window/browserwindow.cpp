@@ -25,6 +25,7 @@
 #include "window/tabwidget.h"
 #include "window/titlebar.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -984,6 +986,7 @@ void BrowserWindow::followFocus(QWidget *old, QWidget *now)
 
 void BrowserWindow::takePress(QWidget *pressed)
 {
+    const QPointer<QWidget> clickFocus = std::exchange(m_clickFocus, nullptr);
     if (pressed->window() != this || !m_postLaunched)
         return;
     // A floating action button acts on the space under the root, which it
@@ -1005,10 +1008,21 @@ void BrowserWindow::takePress(QWidget *pressed)
     // follow the space now, as for any gesture of the person's at it. What
     // the control opens (a dialog, a menu, an application's own field)
     // takes them afterwards.
+    //
+    // A button that takes no keys is such a control wherever it lies: the
+    // toolkit hands the keys on a click to the nearest parent that takes
+    // them, before the press reaches the button, and a field the button
+    // lies in (the address bar's Reload and Go) would keep them. Keys the
+    // field held before the press (an address being typed) stay there.
     QWidget *focus = QApplication::focusWidget();
+    const bool takesNone = qobject_cast<QAbstractButton *>(pressed)
+        && !(pressed->focusPolicy() & Qt::ClickFocus);
     for (QWidget *w = pressed; w && focus; w = w->parentWidget()) {
-        if (w == focus || w->focusProxy() == focus)
-            return;
+        if (w == focus || w->focusProxy() == focus) {
+            if (!takesNone || w == pressed || focus != clickFocus)
+                return;
+            break;
+        }
         if (w->isWindow())
             break;
     }
@@ -1106,6 +1120,12 @@ void BrowserWindow::currentTabChanged(WebTab *tab)
     scheduleKeys(KeysReason::FrontTab);
 }
 
+void BrowserWindow::frontTabNavigated(WebTab *tab)
+{
+    if (tab && tab->tabWidget() == tabWidget() && tab == tab->tabWidget()->weTab())
+        scheduleKeys(KeysReason::Navigated);
+}
+
 void BrowserWindow::setWindowTitle(const QString &title)
 {
     QString text = title;
@@ -1144,6 +1164,12 @@ bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && event->spontaneous()
         && watched->isWidgetType())
         takePress(static_cast<QWidget *>(watched));
+    // Whether the keys last came to a widget with a click, which the toolkit
+    // gives them on before the press reaches the widget pressed.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const bool clicked = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        m_clickFocus = clicked ? static_cast<QWidget *>(watched) : nullptr;
+    }
     // The root put somewhere (a drag, its space) keeps its distance to the
     // corner from there. The root's own destruction passes through here as
     // well, when it is no longer a root: it is recognised by its type first,
@@ -1433,6 +1459,18 @@ void BrowserWindow::settleKeys(KeysReason reason)
         // Held where they act: in the current space, or outside the spaces.
         TabWidget *holder = focus ? tabsSpaceHolding(focus) : nullptr;
         if (!adrift && focus && focus->isVisible() && (!holder || holder == space))
+            return;
+        break;
+    }
+    case KeysReason::Navigated: {
+        // Only from the tab's other place: the person may have gone
+        // elsewhere meanwhile.
+        QWidget *page = tab->webView();
+        QWidget *bar = tab->addressBar();
+        const auto inside = [focus](QWidget *widget) {
+            return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+        };
+        if (!adrift && !inside(page) && !inside(bar))
             return;
         break;
     }

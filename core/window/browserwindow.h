@@ -101,7 +101,8 @@ public:
 
     // Who has the keys is decided in one place, settleKeys(), from what the
     // window hears of below: a tab come to the front of its current space,
-    // a person's gesture at a space, the current space gone, the keys let go
+    // a person's gesture at a space, the person's Home, Back or Forward
+    // arriving in the front tab, the current space gone, the keys let go
     // of or handed down the focus chain by the toolkit, the window made
     // active. The keys go to the front tab of the current space (its page,
     // the address bar of a blank tab, the application it shows); something
@@ -118,6 +119,12 @@ public:
     // space made current (a restore, a page of that space) moves neither
     // the current space nor the keys.
     void currentTabChanged(WebTab *tab);
+    // Called by a tab while the person's Home, Back or Forward arrives in
+    // it: as the current space's front tab turns to an empty page, the keys
+    // it holds go to its address bar, and from there to its page as it
+    // leaves the empty page. Loads of the program's own (a restore, a page
+    // going elsewhere by itself) do not come here.
+    void frontTabNavigated(WebTab *tab);
     // Gives the current tab space the keys unless it holds them: a space's
     // keys act only while the focus lies inside it.
     void focusCurrentTabsSpace();
@@ -192,6 +199,10 @@ private:
         // Nobody may hold them any more: the widget that had them went, or
         // the window was made active. Keys held where they can act stay.
         Lost,
+        // The person's Home, Back or Forward took the current space's front
+        // tab to an empty page or away from one: the keys go between its
+        // page and its address bar, when they are in either.
+        Navigated,
         // Another tab came to the front of the current space: the keys in
         // the pages go to it.
         FrontTab,
@@ -279,6 +290,8 @@ private:
     bool m_followingResize = false;
     // The last widget of this window that held the keyboard focus.
     QPointer<QWidget> m_lastFocus;
+    // The widget the keys last went to with a click, until the next press.
+    QPointer<QWidget> m_clickFocus;
     // The toolkit handed the keys down the focus chain from a widget that
     // went out of sight: where they landed is not where the person went.
     bool m_keysAdrift = false;

@@ -24,12 +24,14 @@
 #include "httpserver.h"
 #include "spacegestures.h"
 
+#include <QAccessible>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QWebEngineHistory>
 #include <QWindow>
 
 using Kv::Application;
@@ -62,6 +64,14 @@ private Q_SLOTS:
     void draggedDividerKeepsTheSpace();
     void pressedControlActsInItsSpace_data();
     void pressedControlActsInItsSpace();
+    void pressedNavigationLeavesKeysWithTheTab_data();
+    void pressedNavigationLeavesKeysWithTheTab();
+    void typedAddressKeepsTheKeys_data();
+    void typedAddressKeepsTheKeys();
+    void pageGoingByItselfLeavesTheKeys_data();
+    void pageGoingByItselfLeavesTheKeys();
+    void activatedAddBookmarkStoresItsSpacesPage_data();
+    void activatedAddBookmarkStoresItsSpacesPage();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
@@ -74,6 +84,9 @@ private:
     // space, fanned out where it was dragged or lined up on the space after
     // it stopped following the current one.
     enum Controls { ToolBarControls, FannedButton, DockedButton };
+    // A press that moves the page of a tab: the address bar's own Reload,
+    // or Home, Back and Forward, where the tab's page turns empty or not.
+    enum Navigation { ReloadInBar, HomeToEmpty, BackToEmpty, ForwardFromEmpty };
     // Grids of spaces, named column by column, each column top to bottom.
     enum Shape { TwoColumns, TwoRows, RightColumnOfRows, LeftColumnOfRows };
     enum Road {
@@ -1214,6 +1227,328 @@ void SpaceKeysTest::pressedControlActsInItsSpace()
     QTRY_COMPARE_WITH_TIMEOUT(
         evaluate(page, QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
     QCOMPARE(evaluate(otherPage, QStringLiteral("keys")).toString(), QString());
+}
+
+void SpaceKeysTest::pressedNavigationLeavesKeysWithTheTab_data()
+{
+    QTest::addColumn<int>("navigation");
+    QTest::addColumn<bool>("toolBar");
+    QTest::addColumn<bool>("otherCurrent");
+    const struct
+    {
+        const char *name;
+        Navigation navigation;
+    } rows[] = {
+        { "Reload of the address bar", ReloadInBar },
+        { "Home to an empty home page", HomeToEmpty },
+        { "Back to an empty page", BackToEmpty },
+        { "Forward from an empty page", ForwardFromEmpty },
+    };
+    for (const auto &row : rows) {
+        for (const bool toolBar : { true, false }) {
+            for (const bool otherCurrent : { false, true }) {
+                QTest::addRow("%s, %s%s", row.name, toolBar ? "tool bar" : "floating button",
+                    otherCurrent ? ", the other space current" : "")
+                    << int(row.navigation) << toolBar << otherCurrent;
+            }
+        }
+    }
+}
+
+// A control that takes no keyboard focus hands the keys to the front tab
+// of its space, made current: the address bar's own Reload as much as Back
+// or Home, although it lies inside the bar, which takes the keys on a
+// click. Where the person's Home, Back or Forward lands decides the place:
+// a tab turned to an empty page has them in its address bar, which takes
+// the address typed next; a tab that leaves an empty page for a page hands
+// them from its address bar to that page.
+void SpaceKeysTest::pressedNavigationLeavesKeysWithTheTab()
+{
+    QFETCH(int, navigation);
+    QFETCH(bool, toolBar);
+    QFETCH(bool, otherCurrent);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    const QUrl blank(QStringLiteral("about:blank"));
+    const QUrl page = m_server.url(QStringLiteral("/left1"));
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    Kv::TabbedWebView *otherPage = right->webTab()->webView();
+    QVERIFY(loadAndWait(otherPage, m_server.url(QStringLiteral("/right"))));
+    // The left tab went from an empty page to a page; for Forward it is
+    // back on the empty page, gone there by the program.
+    QVERIFY(loadAndWait(view, blank));
+    QVERIFY(loadAndWait(view, page));
+    left->setHomeUrl(blank.toString());
+    const bool startsEmpty = navigation == ForwardFromEmpty;
+    const bool endsEmpty = navigation == HomeToEmpty || navigation == BackToEmpty;
+    if (startsEmpty) {
+        view->history()->back();
+        QVERIFY(waitFor([&] { return view->url() == blank && !view->isLoading(); }));
+    }
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+
+    // The person works in the other space's page, or in the left tab: in
+    // its page, clicked, or in the address bar of its empty page.
+    if (otherCurrent) {
+        QTest::mouseClick(otherPage->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY2(waitFor([&] { return window->tabWidget() == right && hasKeys(right); }),
+            focusName());
+    } else if (startsEmpty) {
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QVERIFY2(waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }),
+            focusName());
+    } else {
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY2(waitFor([&] {
+            return window->tabWidget() == left && view->isAncestorOf(QApplication::focusWidget());
+        }),
+            focusName());
+    }
+
+    QPointer<QAbstractButton> button;
+    if (navigation == ReloadInBar) {
+        button = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-reload"));
+    } else if (toolBar) {
+        const char *const names[]
+            = { "", "navigation-button-home", "navigation-button-back", "navigation-button-forward" };
+        button = left->findChild<QAbstractButton *>(QLatin1String(names[navigation]));
+    } else {
+        // Dragged over the left space and opened there.
+        Kv::RootFloatingButton *root = window->floatingButton();
+        QVERIFY(root);
+        root->closeButton(false);
+        root->setPattern(Kv::RootFloatingButton::Floating);
+        root->move(left->mapTo(window, QPoint(left->width() / 2, left->height() / 2)));
+        pressAndRelease(root);
+        QVERIFY(root->isExpanded());
+        const char *const names[] = { "", "fbutton-home", "fbutton-back", "fbutton-next" };
+        button = root->button(QLatin1String(names[navigation]));
+    }
+    QVERIFY(button);
+    QVERIFY(waitFor([&] {
+        return button->isVisible() && button->isEnabled()
+            && !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+    }));
+    QCOMPARE(widgetUnderMiddle(button), static_cast<QWidget *>(button.data()));
+
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    pressAndRelease(button);
+    QVERIFY(waitForSignalCount(loads, 1));
+    const QUrl lands = endsEmpty ? blank : page;
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), lands, 10000);
+    QVERIFY(waitFor([&] { return !view->isLoading(); }));
+
+    QWidget *place = endsEmpty ? static_cast<QWidget *>(bar) : view;
+    const auto keysThere = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == place || place->isAncestorOf(focus));
+    };
+    QVERIFY2(waitFor(keysThere),
+        qPrintable(QStringLiteral("the keys are to be in the %1 of the left space's tab, but are "
+                                  "in %2")
+                       .arg(QLatin1String(endsEmpty ? "address bar" : "page"),
+                           QLatin1String(focusName()))));
+    QCOMPARE(window->tabWidget(), left);
+
+    if (endsEmpty) {
+        // An address typed opens in the tab.
+        const QUrl typed = m_server.url(QStringLiteral("/typed"));
+        QTest::keyClicks(QApplication::focusWidget(), typed.toString());
+        QCOMPARE(bar->text(), typed.toString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), typed, 10000);
+    } else {
+        // A key reaches the page; the address stays as it is.
+        evaluate(view, QStringLiteral("keys = ''"));
+        evaluate(otherPage, QStringLiteral("keys = ''"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(view, QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
+        QCOMPARE(evaluate(otherPage, QStringLiteral("keys")).toString(), QString());
+        QCOMPARE(bar->text(), Kv::AddressBar::urlToText(page));
+    }
+    QCOMPARE(right->count(), 2);
+}
+
+void SpaceKeysTest::typedAddressKeepsTheKeys_data()
+{
+    QTest::addColumn<bool>("toolBar");
+    QTest::newRow("tool bar") << true;
+    QTest::newRow("floating button") << false;
+}
+
+// Home from an empty page hands the keys from its address bar to the page
+// it brings, but not once the person has typed in the bar while the page
+// was on its way: what they type stays where they type it.
+void SpaceKeysTest::typedAddressKeepsTheKeys()
+{
+    QFETCH(bool, toolBar);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    QVERIFY(loadAndWait(view, QUrl(QStringLiteral("about:blank"))));
+    const QByteArray path = "/slowhome" + QByteArray::number(++m_pressRow);
+    const QUrl home = m_server.url(QString::fromLatin1(path));
+    left->setHomeUrl(home.toString());
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }),
+        focusName());
+
+    QPointer<QAbstractButton> button;
+    if (toolBar) {
+        button = left->findChild<QAbstractButton *>(QStringLiteral("navigation-button-home"));
+    } else {
+        Kv::RootFloatingButton *root = window->floatingButton();
+        QVERIFY(root);
+        root->closeButton(false);
+        root->setPattern(Kv::RootFloatingButton::Floating);
+        root->move(left->mapTo(window, QPoint(left->width() / 2, left->height() / 2)));
+        pressAndRelease(root);
+        QVERIFY(root->isExpanded());
+        button = root->button(QStringLiteral("fbutton-home"));
+    }
+    QVERIFY(button);
+    QVERIFY(waitFor([&] {
+        return button->isVisible() && !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+    }));
+    QCOMPARE(widgetUnderMiddle(button), static_cast<QWidget *>(button.data()));
+
+    // The home page stays on its way while the person types.
+    m_server.hold(path);
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    pressAndRelease(button);
+    QVERIFY(m_server.waitForRequest(path));
+    QVERIFY2(bar->hasFocus(), focusName());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typ"));
+    m_server.release(path);
+    QVERIFY(waitForSignalCount(loads, 1));
+    QCOMPARE(view->url(), home);
+    // The keys settle once the events of the load are through.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(bar->hasFocus(), focusName());
+    QCOMPARE(window->tabWidget(), left);
+}
+
+void SpaceKeysTest::pageGoingByItselfLeavesTheKeys_data()
+{
+    QTest::addColumn<bool>("toEmpty");
+    QTest::newRow("a page to an empty page") << true;
+    QTest::newRow("an empty page to a page") << false;
+}
+
+// Only the person's Home, Back and Forward take the keys along: a front tab
+// whose page goes to an empty page or away from one by itself leaves them
+// where the person put them.
+void SpaceKeysTest::pageGoingByItselfLeavesTheKeys()
+{
+    QFETCH(bool, toEmpty);
+    setToolBarMode(true);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    const QUrl blank(QStringLiteral("about:blank"));
+    const QUrl page = m_server.url(QStringLiteral("/left1"));
+    QVERIFY(loadAndWait(view, toEmpty ? page : blank));
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QWidget *place = toEmpty ? static_cast<QWidget *>(view) : bar;
+    if (toEmpty)
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+    else
+        QTest::mouseClick(bar, Qt::LeftButton);
+    const auto keysThere = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == place || place->isAncestorOf(focus));
+    };
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && keysThere(); }), focusName());
+
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    evaluate(view,
+        QStringLiteral("location.href = %1")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray { (toEmpty ? blank : page).toString() })
+                                       .toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1)));
+    QVERIFY(waitForSignalCount(loads, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), toEmpty ? blank : page, 10000);
+    // The keys settle once the events of the load are through.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(keysThere(), focusName());
+    QCOMPARE(window->tabWidget(), left);
+}
+
+void SpaceKeysTest::activatedAddBookmarkStoresItsSpacesPage_data()
+{
+    QTest::addColumn<bool>("accessible");
+    QTest::newRow("click()") << false;
+    QTest::newRow("press action of its accessible") << true;
+}
+
+// The tool bar's Add Bookmark activated without a pointer press, as an
+// assistive tool or a program does, moves no current space: it still stores
+// the page of the space whose tool bar it is, not the page of the space that
+// is current.
+void SpaceKeysTest::activatedAddBookmarkStoresItsSpacesPage()
+{
+    QFETCH(bool, accessible);
+    setToolBarMode(true);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    QUrl front = m_server.url(QStringLiteral("/left2"));
+    front.setFragment(QStringLiteral("activated%1").arg(++m_pressRow));
+    QUrl other = m_server.url(QStringLiteral("/right"));
+    other.setFragment(front.fragment());
+    QVERIFY(loadAndWait(left->webTab()->webView(), front));
+    QVERIFY(loadAndWait(right->webTab()->webView(), other));
+    QPointer<QAbstractButton> button
+        = left->findChild<QAbstractButton *>(QStringLiteral("navigation-button-add-bookmark"));
+    QVERIFY(button);
+    QVERIFY(waitFor([&] { return button->isVisible(); }));
+    QCOMPARE(window->tabWidget(), right);
+
+    const QString bookmarksFile = Application::instance()->bookmarks()->filePath();
+    DialogOk ok(QStringLiteral("bookmarks-add-dialog"));
+    if (accessible) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(face && face->actionInterface());
+        QVERIFY(face->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    } else {
+        button->click();
+    }
+    QVERIFY(waitFor([&] { return ok.answered() == 1; }));
+    QStringList stored;
+    QVERIFY2(waitFor([&] {
+        stored = storedBookmarkUrls(bookmarksFile);
+        return stored.contains(front.toString()) || stored.contains(other.toString());
+    }),
+        qPrintable(stored.join(QLatin1String(", "))));
+    QVERIFY2(stored.contains(front.toString()) && !stored.contains(other.toString()),
+        qPrintable(
+            QStringLiteral("bookmarks.json holds %1").arg(stored.join(QLatin1String(", ")))));
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)

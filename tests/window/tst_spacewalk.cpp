@@ -27,6 +27,7 @@
 #include <QWebEngineHistory>
 
 #include <functional>
+#include <optional>
 
 using Kv::Application;
 using Kv::BrowserWindow;
@@ -52,7 +53,12 @@ using Kv::WebTab;
 //     over it, lined up or fanned out, following the current space or
 //     not), makes that space current before the control acts: what the
 //     control does lands in the current space (a bookmark added holds its
-//     page, Back and Home move its tab, a manager opens in it).
+//     page, Back and Home move its tab, a manager opens in it). The address
+//     bar's own Reload, Stop and Go, which lie in a field that takes the
+//     keys, hand them to the front tab as the other controls do;
+// (f) where the person's Home, Back or Forward lands decides where the keys
+//     are: a tab turned to an empty page has them in its address bar, one
+//     that leaves an empty page for a page has them in that page.
 //
 // A failure names the seed and the steps so far. KELVRA_SPACE_WALK="<seed>
 // [<steps>]" walks that seed alone (in both layouts), for as many steps;
@@ -87,6 +93,8 @@ private:
         RestoreClosedTab,
         ToolBarPress,
         FloatingPress,
+        AddressBarPress,
+        HistoryPress,
         GestureCount
     };
 
@@ -162,6 +170,8 @@ private:
     void restoreClosedTab(Expected &expected);
     void toolBarPress(Expected &expected);
     void floatingPress(Expected &expected);
+    void addressBarPress(Expected &expected);
+    void historyPress(Expected &expected);
     // Presses a control of a space that acts on that space, and says what
     // it is to do there.
     void pressControl(QAbstractButton *button, TabWidget *space, Expected &expected);
@@ -183,6 +193,10 @@ private:
     QRandomGenerator m_random;
     QStringList m_steps;
     QMap<QString, int> m_pressed;
+    int m_homePresses = 0;
+    // Whether the next Home goes to an empty home page, when a gesture
+    // chose it; otherwise every other Home does.
+    std::optional<bool> m_emptyHome;
     int m_seed = 0;
     int m_pages = 0;
     bool m_toolBar = false;
@@ -191,7 +205,7 @@ private:
 namespace {
 
 // How often a gesture is taken, where it can be, in the order of Gesture.
-const int gestureWeights[] = { 5, 6, 4, 2, 4, 5, 3, 4, 3, 3, 4, 4, 4, 5, 4, 3, 18, 18 };
+const int gestureWeights[] = { 5, 6, 4, 2, 4, 5, 3, 4, 3, 3, 4, 4, 4, 5, 4, 3, 18, 18, 9, 9 };
 
 constexpr int maxSpaces = 4;
 constexpr int maxTabs = 5;
@@ -244,6 +258,8 @@ void SpaceWalkTest::walk()
     m_random.seed(quint32(seed));
     m_steps.clear();
     m_pressed.clear();
+    m_homePresses = 0;
+    m_emptyHome.reset();
     m_toolBar = toolBar;
     setToolBarMode(toolBar);
     {
@@ -265,8 +281,8 @@ void SpaceWalkTest::walk()
 
     // Two windows: the first a grid of a left column beside a right column
     // split in two (seeds 2 and 3 and every fourth on: each column split in
-    // two), the second of one space. Every space shows a page; some have an
-    // empty tab as well.
+    // two), the second of one space. Every space shows a page, gone to from
+    // an empty page; some have an empty tab as well.
     for (const QRect &place : { QRect(0, 0, 1100, 760), QRect(250, 300, 800, 560) }) {
         BrowserWindow *window = Application::instance()->createWindow(Application::NewWindow);
         m_windows.append(window);
@@ -285,6 +301,8 @@ void SpaceWalkTest::walk()
             TabWidget *space = grid.at(i);
             if (space->count() == 0)
                 space->addView(QUrl());
+            // Back from the page goes to an empty page.
+            QVERIFY(loadAndWait(space->weTab(0)->webView(), QUrl(QStringLiteral("about:blank"))));
             loadPage(space->weTab(0));
             if (i % 2 == 1)
                 space->addView(QUrl(QStringLiteral("about:blank")));
@@ -387,6 +405,10 @@ void SpaceWalkTest::step(Gesture gesture, Expected &expected)
         return toolBarPress(expected);
     case FloatingPress:
         return floatingPress(expected);
+    case AddressBarPress:
+        return addressBarPress(expected);
+    case HistoryPress:
+        return historyPress(expected);
     case GestureCount:
         break;
     }
@@ -459,6 +481,13 @@ bool SpaceWalkTest::available(Gesture gesture) const
         return m_toolBar && space->navigationToolBar();
     case FloatingPress:
         return !m_toolBar && window->floatingButton();
+    case AddressBarPress:
+    case HistoryPress:
+        for (TabWidget *other : spaces(window)) {
+            if (!isApplicationTab(other->weTab()))
+                return true;
+        }
+        return false;
     case GestureCount:
         break;
     }
@@ -984,6 +1013,187 @@ void SpaceWalkTest::floatingPress(Expected &expected)
     pressControl(button, target, expected);
 }
 
+void SpaceWalkTest::historyPress(Expected &expected)
+{
+    BrowserWindow *window = activeWindow();
+    QList<TabWidget *> candidates;
+    for (TabWidget *space : spaces(window)) {
+        if (!isApplicationTab(space->weTab()))
+            candidates.append(space);
+    }
+    TabWidget *space = pickFrom(candidates);
+    WebTab *front = space->weTab();
+    QVERIFY(waitFor([&] { return !front->webView()->isLoading(); }));
+    // Back, Forward or Home, those that take the tab to an empty page or
+    // away from one first, each in turn.
+    QWebEngineHistory *history = front->webView()->history();
+    const QUrl blank(QStringLiteral("about:blank"));
+    const bool empty = isEmptyTab(front);
+    const auto crosses = [&](const QUrl &url) { return (url == blank) != empty; };
+    QStringList actions { QStringLiteral("home") };
+    if (history->canGoBack() && crosses(history->backItem().url()))
+        actions.prepend(QStringLiteral("back"));
+    if (history->canGoForward() && crosses(history->forwardItem().url()))
+        actions.prepend(QStringLiteral("forward"));
+    QStringList keys;
+    for (const QString &action : qAsConst(actions))
+        keys.append(QStringLiteral("history ") + action);
+    const QString action = actions.at(leastPressed(keys));
+    if (action == QLatin1String("home"))
+        m_emptyHome = !empty;
+
+    QAbstractButton *button = nullptr;
+    if (m_toolBar) {
+        Kv::NavigationToolBar *bar = space->navigationToolBar();
+        QVERIFY(bar);
+        button = bar->findChild<QAbstractButton *>(QStringLiteral("navigation-button-") + action);
+        QVERIFY(button);
+        note(QStringLiteral("%1 on the tool bar of %2").arg(button->toolTip(), spaceName(space)));
+    } else {
+        // Dragged over the space, current or not, and opened there.
+        Kv::RootFloatingButton *root = window->floatingButton();
+        QVERIFY(root);
+        root->closeButton(false);
+        root->setPattern(Kv::RootFloatingButton::Floating);
+        root->move(space->mapTo(window, QPoint(space->width() / 2, space->height() / 2)));
+        pressAndRelease(root);
+        QVERIFY(root->isExpanded());
+        button = root->button(QStringLiteral("fbutton-")
+            + (action == QLatin1String("forward") ? QStringLiteral("next") : action));
+        QVERIFY(button);
+        note(QStringLiteral("%1 on the floating button fanned out over %2")
+                 .arg(button->toolTip(), spaceName(space)));
+        QVERIFY(waitFor([&] {
+            return button->isVisible() && !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+        }));
+        QVERIFY(window->floatingButtonTarget() == space);
+    }
+    if (widgetUnderMiddle(button) != button) {
+        m_emptyHome.reset();
+        note(QStringLiteral("(the button lies out of reach)"));
+        expected = unchanged();
+        return;
+    }
+    pressControl(button, space, expected);
+}
+
+void SpaceWalkTest::addressBarPress(Expected &expected)
+{
+    BrowserWindow *window = activeWindow();
+    QList<TabWidget *> candidates;
+    for (TabWidget *space : spaces(window)) {
+        if (!isApplicationTab(space->weTab()))
+            candidates.append(space);
+    }
+    TabWidget *space = pickFrom(candidates);
+    const QPointer<WebTab> front = space->weTab();
+    Kv::AddressBar *bar = front->addressBar();
+    Kv::TabbedWebView *view = front->webView();
+    QVERIFY(waitFor([&] { return !view->isLoading() && bar->isVisible(); }));
+    // Reload, Stop and Go taken in turn. Stop needs a page on its way,
+    // which leaves an address behind: a tab that never had one reloads.
+    int form = leastPressed({ QStringLiteral("reload"), QStringLiteral("stop"),
+        QStringLiteral("go") });
+    if (form == 1 && front->url().isEmpty())
+        form = 0;
+    const QUrl before = front->url();
+    const bool empty = isEmptyTab(front);
+    const QString tab = tabName(front);
+    expected.window = window;
+    expected.space = space;
+    expected.tab = front;
+    expected.tabGiven = true;
+    expected.keys = Keys::FrontTab;
+    // Reload and Stop are one button, named after what it shows.
+    QAbstractButton *reload
+        = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-reload"));
+    if (!reload)
+        reload = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-stop"));
+    QVERIFY(reload);
+    // A bar squeezed below its least width (its space dragged to the
+    // window's edge) lays its buttons out anew as they change, and they
+    // move away under the pointer between press and release.
+    if (bar->width() < bar->minimumSizeHint().width()) {
+        note(QStringLiteral("(the address bar of %1 is squeezed to %2 px)")
+                 .arg(spaceName(space))
+                 .arg(bar->width()));
+        expected = unchanged();
+        return;
+    }
+    if (widgetUnderMiddle(reload) != reload) {
+        note(QStringLiteral("(the address bar of %1 lies out of reach)").arg(spaceName(space)));
+        expected = unchanged();
+        return;
+    }
+
+    if (form == 0) {
+        note(QStringLiteral("Reload in the address bar of %1 of %2").arg(tab, spaceName(space)));
+        QSignalSpy loads(view, &QWebEngineView::loadFinished);
+        pressAndRelease(reload);
+        // An empty page has nothing to load again: the engine may not even
+        // start.
+        QVERIFY2(empty || waitForSignalCount(loads, 1), "no page reloaded");
+        expected.effect = [front, before, tab] {
+            if (front && front->url() != before)
+                return QStringLiteral("%1 shows %2, not %3")
+                    .arg(tab, front->url().toString(), before.toString());
+            return QString();
+        };
+    } else if (form == 1) {
+        // The tab's page goes by itself to one that does not come.
+        const QUrl slow = newPage();
+        note(QStringLiteral("Stop in the address bar of %1 of %2, on its way to %3")
+                 .arg(tab, spaceName(space), slow.path()));
+        m_server.hold(slow.path().toLatin1());
+        view->load(slow);
+        QAbstractButton *stop = nullptr;
+        QVERIFY2(waitFor([&] {
+            stop = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-stop"));
+            return stop && view->isLoading() && m_server.hasRequest(slow.path().toLatin1());
+        }),
+            "the page did not start on its way");
+        pressAndRelease(stop);
+        const bool stopped = waitFor([&] { return !view->isLoading(); });
+        m_server.release(slow.path().toLatin1());
+        QVERIFY2(stopped, "the load goes on");
+        expected.effect = [front, before, tab] {
+            if (front && front->url() != before)
+                return QStringLiteral("%1 shows %2, not %3")
+                    .arg(tab, front->url().toString(), before.toString());
+            return QString();
+        };
+    } else {
+        // An address typed into the bar, then Go.
+        const QUrl typed = newPage();
+        note(QStringLiteral("%1 typed in the address bar of %2 of %3, then Go")
+                 .arg(typed.path(), tab, spaceName(space)));
+        QVERIFY(activate(window));
+        QTest::mouseClick(
+            bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 3, bar->height() / 2));
+        QVERIFY2(waitFor([&] { return bar->hasFocus(); }), "the address bar has no keys");
+        bar->selectAll();
+        QTest::keyClicks(bar, typed.toString());
+        QAbstractButton *go
+            = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-go"));
+        QVERIFY(go);
+        QVERIFY2(waitFor([&] { return go->isVisible(); }), "no Go in the address bar");
+        if (widgetUnderMiddle(go) != go || bar->width() < bar->minimumSizeHint().width()) {
+            note(QStringLiteral("(Go lies out of reach, or in a bar squeezed to %1 px)")
+                     .arg(bar->width()));
+            expected.keys = Keys::AddressBar;
+            return;
+        }
+        pressAndRelease(go);
+        expected.keys = Keys::Page;
+        expected.effect = [front, typed, tab] {
+            if (front && front->url() != typed)
+                return QStringLiteral("%1 shows %2, not %3")
+                    .arg(tab, front->url().toString(), typed.toString());
+            return QString();
+        };
+    }
+}
+
 void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expected &expected)
 {
     BrowserWindow *window = space->browserWindow();
@@ -998,11 +1208,10 @@ void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expe
     expected.space = space;
     expected.tab = front;
     expected.tabGiven = true;
-    // The keys go where the front tab takes them at the press; a page the
-    // control then loads in it does not move them.
-    expected.keys = isApplicationTab(front)          ? Keys::FrontTab
-        : front->keysWidget() == front->addressBar() ? Keys::AddressBar
-                                                     : Keys::Page;
+    // The keys go to the front tab, and follow it where Home, Back or
+    // Forward takes it: into its address bar on an empty page, into the page
+    // from there.
+    expected.keys = Keys::FrontTab;
 
     // The person looks at the page before pressing: what the control is to
     // do is known once it has come (its title, its place in the history).
@@ -1014,8 +1223,27 @@ void SpaceWalkTest::pressControl(QAbstractButton *button, TabWidget *space, Expe
         goesTo = history->backItem().url();
     else if ((is("forward") || is("next")) && button->isEnabled() && history->canGoForward())
         goesTo = history->forwardItem().url();
-    else if (is("home"))
+    else if (is("home")) {
+        // Every other Home goes to an empty home page.
+        const bool empty = m_emptyHome ? *m_emptyHome : m_homePresses % 2 == 0;
+        ++m_homePresses;
+        m_emptyHome.reset();
+        space->setHomeUrl(empty ? QStringLiteral("about:blank")
+                                : m_server.url(QStringLiteral("/home")).toString());
         goesTo = space->homeUrl();
+    }
+    // Said of a step that takes a tab to an empty page or away from one.
+    const QUrl blank(QStringLiteral("about:blank"));
+    QString across;
+    if (goesTo == blank && !isEmptyTab(front))
+        across = QStringLiteral("to an empty page");
+    else if (goesTo.isValid() && goesTo != blank && isEmptyTab(front))
+        across = QStringLiteral("from an empty page");
+    if (!across.isEmpty()) {
+        m_steps.last() += QStringLiteral(" (%1)").arg(across);
+        if (qEnvironmentVariableIsSet("KELVRA_SPACE_WALK_LOG"))
+            qInfo().noquote() << QStringLiteral("  (%1)").arg(across);
+    }
     const QUrl page = view->url();
     const bool offered = !page.isEmpty() && !view->title().isEmpty();
     const int tabs = space->count();
