@@ -54,6 +54,13 @@ class QTimer;
 // should it be removed. A start that finds no primary in the block it finds
 // or makes hands over all the same when a process of this user answers on
 // the socket: a socket that answers is never removed.
+//
+// The instances' folder is judged as opened (no link, this user's, nobody
+// else let in) before anything in it is made, opened, locked or removed,
+// and the server's socket is bound and reached through the opened folder's
+// descriptor, whose address fits a socket's however long the folder's path.
+// A block that another user made under a key is passed over unmapped,
+// whatever it holds: any user can make blocks under every key a file gives.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
