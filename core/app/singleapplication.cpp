@@ -1346,7 +1346,8 @@ void SingleApplicationPrivate::listenAtPathAgain()
 {
     // A process that listens there now is left alone: closing this server
     // would remove its socket file (the toolkit's server removes whatever
-    // its path leads to), and later starts reach that process.
+    // has its name in the folder it listened in), and later starts reach
+    // that process.
     struct stat path = {};
     if (::lstat(m_socketPath.constData(), &path) == 0 && serverAnswers(m_blockServerName)) {
         if (!m_otherListenerReported)
