@@ -976,7 +976,7 @@ void SingleApplicationTest::ownBlockKnownThroughAnotherMapping()
     again.setNativeKey(d->m_memory->nativeKey());
     QVERIFY(again.attach());
     QSharedMemory other(QStringLiteral("another block %1").arg(QCoreApplication::applicationPid()));
-    QVERIFY(other.create(sizeof(Block)));
+    QVERIFY2(other.create(sizeof(Block)), qPrintable(other.errorString()));
     const quint8 before = own->reserved[0];
     QVERIFY(SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(again.data())));
     QVERIFY(!SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(other.data())));

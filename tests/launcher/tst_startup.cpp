@@ -314,7 +314,6 @@ void StartupTest::burstWhileTheTempFolderGoes()
     // A temporary folder of the test's own that a cleaner removes every
     // 100 ms, with no runtime folder named: the starts make their files
     // only in it, never in the root folder nor where they run.
-    // A short name: the socket's path must fit the system's bound.
     const QString temp = m_profile->root() + QStringLiteral("/t");
     QVERIFY(QDir().mkpath(temp));
     const QString workingFolder = m_profile->home();
