@@ -1170,14 +1170,14 @@ bool SingleApplicationPrivate::listen()
     const mode_t mode = m_options.testFlag(SingleApplication::PerUserInstance)
         ? S_IRWXU
         : S_IRWXU | S_IRWXG | S_IRWXO;
-    // The toolkit's server keeps a short queue: the socket listens with a
-    // longer one before the server takes it.
     if (!socket.isValid()
         || ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address))
             != 0) {
         m_listenError = qt_error_string(errno);
         return false;
     }
+    // The toolkit's server would keep a short queue: the socket listens
+    // with a longer one before the server takes it.
     if (::fchmodat(folder.get(), name.constData(), mode, 0) != 0
         || ::listen(socket.get(), ListenBacklog) != 0) {
         m_listenError = qt_error_string(errno);
