@@ -373,8 +373,8 @@ bool instanceFolderThere(QString *error = nullptr)
 int openFolderToReach()
 {
     decideTempFolders();
-    Descriptor fd(::open(tempFolders().instances.constData(),
-        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor fd(
+        ::open(tempFolders().instances.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info = {};
     if (!fd.isValid() || ::fstat(fd.get(), &info) != 0)
         return -1;
@@ -826,8 +826,7 @@ bool SingleApplicationPrivate::hiddenPrimary(bool *makerRuns) const
         shmid_ds state = {};
         const int id = ::shmctl(index, SHM_STAT, &state);
         if (id < 0 || state.shm_perm.uid != ::geteuid() || state.shm_perm.cuid != ::geteuid()
-            || state.shm_nattch == 0
-            || state.shm_segsz != sizeof(InstanceBlock))
+            || state.shm_nattch == 0 || state.shm_segsz != sizeof(InstanceBlock))
             continue;
         void *address = ::shmat(id, nullptr, SHM_RDONLY);
         if (address == reinterpret_cast<void *>(-1))

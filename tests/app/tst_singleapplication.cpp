@@ -74,7 +74,8 @@ QString reachableFolder(const QString &folder)
     int fd = opened.value(folder, -1);
     struct stat held = {};
     if (fd >= 0
-        && (::fstat(fd, &held) != 0 || held.st_dev != there.st_dev || held.st_ino != there.st_ino)) {
+        && (::fstat(fd, &held) != 0 || held.st_dev != there.st_dev
+            || held.st_ino != there.st_ino)) {
         ::close(fd);
         fd = -1;
     }

@@ -799,7 +799,8 @@ QString listeningSocketOf(const QString &folder, qint64 pid)
     const QDir dir(folder);
     // Reached through a descriptor of the folder, whose path fits a
     // socket's address however long the folder's is.
-    const int opened = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int opened
+        = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const auto closeFolder = qScopeGuard([opened] {
         if (opened >= 0)
             ::close(opened);

@@ -466,8 +466,8 @@ void StartupTest::instancesFolderNotTheOwners()
     struct stat before = {};
     QCOMPARE(::stat(QFile::encodeName(inside).constData(), &before), 0);
 
-    QProcess *process = m_processes.start(
-        *m_profile, { m_server->url(QStringLiteral("/never")).toString() });
+    QProcess *process
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/never")).toString() });
     QByteArray errors;
     QVector<xcb_window_t> shown;
     QVERIFY2(waitFor(
