@@ -1175,9 +1175,21 @@ bool SingleApplicationPrivate::listen()
         m_listenError = qt_error_string(errno);
         return false;
     }
+    if (m_listenAgain)
+        testPoint("bound-again");
+    // The socket's file, looked at right after the bind, to tell later
+    // whether the path still leads to this server (see
+    // socketFileLeadsHere()). A file already gone or replaced, as when a
+    // cleaner or another program removed what was at the path at that
+    // moment, leads nowhere: the next look listens again.
+    struct stat path = {};
+    const bool seen = ::fstatat(folder.get(), name.constData(), &path, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool known = seen || errno == ENOENT;
+    const bool socketSeen = seen && S_ISSOCK(path.st_mode);
     // The toolkit's server would keep a short queue: the socket listens
-    // with a longer one before the server takes it.
-    if (::fchmodat(folder.get(), name.constData(), mode, 0) != 0
+    // with a longer one before the server takes it. A file already gone
+    // needs no mode.
+    if ((::fchmodat(folder.get(), name.constData(), mode, 0) != 0 && errno != ENOENT)
         || ::listen(socket.get(), ListenBacklog) != 0) {
         m_listenError = qt_error_string(errno);
         ::unlinkat(folder.get(), name.constData(), 0);
@@ -1193,16 +1205,10 @@ bool SingleApplicationPrivate::listen()
         ::unlinkat(folder.get(), name.constData(), 0);
         return false;
     }
-    // The socket's path, to tell later whether it still leads to this
-    // server (see socketFileLeadsHere()).
     m_socketPath = QFile::encodeName(instancePath(m_blockServerName));
-    struct stat path = {};
-    if (::fstatat(folder.get(), name.constData(), &path, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISSOCK(path.st_mode)) {
-        m_socketFileKnown = true;
-        m_socketFileDevice = quint64(path.st_dev);
-        m_socketFileInode = quint64(path.st_ino);
-    }
+    m_socketFileKnown = known;
+    m_socketFileDevice = socketSeen ? quint64(path.st_dev) : 0;
+    m_socketFileInode = socketSeen ? quint64(path.st_ino) : 0;
     m_listenFolder = folder.release();
     // The server's socket, to tell later whether the server still has it
     // (see serverListening()).

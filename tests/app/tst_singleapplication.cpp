@@ -770,7 +770,9 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
     // the block they find or make.
     QTest::addColumn<bool>("keyFilesToo");
     // What the test puts at the socket's path: "stale", a socket nobody
-    // listens on; "listener", a server of another process.
+    // listens on; "listener", a server of another process; "gone again",
+    // nothing, removing the socket the primary made anew the moment it was
+    // bound.
     QTest::addColumn<QString>("inItsPlace");
     // Without its key files, the primary is held at this point of its
     // recovery until the first start has found it...
@@ -787,6 +789,9 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
     // Left alone while it listens; the primary listens again once it went.
     QTest::newRow("another listener in its place")
         << false << false << QStringLiteral("listener") << QString() << QString();
+    QTest::newRow("socket file removed again as it is made")
+        << false << false << QStringLiteral("gone again") << QStringLiteral("bound-again")
+        << QString();
     // Only the socket leads to the primary until it has a block under the
     // key again.
     QTest::newRow("all files in the temporary folder")
@@ -830,6 +835,12 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
             },
             20000);
     };
+    // A row that fails shows what the primary said.
+    const auto showErrors = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << "The primary said:\n"
+                                 << QString::fromLocal8Bit(errors + primary->readAllStandardError());
+    });
 
     const QString socketPath = serverPath(tempDir.path());
     QVERIFY(QFile::remove(socketPath));
@@ -930,6 +941,11 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
         ::unlink(path.constData());
         QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
         ::close(fd);
+    }
+    if (inItsPlace == QLatin1String("gone again")) {
+        QVERIFY(waitFor([&] { return primaryHooks.reached(heldAt); }, 20000));
+        QVERIFY(QFile::remove(socketPath));
+        QVERIFY(primaryHooks.release(heldAt));
     }
     QLocalServer other;
     if (inItsPlace == QLatin1String("listener")) {
