@@ -839,7 +839,8 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     const auto showErrors = qScopeGuard([&] {
         if (QTest::currentTestFailed())
             qWarning().noquote() << "The primary said:\n"
-                                 << QString::fromLocal8Bit(errors + primary->readAllStandardError());
+                                 << QString::fromLocal8Bit(
+                                        errors + primary->readAllStandardError());
     });
 
     const QString socketPath = serverPath(tempDir.path());
