@@ -258,13 +258,16 @@ private:
 // the one used.
 int openOwnerFolder(const QByteArray &folder, QString &error)
 {
+    // Either leaves errno telling why.
     const auto failed = [&error, &folder](int code) {
         error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(code));
+        errno = code;
         return -1;
     };
     const auto notOwn = [&error, &folder] {
         error
             = QStringLiteral("%1: not a folder of this user's own").arg(QFile::decodeName(folder));
+        errno = EPERM;
         return -1;
     };
     if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
@@ -348,15 +351,21 @@ int openInstanceFolder(QString *error = nullptr)
 {
     decideTempFolders();
     const TempFolders &folders = tempFolders();
-    int baseError = 0;
     QString problem;
-    if (holdTempFolder(folders.base, baseError)) {
+    // A cleaner of the temporary folder may remove it, or the folder inside
+    // it, between the making and the opening: that is tried again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int baseError = 0;
+        if (!holdTempFolder(folders.base, baseError)) {
+            problem = QStringLiteral("%1: %2").arg(
+                QFile::decodeName(folders.base), qt_error_string(baseError));
+            break;
+        }
         const int fd = openOwnerFolder(folders.instances, problem);
         if (fd >= 0)
             return fd;
-    } else {
-        problem = QStringLiteral("%1: %2").arg(
-            QFile::decodeName(folders.base), qt_error_string(baseError));
+        if (errno != ENOENT)
+            break;
     }
     if (error)
         *error = problem;
