@@ -221,30 +221,76 @@ TempFolders &tempFolders()
     return folders;
 }
 
-// Whether the folder is a folder of the owner's that nobody else may enter,
-// made so when nothing is at its path; `error` says why not. Neither a link
-// nor a folder of another user is taken.
-bool holdOwnerFolder(const QByteArray &folder, QString &error)
+// A descriptor that is closed when it goes out of scope.
+class Descriptor
 {
-    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST) {
-        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
-        return false;
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
     }
-    struct stat info = {};
-    if (::lstat(folder.constData(), &info) != 0) {
-        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
-        return false;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens the folder when it is a folder of the owner's that nobody else may
+// enter, made so when nothing is at its path; -1 otherwise, and `error` says
+// why. Neither a link nor a folder of another user is taken. The folder is
+// judged on what was opened, not on its path, and its files are made
+// through the descriptor: a folder put at the path after the look is never
+// the one used.
+int openOwnerFolder(const QByteArray &folder, QString &error)
+{
+    // Either leaves errno telling why.
+    const auto failed = [&error, &folder](int code) {
+        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(code));
+        errno = code;
+        return -1;
+    };
+    const auto notOwn = [&error, &folder] {
         error
             = QStringLiteral("%1: not a folder of this user's own").arg(QFile::decodeName(folder));
-        return false;
+        errno = EPERM;
+        return -1;
+    };
+    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return failed(errno);
+    Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isValid()) {
+        const int code = errno;
+        // A link, or a folder of another user that lets nobody else in.
+        struct stat info = {};
+        if (code == ELOOP || code == ENOTDIR
+            || (::lstat(folder.constData(), &info) == 0
+                && (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())))
+            return notOwn();
+        return failed(code);
     }
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(folder.constData(), S_IRWXU) != 0) {
-        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
-        return false;
-    }
-    return true;
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0)
+        return failed(errno);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return notOwn();
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd.get(), S_IRWXU) != 0)
+        return failed(errno);
+    return fd.release();
 }
 
 // Decides the folders, once per process.
@@ -289,32 +335,81 @@ void decideTempFolders()
             + "/kelvra-runtime-" + QByteArray::number(quint64(::geteuid()));
         QDir().mkpath(QFile::decodeName(cache));
         QString error;
-        if (!holdOwnerFolder(folders.runtime, error))
+        if (!Descriptor(openOwnerFolder(folders.runtime, error)).isValid())
             qCWarning(lcSingleApp) << "Cannot make the runtime folder:" << error;
         qputenv("XDG_RUNTIME_DIR", folders.runtime);
     }
 }
 
-// Whether the instances' folder is there, made again for the owner alone if
-// need be (and the temporary folder above it, as after a cleaner removed
-// it). Called before each use of a file in it.
-bool instanceFolderThere(QString *error = nullptr)
+// The instances' folder, opened once it has passed the owner check and made
+// again for the owner alone if need be (and the temporary folder above it,
+// as after a cleaner removed it); -1 when it cannot be, and `error` says why.
+// Called before each use of a file in it: nothing in the folder is made,
+// opened, locked or removed but through this descriptor, or after it was
+// had.
+int openInstanceFolder(QString *error = nullptr)
 {
     decideTempFolders();
     const TempFolders &folders = tempFolders();
-    int baseError = 0;
-    if (!holdTempFolder(folders.base, baseError)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(
-                QFile::decodeName(folders.base), qt_error_string(baseError));
-        return false;
-    }
     QString problem;
-    if (holdOwnerFolder(folders.instances, problem))
-        return true;
+    // A cleaner of the temporary folder may remove it, or the folder inside
+    // it, between the making and the opening: that is tried again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int baseError = 0;
+        if (!holdTempFolder(folders.base, baseError)) {
+            problem = QStringLiteral("%1: %2").arg(
+                QFile::decodeName(folders.base), qt_error_string(baseError));
+            break;
+        }
+        const int fd = openOwnerFolder(folders.instances, problem);
+        if (fd >= 0)
+            return fd;
+        if (errno != ENOENT)
+            break;
+    }
     if (error)
         *error = problem;
-    return false;
+    return -1;
+}
+
+bool instanceFolderThere(QString *error = nullptr)
+{
+    return Descriptor(openInstanceFolder(error)).isValid();
+}
+
+// The instances' folder opened for reaching a server in it, neither made nor
+// changed; -1 when it is not there or not a folder of this user's own.
+int openFolderToReach()
+{
+    decideTempFolders();
+    Descriptor fd(
+        ::open(tempFolders().instances.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info = {};
+    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0)
+        return -1;
+    if (info.st_uid != ::geteuid()) {
+        errno = EPERM;
+        return -1;
+    }
+    return fd.release();
+}
+
+// The address of a socket in the folder open as `folder`. It goes through
+// the process's own view of its descriptors, so that it fits the system's
+// bound for a socket's path however long the folder's path is, and leads
+// into the very folder that was opened and checked.
+bool addressIn(int folder, const QString &name, sockaddr_un &address)
+{
+    const QByteArray path
+        = "/proc/self/fd/" + QByteArray::number(folder) + '/' + QFile::encodeName(name);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        qCWarning(lcSingleApp) << "The instance server's name is too long:" << name;
+        return false;
+    }
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
 }
 
 QString instancePath(const QString &name)
@@ -335,14 +430,15 @@ QString lockFilePath(const QString &serverName)
 int openLockFile(const QString &serverName, bool report = true)
 {
     QString folderError;
-    if (!instanceFolderThere(&folderError)) {
+    const Descriptor folder(openInstanceFolder(&folderError));
+    if (!folder.isValid()) {
         if (report)
             qCWarning(lcSingleApp) << "The instances' folder cannot be made (" << folderError
                                    << "); going on without the instance lock file";
         return -1;
     }
     const QString path = lockFilePath(serverName);
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const int fd = ::openat(folder.get(), QFile::encodeName(serverName + QLatin1String(".lock")),
         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         if (report)
@@ -382,20 +478,6 @@ bool pathLeadsTo(const QByteArray &path, quint64 device, quint64 inode)
         && quint64(info.st_ino) == inode;
 }
 
-// The address of the server's socket; false when the path does not fit.
-bool serverAddress(const QString &serverName, sockaddr_un &address)
-{
-    const QByteArray path = QFile::encodeName(instancePath(serverName));
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path)) {
-        qCWarning(lcSingleApp) << "The instance server's path is too long:" << path;
-        return false;
-    }
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return true;
-}
-
 // Who listens on the server's socket: nobody (a refusal tells nothing of a
 // primary that is between two listens), a process of another user, or one
 // of this user. An answer proves a listener.
@@ -403,17 +485,18 @@ enum class Listener { None, Other, Own };
 
 Listener serverListener(const QString &serverName)
 {
+    const Descriptor folder(openFolderToReach());
     sockaddr_un address;
-    if (!serverAddress(serverName, address))
+    if (!folder.isValid() || !addressIn(folder.get(), serverName, address))
         return Listener::None;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.isValid())
         return Listener::None;
     Listener listener = Listener::None;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
         ucred credentials = {};
         socklen_t size = sizeof(credentials);
-        listener = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+        listener = ::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
                 && credentials.uid == ::geteuid()
             ? Listener::Own
             : Listener::Other;
@@ -421,11 +504,13 @@ Listener serverListener(const QString &serverName)
         // A full queue still has a listener behind it, but tells no peer;
         // the socket file tells whose it is.
         struct stat info = {};
-        listener = ::lstat(address.sun_path, &info) == 0 && info.st_uid == ::geteuid()
+        listener = ::fstatat(folder.get(), QFile::encodeName(serverName).constData(), &info,
+                       AT_SYMLINK_NOFOLLOW)
+                    == 0
+                && info.st_uid == ::geteuid()
             ? Listener::Own
             : Listener::Other;
     }
-    ::close(fd);
     return listener;
 }
 
@@ -449,19 +534,82 @@ QString shownTempFolder()
     return QDir::toNativeSeparators(QFile::decodeName(tempFolders().instances));
 }
 
-// A block keyed by a file in the instances' folder, never by one the
-// toolkit would place in its temporary path.
-QSharedMemory *newBlockMemory(const QString &key)
+// Ends a start that cannot meet the others, saying so: quitting quietly
+// would look as if the request had been handed on, or as if the program had
+// not been started at all.
+[[noreturn]] void cannotStart(const QString &error)
 {
+    qCCritical(lcSingleApp) << "Cannot set up the block shared by the instances of"
+                            << QCoreApplication::applicationName() << "in" << shownTempFolder()
+                            << ":" << error;
+    QMessageBox box(QMessageBox::Critical, SingleApplication::tr("Kelvra: Cannot start"),
+        SingleApplication::tr(
+            "Kelvra cannot start: the files through which one start of Kelvra finds another "
+            "cannot be made in the temporary folder \"%1\" (%2).\nThe temporary folder, "
+            "the one the variable TMPDIR names or else the system's, must be a folder you "
+            "can write to.")
+            .arg(shownTempFolder(), error),
+        QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    ::exit(EXIT_FAILURE);
+}
+
+// A block keyed by a file in the instances' folder, never by one the
+// toolkit would place in its temporary path. Null, and `error` says why,
+// when the folder did not pass the owner check: no key file is made then.
+QSharedMemory *newBlockMemory(const QString &key, QString *error = nullptr)
+{
+    const Descriptor folder(openInstanceFolder(error));
+    if (!folder.isValid())
+        return nullptr;
     auto *memory = new QSharedMemory;
     memory->setNativeKey(SingleApplicationPrivate::blockKeyPath(key));
     // The toolkit makes a missing key file open to the group, also on an
     // attach that finds no block: made here first, it is the owner's alone.
-    const int fd = ::open(QFile::encodeName(memory->nativeKey()).constData(),
+    const int fd = ::openat(folder.get(), QFile::encodeName(key + QLatin1String(".block")),
         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (fd >= 0)
         ::close(fd);
     return memory;
+}
+
+// Whether the block under the memory's key, if there is one, was made by
+// another user or belongs to one. The system records who made each block;
+// such a block is never this user's, whatever it holds, as another user can
+// make blocks under every key a file can give.
+bool blockOfAnotherUser(const QSharedMemory *memory)
+{
+    // The key the toolkit derives from the key file.
+    const key_t key = ::ftok(QFile::encodeName(memory->nativeKey()).constData(), 'Q');
+    if (key == key_t(-1))
+        return false;
+    const int id = ::shmget(key, 0, 0);
+    if (id < 0)
+        return false;
+    shmid_ds state = {};
+    if (::shmctl(id, IPC_STAT, &state) != 0)
+        return errno != EIDRM && errno != EINVAL; // not even readable: not this user's
+    return state.shm_perm.cuid != ::geteuid() || state.shm_perm.uid != ::geteuid();
+}
+
+// Attaches to the block under the memory's key unless another user made it.
+// Such a block is not even mapped: the last to leave a block removes it.
+bool attachOwnBlock(QSharedMemory *memory)
+{
+    if (blockOfAnotherUser(memory)) {
+        qCWarning(lcSingleApp) << "The instance block's key names a block of another user:"
+                               << memory->nativeKey();
+        return false;
+    }
+    if (!memory->attach())
+        return false;
+    // Made under the key between the look and the attach.
+    if (blockOfAnotherUser(memory)) {
+        memory->detach();
+        return false;
+    }
+    return true;
 }
 
 // The toolkit makes a block's key file open to the group; the instances'
@@ -520,7 +668,7 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         if (m_server) {
             m_stopped = true;
             releaseFiles();
-            m_server->close();
+            closeServer();
             delete m_server;
             m_server = nullptr;
             s_primaryBlock = nullptr;
@@ -679,15 +827,15 @@ bool SingleApplicationPrivate::hiddenPrimary(bool *makerRuns) const
 {
     // The block stays in the system while a process keeps it, whatever
     // became of its key file: the system's own list of blocks still shows
-    // it. Only this user's blocks of the block's size are looked into, each
-    // mapped for reading for a moment.
+    // it. Only blocks of the block's size that this user made and owns are
+    // looked into, each mapped for reading for a moment.
     shm_info info = {};
     const int highest = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
     for (int index = 0; index <= highest; ++index) {
         shmid_ds state = {};
         const int id = ::shmctl(index, SHM_STAT, &state);
-        if (id < 0 || state.shm_perm.uid != ::geteuid() || state.shm_nattch == 0
-            || state.shm_segsz != sizeof(InstanceBlock))
+        if (id < 0 || state.shm_perm.uid != ::geteuid() || state.shm_perm.cuid != ::geteuid()
+            || state.shm_nattch == 0 || state.shm_segsz != sizeof(InstanceBlock))
             continue;
         void *address = ::shmat(id, nullptr, SHM_RDONLY);
         if (address == reinterpret_cast<void *>(-1))
@@ -856,12 +1004,9 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     m_clock.start();
     m_connectionLimit = ConnectionLimit;
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(m_options.testFlag(SingleApplication::PerUserInstance)
-            ? QLocalServer::UserAccessOption
-            : QLocalServer::WorldAccessOption);
     m_server->setMaxPendingConnections(ListenBacklog);
     if (!listen())
-        qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString();
+        qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_listenError;
     reserveFiles();
     connect(m_server, &QLocalServer::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
@@ -939,13 +1084,17 @@ void SingleApplicationPrivate::keepBlock()
     bool made = false;
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
         std::unique_ptr<QSharedMemory> found(newBlockMemory(blockKey(attempt)));
-        if (found->attach() && closeKeyFile(found.get())
+        if (!found)
+            break;
+        if (attachOwnBlock(found.get()) && closeKeyFile(found.get())
             && found->size() >= int(sizeof(InstanceBlock))
             && ownsBlock(static_cast<InstanceBlock *>(found->data())))
             memory = std::move(found);
     }
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
         std::unique_ptr<QSharedMemory> fresh(newBlockMemory(blockKey(attempt)));
+        if (!fresh)
+            break;
         if (fresh->create(sizeof(InstanceBlock)) && closeKeyFile(fresh.get())) {
             memory = std::move(fresh);
             made = true;
@@ -1010,35 +1159,70 @@ void SingleApplicationPrivate::keepBlock()
 
 bool SingleApplicationPrivate::listen()
 {
-    // A socket file left by a primary that crashed would make listen() fail.
-    // Only the primary listens, so the file is no other process's.
-    const QString serverPath = instancePath(m_blockServerName);
-    instanceFolderThere();
-    QLocalServer::removeServer(serverPath);
     m_listenFile = -1;
     m_socketFileKnown = false;
-    if (!m_server->listen(serverPath))
+    closeListenFolder();
+    Descriptor folder(openInstanceFolder(&m_listenError));
+    if (!folder.isValid())
         return false;
-    // The socket's path, to tell later whether it still leads to this
-    // server (see socketFileLeadsHere()).
-    m_socketPath = QFile::encodeName(m_server->fullServerName());
+    const QByteArray name = QFile::encodeName(m_blockServerName);
+    sockaddr_un address;
+    if (!addressIn(folder.get(), m_blockServerName, address)) {
+        m_listenError = QStringLiteral("the server's name is too long");
+        return false;
+    }
+    // A socket file left by a primary that crashed would keep the name
+    // taken. Only the primary listens, so the file is no other process's.
+    ::unlinkat(folder.get(), name.constData(), 0);
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const mode_t mode = m_options.testFlag(SingleApplication::PerUserInstance)
+        ? S_IRWXU
+        : S_IRWXU | S_IRWXG | S_IRWXO;
+    if (!socket.isValid()
+        || ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address))
+            != 0) {
+        m_listenError = qt_error_string(errno);
+        return false;
+    }
+    if (m_listenAgain)
+        testPoint("bound-again");
+    // The socket's file, looked at right after the bind, to tell later
+    // whether the path still leads to this server (see
+    // socketFileLeadsHere()). A file already gone or replaced, as when a
+    // cleaner or another program removed what was at the path at that
+    // moment, leads nowhere: the next look listens again.
     struct stat path = {};
-    if (::lstat(m_socketPath.constData(), &path) == 0 && S_ISSOCK(path.st_mode)) {
-        m_socketFileKnown = true;
-        m_socketFileDevice = quint64(path.st_dev);
-        m_socketFileInode = quint64(path.st_ino);
+    const bool seen = ::fstatat(folder.get(), name.constData(), &path, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool known = seen || errno == ENOENT;
+    const bool socketSeen = seen && S_ISSOCK(path.st_mode);
+    // The toolkit's server would keep a short queue: the socket listens
+    // with a longer one before the server takes it. A file already gone
+    // needs no mode.
+    if ((::fchmodat(folder.get(), name.constData(), mode, 0) != 0 && errno != ENOENT)
+        || ::listen(socket.get(), ListenBacklog) != 0) {
+        m_listenError = qt_error_string(errno);
+        ::unlinkat(folder.get(), name.constData(), 0);
+        return false;
     }
-    const int fd = int(m_server->socketDescriptor());
-    if (::listen(fd, ListenBacklog) != 0) {
-        // The server's own queue is short; a longer one is set on the same
-        // socket, which the system allows while it listens.
-        qCWarning(lcSingleApp) << "Cannot lengthen the queue of the instance server:"
-                               << qt_error_string(errno);
+    // The server knows its socket by the address it was bound to, and
+    // removes the file there when it closes: the folder stays open until
+    // then (see closeServer()).
+    const int fd = socket.release();
+    if (!m_server->listen(qintptr(fd))) {
+        m_listenError = m_server->errorString();
+        ::close(fd);
+        ::unlinkat(folder.get(), name.constData(), 0);
+        return false;
     }
+    m_socketPath = QFile::encodeName(instancePath(m_blockServerName));
+    m_socketFileKnown = known;
+    m_socketFileDevice = socketSeen ? quint64(path.st_dev) : 0;
+    m_socketFileInode = socketSeen ? quint64(path.st_ino) : 0;
+    m_listenFolder = folder.release();
     // The server's socket, to tell later whether the server still has it
     // (see serverListening()).
     struct stat info = {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
         m_listenFile = fd;
         m_listenDevice = quint64(info.st_dev);
         m_listenInode = quint64(info.st_ino);
@@ -1047,6 +1231,19 @@ bool SingleApplicationPrivate::listen()
                                   " later starts cannot reach this instance";
     }
     return true;
+}
+
+void SingleApplicationPrivate::closeServer()
+{
+    m_server->close();
+    closeListenFolder();
+}
+
+void SingleApplicationPrivate::closeListenFolder()
+{
+    if (m_listenFolder >= 0)
+        ::close(m_listenFolder);
+    m_listenFolder = -1;
 }
 
 void SingleApplicationPrivate::reserveFiles()
@@ -1087,13 +1284,13 @@ void SingleApplicationPrivate::serverStopped()
     m_connectionLimit = qMax(MinConnectionLimit, qMin(m_connectionLimit, open / 2));
     closeIdleConnections(m_connectionLimit);
     // The stopped server still has its name: it would not listen again.
-    m_server->close();
+    closeServer();
     if (listen()) {
         reserveFiles();
         qCWarning(lcSingleApp) << "Listening for other instances again";
         return;
     }
-    qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString()
+    qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_listenError
                            << "- trying again in a second";
     m_relistenQueued = true;
     // Soon while a cleaner is about: see watchServer().
@@ -1163,7 +1360,8 @@ void SingleApplicationPrivate::listenAtPathAgain()
 {
     // A process that listens there now is left alone: closing this server
     // would remove its socket file (the toolkit's server removes whatever
-    // its path leads to), and later starts reach that process.
+    // has its name in the folder it listened in), and later starts reach
+    // that process.
     struct stat path = {};
     if (::lstat(m_socketPath.constData(), &path) == 0 && serverAnswers(m_blockServerName)) {
         if (!m_otherListenerReported)
@@ -1187,7 +1385,7 @@ void SingleApplicationPrivate::listenAtPathAgain()
             accepted = m_acceptedCount;
             m_server->waitForNewConnection(0);
         }
-        m_server->close();
+        closeServer();
         m_listenAgain = true;
     }
     testPoint("listen-again");
@@ -1198,7 +1396,7 @@ void SingleApplicationPrivate::listenAtPathAgain()
         return;
     }
     if (!m_listenAgainReported)
-        qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_server->errorString()
+        qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_listenError
                                << "- trying again every second";
     m_listenAgainReported = true;
 }
@@ -1301,10 +1499,6 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
     // The socket's own connect gives up at once when the primary's queue is
     // full and can then only be retried in a busy loop. A blocking connect
     // waits in the system for a place, bounded by the send time-out.
-    sockaddr_un address;
-    if (!serverAddress(m_blockServerName, address))
-        return false;
-
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         qCWarning(lcSingleApp) << "Cannot make a socket:" << qt_error_string(errno);
@@ -1321,8 +1515,20 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
         wait.tv_sec = time_t(left / 1000);
         wait.tv_usec = suseconds_t((left % 1000) * 1000);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
-        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
-        error = result == 0 ? 0 : errno;
+        // The folder is opened again each time: the one that was there may
+        // have been removed and made anew.
+        const Descriptor folder(openFolderToReach());
+        sockaddr_un address;
+        if (!folder.isValid()) {
+            error = errno;
+            result = -1;
+        } else if (!addressIn(folder.get(), m_blockServerName, address)) {
+            ::close(fd);
+            return false;
+        } else {
+            result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+            error = result == 0 ? 0 : errno;
+        }
         if (result == 0 || deadline.hasExpired())
             break;
         if (error == ENOENT || error == ECONNREFUSED) {
@@ -1870,7 +2076,7 @@ void SingleApplicationPrivate::finishHandOvers()
     // Whoever comes now hears that nobody took the message.
     m_stopped = true;
     m_watchTimer->stop();
-    m_server->close();
+    closeServer();
     for (const Connection &connection : qAsConst(m_connections)) {
         if (connection.socket) {
             connection.socket->disconnect(this);
@@ -1888,6 +2094,15 @@ SingleApplication::SingleApplication(
 {
     SingleApplicationPrivate *d = d_ptr;
     d->genBlockServerName();
+
+    // Nothing is made in the instances' folder, nor taken from it, before it
+    // is known to be a folder of this user's alone.
+    QString blockError;
+    if (!instanceFolderThere(&blockError)) {
+        delete d_ptr;
+        d_ptr = nullptr;
+        cannotStart(blockError);
+    }
 
     // From here until this start knows its part, and while a primary quits,
     // no other start of this program touches the block: two starts at the
@@ -1934,20 +2149,21 @@ SingleApplication::SingleApplication(
             // The block of a process that crashed stays behind until the last
             // process detaches from it: attaching and detaching removes it
             // when nobody else uses it.
-            std::unique_ptr<QSharedMemory> stale(newBlockMemory(key));
-            stale->attach();
+            std::unique_ptr<QSharedMemory> stale(newBlockMemory(key, &blockError));
+            if (stale)
+                attachOwnBlock(stale.get());
         }
         delete d->m_memory;
-        d->m_memory = newBlockMemory(key);
-        found = d->m_memory->attach() && closeKeyFile(d->m_memory) && lockOwnBlock(key);
+        d->m_memory = newBlockMemory(key, &blockError);
+        found = d->m_memory && attachOwnBlock(d->m_memory) && closeKeyFile(d->m_memory)
+            && lockOwnBlock(key);
     }
     bool madeBlock = false;
-    QString blockError;
     for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
         const QString key = keyOf(attempt);
         delete d->m_memory;
-        d->m_memory = newBlockMemory(key);
-        if (!instanceFolderThere(&blockError)) {
+        d->m_memory = newBlockMemory(key, &blockError);
+        if (!d->m_memory) {
             qCWarning(lcSingleApp) << "Cannot make the instances' folder:" << blockError;
             continue;
         }
@@ -1970,9 +2186,12 @@ SingleApplication::SingleApplication(
             qCWarning(lcSingleApp) << "Cannot create the instance block:" << blockError;
             continue;
         }
-        // Made by a process that ended a moment ago, or by an earlier version.
-        if (!d->m_memory->attach()) {
-            blockError = d->m_memory->errorString();
+        // Made by a process that ended a moment ago, or by an earlier
+        // version; or by another user, and passed over.
+        if (!attachOwnBlock(d->m_memory)) {
+            blockError = d->m_memory->error() != QSharedMemory::NoError
+                ? d->m_memory->errorString()
+                : QStringLiteral("the key names a block of another user");
             qCWarning(lcSingleApp) << "Cannot attach to the instance block:" << blockError;
             continue;
         }
@@ -2030,22 +2249,9 @@ SingleApplication::SingleApplication(
     d->unlockStarts();
 
     if (!handOver) {
-        // Quitting quietly would look as if the request had been handed on,
-        // or as if the program had not been started at all.
-        qCCritical(lcSingleApp) << "Cannot set up the block shared by the instances of"
-                                << QCoreApplication::applicationName() << "in" << shownTempFolder();
         delete d_ptr;
         d_ptr = nullptr;
-        QMessageBox box(QMessageBox::Critical, tr("Kelvra: Cannot start"),
-            tr("Kelvra cannot start: the files through which one start of Kelvra finds another "
-               "cannot be made in the temporary folder \"%1\" (%2).\nThe temporary folder, "
-               "the one the variable TMPDIR names or else the system's, must be a folder you "
-               "can write to.")
-                .arg(shownTempFolder(), blockError),
-            QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        ::exit(EXIT_FAILURE);
+        cannotStart(blockError);
     }
     d->connectToPrimary(timeout, 'N');
     delete d_ptr;

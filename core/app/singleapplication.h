@@ -76,7 +76,11 @@ public:
 
     // The instances meet in a folder of the user's alone inside the
     // temporary folder: the server's socket, the lock file beside it and
-    // the key files of the block are made there. The folder is decided once
+    // the key files of the block are made there, and nothing is made there
+    // unless the folder, as opened, is one of the user's that nobody else
+    // may enter (a folder of the user's open to others is made so). The
+    // server is reached through the opened folder, so the temporary
+    // folder's path may be of any length. The folder is decided once
     // per process, as an absolute path, and made again for the owner alone
     // whenever it is gone. Unless the environment names one, the toolkit's
     // runtime folder is one of the owner's alone in the cache folder. Called

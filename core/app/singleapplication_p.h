@@ -54,6 +54,13 @@ class QTimer;
 // should it be removed. A start that finds no primary in the block it finds
 // or makes hands over all the same when a process of this user answers on
 // the socket: a socket that answers is never removed.
+//
+// The instances' folder is judged as opened (no link, this user's, nobody
+// else let in) before anything in it is made, opened, locked or removed,
+// and the server's socket is bound and reached through the opened folder's
+// descriptor, whose address fits a socket's however long the folder's path.
+// A block that another user made under a key is passed over unmapped,
+// whatever it holds: any user can make blocks under every key a file gives.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
@@ -223,8 +230,14 @@ private:
     };
     enum HeaderState { HeaderIncomplete, HeaderWrong, HeaderRead };
 
-    // Listens under the block server name; false when the system refused.
+    // Listens under the block server name in the instances' folder, bound
+    // through the folder's descriptor; false when the folder did not pass
+    // the owner check or the system refused (m_listenError says why).
     bool listen();
+    // Closes the server, which removes its socket file, then the folder it
+    // listened in.
+    void closeServer();
+    void closeListenFolder();
     // The server stopped listening without being asked (the system refused
     // it a connection): closes idle connections and listens again.
     void serverStopped();
@@ -285,6 +298,10 @@ private:
     int m_listenFile = -1;
     quint64 m_listenDevice = 0;
     quint64 m_listenInode = 0;
+    // The instances' folder the server listens in, open while it does: the
+    // server's address goes through it.
+    int m_listenFolder = -1;
+    QString m_listenError; // why the last listen() failed
     // The server's path right after it listened; not watched when unknown.
     QByteArray m_socketPath;
     bool m_socketFileKnown = false;

@@ -28,11 +28,17 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/ipc.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The test process is the primary. Secondaries are this executable started
@@ -55,10 +61,36 @@ QString instanceDir(const QString &tempDir = QString())
     return tempDir + QStringLiteral("/kelvra-") + QString::number(::geteuid());
 }
 
-// The path of the instances' server socket.
+// The folder as a path through a descriptor of it that the test keeps
+// open, which fits a socket's address however long the folder's own path
+// is; the folder's path while it is not there.
+QString reachableFolder(const QString &folder)
+{
+    static QHash<QString, int> opened;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat there = {};
+    if (::stat(path.constData(), &there) != 0)
+        return folder;
+    int fd = opened.value(folder, -1);
+    struct stat held = {};
+    if (fd >= 0
+        && (::fstat(fd, &held) != 0 || held.st_dev != there.st_dev
+            || held.st_ino != there.st_ino)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        fd = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return folder;
+    opened.insert(folder, fd);
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+// The path of the instances' server socket, for reaching it.
 QString serverPath(const QString &tempDir = QString())
 {
-    return instanceDir(tempDir) + QLatin1Char('/') + app()->blockServerName();
+    return reachableFolder(instanceDir(tempDir)) + QLatin1Char('/') + app()->blockServerName();
 }
 
 // A block under the instances' key of `tempDir`.
@@ -185,6 +217,8 @@ private Q_SLOTS:
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
+    void blockOfAnotherUserUnderTheKey();
+    void ownFolderOpenToOthersIsClosed();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
@@ -736,7 +770,9 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
     // the block they find or make.
     QTest::addColumn<bool>("keyFilesToo");
     // What the test puts at the socket's path: "stale", a socket nobody
-    // listens on; "listener", a server of another process.
+    // listens on; "listener", a server of another process; "gone again",
+    // nothing, removing the socket the primary made anew the moment it was
+    // bound.
     QTest::addColumn<QString>("inItsPlace");
     // Without its key files, the primary is held at this point of its
     // recovery until the first start has found it...
@@ -753,6 +789,9 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
     // Left alone while it listens; the primary listens again once it went.
     QTest::newRow("another listener in its place")
         << false << false << QStringLiteral("listener") << QString() << QString();
+    QTest::newRow("socket file removed again as it is made")
+        << false << false << QStringLiteral("gone again") << QStringLiteral("bound-again")
+        << QString();
     // Only the socket leads to the primary until it has a block under the
     // key again.
     QTest::newRow("all files in the temporary folder")
@@ -796,6 +835,13 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
             },
             20000);
     };
+    // A row that fails shows what the primary said.
+    const auto showErrors = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << "The primary said:\n"
+                                 << QString::fromLocal8Bit(
+                                        errors + primary->readAllStandardError());
+    });
 
     const QString socketPath = serverPath(tempDir.path());
     QVERIFY(QFile::remove(socketPath));
@@ -897,6 +943,11 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
         QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
         ::close(fd);
     }
+    if (inItsPlace == QLatin1String("gone again")) {
+        QVERIFY(waitFor([&] { return primaryHooks.reached(heldAt); }, 20000));
+        QVERIFY(QFile::remove(socketPath));
+        QVERIFY(primaryHooks.release(heldAt));
+    }
     QLocalServer other;
     if (inItsPlace == QLatin1String("listener")) {
         QLocalServer::removeServer(socketPath);
@@ -943,7 +994,7 @@ void SingleApplicationTest::ownBlockKnownThroughAnotherMapping()
     again.setNativeKey(d->m_memory->nativeKey());
     QVERIFY(again.attach());
     QSharedMemory other(QStringLiteral("another block %1").arg(QCoreApplication::applicationPid()));
-    QVERIFY(other.create(sizeof(Block)));
+    QVERIFY2(other.create(sizeof(Block)), qPrintable(other.errorString()));
     const quint8 before = own->reserved[0];
     QVERIFY(SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(again.data())));
     QVERIFY(!SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(other.data())));
@@ -1035,6 +1086,99 @@ void SingleApplicationTest::foreignBlockUnderTheSameKey()
     // The other block was left as it was.
     QCOMPARE(static_cast<const uchar *>(foreign.constData())[0], uchar(1));
     QCOMPARE(static_cast<const uchar *>(foreign.constData())[1], uchar(0x5a));
+}
+
+void SingleApplicationTest::blockOfAnotherUserUnderTheKey()
+{
+    // Another user makes a block under the key a start derives from its key
+    // file (any user can make blocks under every key a file can give), all
+    // zero as a block still being set up, and keeps it: no start takes it
+    // for its own, nor touches it, and a start still hands over to the
+    // primary.
+    using Block = SingleApplicationPrivate::InstanceBlock;
+    const passwd *other = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+        QSKIP("Needs root and the user nobody, to make a block as another user");
+    const uid_t otherUser = other->pw_uid;
+    const gid_t otherGroup = other->pw_gid;
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/otheruser-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString folder = instanceDir(tempDir.path());
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    const QByteArray keyFile
+        = QFile::encodeName(folder + QLatin1Char('/') + app()->blockServerName() + ".block");
+    QFile made(QFile::decodeName(keyFile));
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.close();
+    // The key the toolkit derives from a key file.
+    const key_t key = ::ftok(keyFile.constData(), 'Q');
+    QVERIFY(key != key_t(-1));
+
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+        // Plain system calls only: the test process has threads.
+        const bool dropped = ::syscall(SYS_setresgid, otherGroup, otherGroup, otherGroup) == 0
+            && ::syscall(SYS_setresuid, otherUser, otherUser, otherUser) == 0;
+        ::_exit(dropped && ::shmget(key, sizeof(Block), IPC_CREAT | IPC_EXCL | 0666) >= 0 ? 0 : 1);
+    }
+    QVERIFY(maker > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(maker, &status, 0), maker);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int id = ::shmget(key, 0, 0);
+    QVERIFY(id >= 0);
+    // Kept, as the other user would keep it.
+    const void *kept = ::shmat(id, nullptr, SHM_RDONLY);
+    QVERIFY(kept != reinterpret_cast<void *>(-1));
+    const auto removeBlock = qScopeGuard([id, kept] {
+        ::shmdt(kept);
+        ::shmctl(id, IPC_RMID, nullptr);
+    });
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+
+    QCOMPARE(QByteArray(static_cast<const char *>(kept), sizeof(Block)).toHex(),
+        QByteArray(sizeof(Block), '\0').toHex());
+    shmid_ds state = {};
+    QCOMPARE(::shmctl(id, IPC_STAT, &state), 0);
+    QCOMPARE(state.shm_perm.cuid, otherUser);
+    QCOMPARE(int(state.shm_nattch), 1); // the test's own mapping alone
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::ownFolderOpenToOthersIsClosed()
+{
+    // The owner's instances' folder found open to everyone (made by hand,
+    // or by a program with a loose file mask): the start makes it the
+    // owner's alone and serves through it.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/open-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QByteArray folder = QFile::encodeName(instanceDir(tempDir.path()));
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+
+    auto primary = startChild(QStringLiteral("wait"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    struct stat info = {};
+    QCOMPARE(::lstat(folder.constData(), &info), 0);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QStringLiteral("700"));
+    auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), {}, tempDir.path());
+    QCOMPARE(readLine(second.get()), QStringLiteral("secondary 1"));
+    QVERIFY(waitForEnd(second.get()));
 }
 
 void SingleApplicationTest::sendMessageInPrimaryFails()

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -796,15 +797,25 @@ namespace {
 QString listeningSocketOf(const QString &folder, qint64 pid)
 {
     const QDir dir(folder);
+    // Reached through a descriptor of the folder, whose path fits a
+    // socket's address however long the folder's is.
+    const int opened
+        = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto closeFolder = qScopeGuard([opened] {
+        if (opened >= 0)
+            ::close(opened);
+    });
     for (const QString &name : dir.entryList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const QByteArray reach
+            = "/proc/self/fd/" + QByteArray::number(opened) + '/' + QFile::encodeName(name);
         struct stat info;
         sockaddr_un address = {};
         if (::lstat(path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode)
-            || info.st_uid != ::geteuid() || size_t(path.size()) >= sizeof(address.sun_path))
+            || info.st_uid != ::geteuid() || size_t(reach.size()) >= sizeof(address.sun_path))
             continue;
         address.sun_family = AF_UNIX;
-        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        memcpy(address.sun_path, reach.constData(), size_t(reach.size()));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ucred peer = {};
         socklen_t size = sizeof(peer);

@@ -26,6 +26,10 @@
 #include <memory>
 #include <thread>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Kv::StartupBox;
 
 // What becomes of the addresses later starts hand over while a start of the
@@ -46,6 +50,9 @@ private Q_SLOTS:
     void endedStartMakesNoFolder_data();
     void endedStartMakesNoFolder();
     void burstWhileTheTempFolderGoes();
+    void handOverWithALongTempFolder();
+    void instancesFolderNotTheOwners_data();
+    void instancesFolderNotTheOwners();
 
 private:
     QString profiles() const { return m_profile->processConfigDir() + QStringLiteral("/profiles"); }
@@ -393,7 +400,6 @@ void StartupTest::burstWhileTheTempFolderGoes()
     // A temporary folder of the test's own that a cleaner removes every
     // 100 ms, with no runtime folder named: the starts make their files
     // only in it, never in the root folder nor where they run.
-    // A short name: the socket's path must fit the system's bound.
     const QString temp = m_profile->root() + QStringLiteral("/t");
     QVERIFY(QDir().mkpath(temp));
     const QString workingFolder = m_profile->home();
@@ -480,6 +486,100 @@ void StartupTest::burstWhileTheTempFolderGoes()
     }
     QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QLatin1Char(' '))));
     QVERIFY2(unaccounted.isEmpty(), qPrintable(unaccounted.join(QLatin1Char('\n'))));
+}
+
+void StartupTest::handOverWithALongTempFolder()
+{
+    // A temporary folder of a hundred characters or more: the instance
+    // server's socket lies deeper than a socket's address reaches by its
+    // path. The browser serves all the same, and a later start hands its
+    // address over.
+    QString temp = m_profile->root() + QStringLiteral("/a-longer-temporary-folder-");
+    temp += QString(qMax(0, 100 - temp.size()), QLatin1Char('x'));
+    QVERIFY(QDir().mkpath(temp));
+    const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
+
+    QProcess *primary
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY2(
+        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
+    QProcess *sender
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY(BrowserProcesses::waitForExit(sender, 45000));
+    QVERIFY2(sender->exitStatus() == QProcess::NormalExit && sender->exitCode() == 0,
+        sender->readAllStandardError().constData());
+    QVERIFY(m_server->waitForRequest("/handed", 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void StartupTest::instancesFolderNotTheOwners_data()
+{
+    // What is found at the instances' folder's path before the start.
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("a link to a folder of the owner's") << QStringLiteral("link") << 0700;
+    QTest::newRow("another user's folder") << QStringLiteral("other") << 0700;
+    QTest::newRow("another user's folder, open to all") << QStringLiteral("other") << 0777;
+}
+
+void StartupTest::instancesFolderNotTheOwners()
+{
+    QFETCH(QString, found);
+    QFETCH(int, mode);
+    WindowCloser windows;
+    if (!windows.isValid())
+        QSKIP("Needs a display");
+
+    // The start cannot meet the others there and says so, without making,
+    // opening or removing anything in that folder first.
+    const QByteArray instances = QFile::encodeName(
+        m_profile->tempDir() + QStringLiteral("/kelvra-") + QString::number(::geteuid()));
+    QString inside = QFile::decodeName(instances);
+    if (found == QLatin1String("link")) {
+        inside = m_profile->root() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().mkpath(inside));
+        QVERIFY(QFile::link(inside, QFile::decodeName(instances)));
+    } else {
+        const passwd *other = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+            QSKIP("Needs root and the user nobody, to give a folder to another user");
+        QVERIFY(QDir().mkpath(inside));
+        QCOMPARE(::chown(instances.constData(), other->pw_uid, other->pw_gid), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(inside).constData(), mode_t(mode)), 0);
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(inside).constData(), &before), 0);
+
+    QProcess *process
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/never")).toString() });
+    QByteArray errors;
+    QVector<xcb_window_t> shown;
+    QVERIFY2(waitFor(
+                 [&] {
+                     errors += process->readAllStandardError();
+                     shown = windows.shownWindows(process->processId());
+                     return !shown.isEmpty() || process->state() == QProcess::NotRunning;
+                 },
+                 60000),
+        errors.constData());
+    QVERIFY2(shown.size() == 1, errors.constData());
+    QCOMPARE(windows.title(shown.first()), QByteArray("Kelvra: Cannot start"));
+    windows.closeWindow(shown.first());
+    QVERIFY(BrowserProcesses::waitForExit(process));
+    errors += process->readAllStandardError();
+    QVERIFY2(errors.contains("not a folder of this user's own"), errors.constData());
+    QCOMPARE(process->exitCode(), 1);
+    QVERIFY(!m_server->hasRequest("/never"));
+
+    const QStringList made = QDir(inside).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1Char(' '))));
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(inside).constData(), &after), 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(QString::number(after.st_mode & 07777, 8), QString::number(before.st_mode & 07777, 8));
 }
 
 KV_TEST_CORE_MAIN(StartupTest)
