@@ -140,6 +140,15 @@ private:
     static bool isEmptyTab(WebTab *tab);
     static bool isApplicationTab(WebTab *tab);
     static bool showsPage(WebTab *tab);
+    // Whether the page of the walk's a tab stands for is there, loaded.
+    static bool pageCame(WebTab *tab);
+    // A tab of the walk's windows whose page is still loading or not yet
+    // there, or null.
+    WebTab *pageOnItsWay() const;
+    // The tabs of the walk's windows whose page at that address came.
+    int tabsShowing(const QUrl &url) const;
+    // The address of the link at that point of a view's page, or none.
+    static QUrl linkAt(Kv::TabbedWebView *view, const QPoint &at);
     // A page may close itself only while it has no history to go back to.
     static bool canCloseItself(WebTab *tab) { return tab->webView()->history()->count() <= 1; }
     static int tabCount(BrowserWindow *window);
@@ -266,9 +275,9 @@ void SpaceWalkTest::walk()
         // The person lets pages open pop-ups.
         Kv::Settings settings;
         settings.setValue(QStringLiteral("Web-Settings/allowJavaScriptOpenWindow"), true);
-        // Home is a page of the walk's, with a link as every page has.
-        const QByteArray child = "/page" + QByteArray::number(++m_pages);
-        m_server.setRoute(child, "<html><head><title>" + child.mid(1) + "</title></head></html>");
+        // Home is a page of the walk's, with a link as every page has, to
+        // a page that has one as well.
+        const QByteArray child = newPage().path().toLatin1();
         m_server.setRoute("/home",
             "<html><head><title>home</title><style>body { margin: 0 } a { position: absolute;"
             " display: block; left: 0; top: 0; width: 300px; height: 100px }</style></head>"
@@ -352,10 +361,19 @@ void SpaceWalkTest::walk()
             qWarning().noquote() << walked();
             return;
         }
-        // Settled: the rule holds, and still holds a moment later.
+        // Settled: the rule holds, and still holds a moment later, once the
+        // pages on their way have come: the next gesture is chosen from
+        // what the person sees then, and acts on it, on a slow build as on
+        // a fast one.
         QString broken;
         const bool holds = waitFor([&] { return (broken = brokenRule(expected)).isEmpty(); }, 8000);
         if (holds) {
+            WebTab *coming = nullptr;
+            if (!waitFor([&] { return !(coming = pageOnItsWay()); })) {
+                QFAIL(qPrintable(
+                    QStringLiteral("the page of %1 of %2 does not come\n%3")
+                        .arg(tabName(coming), spaceName(coming->tabWidget()), walked())));
+            }
             QTest::qWait(120);
             broken = brokenRule(expected);
         }
@@ -528,6 +546,8 @@ void SpaceWalkTest::blankTargetLink(Expected &expected)
     Kv::TabbedWebView *view = space->weTab()->webView();
     QWidget *input = view->inputWidget();
     const QPoint onLink(100, 50);
+    const QUrl link = linkAt(view, onLink);
+    const int showing = tabsShowing(link);
     QTest::mouseMove(input, onLink);
     QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, onLink);
     expected.window = activeWindow();
@@ -537,7 +557,8 @@ void SpaceWalkTest::blankTargetLink(Expected &expected)
         const int clicks = evaluate(view, QStringLiteral("clicks")).toInt();
         QFAIL(qPrintable(QStringLiteral("no tab opened (the page heard %1 clicks)").arg(clicks)));
     }
-    QVERIFY(waitFor([&] { return !space->weTab()->webView()->isLoading(); }));
+    QVERIFY2(waitFor([&] { return tabsShowing(link) == showing + 1; }),
+        qPrintable(QStringLiteral("%1 did not come").arg(link.toString())));
 }
 
 void SpaceWalkTest::viewSourceKey(Expected &expected)
@@ -817,15 +838,24 @@ void SpaceWalkTest::clickPage(Expected &expected)
             others.append(space);
     }
     TabWidget *space = pickFrom(others);
-    note(QStringLiteral("click on the page of %1").arg(spaceName(space)));
-    QVERIFY(activate(space->browserWindow()));
     Kv::TabbedWebView *view = space->weTab()->webView();
-    // Below the link, clear of a floating button.
-    QTest::mouseClick(view->inputWidget(), Qt::LeftButton, Qt::NoModifier,
-        QPoint(view->width() / 3, view->height() - 30));
+    // Below the link, clear of a floating button. A page shorter than that
+    // is clicked on its link, which opens a tab in its space: the step is
+    // over once it has.
+    const QPoint at(view->width() / 3, view->height() - 30);
+    const QUrl link = linkAt(view, at);
+    note(QStringLiteral("click on the page of %1%2")
+             .arg(spaceName(space), QLatin1String(link.isEmpty() ? "" : ", on its link")));
+    QVERIFY(activate(space->browserWindow()));
+    const int showing = tabsShowing(link);
+    QTest::mouseClick(view->inputWidget(), Qt::LeftButton, Qt::NoModifier, at);
     expected.window = space->browserWindow();
     expected.space = space;
     expected.keys = Keys::Page;
+    if (!link.isEmpty()) {
+        QVERIFY2(
+            waitFor([&] { return tabsShowing(link) == showing + 1; }), "its link opened no tab");
+    }
 }
 
 void SpaceWalkTest::clickTab(Expected &expected)
@@ -885,6 +915,9 @@ void SpaceWalkTest::backgroundPage(bool opens, Expected &expected)
         const QMap<TabWidget *, int> before = tabCounts(m_windows);
         evaluate(tab->webView(), QStringLiteral("window.open('%1')").arg(url.toString()));
         QVERIFY2(waitFor([&] { return tabCounts(m_windows) != before; }), "no tab opened");
+        // It shows no address until its page is there.
+        QVERIFY2(waitFor([&] { return tabsShowing(url) == 1; }),
+            qPrintable(QStringLiteral("%1 did not come").arg(url.toString())));
     } else {
         const QPointer<WebTab> closing = tab;
         evaluate(tab->webView(), QStringLiteral("window.close()"));
@@ -1586,6 +1619,54 @@ bool SpaceWalkTest::showsPage(WebTab *tab)
 {
     return tab && !isApplicationTab(tab) && tab->url().scheme() == QLatin1String("http")
         && !tab->webView()->isLoading();
+}
+
+bool SpaceWalkTest::pageCame(WebTab *tab)
+{
+    // A page asked for, but not started yet, is loading nothing: the view
+    // shows another page, or none, until the engine gets to it. Every page
+    // of the walk's is titled after its path.
+    Kv::TabbedWebView *view = tab->webView();
+    const QUrl url = tab->url();
+    return tab->isRestored() && !isApplicationTab(tab) && url.scheme() == QLatin1String("http")
+        && !view->isLoading() && view->url() == url && view->title() == url.path().mid(1);
+}
+
+WebTab *SpaceWalkTest::pageOnItsWay() const
+{
+    for (TabWidget *space : allSpaces()) {
+        for (int i = 0; i < space->count(); ++i) {
+            WebTab *tab = space->weTab(i);
+            if (!tab->isRestored() || isApplicationTab(tab))
+                continue;
+            // A page that a page opened shows no address while it loads.
+            if (tab->webView()->isLoading()
+                || (tab->url().scheme() == QLatin1String("http") && !pageCame(tab)))
+                return tab;
+        }
+    }
+    return nullptr;
+}
+
+int SpaceWalkTest::tabsShowing(const QUrl &url) const
+{
+    int count = 0;
+    for (TabWidget *space : allSpaces()) {
+        for (int i = 0; i < space->count(); ++i)
+            count += space->weTab(i)->url() == url && pageCame(space->weTab(i));
+    }
+    return count;
+}
+
+QUrl SpaceWalkTest::linkAt(Kv::TabbedWebView *view, const QPoint &at)
+{
+    const QPointF inPage = QPointF(at) / view->zoomFactor();
+    return QUrl(evaluate(view,
+        QStringLiteral("(function(e) { e = e && e.closest('a'); return e ? e.href : ''; })"
+                       "(document.elementFromPoint(%1, %2))")
+            .arg(inPage.x())
+            .arg(inPage.y()))
+                    .toString());
 }
 
 int SpaceWalkTest::tabCount(BrowserWindow *window)
