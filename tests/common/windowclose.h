@@ -1,6 +1,9 @@
 #pragma once
 
+#include "signalwaiter.h"
+
 #include <QByteArray>
+#include <QProcess>
 #include <QVector>
 
 #include <xcb/xcb.h>
@@ -46,6 +49,22 @@ public:
             collect(screen.data->root, pid, 0, windows);
         }
         return windows;
+    }
+
+    // The windows a starting process shows, once it shows one or ends;
+    // what it wrote to its error channel meanwhile is added to `errors`.
+    QVector<xcb_window_t> windowsShownBy(
+        QProcess *process, QByteArray *errors, int timeoutMs = 60000)
+    {
+        QVector<xcb_window_t> shown;
+        waitFor(
+            [&] {
+                *errors += process->readAllStandardError();
+                shown = shownWindows(process->processId());
+                return !shown.isEmpty() || process->state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return shown;
     }
 
     // Asks each of the process's windows on screen to close; returns how

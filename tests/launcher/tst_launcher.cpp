@@ -946,15 +946,7 @@ void LauncherTest::noInstanceFilesCanBeMade()
         = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/never")).toString() },
             QProcess::SeparateChannels, { { QStringLiteral("TMPDIR"), QStringLiteral("/proc") } });
     QByteArray errors;
-    QVector<xcb_window_t> shown;
-    QVERIFY2(waitFor(
-                 [&] {
-                     errors += process->readAllStandardError();
-                     shown = windows.shownWindows(process->processId());
-                     return !shown.isEmpty() || process->state() == QProcess::NotRunning;
-                 },
-                 60000),
-        errors.constData());
+    const QVector<xcb_window_t> shown = windows.windowsShownBy(process, &errors);
     QVERIFY2(shown.size() == 1, errors.constData());
     QCOMPARE(windows.title(shown.first()), QByteArray("Kelvra: Cannot start"));
     windows.closeWindow(shown.first());

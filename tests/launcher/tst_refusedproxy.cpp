@@ -24,6 +24,39 @@
 
 namespace {
 
+// Servers on this machine's own address that only what goes past the proxy
+// reaches: the engine sends a connection to this machine's own address
+// through the proxy, as to any other host. An address server records the
+// datagrams of real-time connections, a plain server what the page's web
+// socket sends.
+struct PastTheProxy
+{
+    QUdpSocket addressServer;
+    QTcpServer direct;
+    QByteArray datagrams;
+    QByteArray wentDirect;
+
+    bool listen(const QHostAddress &ownAddress)
+    {
+        QObject::connect(&addressServer, &QUdpSocket::readyRead, &addressServer, [this] {
+            while (addressServer.hasPendingDatagrams()) {
+                QByteArray datagram(int(addressServer.pendingDatagramSize()), '\0');
+                addressServer.readDatagram(datagram.data(), datagram.size());
+                datagrams += datagram;
+            }
+        });
+        QObject::connect(&direct, &QTcpServer::newConnection, &direct, [this] {
+            while (QTcpSocket *socket = direct.nextPendingConnection()) {
+                wentDirect += "connection\n";
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                    [this, socket] { wentDirect += socket->readAll(); });
+            }
+        });
+        direct.setProxy(QNetworkProxy::NoProxy);
+        return addressServer.bind(ownAddress, 0) && direct.listen(ownAddress, 0);
+    }
+};
+
 // A local page: while the proxy is refused no web address loads. It lists
 // its real-time connection's candidates once it has gathered them all, with
 // an address server on `stunPort` of this machine's own address, and says
@@ -173,8 +206,7 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     row("usable proxy, its section header damaged", "usable", "start", false, "damaged header");
     row("usable proxy, its section header damaged, the next start", "usable", "start", true,
         "damaged header", "later start");
-    row("usable proxy, a byte of its header wrong", "usable", "start", true,
-        "damaged header byte");
+    row("usable proxy, a byte of its header wrong", "usable", "start", true, "damaged header byte");
     row("usable proxy, a byte of its header wrong, the next start", "usable", "start", true,
         "damaged header byte", "later start");
     row("usable proxy, a byte lost from its type key, the next start", "usable", "start", false,
@@ -203,29 +235,8 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     const bool refused = proxy == QLatin1String("refused")
         || file.startsWith(QLatin1String("damaged ")) || file.startsWith(QLatin1String("second "));
 
-    QUdpSocket addressServer;
-    QVERIFY(addressServer.bind(m_ownAddress, 0));
-    QByteArray datagrams;
-    connect(&addressServer, &QUdpSocket::readyRead, &addressServer, [&] {
-        while (addressServer.hasPendingDatagrams()) {
-            QByteArray datagram(int(addressServer.pendingDatagramSize()), '\0');
-            addressServer.readDatagram(datagram.data(), datagram.size());
-            datagrams += datagram;
-        }
-    });
-    // The engine sends a connection to this machine's own address through
-    // the proxy, as to any other host: what reaches this server went past it.
-    QTcpServer direct;
-    direct.setProxy(QNetworkProxy::NoProxy);
-    QVERIFY(direct.listen(m_ownAddress, 0));
-    QByteArray wentDirect;
-    connect(&direct, &QTcpServer::newConnection, &direct, [&] {
-        while (QTcpSocket *socket = direct.nextPendingConnection()) {
-            wentDirect += "connection\n";
-            connect(socket, &QTcpSocket::readyRead, socket,
-                [&wentDirect, socket] { wentDirect += socket->readAll(); });
-        }
-    });
+    PastTheProxy past;
+    QVERIFY(past.listen(m_ownAddress));
     HttpServer usableProxy;
     QVERIFY(usableProxy.listen());
 
@@ -288,7 +299,7 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         QFile::setPermissions(profiles, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
     const QString pageAddress = writeRealTimePage(profile.root() + QStringLiteral("/stun.html"),
-        m_ownAddress, addressServer.localPort(), direct.serverPort());
+        m_ownAddress, past.addressServer.localPort(), past.direct.serverPort());
     QVERIFY(!pageAddress.isEmpty());
 
     QStringList arguments;
@@ -296,8 +307,9 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
     if (before == QLatin1String("later start")) {
         // The start that finds the damaged file mends it and ends.
         m_processes.start(profile, { QStringLiteral("about:blank") });
-        QVERIFY(waitFor(
-            [&] { return QFile::exists(folder + QStringLiteral("/settings-corrupt.ini")); }, 60000));
+        QVERIFY(
+            waitFor([&] { return QFile::exists(folder + QStringLiteral("/settings-corrupt.ini")); },
+                60000));
         m_processes.stopAll();
     }
     if (!flagsInVariable) {
@@ -316,7 +328,8 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
         arguments << pageAddress;
     }
     // A private window started by the browser writes where the browser does.
-    QProcess *browser = m_processes.start(profile, arguments, QProcess::MergedChannels, environment);
+    QProcess *browser
+        = m_processes.start(profile, arguments, QProcess::MergedChannels, environment);
     QByteArray output;
     const auto said = [&](const char *text) {
         output += browser->readAll();
@@ -328,36 +341,37 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
 
     if (proxy == QLatin1String("system") && !refused) {
         QVERIFY2(
-            waitFor([&] { return !datagrams.isEmpty() && wentDirect.contains("/probe"); }, 60000),
+            waitFor([&] { return !past.datagrams.isEmpty() && past.wentDirect.contains("/probe"); },
+                60000),
             toldOutput("the page did not reach this machine's address").constData());
     } else if (proxy == QLatin1String("usable") && !refused) {
         QVERIFY2(waitFor(
                      [&] {
                          return (said("gathered: ") && said("socket closed")
                                     && said("remote host given"))
-                             || !datagrams.isEmpty() || !wentDirect.isEmpty();
+                             || !past.datagrams.isEmpty() || !past.wentDirect.isEmpty();
                      },
                      60000),
             toldOutput("the page did not run").constData());
-        QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
+        QVERIFY2(past.wentDirect.isEmpty(), "the page's web socket went past the proxy");
         bool throughProxy = false;
         for (const HttpServer::Request &request : usableProxy.requests())
             throughProxy = throughProxy
-                || request.path.endsWith(':' + QByteArray::number(direct.serverPort()));
+                || request.path.endsWith(':' + QByteArray::number(past.direct.serverPort()));
         QVERIFY2(throughProxy, "the page's web socket did not go through the proxy");
         QVERIFY2(said("remote host given"), toldOutput("the page gave no remote host").constData());
-        QVERIFY2(datagrams.isEmpty(), "a datagram reached the address server past the proxy");
+        QVERIFY2(past.datagrams.isEmpty(), "a datagram reached the address server past the proxy");
         verifyNothingOfTheMachine(output);
     } else {
         QVERIFY2(waitFor(
                      [&] {
                          return (said("gathered: ") && said("socket closed"))
-                             || !datagrams.isEmpty() || !wentDirect.isEmpty();
+                             || !past.datagrams.isEmpty() || !past.wentDirect.isEmpty();
                      },
                      60000),
             toldOutput("the page did not run").constData());
-        QVERIFY2(datagrams.isEmpty(), "a datagram reached the address server");
-        QVERIFY2(wentDirect.isEmpty(), "the page's web socket went past the proxy");
+        QVERIFY2(past.datagrams.isEmpty(), "a datagram reached the address server");
+        QVERIFY2(past.wentDirect.isEmpty(), "the page's web socket went past the proxy");
         // Nor through a proxy that is not known for sure.
         QVERIFY2(usableProxy.requests().isEmpty(), "the page went through the proxy it refused");
         verifyNothingOfTheMachine(output);
@@ -392,27 +406,8 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
     WindowCloser windows;
     if (!windows.isValid())
         QSKIP("Needs a display");
-    QUdpSocket addressServer;
-    QVERIFY(addressServer.bind(m_ownAddress, 0));
-    QByteArray datagrams;
-    connect(&addressServer, &QUdpSocket::readyRead, &addressServer, [&] {
-        while (addressServer.hasPendingDatagrams()) {
-            QByteArray datagram(int(addressServer.pendingDatagramSize()), '\0');
-            addressServer.readDatagram(datagram.data(), datagram.size());
-            datagrams += datagram;
-        }
-    });
-    QTcpServer direct;
-    direct.setProxy(QNetworkProxy::NoProxy);
-    QVERIFY(direct.listen(m_ownAddress, 0));
-    QByteArray wentDirect;
-    connect(&direct, &QTcpServer::newConnection, &direct, [&] {
-        while (QTcpSocket *socket = direct.nextPendingConnection()) {
-            wentDirect += "connection\n";
-            connect(socket, &QTcpSocket::readyRead, socket,
-                [&wentDirect, socket] { wentDirect += socket->readAll(); });
-        }
-    });
+    PastTheProxy past;
+    QVERIFY(past.listen(m_ownAddress));
     HttpServer usableProxy;
     QVERIFY(usableProxy.listen());
 
@@ -434,7 +429,7 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
     QVERIFY(QFile::copy(
         QStringLiteral(":/data/browsedata.db"), folder + QStringLiteral("/browsedata.db")));
     const QString pageAddress = writeRealTimePage(profile.root() + QStringLiteral("/stun.html"),
-        m_ownAddress, addressServer.localPort(), direct.serverPort());
+        m_ownAddress, past.addressServer.localPort(), past.direct.serverPort());
     QVERIFY(!pageAddress.isEmpty());
     const QByteArray resetTitle = Kv::startupBoxTitle(Kv::StartupBox::ProfileVersion).toUtf8();
     const QByteArray refusedTitle = Kv::startupBoxTitle(Kv::StartupBox::RefusedProxy).toUtf8();
@@ -444,8 +439,8 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
     for (int start = 1; start <= 2; ++start) {
         const QByteArray which
             = start == 1 ? "the start that resets the profile: " : "the start after it: ";
-        datagrams.clear();
-        wentDirect.clear();
+        past.datagrams.clear();
+        past.wentDirect.clear();
         const int proxyRequests = usableProxy.requests().size();
         QProcess *browser = m_processes.start(profile, { pageAddress }, QProcess::MergedChannels);
         QByteArray output;
@@ -470,29 +465,29 @@ void RefusedProxyStartTest::profileResetKeepsTheProxy()
                          }
                          return (said("gathered: ") && said("socket closed")
                                     && (refused ? refusalAnswered : said("remote host given")))
-                             || !datagrams.isEmpty() || !wentDirect.isEmpty()
+                             || !past.datagrams.isEmpty() || !past.wentDirect.isEmpty()
                              || browser->state() == QProcess::NotRunning;
                      },
                      60000),
             told("the page did not run").constData());
         QVERIFY2(
             resetAnswered == (start == 1), told("the box of the profile's version").constData());
-        QVERIFY2(
-            wentDirect.isEmpty(), told("the page's web socket went past the proxy").constData());
+        QVERIFY2(past.wentDirect.isEmpty(),
+            told("the page's web socket went past the proxy").constData());
         const QList<HttpServer::Request> viaProxy = usableProxy.requests().mid(proxyRequests);
         if (refused) {
             QVERIFY2(
                 viaProxy.isEmpty(), told("the page went through the proxy it refused").constData());
             QVERIFY2(refusalAnswered, told("no box said the proxy is refused").constData());
         } else {
-            const QByteArray socketPort = ':' + QByteArray::number(direct.serverPort());
+            const QByteArray socketPort = ':' + QByteArray::number(past.direct.serverPort());
             QVERIFY2(std::any_of(viaProxy.cbegin(), viaProxy.cend(),
                          [&](const HttpServer::Request &request) {
                              return request.path.endsWith(socketPort);
                          }),
                 told("the page's web socket did not go through the proxy").constData());
         }
-        QVERIFY2(datagrams.isEmpty(),
+        QVERIFY2(past.datagrams.isEmpty(),
             told("a datagram reached the address server past the proxy").constData());
         verifyNothingOfTheMachine(output);
         m_processes.stopAll();

@@ -325,15 +325,7 @@ void StartupTest::unusableProfileNameEndsTheStart()
             m_server->url(QStringLiteral("/never")).toString() });
     QTextCodec::setCodecForLocale(locale);
     QByteArray errors;
-    QVector<xcb_window_t> shown;
-    QVERIFY2(waitFor(
-                 [&] {
-                     errors += process->readAllStandardError();
-                     shown = windows.shownWindows(process->processId());
-                     return !shown.isEmpty() || process->state() == QProcess::NotRunning;
-                 },
-                 60000),
-        errors.constData());
+    const QVector<xcb_window_t> shown = windows.windowsShownBy(process, &errors);
     QVERIFY2(shown.size() == 1, errors.constData());
     QCOMPARE(
         windows.title(shown.first()), Kv::startupBoxTitle(StartupBox::ProfileRefused).toUtf8());
@@ -555,15 +547,7 @@ void StartupTest::instancesFolderNotTheOwners()
     QProcess *process
         = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/never")).toString() });
     QByteArray errors;
-    QVector<xcb_window_t> shown;
-    QVERIFY2(waitFor(
-                 [&] {
-                     errors += process->readAllStandardError();
-                     shown = windows.shownWindows(process->processId());
-                     return !shown.isEmpty() || process->state() == QProcess::NotRunning;
-                 },
-                 60000),
-        errors.constData());
+    const QVector<xcb_window_t> shown = windows.windowsShownBy(process, &errors);
     QVERIFY2(shown.size() == 1, errors.constData());
     QCOMPARE(windows.title(shown.first()), QByteArray("Kelvra: Cannot start"));
     windows.closeWindow(shown.first());
