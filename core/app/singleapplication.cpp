@@ -787,6 +787,7 @@ void SingleApplicationPrivate::keepPrimaryLock()
     m_lockFileReported = false;
     qCWarning(lcSingleApp) << "The instance lock file was removed; took the primary lock on"
                               " the file made anew";
+    testPoint("lock-moved");
 }
 
 bool SingleApplicationPrivate::primaryLockFree() const
@@ -799,6 +800,14 @@ bool SingleApplicationPrivate::primaryLockFree() const
     return ::fcntl(m_lockFile, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
 }
 
+bool SingleApplicationPrivate::lockFileAtPath() const
+{
+    struct stat info = {};
+    return m_lockFile >= 0 && ::fstat(m_lockFile, &info) == 0
+        && pathLeadsTo(QFile::encodeName(lockFilePath(m_blockServerName)), quint64(info.st_dev),
+            quint64(info.st_ino));
+}
+
 bool SingleApplicationPrivate::primaryGone() const
 {
     // A primary of an earlier version holds no such lock: nothing tells
@@ -807,12 +816,14 @@ bool SingleApplicationPrivate::primaryGone() const
         return false;
     if (!primaryLockFree() || serverAnswers(m_blockServerName))
         return false;
-    if (lockFileMarked(m_lockFile))
+    if (lockFileMarked(m_lockFile) && lockFileAtPath())
         return true;
     // No primary has locked this file: the one it locked was removed while
-    // it ran, and this file was made anew. Its free lock tells nothing. A
-    // primary that lives takes the lock on this file, and listens again
-    // should its socket be gone too, at its next look.
+    // it ran, and this file was made anew. Or this file was removed after
+    // this start opened it, and the primary let go of it for the file made
+    // anew. Either way its free lock tells nothing: a primary that lives
+    // takes the lock on this file should it still be at the path, and
+    // listens again should its socket be gone too, at its next look.
     testPoint("primary-unknown");
     const QDeadlineTimer deadline(ReachAgainTimeout);
     while (!deadline.hasExpired()) {
@@ -870,17 +881,27 @@ bool SingleApplicationPrivate::servedElsewhere() const
         return false;
     testPoint(held ? "primary-unseen" : "primary-hidden");
     const QDeadlineTimer deadline(ReachAgainTimeout);
+    bool moved = false;
     while (!deadline.hasExpired()) {
         QThread::msleep(10);
         if (ownServerAnswers(m_blockServerName))
             return true;
         const bool holds = m_lockFile >= 0 && !primaryLockFree();
-        if (held && !holds)
-            return false;
-        held = holds;
+        if (held && !holds && !moved) {
+            testPoint("primary-lock-free");
+            // Let go on the file at the lock file's path: the primary ended.
+            // A primary whose lock file was removed takes its lock on the
+            // file made anew and lets go of the removed one, which this
+            // start still has open: it lives, and is waited for as before.
+            if (lockFileAtPath())
+                return false;
+            moved = true;
+        }
+        held = holds || moved;
     }
-    // Held all that time: a primary that is stuck. The start hands over, and
-    // says so when that fails, rather than serve beside it. Never held: the
+    // Held all that time, or moved to a file made anew: a primary that is
+    // stuck. The start hands over, and says so when that fails, rather than
+    // serve beside it. Never held: the
     // flagged block is kept by a process other than its primary, which was
     // killed outright; unless the process that made the block still runs,
     // most likely the primary itself while a cleaner keeps removing its

@@ -117,6 +117,9 @@ public:
     bool primaryGone() const;
     // Whether nobody holds the primary lock. Callers hold the start lock.
     bool primaryLockFree() const;
+    // Whether the lock file this start locked is still the one at the lock
+    // file's path. Callers hold the start lock.
+    bool lockFileAtPath() const;
     // Whether a primary serves that the block this start found or made does
     // not show: a process of this user answers on the server's socket, or
     // holds the primary lock, or is flagged in a block no key leads to any

@@ -213,6 +213,8 @@ private Q_SLOTS:
     void unreachablePrimaryIsReported();
     void lostSocketFileIsMadeAgain_data();
     void lostSocketFileIsMadeAgain();
+    void lockMovedWhileAStartWaits_data();
+    void lockMovedWhileAStartWaits();
     void ownBlockKnownThroughAnotherMapping();
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
@@ -967,6 +969,110 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
 
     auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
         { QStringLiteral("URL:after") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 143);
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:after"));
+}
+
+void SingleApplicationTest::lockMovedWhileAStartWaits_data()
+{
+    // Whether the start finds the primary's block under its key: if not,
+    // the primary's socket and key files are gone and the start waits for
+    // a primary that holds its lock but does not answer.
+    QTest::addColumn<bool>("blockFound");
+    QTest::newRow("its block not found") << false;
+    QTest::newRow("its block found") << true;
+}
+
+void SingleApplicationTest::lockMovedWhileAStartWaits()
+{
+    QFETCH(bool, blockFound);
+
+    // The lock file a start has open is removed, and the primary takes its
+    // lock on a file made anew, letting go of the removed one: the primary
+    // lives all the same, and the start hands over to it rather than serve
+    // beside it.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/moved-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    StartHooks primaryHooks;
+    StartHooks senderHooks;
+    QVERIFY(primaryHooks.folder.isValid() && senderHooks.folder.isValid());
+    // Held once it holds the lock anew, before it listens again.
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), primaryHooks.environment(QStringLiteral("lock-moved")));
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    const QString socketPath = serverPath(tempDir.path());
+    const QString lockPath = socketPath + QStringLiteral(".lock");
+    const QDir folder(instanceDir(tempDir.path()));
+    Child sender;
+    const auto startSender = [&] {
+        sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+            { QStringLiteral("URL:after") }, tempDir.path(), senderHooks.environment());
+    };
+    const auto senderAt = [&](const char *point) {
+        return waitFor(
+            [&] {
+                return senderHooks.reached(QLatin1String(point)) || sender->canReadLine()
+                    || sender->state() == QProcess::NotRunning;
+            },
+            20000);
+    };
+
+    if (blockFound) {
+        // The start opens the lock file and waits for its turn; meanwhile
+        // the files go and the primary moves its lock. The start then finds
+        // the primary's block, and the lock free on the file it has open.
+        const int turn = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(turn >= 0);
+        const auto closeTurn = qScopeGuard([turn] { ::close(turn); });
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_len = 1;
+        QCOMPARE(::fcntl(turn, F_OFD_SETLK, &lock), 0);
+        startSender();
+        QVERIFY(senderAt("lock-busy"));
+        QVERIFY2(!sender->canReadLine(), sender->readLine().constData());
+        QVERIFY(QFile::remove(socketPath));
+        QVERIFY(QFile::remove(lockPath));
+        QVERIFY(waitFor([&] { return primaryHooks.reached(QStringLiteral("lock-moved")); }, 20000));
+        lock.l_type = F_UNLCK;
+        QCOMPARE(::fcntl(turn, F_OFD_SETLK, &lock), 0);
+        // The start waits for the primary, or (wrongly) takes it for gone.
+        QVERIFY(senderAt("primary-unknown"));
+    } else {
+        QVERIFY(signalChild(primary.get(), SIGSTOP));
+        auto resume = qScopeGuard([&primary] { signalChild(primary.get(), SIGCONT); });
+        QVERIFY(QFile::remove(socketPath));
+        // Held open, the key files keep their inodes: a file made anew
+        // cannot get one back, whose key would lead to the primary's block.
+        std::vector<std::unique_ptr<QFile>> removed;
+        for (const QString &file : folder.entryList({ QStringLiteral("*.block") }, QDir::Files)) {
+            removed.push_back(std::make_unique<QFile>(folder.filePath(file)));
+            QVERIFY(removed.back()->open(QIODevice::ReadOnly));
+            QVERIFY(QFile::remove(folder.filePath(file)));
+        }
+        startSender();
+        QVERIFY(senderAt("primary-unseen"));
+        QVERIFY2(!sender->canReadLine(), sender->readLine().constData());
+        QVERIFY(QFile::remove(lockPath));
+        QVERIFY(signalChild(primary.get(), SIGCONT));
+        resume.dismiss();
+        QVERIFY(waitFor([&] { return primaryHooks.reached(QStringLiteral("lock-moved")); }, 20000));
+        // The start sees the lock it waited on let go.
+        QVERIFY(senderAt("primary-lock-free"));
+    }
+    QVERIFY(primaryHooks.release(QStringLiteral("lock-moved")));
+
     QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
     QVERIFY(waitForEnd(sender.get()));
