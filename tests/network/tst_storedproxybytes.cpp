@@ -411,11 +411,15 @@ void StoredProxyBytesTest::everyByteEdit()
             variants.append(1);
         }
         for (int place = 0; place <= lines.size(); ++place) {
-            if (place == line + 1)
-                continue; // the same file as before the line itself
-            for (const int variant : qAsConst(variants))
-                edits.append({ Edit::LineDoubled, lineStarts.at(line), variant, line, place });
-            if (place != line)
+            for (const int variant : qAsConst(variants)) {
+                // Unchanged right after the line itself: the same file as
+                // right before it. A changed copy there is its own file
+                // (proxyType=3, then proxyType=2).
+                if (variant != 0 || place != line + 1)
+                    edits.append({ Edit::LineDoubled, lineStarts.at(line), variant, line, place });
+            }
+            // Right before or right after itself, a line moved stays put.
+            if (place != line && place != line + 1)
                 edits.append({ Edit::LineMoved, lineStarts.at(line), 0, line, place });
         }
         edits.append({ Edit::LineDropped, lineStarts.at(line), 0, line, -1 });
