@@ -167,7 +167,9 @@ LoadRequest AddressBar::createLoadRequest() const
     const QString text = LineEdit::text().trimmed();
     QUrl url;
     if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('.'))) {
-        url = QUrl(text, QUrl::TolerantMode);
+        url = WebView::hostAndPortAddress(text);
+        if (url.isEmpty())
+            url = QUrl(text, QUrl::TolerantMode);
     } else {
         url = QUrl::fromUserInput(text);
         if (url.isEmpty())

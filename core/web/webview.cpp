@@ -6,6 +6,7 @@
 #include "plugins/pluginproxy.h"
 #include "utils/iconprovider.h"
 #include "utils/piwiktracker.h"
+#include "web/externalprotocolhandler.h"
 #include "web/pagescripts.h"
 #include "web/webhittestresult.h"
 #include "web/webpage.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEngineContextMenuData>
@@ -261,6 +263,26 @@ bool WebView::isUrlValide(const QUrl &url)
     return url.isValid() && !url.scheme().isEmpty()
         && (!url.host(QUrl::FullyDecoded).isEmpty() || !url.path(QUrl::FullyDecoded).isEmpty()
             || url.hasQuery());
+}
+
+QUrl WebView::hostAndPortAddress(const QString &text)
+{
+    // Without a blank or a dot, a name followed by a colon and digits parses
+    // as a scheme with a path. It is a host and a port unless the name is a
+    // scheme the engine shows or the mail link the program hands on:
+    // about:1, javascript:42 and mailto:123 stay what they are.
+    static const QRegularExpression form(
+        QStringLiteral("^([A-Za-z][A-Za-z0-9-]*):[0-9]{1,5}(?:[/?#]|$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return QUrl();
+    const QString name = match.captured(1).toLower();
+    if (ExternalProtocolHandler::isShownByEngine(name) || name == QLatin1String("mailto"))
+        return QUrl();
+    const QUrl url(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    if (!url.isValid() || url.port() <= 0)
+        return QUrl();
+    return url;
 }
 
 QUrl WebView::searchUrl(const QString &text)

@@ -44,6 +44,9 @@ public:
 
     static bool isUrlValide(const QUrl &url);
     static QUrl searchUrl(const QString &text);
+    // The http address of typed text that reads as a host name and a port,
+    // such as localhost:8080 or intranet:3000/x; empty for any other text.
+    static QUrl hostAndPortAddress(const QString &text);
 
     bool isLoading() const { return m_progress < 100; }
     int loadingProgress() const { return m_progress; }

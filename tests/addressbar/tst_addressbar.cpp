@@ -30,6 +30,7 @@ private Q_SLOTS:
     void loadRequest_data();
     void loadRequest();
     void searchPagesAreNotShown();
+    void enterLoadsTypedText_data();
     void enterLoadsTypedText();
     void controlEnterAppendsCom_data();
     void controlEnterAppendsCom();
@@ -126,6 +127,25 @@ void AddressBarTest::loadRequest_data()
     QTest::newRow("words") << "two words" << QUrl::fromEncoded("two words");
     QTest::newRow("address") << "https://example.test/x?y"
                              << QUrl(QStringLiteral("https://example.test/x?y"));
+    // A name, a colon and a port, without a dot: a host, not a scheme.
+    QTest::newRow("localhost and port")
+        << "localhost:8080" << QUrl(QStringLiteral("http://localhost:8080"));
+    QTest::newRow("localhost, port and path")
+        << "LocalHost:8080/x" << QUrl(QStringLiteral("http://localhost:8080/x"));
+    QTest::newRow("name, port and query")
+        << "intranet:3000?q#top" << QUrl(QStringLiteral("http://intranet:3000?q#top"));
+    QTest::newRow("name and port with a dot in the path")
+        << "intranet:3000/a.html" << QUrl(QStringLiteral("http://intranet:3000/a.html"));
+    // Schemes stay schemes, and what is no port stays as typed.
+    QTest::newRow("script of digits") << "javascript:42" << QUrl(QStringLiteral("javascript:42"));
+    QTest::newRow("blank page") << "about:blank" << QUrl(QStringLiteral("about:blank"));
+    QTest::newRow("mail to digits") << "mailto:123" << QUrl(QStringLiteral("mailto:123"));
+    QTest::newRow("local file") << "file:/x" << QUrl(QStringLiteral("file:/x"));
+    QTest::newRow("data") << "data:text/plain,1" << QUrl(QStringLiteral("data:text/plain,1"));
+    QTest::newRow("no port after the colon")
+        << "intranet:x80" << QUrl(QStringLiteral("intranet:x80"));
+    QTest::newRow("port out of range")
+        << "localhost:65536" << QUrl(QStringLiteral("localhost:65536"));
 }
 
 void AddressBarTest::loadRequest()
@@ -147,12 +167,31 @@ void AddressBarTest::searchPagesAreNotShown()
     QCOMPARE(bar()->text(), QStringLiteral("http://example.test/"));
 }
 
+void AddressBarTest::enterLoadsTypedText_data()
+{
+    QTest::addColumn<QString>("typed"); // %port% stands for the server's port
+    QTest::addColumn<QString>("address");
+    QTest::newRow("address") << "http://127.0.0.1:%port%/typed"
+                             << "http://127.0.0.1:%port%/typed";
+    QTest::newRow("localhost and port") << "localhost:%port%"
+                                        << "http://localhost:%port%/";
+}
+
 void AddressBarTest::enterLoadsTypedText()
 {
-    type(m_server.url(QStringLiteral("/typed")).toString());
-    QVERIFY(m_server.waitForRequest("/typed"));
-    QVERIFY(waitFor([this] { return tab()->url().path() == QLatin1String("/typed"); }));
-    QCOMPARE(bar()->text(), m_server.url(QStringLiteral("/typed")).toString());
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    const QString port = QString::number(m_server.port());
+    typed.replace(QLatin1String("%port%"), port);
+    const QUrl url(address.replace(QLatin1String("%port%"), port));
+
+    type(typed);
+    QVERIFY2(waitFor([this, url] { return tab()->url() == url; }),
+        qPrintable(QStringLiteral("the tab shows \"%1\", the bar \"%2\"")
+                       .arg(tab()->url().toString(), bar()->text())));
+    QCOMPARE(
+        m_server.lastRequest(url.path().toUtf8()).headers.value("host"), url.authority().toUtf8());
+    QCOMPARE(bar()->text(), url.toString());
 }
 
 void AddressBarTest::controlEnterAppendsCom_data()

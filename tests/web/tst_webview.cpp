@@ -38,7 +38,9 @@ Kv::LoadRequest typedRequest(const QString &input)
     const QString text = input.trimmed();
     QUrl url;
     if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('.'))) {
-        url = QUrl(text, QUrl::TolerantMode);
+        url = Kv::WebView::hostAndPortAddress(text);
+        if (url.isEmpty())
+            url = QUrl(text, QUrl::TolerantMode);
     } else {
         url = QUrl::fromUserInput(text);
         if (url.isEmpty())
