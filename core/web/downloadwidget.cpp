@@ -158,9 +158,10 @@ bool DownloadWidget::getFileName(bool ask)
 {
     Settings settings;
     settings.beginGroup(QStringLiteral("Download-Settings"));
-    // The download preferences show "save to the folder" when the key is
-    // absent; the row takes the same default so that both tell the same.
-    const bool alwaysAsk = settings.value(QStringLiteral("alwaysAsk"), false).toBool();
+    // Until the person has chosen on the download preferences, every new
+    // download asks for its file (the page itself shows "save to the folder"
+    // while the key is absent).
+    const bool alwaysAsk = settings.value(QStringLiteral("alwaysAsk"), true).toBool();
 
     QString defaultFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QDir suggestedFolder = m_fileInfo.absoluteDir();

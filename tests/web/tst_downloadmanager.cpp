@@ -78,6 +78,7 @@ private Q_SLOTS:
     void sameNameGetsUniqueName();
     void stoppedDownloadIsNotCompleted();
     void cleanupAroundARunningDownload();
+    void declinedDialog_data();
     void declinedDialog();
 
 private:
@@ -117,6 +118,8 @@ void DownloadManagerTest::init()
     Settings settings;
     settings.remove(QStringLiteral("Download-Settings"));
     settings.setValue(QStringLiteral("Download-Settings/downloadDirectory"), m_downloads);
+    // Downloads go into the folder without a question, unless a test asks.
+    settings.setValue(QStringLiteral("Download-Settings/alwaysAsk"), false);
 }
 
 void DownloadManagerTest::cleanup()
@@ -533,20 +536,40 @@ void DownloadManagerTest::cleanupAroundARunningDownload()
     manager.hide();
 }
 
+// A download asks for its file when the person chose so, and on a profile
+// where nobody chose yet; declining the question leaves the file unwritten.
+void DownloadManagerTest::declinedDialog_data()
+{
+    QTest::addColumn<QVariant>("alwaysAsk"); // invalid: never written
+
+    QTest::newRow("asked for by the setting") << QVariant(true);
+    QTest::newRow("setting never written") << QVariant();
+}
+
 void DownloadManagerTest::declinedDialog()
 {
-    writeSettings({ { "alwaysAsk", true } });
+    QFETCH(QVariant, alwaysAsk);
+    if (alwaysAsk.isValid())
+        writeSettings({ { "alwaysAsk", alwaysAsk } });
+    else
+        Settings().remove(QStringLiteral("Download-Settings/alwaysAsk"));
     DownloadManager manager;
     // The save dialog is modal: answer it with Cancel.
+    QString asked;
     QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+    connect(&closer, &QTimer::timeout, this, [&asked] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            asked = dialog->windowTitle();
             dialog->reject();
+        }
     });
     closer.start(100);
     DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/report")));
     closer.stop();
     QVERIFY(row);
+    QVERIFY2(asked == QLatin1String("Save File"),
+        qPrintable(
+            QStringLiteral("no question for the file; the row reads \"%1\"").arg(label(row, 1))));
     QCOMPARE(label(row, 1), QStringLiteral("Download canceled: report.txt"));
     QVERIFY(row->isStopEnabled());
     QVERIFY(!row->isFinished());

@@ -38,6 +38,8 @@ void DownloadRoutingTest::initTestCase()
     HttpServer::Response file = attachment(
         "paper.pdf", "application/pdf", QByteArray("%PDF-1.4 not really\n").repeated(5000));
     m_server.setRoute("/paper", file);
+    // Downloads go into the download folder without a question.
+    Kv::Settings().setValue(QStringLiteral("Download-Settings/alwaysAsk"), false);
 }
 
 void DownloadRoutingTest::downloadsToTheDownloadFolder()

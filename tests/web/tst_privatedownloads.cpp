@@ -51,6 +51,8 @@ void PrivateDownloadsTest::initTestCase()
     HttpServer::Response file
         = attachment("private.bin", "application/octet-stream", QByteArray(3000, 'p'));
     m_server.setRoute("/private", file);
+    // Downloads go into the download folder without a question.
+    Kv::Settings().setValue(QStringLiteral("Download-Settings/alwaysAsk"), false);
 }
 
 void PrivateDownloadsTest::listStaysInMemory()

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/datapaths.h"
+#include "app/settings.h"
 #include "downloadtestutils.h"
 #include "web/downloadwidget.h"
 #include "web/tabbedwebview.h"
@@ -75,6 +76,8 @@ void UserMaskTest::initTestCase()
 
     // The person's download folder, made as the person would have it.
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    // Downloads go into the download folder without a question.
+    Kv::Settings().setValue(QStringLiteral("Download-Settings/alwaysAsk"), false);
 }
 
 QStringList UserMaskTest::desktopOpened() const
