@@ -214,6 +214,10 @@ bool writableTempFolder(const QByteArray &folder, int &error)
     if (writable(folder))
         return true;
     error = errno;
+    // Gone again, as when a cleaner keeps removing it: it is made again at
+    // its next use.
+    if (error != EACCES && error != EROFS && error != EPERM)
+        return true;
     const QByteArray instances = folder + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
     struct stat info = {};
     return ::lstat(instances.constData(), &info) == 0 && S_ISDIR(info.st_mode)
