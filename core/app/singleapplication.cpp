@@ -11,7 +11,6 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaMethod>
-#include <QSharedMemory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -203,6 +202,28 @@ bool holdTempFolder(const QByteArray &folder, int &error)
     return error == EEXIST && ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Whether this process can make files in the temporary folder, or already
+// has its instances' folder there to make them in: a folder it may not write
+// to, by its mode or as a read-only mount, is as good as none. `error` says
+// why not.
+bool writableTempFolder(const QByteArray &folder, int &error)
+{
+    const auto writable = [](const QByteArray &path) {
+        return ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    };
+    if (writable(folder))
+        return true;
+    error = errno;
+    // Gone again, as when a cleaner keeps removing it: it is made again at
+    // its next use.
+    if (error != EACCES && error != EROFS && error != EPERM)
+        return true;
+    const QByteArray instances = folder + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+    struct stat info = {};
+    return ::lstat(instances.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && writable(instances);
+}
+
 // The folders the instances meet in, decided once per process and kept as
 // absolute paths: the toolkit's own temporary path reads the variable again at
 // each use and comes back empty while the folder is gone, which would put the
@@ -239,6 +260,12 @@ public:
 
     bool isValid() const { return m_fd >= 0; }
     int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
     int release()
     {
         const int fd = m_fd;
@@ -307,13 +334,18 @@ void decideTempFolders()
         const QByteArray absolute = QFile::encodeName(
             QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(named))));
         int error = 0;
-        if (holdTempFolder(absolute, error)) {
-            folders.base = absolute;
-        } else {
+        if (!holdTempFolder(absolute, error)) {
             qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(named)
                                    << "is no folder and cannot be made (" << qt_error_string(error)
                                    << "); using the system's temporary folder";
             qunsetenv("TMPDIR");
+        } else if (!writableTempFolder(absolute, error)) {
+            qCWarning(lcSingleApp)
+                << "The temporary folder" << QFile::decodeName(named) << "cannot be written to ("
+                << qt_error_string(error) << "); using the system's temporary folder";
+            qunsetenv("TMPDIR");
+        } else {
+            folders.base = absolute;
         }
     }
     if (folders.base.isEmpty())
@@ -397,17 +429,43 @@ int openFolderToReach()
 // The address of a socket in the folder open as `folder`. It goes through
 // the process's own view of its descriptors, so that it fits the system's
 // bound for a socket's path however long the folder's path is, and leads
-// into the very folder that was opened and checked.
-bool addressIn(int folder, const QString &name, sockaddr_un &address)
+// into the very folder that was opened and checked. Where the system shows
+// no such view (no /proc mounted), it is the socket's path, when that fits
+// and the folder's path still leads to the folder opened; `byPath` tells
+// which. False when neither can be, and `error` says why.
+bool addressIn(int folder, const QString &name, sockaddr_un &address, QString *error = nullptr,
+    bool *byPath = nullptr)
 {
-    const QByteArray path
-        = "/proc/self/fd/" + QByteArray::number(folder) + '/' + QFile::encodeName(name);
+    decideTempFolders();
     address = {};
     address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path)) {
-        qCWarning(lcSingleApp) << "The instance server's name is too long:" << name;
+    const QByteArray view = "/proc/self/fd/" + QByteArray::number(folder);
+    const QByteArray &instances = tempFolders().instances;
+    struct stat opened = {};
+    struct stat seen = {};
+    const auto same
+        = [&opened, &seen] { return opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino; };
+    if (::fstat(folder, &opened) != 0) {
+        if (error)
+            *error = qt_error_string(errno);
         return false;
     }
+    const bool shown = ::stat(view.constData(), &seen) == 0 && same();
+    if (!shown && (::lstat(instances.constData(), &seen) != 0 || !same())) {
+        if (error)
+            *error = QStringLiteral("the instances' folder was replaced");
+        return false;
+    }
+    const QByteArray path = (shown ? view : instances) + '/' + QFile::encodeName(name);
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        if (error)
+            *error = QStringLiteral(
+                "the path of the instance server's socket is too long for a socket's address,"
+                " and the system shows no descriptors (/proc) to reach it through");
+        return false;
+    }
+    if (byPath)
+        *byPath = !shown;
     memcpy(address.sun_path, path.constData(), size_t(path.size()));
     return true;
 }
@@ -416,6 +474,91 @@ QString instancePath(const QString &name)
 {
     decideTempFolders();
     return QFile::decodeName(tempFolders().instances) + QLatin1Char('/') + name;
+}
+
+// Removes the entry `name` of the folder open as `folder`, never following
+// it: something at a file's name that is not a plain file of this user's.
+bool removeEntry(int folder, const QByteArray &name)
+{
+    struct stat info = {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    const char *what = S_ISLNK(info.st_mode) ? "a link"
+        : info.st_uid != ::geteuid()         ? "an entry of another user"
+        : !S_ISREG(info.st_mode)             ? "no plain file"
+        : info.st_nlink != 1                 ? "a file with more than one name"
+                                             : "a file this user cannot open";
+    if (::unlinkat(folder, name.constData(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0) {
+        const int code = errno;
+        qCWarning(lcSingleApp) << "Cannot remove" << what
+                               << "from the instances' folder:" << QFile::decodeName(name) << "-"
+                               << qt_error_string(code);
+        errno = code;
+        return false;
+    }
+    qCWarning(lcSingleApp) << "Removed" << what << "at" << QFile::decodeName(name)
+                           << "from the instances' folder";
+    return true;
+}
+
+// Opens the entry `name` of the instances' folder open as `folder`, read and
+// write, as a plain file of this user's with no other name, made (0600) when
+// missing and `create` is set. It is judged on what was opened, and
+// whatever else is at the name (a link, an entry of another user, no plain
+// file) is removed, never followed nor changed. The file is made the
+// owner's alone. -1 when it cannot be, and errno says why (ENOENT: missing
+// and not to be made).
+int openOwnFile(int folder, const QByteArray &name, bool create, bool *made = nullptr)
+{
+    if (made)
+        *made = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // Not blocking: a pipe at the name would hold the open.
+        Descriptor fd(::openat(
+            folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!fd.isValid() && errno == ENOENT) {
+            if (!create)
+                return -1;
+            fd.reset(::openat(folder, name.constData(),
+                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR));
+            if (!fd.isValid()) {
+                if (errno == EEXIST)
+                    continue;
+                return -1;
+            }
+            if (made)
+                *made = true;
+        }
+        if (!fd.isValid()) {
+            // A link, an entry this user may not open, a socket, a folder.
+            const int code = errno;
+            if (code != ELOOP && code != EACCES && code != EPERM && code != ENXIO && code != EISDIR
+                && code != ETXTBSY && code != EOPNOTSUPP) {
+                return -1;
+            }
+            if (!removeEntry(folder, name))
+                return -1;
+            continue;
+        }
+        struct stat info = {};
+        if (::fstat(fd.get(), &info) != 0)
+            return -1;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
+            // Removed only while the name still leads to what was judged.
+            struct stat there = {};
+            if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                && there.st_dev == info.st_dev && there.st_ino == info.st_ino
+                && !removeEntry(folder, name))
+                return -1;
+            continue;
+        }
+        if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR)
+            && ::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
+            return -1;
+        return fd.release();
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 // The lock file beside the server's socket: every process that would talk to
@@ -438,20 +581,12 @@ int openLockFile(const QString &serverName, bool report = true)
         return -1;
     }
     const QString path = lockFilePath(serverName);
-    const int fd = ::openat(folder.get(), QFile::encodeName(serverName + QLatin1String(".lock")),
-        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd
+        = openOwnFile(folder.get(), QFile::encodeName(serverName + QLatin1String(".lock")), true);
     if (fd < 0) {
         if (report)
             qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
                                    << qt_error_string(errno) << "- going on without it";
-        return -1;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        if (report)
-            qCWarning(lcSingleApp) << "The instance lock file" << path
-                                   << "is not a file of this user's own; going on without it";
-        ::close(fd);
         return -1;
     }
     return fd;
@@ -557,67 +692,25 @@ QString shownTempFolder()
 
 // A block keyed by a file in the instances' folder, never by one the
 // toolkit would place in its temporary path. Null, and `error` says why,
-// when the folder did not pass the owner check: no key file is made then.
-QSharedMemory *newBlockMemory(const QString &key, QString *error = nullptr)
+// when the folder did not pass the owner check.
+InstanceMemory *newBlockMemory(const QString &key, QString *error = nullptr)
 {
-    const Descriptor folder(openInstanceFolder(error));
-    if (!folder.isValid())
+    if (!instanceFolderThere(error))
         return nullptr;
-    auto *memory = new QSharedMemory;
-    memory->setNativeKey(SingleApplicationPrivate::blockKeyPath(key));
-    // The toolkit makes a missing key file open to the group, also on an
-    // attach that finds no block: made here first, it is the owner's alone.
-    const int fd = ::openat(folder.get(), QFile::encodeName(key + QLatin1String(".block")),
-        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (fd >= 0)
-        ::close(fd);
-    return memory;
+    return new InstanceMemory(key + QLatin1String(".block"));
 }
 
-// Whether the block under the memory's key, if there is one, was made by
-// another user or belongs to one. The system records who made each block;
-// such a block is never this user's, whatever it holds, as another user can
-// make blocks under every key a file can give.
-bool blockOfAnotherUser(const QSharedMemory *memory)
+// Attaches to the block under the memory's key unless another user made or
+// owns it: such a block is not even mapped, as the last to leave a block
+// removes it.
+bool attachOwnBlock(InstanceMemory *memory)
 {
-    // The key the toolkit derives from the key file.
-    const key_t key = ::ftok(QFile::encodeName(memory->nativeKey()).constData(), 'Q');
-    if (key == key_t(-1))
-        return false;
-    const int id = ::shmget(key, 0, 0);
-    if (id < 0)
-        return false;
-    shmid_ds state = {};
-    if (::shmctl(id, IPC_STAT, &state) != 0)
-        return errno != EIDRM && errno != EINVAL; // not even readable: not this user's
-    return state.shm_perm.cuid != ::geteuid() || state.shm_perm.uid != ::geteuid();
-}
-
-// Attaches to the block under the memory's key unless another user made it.
-// Such a block is not even mapped: the last to leave a block removes it.
-bool attachOwnBlock(QSharedMemory *memory)
-{
-    if (blockOfAnotherUser(memory)) {
+    if (memory->attach())
+        return true;
+    if (memory->error() == InstanceMemory::OtherUser)
         qCWarning(lcSingleApp) << "The instance block's key names a block of another user:"
                                << memory->nativeKey();
-        return false;
-    }
-    if (!memory->attach())
-        return false;
-    // Made under the key between the look and the attach.
-    if (blockOfAnotherUser(memory)) {
-        memory->detach();
-        return false;
-    }
-    return true;
-}
-
-// The toolkit makes a block's key file open to the group; the instances'
-// files are the owner's alone.
-bool closeKeyFile(QSharedMemory *memory)
-{
-    ::chmod(QFile::encodeName(memory->nativeKey()).constData(), S_IRUSR | S_IWUSR);
-    return true;
+    return false;
 }
 
 void setHandler(int signalNumber, void (*handler)(int), int flags)
@@ -630,6 +723,157 @@ void setHandler(int signalNumber, void (*handler)(int), int flags)
 }
 
 } // namespace
+
+InstanceMemory::InstanceMemory(const QString &keyFileName)
+    : m_name(keyFileName)
+{
+}
+
+InstanceMemory::~InstanceMemory()
+{
+    detach();
+}
+
+QString InstanceMemory::nativeKey() const
+{
+    return instancePath(m_name);
+}
+
+int InstanceMemory::systemKey(quint64 device, quint64 inode)
+{
+    return int(quint32((inode & 0xffff) | ((device & 0xff) << 16) | (quint32('Q') << 24)));
+}
+
+void InstanceMemory::fail(Error error, const QString &text)
+{
+    m_error = error;
+    m_errorString = text;
+}
+
+bool InstanceMemory::takeKey(bool create, bool *made)
+{
+    QString problem;
+    const Descriptor folder(openInstanceFolder(&problem));
+    if (!folder.isValid()) {
+        fail(Failed, problem);
+        return false;
+    }
+    const Descriptor fd(openOwnFile(folder.get(), QFile::encodeName(m_name), create, made));
+    struct stat info = {};
+    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0) {
+        fail(errno == ENOENT ? NotFound : Failed,
+            QStringLiteral("%1: %2").arg(nativeKey(), qt_error_string(errno)));
+        return false;
+    }
+    m_keyDevice = quint64(info.st_dev);
+    m_keyInode = quint64(info.st_ino);
+    m_keyKnown = true;
+    m_key = systemKey(m_keyDevice, m_keyInode);
+    return true;
+}
+
+// Whether the block is this user's alone: the system records who made each
+// block, and its maker may give it to anyone, so a block of another user's
+// making is never this user's, whatever it holds or whoever owns it now.
+static bool ownBlock(const shmid_ds &state)
+{
+    return state.shm_perm.cuid == ::geteuid() && state.shm_perm.uid == ::geteuid();
+}
+
+bool InstanceMemory::map(int id)
+{
+    shmid_ds state = {};
+    if (::shmctl(id, IPC_STAT, &state) != 0) {
+        // Not even readable: not this user's.
+        fail(errno == EACCES || errno == EPERM ? OtherUser : NotFound, qt_error_string(errno));
+        return false;
+    }
+    if (!ownBlock(state)) {
+        fail(OtherUser, QStringLiteral("the key names a block of another user"));
+        return false;
+    }
+    void *address = ::shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void *>(-1)) {
+        fail(errno == EINVAL || errno == EIDRM ? NotFound : Failed, qt_error_string(errno));
+        return false;
+    }
+    // Given to this user, or made anew under the key, between the look and
+    // the mapping.
+    if (::shmctl(id, IPC_STAT, &state) != 0 || !ownBlock(state)) {
+        ::shmdt(address);
+        fail(OtherUser, QStringLiteral("the key names a block of another user"));
+        return false;
+    }
+    m_data = address;
+    m_size = int(state.shm_segsz);
+    m_id = id;
+    m_error = NoError;
+    m_errorString.clear();
+    return true;
+}
+
+bool InstanceMemory::create(int size)
+{
+    detach();
+    bool made = false;
+    if (!takeKey(true, &made))
+        return false;
+    const int id = ::shmget(key_t(m_key), size_t(size), IPC_CREAT | IPC_EXCL | S_IRUSR | S_IWUSR);
+    if (id < 0) {
+        const int code = errno;
+        fail(code == EEXIST ? AlreadyExists : Failed,
+            QStringLiteral("%1: %2").arg(nativeKey(), qt_error_string(code)));
+        if (made && code != EEXIST)
+            removeKeyFile();
+        return false;
+    }
+    if (map(id))
+        return true;
+    ::shmctl(id, IPC_RMID, nullptr);
+    return false;
+}
+
+bool InstanceMemory::attach()
+{
+    detach();
+    if (!takeKey(false, nullptr))
+        return false;
+    const int id = ::shmget(key_t(m_key), 0, 0);
+    if (id < 0) {
+        fail(errno == ENOENT ? NotFound : Failed,
+            QStringLiteral("%1: %2").arg(nativeKey(), qt_error_string(errno)));
+        return false;
+    }
+    return map(id);
+}
+
+void InstanceMemory::detach()
+{
+    if (!m_data)
+        return;
+    ::shmdt(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    shmid_ds state = {};
+    if (::shmctl(m_id, IPC_STAT, &state) == 0 && state.shm_nattch == 0 && ownBlock(state)) {
+        ::shmctl(m_id, IPC_RMID, nullptr);
+        removeKeyFile();
+    }
+    m_id = -1;
+}
+
+void InstanceMemory::removeKeyFile()
+{
+    // Only the file the key came from, and never through a link.
+    const Descriptor folder(openFolderToReach());
+    struct stat info = {};
+    const QByteArray name = QFile::encodeName(m_name);
+    if (folder.isValid() && m_keyKnown
+        && ::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(info.st_mode) && quint64(info.st_dev) == m_keyDevice
+        && quint64(info.st_ino) == m_keyInode)
+        ::unlinkat(folder.get(), name.constData(), 0);
+}
 
 SingleApplicationPrivate::SingleApplicationPrivate(
     SingleApplication *q, SingleApplication::Options options)
@@ -664,7 +908,6 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         if (m_lockFile < 0 && !lockStarts(QuitLockTimeout))
             qCWarning(lcSingleApp) << "Another start held the instance lock for too long;"
                                       " leaving the instance block without it";
-        lockBlock();
         if (m_server) {
             m_stopped = true;
             releaseFiles();
@@ -679,7 +922,6 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
             ::close(m_primaryLock);
             m_primaryLock = -1;
         }
-        unlockBlock();
         delete m_memory;
         m_memory = nullptr;
         // Under the start lock: no start makes a key file at the path
@@ -909,23 +1151,6 @@ bool SingleApplicationPrivate::servedElsewhere() const
     return held || makerRuns;
 }
 
-void SingleApplicationPrivate::lockBlock()
-{
-    // A block keyed by a file in the instances' folder has no lock of its
-    // own, and earlier versions, which knew only that lock, never look
-    // there: the start lock is the one lock. Asking for the missing lock
-    // would leave the toolkit's object in an error that fails its next
-    // attach.
-    m_blockLocked = !m_memory->key().isNull() && m_memory->lock();
-}
-
-void SingleApplicationPrivate::unlockBlock()
-{
-    if (m_blockLocked)
-        m_memory->unlock();
-    m_blockLocked = false;
-}
-
 quint16 SingleApplicationPrivate::checksum(const QByteArray &data)
 {
     quint16 crc = 0xFFFF;
@@ -1052,15 +1277,12 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
     rememberKeyFile(m_memory);
 }
 
-void SingleApplicationPrivate::rememberKeyFile(const QSharedMemory *memory)
+void SingleApplicationPrivate::rememberKeyFile(const InstanceMemory *memory)
 {
-    // Where the system keys a block through a file, the native key is that
-    // file's path.
     m_keyFilePath = QFile::encodeName(memory->nativeKey());
-    struct stat info = {};
-    m_keyFileKnown = ::lstat(m_keyFilePath.constData(), &info) == 0 && S_ISREG(info.st_mode);
-    m_keyFileDevice = quint64(info.st_dev);
-    m_keyFileInode = quint64(info.st_ino);
+    m_keyFileKnown = memory->keyFileKnown();
+    m_keyFileDevice = memory->keyFileDevice();
+    m_keyFileInode = memory->keyFileInode();
 }
 
 QString SingleApplicationPrivate::blockKey(int attempt) const
@@ -1101,25 +1323,24 @@ void SingleApplicationPrivate::keepBlock()
         return;
     // Where a start looks: this program's block under any key of the
     // sequence, else a new block under the first key that has none.
-    std::unique_ptr<QSharedMemory> memory;
+    std::unique_ptr<InstanceMemory> memory;
     bool made = false;
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
-        std::unique_ptr<QSharedMemory> found(newBlockMemory(blockKey(attempt)));
+        std::unique_ptr<InstanceMemory> found(newBlockMemory(blockKey(attempt)));
         if (!found)
             break;
-        if (attachOwnBlock(found.get()) && closeKeyFile(found.get())
-            && found->size() >= int(sizeof(InstanceBlock))
+        if (attachOwnBlock(found.get()) && found->size() >= int(sizeof(InstanceBlock))
             && ownsBlock(static_cast<InstanceBlock *>(found->data())))
             memory = std::move(found);
     }
     for (int attempt = 0; attempt < BlockKeyCount && !memory; ++attempt) {
-        std::unique_ptr<QSharedMemory> fresh(newBlockMemory(blockKey(attempt)));
+        std::unique_ptr<InstanceMemory> fresh(newBlockMemory(blockKey(attempt)));
         if (!fresh)
             break;
-        if (fresh->create(sizeof(InstanceBlock)) && closeKeyFile(fresh.get())) {
+        if (fresh->create(sizeof(InstanceBlock))) {
             memory = std::move(fresh);
             made = true;
-        } else if (fresh->error() != QSharedMemory::AlreadyExists && !m_blockReported) {
+        } else if (fresh->error() != InstanceMemory::AlreadyExists && !m_blockReported) {
             qCWarning(lcSingleApp) << "The instance block's key file was removed, and no block"
                                       " can be made anew:"
                                    << fresh->errorString();
@@ -1131,7 +1352,6 @@ void SingleApplicationPrivate::keepBlock()
         return;
     }
     m_blockReported = false;
-    const bool locked = !memory->key().isNull() && memory->lock();
     auto *instances = static_cast<InstanceBlock *>(memory->data());
     InstanceBlock *former = block();
     // A key file made anew can have the inode of the one removed, and so
@@ -1141,8 +1361,6 @@ void SingleApplicationPrivate::keepBlock()
         // Another primary serves through the block found: a start chose to
         // serve while nothing led to this one. Starts reach that one; this
         // one looks again once that block's key file changes.
-        if (locked)
-            memory->unlock();
         rememberKeyFile(memory.get());
         memory.reset();
         unlockStarts();
@@ -1163,8 +1381,6 @@ void SingleApplicationPrivate::keepBlock()
         former->primaryRunning = 0;
         former->primaryLocked = 0;
     }
-    if (locked)
-        memory->unlock();
     m_formerMemory.append(m_memory);
     m_memory = memory.release();
     rememberKeyFile(m_memory);
@@ -1188,10 +1404,9 @@ bool SingleApplicationPrivate::listen()
         return false;
     const QByteArray name = QFile::encodeName(m_blockServerName);
     sockaddr_un address;
-    if (!addressIn(folder.get(), m_blockServerName, address)) {
-        m_listenError = QStringLiteral("the server's name is too long");
+    bool byPath = false;
+    if (!addressIn(folder.get(), m_blockServerName, address, &m_listenError, &byPath))
         return false;
-    }
     // A socket file left by a primary that crashed would keep the name
     // taken. Only the primary listens, so the file is no other process's.
     ::unlinkat(folder.get(), name.constData(), 0);
@@ -1216,10 +1431,20 @@ bool SingleApplicationPrivate::listen()
     const bool seen = ::fstatat(folder.get(), name.constData(), &path, AT_SYMLINK_NOFOLLOW) == 0;
     const bool known = seen || errno == ENOENT;
     const bool socketSeen = seen && S_ISSOCK(path.st_mode);
+    // Bound by its path: the socket must have been made in the folder
+    // opened, which the path still leads to.
+    if (byPath
+        && (!socketSeen
+            || !pathLeadsTo(
+                QByteArray(address.sun_path), quint64(path.st_dev), quint64(path.st_ino)))) {
+        m_listenError = QStringLiteral("the instances' folder was replaced while the server"
+                                       " was being made");
+        return false;
+    }
     // The toolkit's server would keep a short queue: the socket listens
-    // with a longer one before the server takes it. A file already gone
-    // needs no mode.
-    if ((::fchmodat(folder.get(), name.constData(), mode, 0) != 0 && errno != ENOENT)
+    // with a longer one before the server takes it. Only the socket made
+    // here gets a mode: what else may be at the name is never followed.
+    if ((socketSeen && ::fchmodat(folder.get(), name.constData(), mode, 0) != 0 && errno != ENOENT)
         || ::listen(socket.get(), ListenBacklog) != 0) {
         m_listenError = qt_error_string(errno);
         ::unlinkat(folder.get(), name.constData(), 0);
@@ -1543,7 +1768,9 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
         if (!folder.isValid()) {
             error = errno;
             result = -1;
-        } else if (!addressIn(folder.get(), m_blockServerName, address)) {
+        } else if (QString problem;
+                   !addressIn(folder.get(), m_blockServerName, address, &problem)) {
+            qCWarning(lcSingleApp) << "Cannot connect to the running instance:" << problem;
             ::close(fd);
             return false;
         } else {
@@ -2147,16 +2374,14 @@ SingleApplication::SingleApplication(
     const auto keyOf = [d](int attempt) { return d->blockKey(attempt); };
     const int keyCount = BlockKeyCount;
     bool handOver = false;
-    // Whether the attached block is this program's; if so it stays locked.
-    const auto lockOwnBlock = [d](const QString &key) {
+    // Whether the attached block is this program's.
+    const auto keepOwnBlock = [d](const QString &key) {
         if (d->m_memory->size() < int(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             d->m_memory->detach();
             qCInfo(lcSingleApp) << "The instance block's key names a block of another size:" << key;
             return false;
         }
-        d->lockBlock();
         if (!d->ownsBlock(d->block())) {
-            d->unlockBlock();
             d->m_memory->detach();
             qCInfo(lcSingleApp) << "The instance block's key belongs to another program:" << key;
             return false;
@@ -2170,14 +2395,13 @@ SingleApplication::SingleApplication(
             // The block of a process that crashed stays behind until the last
             // process detaches from it: attaching and detaching removes it
             // when nobody else uses it.
-            std::unique_ptr<QSharedMemory> stale(newBlockMemory(key, &blockError));
+            std::unique_ptr<InstanceMemory> stale(newBlockMemory(key, &blockError));
             if (stale)
                 attachOwnBlock(stale.get());
         }
         delete d->m_memory;
         d->m_memory = newBlockMemory(key, &blockError);
-        found = d->m_memory && attachOwnBlock(d->m_memory) && closeKeyFile(d->m_memory)
-            && lockOwnBlock(key);
+        found = d->m_memory && attachOwnBlock(d->m_memory) && keepOwnBlock(key);
     }
     bool madeBlock = false;
     for (int attempt = 0; attempt < keyCount && !found; ++attempt) {
@@ -2188,9 +2412,7 @@ SingleApplication::SingleApplication(
             qCWarning(lcSingleApp) << "Cannot make the instances' folder:" << blockError;
             continue;
         }
-        if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))
-            && closeKeyFile(d->m_memory)) {
-            d->lockBlock();
+        if (d->m_memory->create(sizeof(SingleApplicationPrivate::InstanceBlock))) {
             testPoint("block-made");
             // No primary serves through a block just made; whether one
             // serves all the same is decided below, as for a former block.
@@ -2202,7 +2424,7 @@ SingleApplication::SingleApplication(
             found = madeBlock = true;
             break;
         }
-        if (d->m_memory->error() != QSharedMemory::AlreadyExists) {
+        if (d->m_memory->error() != InstanceMemory::AlreadyExists) {
             blockError = d->m_memory->errorString();
             qCWarning(lcSingleApp) << "Cannot create the instance block:" << blockError;
             continue;
@@ -2210,14 +2432,13 @@ SingleApplication::SingleApplication(
         // Made by a process that ended a moment ago, or by an earlier
         // version; or by another user, and passed over.
         if (!attachOwnBlock(d->m_memory)) {
-            blockError = d->m_memory->error() != QSharedMemory::NoError
+            blockError = d->m_memory->error() != InstanceMemory::NoError
                 ? d->m_memory->errorString()
                 : QStringLiteral("the key names a block of another user");
             qCWarning(lcSingleApp) << "Cannot attach to the instance block:" << blockError;
             continue;
         }
-        closeKeyFile(d->m_memory);
-        found = lockOwnBlock(key);
+        found = keepOwnBlock(key);
     }
 
     if (found) {
@@ -2244,7 +2465,6 @@ SingleApplication::SingleApplication(
             // The former primary is gone; the secondaries keep their numbers.
             testPoint("primary-chosen");
             d->startPrimary(madeBlock);
-            d->unlockBlock();
             d->unlockStarts();
             qCDebug(lcSingleApp) << "Primary instance,"
                                  << (madeBlock ? "new block" : "former block") << key;
@@ -2260,11 +2480,9 @@ SingleApplication::SingleApplication(
             if (options.testFlag(NotifySecondaryStart)
                 && (block->primaryRunning || servedElsewhere))
                 d->connectToPrimary(timeout, 'S');
-            d->unlockBlock();
             d->unlockStarts();
             return;
         }
-        d->unlockBlock();
         handOver = true;
     }
     d->unlockStarts();

@@ -86,8 +86,9 @@ public:
     // runtime folder is one of the owner's alone in the cache folder. Called
     // again right before the application object is made. A folder that TMPDIR names and that is
     // gone, as after a cleaner removed it, is made again for the owner
-    // alone; where that cannot be, the system's temporary folder takes its
-    // place, for this process and the programs it starts. It changes the
+    // alone; where that cannot be, or where the folder cannot be written to,
+    // the system's temporary folder takes its place, for this process and
+    // the programs it starts. It changes the
     // environment, so it is called before the application object and any
     // thread exist. False when no temporary folder is left.
     static bool prepareTempFolder();

@@ -13,9 +13,67 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QSharedMemory;
 class QSocketNotifier;
 class QTimer;
+
+// The shared block of the instances, keyed by a file in the instances'
+// folder the way the toolkit's shared memory keys a block by a file's path:
+// the same file gives the same key, so processes of earlier versions meet in
+// the same block. The key file is made, opened, read for its key and removed
+// only through the folder's descriptor and only as a plain file of this
+// user's: a link or any other entry at its name is removed, never followed.
+// A block that another user made or owns is never mapped.
+class KELVRA_CORE_EXPORT InstanceMemory
+{
+public:
+    enum Error { NoError, AlreadyExists, NotFound, OtherUser, Failed };
+
+    // `keyFileName`: the key file's name in the instances' folder.
+    explicit InstanceMemory(const QString &keyFileName);
+    // Detaches.
+    ~InstanceMemory();
+    InstanceMemory(const InstanceMemory &) = delete;
+    InstanceMemory &operator=(const InstanceMemory &) = delete;
+
+    // Makes a block of `size` bytes under the key (and the key file when
+    // missing) and maps it; AlreadyExists when there is one.
+    bool create(int size);
+    // Maps the block under the key.
+    bool attach();
+    // Unmaps the block; the last process to leave it removes it, and its
+    // key file while that is still the file the key came from.
+    void detach();
+    void *data() const { return m_data; }
+    int size() const { return m_size; }
+    Error error() const { return m_error; }
+    QString errorString() const { return m_errorString; }
+    // The key file's path, for messages and looks.
+    QString nativeKey() const;
+    // The key file the key was last taken from.
+    quint64 keyFileDevice() const { return m_keyDevice; }
+    quint64 keyFileInode() const { return m_keyInode; }
+    bool keyFileKnown() const { return m_keyKnown; }
+    // The system's key of a key file with this device and inode: the one
+    // ftok() gives for the project byte 'Q'.
+    static int systemKey(quint64 device, quint64 inode);
+
+private:
+    bool takeKey(bool create, bool *made);
+    bool map(int id);
+    void removeKeyFile();
+    void fail(Error error, const QString &text);
+
+    QString m_name;
+    void *m_data = nullptr;
+    int m_size = 0;
+    int m_id = -1;
+    int m_key = -1;
+    bool m_keyKnown = false;
+    quint64 m_keyDevice = 0;
+    quint64 m_keyInode = 0;
+    Error m_error = NoError;
+    QString m_errorString;
+};
 
 // The working part of SingleApplication: the shared instance block, the
 // primary's local server with the connections it has accepted, the
@@ -56,9 +114,13 @@ class QTimer;
 // the socket: a socket that answers is never removed.
 //
 // The instances' folder is judged as opened (no link, this user's, nobody
-// else let in) before anything in it is made, opened, locked or removed,
-// and the server's socket is bound and reached through the opened folder's
-// descriptor, whose address fits a socket's however long the folder's path.
+// else let in) before anything in it is made, opened, locked or removed, and
+// every file in it is used only as a plain file of this user's, judged on
+// what was opened without following a link. The server's socket is bound
+// and reached through the opened folder's descriptor, whose address fits a
+// socket's however long the folder's path; where the system shows no
+// descriptors (no /proc), by its path when that fits and still leads into
+// the folder opened.
 // A block that another user made under a key is passed over unmapped,
 // whatever it holds: any user can make blocks under every key a file gives.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
@@ -136,9 +198,6 @@ public:
     // Serves through a block found under the keys again should the block's
     // key file be removed (see m_formerMemory).
     void keepBlock();
-    // The block's own lock, when the block has one that works.
-    void lockBlock();
-    void unlockBlock();
     // Callers hold the locks.
     void startPrimary(bool resetCount);
     void startSecondary();
@@ -153,7 +212,7 @@ public:
     static bool sameBlock(InstanceBlock *one, InstanceBlock *other);
     // Notes the file the system's key of a block comes from, to tell later
     // whether its path still leads there.
-    void rememberKeyFile(const QSharedMemory *memory);
+    void rememberKeyFile(const InstanceMemory *memory);
     // Connects when not connected yet and writes the header; true when the
     // connection stands and the header went out.
     bool connectToPrimary(int timeout, char type);
@@ -178,7 +237,7 @@ public:
     SingleApplication *m_q;
     QLocalSocket *m_socket = nullptr;
     QLocalServer *m_server = nullptr;
-    QSharedMemory *m_memory = nullptr;
+    InstanceMemory *m_memory = nullptr;
     QSocketNotifier *m_signalNotifier = nullptr;
     quint32 m_instanceNumber = 0;
     QString m_blockServerName;
@@ -191,7 +250,6 @@ public:
     bool m_refuse = false; // the receiver refuses the message it is handed
     int m_lockFile = -1; // the start lock's file while it is held
     int m_primaryLock = -1; // the primary lock's file, held by the primary
-    bool m_blockLocked = false;
 
     // Messages read whole that wait for the receiver.
     int waitingMessages() const { return int(m_waiting.size()); }
@@ -324,10 +382,9 @@ private:
     quint64 m_keyFileInode = 0;
     bool m_blockReported = false;
     // Blocks this primary served through before their key file was removed.
-    // Kept until the process ends: the toolkit removes the key file at its
-    // path when the last process leaves a block, which is by then the key
-    // file of the block that replaced it.
-    QList<QSharedMemory *> m_formerMemory;
+    // Kept until the process ends: they are left as the primary ends, under
+    // the start lock.
+    QList<InstanceMemory *> m_formerMemory;
     int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };

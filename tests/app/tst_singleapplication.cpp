@@ -29,6 +29,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <paths.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -219,8 +220,13 @@ private Q_SLOTS:
     void neitherPrimaryNorSecondary();
     void foreignBlockUnderTheSameKey_data();
     void foreignBlockUnderTheSameKey();
+    void blockOfAnotherUserUnderTheKey_data();
     void blockOfAnotherUserUnderTheKey();
     void ownFolderOpenToOthersIsClosed();
+    void plantedEntriesAreNeverFollowed_data();
+    void plantedEntriesAreNeverFollowed();
+    void serverWithoutProc();
+    void unwritableTempFolder();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
@@ -246,6 +252,13 @@ private:
         bool readErrors = false);
     static QString readLine(QProcess *process);
     static bool waitForEnd(QProcess *process);
+    // Whether a child can run in a mount namespace of its own, where it may
+    // mount over /proc or the temporary folder.
+    static bool mountNamespaces();
+
+    // A shell command the children started meanwhile run first, each in a
+    // mount namespace of its own (see mountNamespaces()).
+    QString m_mountSetup;
 };
 
 Child SingleApplicationTest::startChild(const QString &mode, const QString &flags,
@@ -262,9 +275,34 @@ Child SingleApplicationTest::startChild(const QString &mode, const QString &flag
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(
         readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-    process->start(QCoreApplication::applicationFilePath(),
-        QStringList { QString::fromLatin1(ChildSwitch), mode, flags } + messages);
+    const QStringList arguments = QStringList {
+        QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), mode, flags
+    } + messages;
+    if (m_mountSetup.isEmpty()) {
+        process->start(arguments.first(), arguments.mid(1));
+    } else {
+        process->start(QStringLiteral("unshare"),
+            QStringList { QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                m_mountSetup + QStringLiteral(" && exec \"$0\" \"$@\"") }
+                + arguments);
+    }
     return process;
+}
+
+bool SingleApplicationTest::mountNamespaces()
+{
+    static const bool possible = [] {
+        QTemporaryDir folder;
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"),
+            { QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                QStringLiteral("none"), folder.path() });
+        return folder.isValid() && probe.waitForFinished(10000)
+            && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }();
+    return possible;
 }
 
 QString SingleApplicationTest::readLine(QProcess *process)
@@ -1194,6 +1232,14 @@ void SingleApplicationTest::foreignBlockUnderTheSameKey()
     QCOMPARE(static_cast<const uchar *>(foreign.constData())[1], uchar(0x5a));
 }
 
+void SingleApplicationTest::blockOfAnotherUserUnderTheKey_data()
+{
+    QTest::addColumn<bool>("given");
+    QTest::newRow("kept by its maker") << false;
+    // Its maker may give a block to anyone: it is still not this user's.
+    QTest::newRow("given to this user") << true;
+}
+
 void SingleApplicationTest::blockOfAnotherUserUnderTheKey()
 {
     // Another user makes a block under the key a start derives from its key
@@ -1201,12 +1247,14 @@ void SingleApplicationTest::blockOfAnotherUserUnderTheKey()
     // zero as a block still being set up, and keeps it: no start takes it
     // for its own, nor touches it, and a start still hands over to the
     // primary.
+    QFETCH(bool, given);
     using Block = SingleApplicationPrivate::InstanceBlock;
     const passwd *other = ::getpwnam("nobody");
     if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
         QSKIP("Needs root and the user nobody, to make a block as another user");
     const uid_t otherUser = other->pw_uid;
     const gid_t otherGroup = other->pw_gid;
+    const uid_t ownUser = ::geteuid();
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/otheruser-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString folder = instanceDir(tempDir.path());
@@ -1226,7 +1274,17 @@ void SingleApplicationTest::blockOfAnotherUserUnderTheKey()
         // Plain system calls only: the test process has threads.
         const bool dropped = ::syscall(SYS_setresgid, otherGroup, otherGroup, otherGroup) == 0
             && ::syscall(SYS_setresuid, otherUser, otherUser, otherUser) == 0;
-        ::_exit(dropped && ::shmget(key, sizeof(Block), IPC_CREAT | IPC_EXCL | 0666) >= 0 ? 0 : 1);
+        const int made = dropped ? ::shmget(key, sizeof(Block), IPC_CREAT | IPC_EXCL | 0666) : -1;
+        shmid_ds state = {};
+        if (made >= 0 && given) {
+            if (::shmctl(made, IPC_STAT, &state) != 0)
+                ::_exit(1);
+            state.shm_perm.uid = ownUser;
+            state.shm_perm.mode = 0600;
+            if (::shmctl(made, IPC_SET, &state) != 0)
+                ::_exit(1);
+        }
+        ::_exit(made >= 0 ? 0 : 1);
     }
     QVERIFY(maker > 0);
     int status = 0;
@@ -1257,6 +1315,7 @@ void SingleApplicationTest::blockOfAnotherUserUnderTheKey()
     shmid_ds state = {};
     QCOMPARE(::shmctl(id, IPC_STAT, &state), 0);
     QCOMPARE(state.shm_perm.cuid, otherUser);
+    QCOMPARE(state.shm_perm.uid, given ? ownUser : otherUser);
     QCOMPARE(int(state.shm_nattch), 1); // the test's own mapping alone
 
     QVERIFY(signalChild(primary.get()));
@@ -1285,6 +1344,192 @@ void SingleApplicationTest::ownFolderOpenToOthersIsClosed()
     auto second = startChild(QStringLiteral("send"), QStringLiteral("-"), {}, tempDir.path());
     QCOMPARE(readLine(second.get()), QStringLiteral("secondary 1"));
     QVERIFY(waitForEnd(second.get()));
+}
+
+void SingleApplicationTest::plantedEntriesAreNeverFollowed_data()
+{
+    // What was planted in the owner's instances' folder while it was open
+    // to everyone, under the name of the block's key file or of the lock
+    // file: a link to one of the owner's files or folders, or another
+    // user's file.
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("key file: link to a file") << ".block"
+                                              << "file link";
+    QTest::newRow("key file: link to a folder") << ".block"
+                                                << "folder link";
+    QTest::newRow("key file: another user's file") << ".block"
+                                                   << "other user";
+    QTest::newRow("lock file: link to a file") << ".lock"
+                                               << "file link";
+    QTest::newRow("lock file: another user's file") << ".lock"
+                                                    << "other user";
+}
+
+void SingleApplicationTest::plantedEntriesAreNeverFollowed()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, planted);
+    const passwd *other = ::getpwnam("nobody");
+    if (planted == QLatin1String("other user")
+        && (::geteuid() != 0 || !other || other->pw_uid == ::geteuid()))
+        QSKIP("Needs root and the user nobody, to give a file to another user");
+
+    // The start makes the folder the owner's alone, and then uses nothing
+    // at those names but a plain file of its own: the planted entry is
+    // removed, and nothing it leads to changes.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/planted-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QByteArray folder = QFile::encodeName(instanceDir(tempDir.path()));
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+    const QByteArray entry = folder + '/' + app()->blockServerName().toLatin1() + suffix.toLatin1();
+    const QByteArray notes = QFile::encodeName(tempDir.filePath(QStringLiteral("notes.txt")));
+    const QByteArray documents = QFile::encodeName(tempDir.filePath(QStringLiteral("documents")));
+    {
+        QFile file(QFile::decodeName(notes));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the person's notes");
+    }
+    QCOMPARE(::chmod(notes.constData(), 0644), 0);
+    QCOMPARE(::mkdir(documents.constData(), 0755), 0);
+    QCOMPARE(::chmod(documents.constData(), 0755), 0);
+    if (planted == QLatin1String("file link")) {
+        QCOMPARE(::symlink(notes.constData(), entry.constData()), 0);
+    } else if (planted == QLatin1String("folder link")) {
+        QCOMPARE(::symlink(documents.constData(), entry.constData()), 0);
+    } else {
+        QFile file(QFile::decodeName(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("another user's");
+        file.close();
+        QCOMPARE(::chown(entry.constData(), other->pw_uid, other->pw_gid), 0);
+        QCOMPARE(::chmod(entry.constData(), 0644), 0);
+    }
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+
+    struct stat info = {};
+    QCOMPARE(::lstat(notes.constData(), &info), 0);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QStringLiteral("644"));
+    QCOMPARE(::lstat(documents.constData(), &info), 0);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QStringLiteral("755"));
+    QFile notesFile(QFile::decodeName(notes));
+    QVERIFY(notesFile.open(QIODevice::ReadOnly));
+    QCOMPARE(notesFile.readAll(), QByteArray("the person's notes"));
+
+    // What is at the name now is the owner's own file, and the one in use:
+    // the key file of the primary's block, or the lock file it holds.
+    QCOMPARE(::lstat(entry.constData(), &info), 0);
+    QVERIFY2(S_ISREG(info.st_mode), qPrintable(QString::number(info.st_mode, 8)));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QStringLiteral("600"));
+    if (suffix == QLatin1String(".block")) {
+        QCOMPARE(readBlock(tempDir.path()).primaryRunning, 1);
+    } else {
+        const int fd = ::open(entry.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 1; // the primary's lock
+        probe.l_len = 1;
+        const int result = ::fcntl(fd, F_OFD_GETLK, &probe);
+        ::close(fd);
+        QCOMPARE(result, 0);
+        QVERIFY2(probe.l_type != F_UNLCK, "the primary holds no lock on the lock file");
+    }
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::serverWithoutProc()
+{
+    // Where nothing is mounted on /proc, the primary still listens and a
+    // later start reaches it.
+    if (!mountNamespaces())
+        QSKIP("Needs mount namespaces of its own for the children (unshare --mount, as root),"
+              " to hide /proc from them");
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/noproc-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    m_mountSetup = QStringLiteral("mount -t tmpfs none /proc");
+    const auto plain = qScopeGuard([this] { m_mountSetup.clear(); });
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.path(), {}, true);
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QVERIFY2(readLine(sender.get()) == QLatin1String("sent 1"),
+        sender->readAllStandardError().constData());
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    const QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(!errors.contains("Cannot listen"), errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::unwritableTempFolder()
+{
+    // A temporary folder that is there but cannot be written to is treated
+    // as a missing one: the starts meet in the system's temporary folder.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/unwritable-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString unwritable = tempDir.filePath(QStringLiteral("readonly"));
+    QVERIFY(QDir().mkpath(unwritable));
+    const auto plain = qScopeGuard([this] { m_mountSetup.clear(); });
+    if (::geteuid() != 0) {
+        QCOMPARE(::chmod(QFile::encodeName(unwritable).constData(), 0500), 0);
+    } else if (mountNamespaces()) {
+        // The folder's mode does not stop root: a read-only mount does.
+        m_mountSetup = QStringLiteral("mount -t tmpfs -o ro none '%1'").arg(unwritable);
+    } else {
+        QSKIP("Needs mount namespaces of its own for the children (unshare --mount), to make a"
+              " folder that root cannot write to");
+    }
+    // The starts meet in the system's temporary folder, where the lock file
+    // stays behind.
+    const auto removeLockFile = qScopeGuard([] {
+        QFile::remove(QStringLiteral(_PATH_TMP "kelvra-%1/%2.lock")
+                          .arg(::geteuid())
+                          .arg(app()->blockServerName()));
+    });
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, unwritable, {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, unwritable);
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    const QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(errors.contains("cannot be written to"), errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
 }
 
 void SingleApplicationTest::sendMessageInPrimaryFails()

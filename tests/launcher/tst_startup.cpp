@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextCodec>
 #include <QtTest>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void endedStartMakesNoFolder();
     void burstWhileTheTempFolderGoes();
     void handOverWithALongTempFolder();
+    void unwritableTempFolderGivesWay();
     void instancesFolderNotTheOwners_data();
     void instancesFolderNotTheOwners();
 
@@ -504,6 +506,35 @@ void StartupTest::handOverWithALongTempFolder()
         sender->readAllStandardError().constData());
     QVERIFY(m_server->waitForRequest("/handed", 30000));
     QCOMPARE(primary->state(), QProcess::Running);
+}
+
+void StartupTest::unwritableTempFolderGivesWay()
+{
+    // A temporary folder that is there but cannot be written to is treated
+    // as a missing one: the browser serves from the system's temporary
+    // folder, and a later start hands its address over to it.
+    const QString temp = m_profile->root() + QStringLiteral("/read-only-temp");
+    QVERIFY(QDir().mkpath(temp));
+    QCOMPARE(::chmod(QFile::encodeName(temp).constData(), 0500), 0);
+    // Root passes over a folder's mode unless held to it.
+    m_processes.setBoundByModes(true);
+    const auto unbound = qScopeGuard([this] { m_processes.setBoundByModes(false); });
+    const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
+
+    QProcess *primary
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY2(
+        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
+    QProcess *sender
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() },
+            QProcess::SeparateChannels, environment);
+    QVERIFY(BrowserProcesses::waitForExit(sender, 45000));
+    QVERIFY2(sender->exitStatus() == QProcess::NormalExit && sender->exitCode() == 0,
+        sender->readAllStandardError().constData());
+    QVERIFY(m_server->waitForRequest("/handed", 30000));
+    QCOMPARE(primary->state(), QProcess::Running);
+    QVERIFY(QDir(temp).isEmpty());
 }
 
 void StartupTest::instancesFolderNotTheOwners_data()
