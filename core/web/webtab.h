@@ -162,6 +162,12 @@ public:
     // own controls: they keep clear of the window's floating button, which
     // web pages have under them.
     void keepClearOfFloatingButton();
+    // Set to true on an application widget whose list fills the tab: it gives
+    // up room above or below only to the floating buttons docked in a row at
+    // the top or bottom; a column, a floating root and an open fan it keeps
+    // beside it, or lets over it where its side cannot spare the room. Other
+    // widgets give up whatever their least size spares.
+    static constexpr const char *keepsHeightProperty = "keepsTabHeight";
     void toggleWebInspector();
     void showSearchToolBar();
     void addToolBar(QToolBar *toolBar);
