@@ -111,6 +111,9 @@ public:
     // shows, the address bar of a blank tab, which waits for an address,
     // or else its page.
     QWidget *keysWidget() const;
+    // The application widget shown in place of the page; null for a page.
+    // It goes with the tab into another space or window.
+    QWidget *application() const { return m_application.data(); }
     bool isPinned() const { return m_isPinned; }
     bool isLoading() const;
     int zoomLevel() const;
