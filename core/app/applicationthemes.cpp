@@ -23,7 +23,7 @@ namespace Kv {
 namespace {
 
 // Version of the built-in themes; a profile that stored less gets them anew.
-const int builtInThemesVersion = 58;
+const int builtInThemesVersion = 59;
 
 const char *const builtInThemes[] = { "dornix-like-light", "dornix-like-dark", "kelvra-flat",
     "tumbra-theme", "Tintara", "kelvra-default" };

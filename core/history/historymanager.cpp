@@ -30,6 +30,9 @@ HistoryManager::HistoryManager(BrowserWindow *window, QWidget *parent, History *
     setWindowIcon(Application::getAppIcon(QStringLiteral("history"), QStringLiteral("other")));
     setWindowTitle(tr("History"));
     resize(762, 477);
+    // Shown in a tab, the tree takes the tab's height beside the floating
+    // button.
+    setProperty(WebTab::keepsHeightProperty, true);
 
     auto *layout = new QGridLayout(this);
     m_search = new QLineEdit(this);

@@ -1052,8 +1052,16 @@ void WebTab::keepClearOfFloatingButton()
     // view that comes back in its place fills the tab again.
     if (m_layout) {
         QWidget *column = m_layout->parentWidget();
+        // Pushed below a column of buttons, a list that fills the tab would
+        // keep a row or two under an empty area.
+        const RootFloatingButton *root = window ? window->floatingButton() : nullptr;
+        const bool inRow = root
+            && (root->pattern() == RootFloatingButton::TopToolbar
+                || root->pattern() == RootFloatingButton::BottomToolbar);
+        const bool tall
+            = m_application && (!m_application->property(keepsHeightProperty).toBool() || inRow);
         const QMargins margins
-            = m_application ? clearance(column, column->minimumSizeHint(), true) : QMargins();
+            = m_application ? clearance(column, column->minimumSizeHint(), tall) : QMargins();
         if (m_layout->contentsMargins() != margins)
             m_layout->setContentsMargins(margins);
     }

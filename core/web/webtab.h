@@ -111,6 +111,9 @@ public:
     // shows, the address bar of a blank tab, which waits for an address,
     // or else its page.
     QWidget *keysWidget() const;
+    // The application widget shown in place of the page; null for a page.
+    // It goes with the tab into another space or window.
+    QWidget *application() const { return m_application.data(); }
     bool isPinned() const { return m_isPinned; }
     bool isLoading() const;
     int zoomLevel() const;
@@ -162,6 +165,12 @@ public:
     // own controls: they keep clear of the window's floating button, which
     // web pages have under them.
     void keepClearOfFloatingButton();
+    // Set to true on an application widget whose list fills the tab: it gives
+    // up room above or below only to the floating buttons docked in a row at
+    // the top or bottom; a column, a floating root and an open fan it keeps
+    // beside it, or lets over it where its side cannot spare the room. Other
+    // widgets give up whatever their least size spares.
+    static constexpr const char *keepsHeightProperty = "keepsTabHeight";
     void toggleWebInspector();
     void showSearchToolBar();
     void addToolBar(QToolBar *toolBar);

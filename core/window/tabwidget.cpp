@@ -388,9 +388,9 @@ void TabWidget::restoreTabTextColor(int index)
 
 QWidget *TabWidget::application(WebTab *tab) const
 {
-    QWidget *widget = m_applications.value(tab).data();
-    // The tab drops the widget when its page comes back.
-    return widget && tab->isAncestorOf(widget) ? widget : nullptr;
+    // Asked of the tab, which keeps its widget wherever it is moved and drops
+    // it when its page comes back, not of the space that made it.
+    return tab ? tab->application() : nullptr;
 }
 
 QAction *TabWidget::action(const QString &name) const
@@ -519,7 +519,6 @@ int TabWidget::addApplication(QWidget *application)
 {
     auto *tab = new WebTab(this);
     tab->loadApplication(application);
-    m_applications.insert(tab, application);
     return insertView(count() + 1, tab, Application::SelectTab | Application::AppendAtEnd);
 }
 

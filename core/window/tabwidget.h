@@ -7,7 +7,6 @@
 #include "window/maintabbar.h"
 #include "window/tabstackedwidget.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineFullScreenRequest>
@@ -229,7 +228,6 @@ private:
     bool m_beingDeleted = false;
     StatusBarMessage *m_statusBarMessage;
     QWebEngineView *m_fullScreenView = nullptr;
-    QHash<WebTab *, QPointer<QWidget>> m_applications;
     MainMenu *m_mainMenu = nullptr;
     NavigationToolBar *m_navigationToolBar = nullptr;
     QStackedWidget *m_addressBarStack = nullptr;

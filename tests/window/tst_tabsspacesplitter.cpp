@@ -4,6 +4,7 @@
 #include "web/webtab.h"
 #include "window/browserwindow.h"
 #include "window/maintabbar.h"
+#include "window/maquettegriditem.h"
 #include "window/tabbar.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -24,6 +25,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
+
+#include <memory>
 
 using Kv::BrowserWindow;
 using Kv::TabsSpaceSplitter;
@@ -55,6 +58,7 @@ private Q_SLOTS:
     void paddingAndPointLookup();
     void liveRecordOfSpace();
     void dialogTabIsSavedAsHomePage();
+    void movedDialogTabIsSavedAsHomePage();
     void ownTitlesShowInTheInterfaceLanguage_data();
     void ownTitlesShowInTheInterfaceLanguage();
     void fullViewAndEqualSizes();
@@ -696,6 +700,31 @@ void TabsSpaceSplitterTest::dialogTabIsSavedAsHomePage()
     QVERIFY(waitFor([tab] { return tab->isRestored(); }));
     QVERIFY(waitFor([tab, w] { return tab->webView()->url() == w->homePageUrl(); }));
     QCOMPARE(warnings.messages(), QStringList());
+}
+
+// A dialog's tab dragged into a space of its own is still the dialog's: a
+// template made of the window keeps it as the window's home page, in
+// English, not under the dialog's title in the interface language.
+void TabsSpaceSplitterTest::movedDialogTabIsSavedAsHomePage()
+{
+    GermanInterface german({ QStringLiteral("Home Page") });
+    QVERIFY(german.isInstalled());
+    BrowserWindow *w = window();
+    TabWidget *first = w->tabWidget();
+    const int index = first->addApplication(new Kv::AboutDialog);
+    Kv::WebTab *tab = first->weTab(index);
+    first->detachTab(tab);
+    TabWidget *own = w->tabsSpaceSplitter()->createNewTabsSpace(tab);
+    QCOMPARE(own->count(), 1);
+    QCOMPARE(own->tabBar()->tabText(0), QStringLiteral("\u00dcber Kelvra"));
+
+    std::unique_ptr<Kv::MaquetteGridItem> item(w->tabsSpaceSplitter()->maquetteGridItem());
+    const QList<SavedTabsSpace> spaces = item->tabsSpaces();
+    QCOMPARE(spaces.count(), 2);
+    QCOMPARE(spaces.last().tabs.count(), 1);
+    const Kv::WebTab::SavedTab &saved = spaces.last().tabs.first();
+    QCOMPARE(saved.title, QStringLiteral("Home Page"));
+    QCOMPARE(saved.url, w->homePageUrl());
 }
 
 void TabsSpaceSplitterTest::ownTitlesShowInTheInterfaceLanguage_data()
