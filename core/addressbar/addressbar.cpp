@@ -132,7 +132,7 @@ void AddressBar::setWebView(TabbedWebView *view)
     connect(view, &WebView::loadProgress, this, &AddressBar::loadProgress);
     connect(view, &WebView::loadFinished, this, &AddressBar::loadFinished);
     connect(view, &WebView::iconChanged, this, &AddressBar::updateSiteIcon);
-    connect(view, &WebView::urlChanged, this, &AddressBar::showUrl);
+    connect(view, &WebView::urlChanged, this, &AddressBar::pageUrlChanged);
     // A bar made while its page loads (a tab's bar is made when the page
     // starts) shows the load from the start.
     if (view->isLoading())
@@ -286,6 +286,7 @@ void AddressBar::showUrl(const QUrl &url)
 {
     if (hasFocus() && url.isEmpty())
         return;
+    m_edited = false;
 
     const QString text = urlToText(url);
     if (text == LineEdit::text()) {
@@ -297,8 +298,18 @@ void AddressBar::showUrl(const QUrl &url)
     setCursorPosition(0);
 }
 
+void AddressBar::pageUrlChanged(const QUrl &url)
+{
+    // What the person is typing stays as it is, the caret too, however the
+    // page goes on meanwhile (a page that comes, Back, a redirect).
+    if (m_edited)
+        return;
+    showUrl(url);
+}
+
 void AddressBar::textEdited(const QString &text)
 {
+    m_edited = true;
     m_oldTextLength = m_currentTextLength;
     m_currentTextLength = text.size();
     if (!text.isEmpty())
@@ -312,6 +323,7 @@ void AddressBar::requestLoadUrl()
 {
     const LoadRequest request = createLoadRequest();
     const QString urlText = urlToText(request.url());
+    m_edited = false;
 
     m_completer->closePopup();
     if (m_webView)
@@ -358,6 +370,8 @@ void AddressBar::setGoButtonVisible(bool state)
 
 void AddressBar::showCompletion(const QString &completion, bool completeDomain)
 {
+    // A row the person walked to in the popup is theirs as much as typing.
+    m_edited = true;
     LineEdit::setText(completion);
     end(false);
     if (completeDomain)
@@ -471,9 +485,10 @@ void AddressBar::keyPressEvent(QKeyEvent *event)
             m_webView->setFocus();
             // A blank page has no address to show, and showUrl keeps the
             // text of a focused bar for it: the edit must go all the same.
-            if (urlToText(m_webView->url()).isEmpty())
+            if (urlToText(m_webView->url()).isEmpty()) {
+                m_edited = false;
                 setText(QString());
-            else
+            } else
                 showUrl(m_webView->url());
         }
         event->accept();
@@ -532,8 +547,11 @@ void AddressBar::focusOutEvent(QFocusEvent *event)
 
     LineEdit::focusOutEvent(event);
     setGoButtonVisible(false);
-    if (LineEdit::text().trimmed().isEmpty())
+    // An edit that left nothing holds nothing to keep.
+    if (LineEdit::text().trimmed().isEmpty()) {
         clear();
+        m_edited = false;
+    }
     refreshTextFormat();
 }
 
@@ -548,6 +566,7 @@ bool AddressBar::loadDroppedUrl(const QUrl &url)
 {
     if (!WebView::isUrlValide(url) || runsScript(url))
         return false;
+    m_edited = false;
     setText(url.toString());
     if (m_webView) {
         m_webView->setFocus();
@@ -567,6 +586,7 @@ void AddressBar::dropEvent(QDropEvent *event)
     } else if (data->hasText()) {
         const QString text = data->text().trimmed();
         if (!loadDroppedUrl(QUrl(text, QUrl::TolerantMode))) {
+            m_edited = true;
             setText(text);
             setFocus();
         }

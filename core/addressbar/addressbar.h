@@ -50,6 +50,7 @@ public:
 
 public Q_SLOTS:
     void setText(const QString &text);
+    // Shows the address in place of anything the person typed.
     void showUrl(const QUrl &url);
 
 private Q_SLOTS:
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void loadFinished();
     void loadSettings();
     void updateAutoFillIcon();
+    // The view's page moved to another address.
+    void pageUrlChanged(const QUrl &url);
 
 protected:
     bool event(QEvent *event) override;
@@ -93,6 +96,9 @@ private:
     QPointer<TabbedWebView> m_webView;
     int m_oldTextLength = 0;
     int m_currentTextLength = 0;
+    // The person edited the text and has neither entered it nor taken it
+    // back: the page's own address changes leave it alone until then.
+    bool m_edited = false;
 };
 
 } // namespace Kv
