@@ -116,6 +116,7 @@ AddressBar::AddressBar(TabWidget *tabWidget, QWidget *parent)
 
     connect(this, &QLineEdit::textEdited, this, &AddressBar::textEdited);
     connect(m_goButton, &QToolButton::clicked, this, &AddressBar::requestLoadUrl);
+    m_goButton->installEventFilter(this);
 
     updateSiteIcon();
     setGoButtonVisible(false);
@@ -267,6 +268,18 @@ void AddressBar::refreshTextFormat()
         formats = { before, hostRange, after };
     }
     setTextFormat(formats);
+}
+
+QSize AddressBar::minimumSizeHint() const
+{
+    // Go shows as the person types and goes when the bar lets the keys go.
+    // A bar held at its least width (a narrow space's tool bar) would grow
+    // as Go shows and shrink as it goes, and the row, laid out anew at the
+    // next turn of events, would move Go away from under the pointer.
+    QSize hint = LineEdit::minimumSizeHint();
+    if (m_goButton->isHidden())
+        hint.rwidth() += m_goButton->sizeHint().width() + widgetSpacing();
+    return hint;
 }
 
 void AddressBar::setText(const QString &text)
@@ -452,6 +465,22 @@ bool AddressBar::event(QEvent *event)
     return result;
 }
 
+bool AddressBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Go, kept while it was held down, goes once it is let go, wherever the
+    // pointer then is, unless the keys came back to the bar.
+    if (watched == m_goButton && event->type() == QEvent::MouseButtonRelease) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!hasFocus() && !m_goButton->isDown())
+                    setGoButtonVisible(false);
+            },
+            Qt::QueuedConnection);
+    }
+    return LineEdit::eventFilter(watched, event);
+}
+
 void AddressBar::mousePressEvent(QMouseEvent *event)
 {
     if (m_tabWidget)
@@ -488,8 +517,9 @@ void AddressBar::keyPressEvent(QKeyEvent *event)
             if (urlToText(m_webView->url()).isEmpty()) {
                 m_edited = false;
                 setText(QString());
-            } else
+            } else {
                 showUrl(m_webView->url());
+            }
         }
         event->accept();
         break;
@@ -546,7 +576,11 @@ void AddressBar::focusOutEvent(QFocusEvent *event)
         return;
 
     LineEdit::focusOutEvent(event);
-    setGoButtonVisible(false);
+    // A press on Go may take the keys from the bar (they go to the page):
+    // Go stays until it is let go, so that the release finds it where the
+    // press did.
+    if (!m_goButton->isDown())
+        setGoButtonVisible(false);
     // An edit that left nothing holds nothing to keep.
     if (LineEdit::text().trimmed().isEmpty()) {
         clear();

@@ -48,6 +48,9 @@ public:
 
     void refreshTextFormat();
 
+    // Room for Go is kept whether it shows or not.
+    QSize minimumSizeHint() const override;
+
 public Q_SLOTS:
     void setText(const QString &text);
     // Shows the address in place of anything the person typed.
@@ -73,6 +76,7 @@ private Q_SLOTS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
