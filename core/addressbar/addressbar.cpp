@@ -116,6 +116,7 @@ AddressBar::AddressBar(TabWidget *tabWidget, QWidget *parent)
 
     connect(this, &QLineEdit::textEdited, this, &AddressBar::textEdited);
     connect(m_goButton, &QToolButton::clicked, this, &AddressBar::requestLoadUrl);
+    m_goButton->installEventFilter(this);
 
     updateSiteIcon();
     setGoButtonVisible(false);
@@ -132,7 +133,7 @@ void AddressBar::setWebView(TabbedWebView *view)
     connect(view, &WebView::loadProgress, this, &AddressBar::loadProgress);
     connect(view, &WebView::loadFinished, this, &AddressBar::loadFinished);
     connect(view, &WebView::iconChanged, this, &AddressBar::updateSiteIcon);
-    connect(view, &WebView::urlChanged, this, &AddressBar::showUrl);
+    connect(view, &WebView::urlChanged, this, &AddressBar::pageUrlChanged);
     // A bar made while its page loads (a tab's bar is made when the page
     // starts) shows the load from the start.
     if (view->isLoading())
@@ -271,6 +272,18 @@ void AddressBar::refreshTextFormat()
     setTextFormat(formats);
 }
 
+QSize AddressBar::minimumSizeHint() const
+{
+    // Go shows as the person types and goes when the bar lets the keys go.
+    // A bar held at its least width (a narrow space's tool bar) would grow
+    // as Go shows and shrink as it goes, and the row, laid out anew at the
+    // next turn of events, would move Go away from under the pointer.
+    QSize hint = LineEdit::minimumSizeHint();
+    if (m_goButton->isHidden())
+        hint.rwidth() += m_goButton->sizeHint().width() + widgetSpacing();
+    return hint;
+}
+
 void AddressBar::setText(const QString &text)
 {
     const QString host = searchServiceHost();
@@ -288,6 +301,7 @@ void AddressBar::showUrl(const QUrl &url)
 {
     if (hasFocus() && url.isEmpty())
         return;
+    m_edited = false;
 
     const QString text = urlToText(url);
     if (text == LineEdit::text()) {
@@ -299,8 +313,18 @@ void AddressBar::showUrl(const QUrl &url)
     setCursorPosition(0);
 }
 
+void AddressBar::pageUrlChanged(const QUrl &url)
+{
+    // What the person is typing stays as it is, the caret too, however the
+    // page goes on meanwhile (a page that comes, Back, a redirect).
+    if (m_edited)
+        return;
+    showUrl(url);
+}
+
 void AddressBar::textEdited(const QString &text)
 {
+    m_edited = true;
     m_oldTextLength = m_currentTextLength;
     m_currentTextLength = text.size();
     if (!text.isEmpty())
@@ -314,6 +338,7 @@ void AddressBar::requestLoadUrl()
 {
     const LoadRequest request = createLoadRequest();
     const QString urlText = urlToText(request.url());
+    m_edited = false;
 
     m_completer->closePopup();
     if (m_webView)
@@ -360,6 +385,8 @@ void AddressBar::setGoButtonVisible(bool state)
 
 void AddressBar::showCompletion(const QString &completion, bool completeDomain)
 {
+    // A row the person walked to in the popup is theirs as much as typing.
+    m_edited = true;
     LineEdit::setText(completion);
     end(false);
     if (completeDomain)
@@ -440,6 +467,22 @@ bool AddressBar::event(QEvent *event)
     return result;
 }
 
+bool AddressBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Go, kept while it was held down, goes once it is let go, wherever the
+    // pointer then is, unless the keys came back to the bar.
+    if (watched == m_goButton && event->type() == QEvent::MouseButtonRelease) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!hasFocus() && !m_goButton->isDown())
+                    setGoButtonVisible(false);
+            },
+            Qt::QueuedConnection);
+    }
+    return LineEdit::eventFilter(watched, event);
+}
+
 void AddressBar::mousePressEvent(QMouseEvent *event)
 {
     if (m_tabWidget)
@@ -473,10 +516,12 @@ void AddressBar::keyPressEvent(QKeyEvent *event)
             m_webView->setFocus();
             // A blank page has no address to show, and showUrl keeps the
             // text of a focused bar for it: the edit must go all the same.
-            if (urlToText(m_webView->url()).isEmpty())
+            if (urlToText(m_webView->url()).isEmpty()) {
+                m_edited = false;
                 setText(QString());
-            else
+            } else {
                 showUrl(m_webView->url());
+            }
         }
         event->accept();
         break;
@@ -533,9 +578,16 @@ void AddressBar::focusOutEvent(QFocusEvent *event)
         return;
 
     LineEdit::focusOutEvent(event);
-    setGoButtonVisible(false);
-    if (LineEdit::text().trimmed().isEmpty())
+    // A press on Go may take the keys from the bar (they go to the page):
+    // Go stays until it is let go, so that the release finds it where the
+    // press did.
+    if (!m_goButton->isDown())
+        setGoButtonVisible(false);
+    // An edit that left nothing holds nothing to keep.
+    if (LineEdit::text().trimmed().isEmpty()) {
         clear();
+        m_edited = false;
+    }
     refreshTextFormat();
 }
 
@@ -550,6 +602,7 @@ bool AddressBar::loadDroppedUrl(const QUrl &url)
 {
     if (!WebView::isUrlValide(url) || runsScript(url))
         return false;
+    m_edited = false;
     setText(url.toString());
     if (m_webView) {
         m_webView->setFocus();
@@ -569,6 +622,7 @@ void AddressBar::dropEvent(QDropEvent *event)
     } else if (data->hasText()) {
         const QString text = data->text().trimmed();
         if (!loadDroppedUrl(QUrl(text, QUrl::TolerantMode))) {
+            m_edited = true;
             setText(text);
             setFocus();
         }

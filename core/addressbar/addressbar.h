@@ -48,8 +48,12 @@ public:
 
     void refreshTextFormat();
 
+    // Room for Go is kept whether it shows or not.
+    QSize minimumSizeHint() const override;
+
 public Q_SLOTS:
     void setText(const QString &text);
+    // Shows the address in place of anything the person typed.
     void showUrl(const QUrl &url);
 
 private Q_SLOTS:
@@ -67,9 +71,12 @@ private Q_SLOTS:
     void loadFinished();
     void loadSettings();
     void updateAutoFillIcon();
+    // The view's page moved to another address.
+    void pageUrlChanged(const QUrl &url);
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -93,6 +100,9 @@ private:
     QPointer<TabbedWebView> m_webView;
     int m_oldTextLength = 0;
     int m_currentTextLength = 0;
+    // The person edited the text and has neither entered it nor taken it
+    // back: the page's own address changes leave it alone until then.
+    bool m_edited = false;
 };
 
 } // namespace Kv

@@ -7,13 +7,17 @@
 #include "window/browserwindow.h"
 #include "window/tabwidget.h"
 
+#include "../web/webtestapp.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testapplication.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QWebEngineHistory>
 #include <QtTest>
 
 // The address bar of a tab in a real window, against a loopback server.
@@ -44,8 +48,15 @@ private Q_SLOTS:
     void pasteAndGoLoadsOnce();
     void droppedScriptIsNotRun();
     void reloadButtonFollowsLoading();
+    void typedTextOutlastsComingPage_data();
+    void typedTextOutlastsComingPage();
 
 private:
+    // How the page that is on its way while the person types was asked for.
+    enum Road { LinkClicked, ForwardFromEmpty, HomeThenBack };
+    // What the person does once it has come.
+    enum Ending { EnterTyped, EscapeTyped, KeysLeaveAndLayoutSwitches, OnlyClicked };
+
     Kv::TabWidget *tabWidget() const
     {
         return Kv::Application::instance()->getWindow()->tabWidget();
@@ -54,8 +65,11 @@ private:
     Kv::AddressBar *bar() const { return tab()->addressBar(); }
     void type(const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     int requestCount(const QByteArray &path) const;
+    // Closes the completion popup when it shows, as a first Escape does.
+    void closeSuggestions();
 
     HttpServer m_server;
+    int m_row = 0;
 };
 
 void AddressBarTest::initTestCase()
@@ -394,6 +408,161 @@ void AddressBarTest::reloadButtonFollowsLoading()
     QVERIFY(stopShown);
     QVERIFY(bar()->findChild<QWidget *>(QStringLiteral("addressbar-button-reload")));
     QVERIFY(!bar()->findChild<QWidget *>(QStringLiteral("addressbar-button-stop")));
+}
+
+void AddressBarTest::closeSuggestions()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Kv::AddressBarCompleterView *>(widget) && widget->isVisible()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!widget->isVisible());
+        }
+    }
+}
+
+void AddressBarTest::typedTextOutlastsComingPage_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<int>("ending");
+    const struct
+    {
+        const char *name;
+        Road road;
+    } roads[] = {
+        { "a link's page", LinkClicked },
+        { "Forward from an empty page", ForwardFromEmpty },
+        { "Home, then Back", HomeThenBack },
+    };
+    for (const auto &road : roads) {
+        QTest::addRow("%s, Enter", road.name) << int(road.road) << int(EnterTyped);
+        QTest::addRow("%s, Escape", road.name) << int(road.road) << int(EscapeTyped);
+    }
+    QTest::addRow("a link's page, the keys leave, the layout switches")
+        << int(LinkClicked) << int(KeysLeaveAndLayoutSwitches);
+    QTest::addRow("Home, then Back, the bar only clicked") << int(HomeThenBack) << int(OnlyClicked);
+}
+
+// The person types in the bar while a page is on its way: the page's address,
+// its load end and its title, when it comes, leave the text and the caret as
+// they are, until the person enters the text or takes it back with Escape.
+void AddressBarTest::typedTextOutlastsComingPage()
+{
+    QFETCH(int, road);
+    QFETCH(int, ending);
+    Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), true);
+    Kv::Application::instance()->loadSettings();
+    const auto floatingAgain = qScopeGuard([] {
+        Kv::Settings().remove(QStringLiteral("Settings/useTopToolBar"));
+        Kv::Application::instance()->loadSettings();
+    });
+    const QString row = QString::number(++m_row);
+    const QByteArray slowPath = "/slow" + row.toLatin1();
+    const QUrl slow = m_server.url(QString::fromLatin1(slowPath));
+    HttpServer::Response page;
+    page.body = "<html><head><title>Slow " + row.toLatin1() + "</title></head><body>slow</body>";
+    // Back and Forward ask the server again.
+    page.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    m_server.setRoute(slowPath, page);
+    const QUrl blank(QStringLiteral("about:blank"));
+    Kv::TabbedWebView *view = tab()->webView();
+    // Text an earlier test left typed in the bar goes.
+    bar()->showUrl(view->url());
+    const auto press = [this](const char *name) {
+        auto *button = tabWidget()->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY(button);
+        QVERIFY(waitFor([button] { return button->isVisible() && button->isEnabled(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    // The slow page may have come once before, unheld.
+    int asked = requestCount(slowPath);
+    if (road == LinkClicked) {
+        const QByteArray links = "/links" + row.toLatin1();
+        m_server.setRoute(links,
+            "<html><head><style>body { margin: 0 } a { position: absolute; display: block;"
+            " left: 0; top: 0; width: 300px; height: 100px }</style></head><body><a href='"
+                + slowPath + "'>slow</a></body></html>");
+        QVERIFY(loadAndWait(view, m_server.url(QString::fromLatin1(links))));
+        QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+        m_server.hold(slowPath);
+        // A click that comes before the page can take it is clicked again.
+        QVERIFY(waitFor([&] {
+            if (m_server.hasRequest(slowPath))
+                return true;
+            QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+            return m_server.waitForRequest(slowPath, 1000);
+        }));
+    } else if (road == ForwardFromEmpty) {
+        QVERIFY(loadAndWait(view, blank));
+        QVERIFY(loadAndWait(view, slow));
+        view->history()->back();
+        QVERIFY(waitFor([&] { return view->url() == blank && !view->isLoading(); }));
+        asked = requestCount(slowPath);
+        m_server.hold(slowPath);
+        press("navigation-button-forward");
+    } else {
+        QVERIFY(loadAndWait(view, slow));
+        tabWidget()->setHomeUrl(blank.toString());
+        press("navigation-button-home");
+        QVERIFY(waitFor([&] { return view->url() == blank && !view->isLoading(); }));
+        asked = requestCount(slowPath);
+        m_server.hold(slowPath);
+        press("navigation-button-back");
+    }
+    QVERIFY(waitFor([&] { return requestCount(slowPath) > asked; }));
+    QVERIFY(view->isLoading());
+
+    // The bar clicked (which selects its text) and an address typed over it.
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    QTest::mouseClick(bar(), Qt::LeftButton);
+    QVERIFY(waitFor([this] { return bar()->hasFocus(); }));
+    const QString typed = m_server.url(QStringLiteral("/typed") + row).toString().mid(7);
+    if (ending != OnlyClicked) {
+        QTest::keyClicks(bar(), typed);
+        QCOMPARE(bar()->text(), typed);
+    }
+    m_server.release(slowPath);
+    QVERIFY(waitForSignalCount(loads, 1, 20000));
+    QCOMPARE(view->url(), slow);
+    QVERIFY(waitFor([&] { return tab()->title() == QLatin1String("Slow ") + row; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    if (ending == OnlyClicked) {
+        // Nothing typed: the bar follows the page.
+        QCOMPARE(bar()->text(), slow.toString());
+        return;
+    }
+    QCOMPARE(bar()->text(), typed);
+    QCOMPARE(bar()->cursorPosition(), typed.size());
+    // What comes next goes where the caret is.
+    QTest::keyClicks(bar(), QStringLiteral("b"));
+    const QString more = typed + QLatin1Char('b');
+    QCOMPARE(bar()->text(), more);
+
+    if (ending == EnterTyped) {
+        closeSuggestions();
+        QTest::keyClick(bar(), Qt::Key_Return);
+        QVERIFY(m_server.waitForRequest("/typed" + row.toLatin1() + "b"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            view->url(), m_server.url(QStringLiteral("/typed") + row + QLatin1Char('b')), 20000);
+    } else if (ending == EscapeTyped) {
+        closeSuggestions();
+        QTest::keyClick(bar(), Qt::Key_Escape);
+        QCOMPARE(bar()->text(), slow.toString());
+        QVERIFY(!bar()->hasFocus());
+    } else {
+        closeSuggestions();
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 150));
+        QVERIFY(waitFor([&] { return !bar()->hasFocus(); }));
+        QCOMPARE(bar()->text(), more);
+        for (const bool toolBar : { false, true }) {
+            Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), toolBar);
+            Kv::Application::instance()->loadSettings();
+            QVERIFY(waitFor([this] { return bar()->isVisible(); }));
+            QCOMPARE(bar()->text(), more);
+        }
+    }
 }
 
 KV_APP_TEST_MAIN_WITH(AddressBarTest, TestApplication::MapHostsToLoopback)

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void pageGoingByItselfLeavesTheKeys();
     void activatedAddBookmarkStoresItsSpacesPage_data();
     void activatedAddBookmarkStoresItsSpacesPage();
+    void goOpensTypedAddress_data();
+    void goOpensTypedAddress();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
@@ -1549,6 +1551,68 @@ void SpaceKeysTest::activatedAddBookmarkStoresItsSpacesPage()
     QVERIFY2(stored.contains(front.toString()) && !stored.contains(other.toString()),
         qPrintable(
             QStringLiteral("bookmarks.json holds %1").arg(stored.join(QLatin1String(", ")))));
+}
+
+void SpaceKeysTest::goOpensTypedAddress_data()
+{
+    QTest::addColumn<bool>("toolBar");
+    QTest::addColumn<bool>("squeezed");
+    QTest::newRow("tool bar, half the window") << true << false;
+    QTest::newRow("floating button, half the window") << false << false;
+    // Only the tool bar squeezes the bar: over a page it keeps its width.
+    QTest::newRow("tool bar, the space dragged to its least width") << true << true;
+}
+
+// An address typed into a space's bar opens in its tab when the person
+// presses the bar's Go with the mouse, also in a bar squeezed below the
+// width its buttons want: Go stays under the pointer from press to release.
+void SpaceKeysTest::goOpensTypedAddress()
+{
+    QFETCH(bool, toolBar);
+    QFETCH(bool, squeezed);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/left1"))));
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    if (squeezed) {
+        // The divider between the columns dragged past the window's left edge.
+        auto *rows = qobject_cast<QSplitter *>(left->parentWidget()->parentWidget());
+        QVERIFY(rows);
+        QWidget *column = rows->parentWidget();
+        auto *columns = qobject_cast<QSplitter *>(column->parentWidget());
+        QVERIFY(columns);
+        QSplitterHandle *handle = columns->handle(columns->indexOf(column) + 1);
+        QVERIFY(handle && handle->isVisible());
+        dragDivider(handle, QPoint(-50, handle->mapTo(window, handle->rect().center()).y()));
+    }
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 3, bar->height() / 2));
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }), focusName());
+    const QUrl typed = m_server.url(QStringLiteral("/typedgo%1").arg(++m_pressRow));
+    QTest::keyClicks(bar, typed.toString());
+    QCOMPARE(bar->text(), typed.toString());
+    auto *go = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-go"));
+    QVERIFY(go);
+    QVERIFY(waitFor([&] { return go->isVisible(); }));
+    if (squeezed) {
+        QVERIFY2(bar->width() < bar->minimumSizeHint().width(),
+            qPrintable(QStringLiteral("the bar is %1 px wide, its least width %2")
+                           .arg(bar->width())
+                           .arg(bar->minimumSizeHint().width())));
+    }
+    QCOMPARE(widgetUnderMiddle(go), static_cast<QWidget *>(go));
+
+    pressAndRelease(go);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), typed, 10000);
+    QVERIFY(m_server.hasRequest(typed.path().toLatin1()));
+    QCOMPARE(window->tabWidget(), left);
 }
 
 KV_WEB_TEST_MAIN(SpaceKeysTest)

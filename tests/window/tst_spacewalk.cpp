@@ -1143,16 +1143,6 @@ void SpaceWalkTest::addressBarPress(Expected &expected)
     if (!reload)
         reload = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-stop"));
     QVERIFY(reload);
-    // A bar squeezed below its least width (its space dragged to the
-    // window's edge) lays its buttons out anew as they change, and they
-    // move away under the pointer between press and release.
-    if (bar->width() < bar->minimumSizeHint().width()) {
-        note(QStringLiteral("(the address bar of %1 is squeezed to %2 px)")
-                 .arg(spaceName(space))
-                 .arg(bar->width()));
-        expected = unchanged();
-        return;
-    }
     if (widgetUnderMiddle(reload) != reload) {
         note(QStringLiteral("(the address bar of %1 lies out of reach)").arg(spaceName(space)));
         expected = unchanged();
@@ -1210,9 +1200,8 @@ void SpaceWalkTest::addressBarPress(Expected &expected)
             = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-go"));
         QVERIFY(go);
         QVERIFY2(waitFor([&] { return go->isVisible(); }), "no Go in the address bar");
-        if (widgetUnderMiddle(go) != go || bar->width() < bar->minimumSizeHint().width()) {
-            note(QStringLiteral("(Go lies out of reach, or in a bar squeezed to %1 px)")
-                     .arg(bar->width()));
+        if (widgetUnderMiddle(go) != go) {
+            note(QStringLiteral("(Go lies out of reach in a bar of %1 px)").arg(bar->width()));
             expected.keys = Keys::AddressBar;
             return;
         }
