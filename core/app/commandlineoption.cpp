@@ -128,7 +128,9 @@ QByteArrayList withoutToolkitOptions(const QByteArrayList &commandLine)
                       { "-icon", V::NextIfAny } });
           });
 
-    // The X11 platform's own, when it is the one started.
+    // The X11 platform's own, when it is the one started: the first of a
+    // list (the toolkit goes on to the next only when the first one's
+    // plugin is missing, which is not looked for here).
     if (platform.split(';').first().split(':').first() == "xcb") {
         left = takenOut(left, [](const QByteArray &word, const QByteArray *next) {
             return wordsTaken(word, next,

@@ -32,14 +32,15 @@ public:
     // window system, in each form the toolkit accepts), so that options
     // such as "-session ID" or "-platform NAME" are never taken for the
     // browser's short options run together. The platform is the one the
-    // arguments or QT_QPA_PLATFORM name, else the toolkit's default. Each
-    // argument left is decoded from
-    // the system's encoding, the one file names are written in. Every byte
-    // that is no text in that encoding becomes a NUL, which no argument can
-    // hold: a profile name with such bytes is then no folder name, instead
-    // of passing for the name whose characters replace them. The launcher,
-    // the choice of the instance's role and the application all read the
-    // arguments through here, from the arguments as the process got them.
+    // arguments or QT_QPA_PLATFORM name, else the toolkit's default.
+    //
+    // Each argument left is decoded from the system's encoding, the one
+    // file names are written in. Every byte that is no text in that
+    // encoding becomes a NUL, which no argument can hold: a profile name
+    // with such bytes is then no folder name, instead of passing for the
+    // name whose characters replace them. The launcher, the choice of the
+    // instance's role and the application all read the arguments through
+    // here, from the arguments as the process got them.
     static QStringList arguments(int argc, char **argv);
     // Whether these arguments (the program's path first) start private
     // browsing. Needs no application object: the instance role is chosen
