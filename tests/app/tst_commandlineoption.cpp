@@ -79,7 +79,6 @@ class ToolkitReading
 public:
     bool start()
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(KELVRA_BIN_DIR "/kelvra-toolkit-arguments"), QStringList {});
         return m_process.waitForStarted();
     }
@@ -102,8 +101,12 @@ public:
                 return { "(no answer)" };
         }
         const QByteArray line = m_process.readLine();
+        // The toolkit's warnings about the options' values are shown only
+        // when it could not start.
+        const QByteArray warnings = m_process.readAllStandardError();
         if (line == "failed\n")
-            return { "(the toolkit did not start)" };
+            return { QStringLiteral("(the toolkit did not start: %1)")
+                         .arg(QString::fromLocal8Bit(warnings)) };
         QStringList left;
         for (const QByteArray &word : wordsOf(line).mid(1))
             left.append(QString::fromLocal8Bit(word));
