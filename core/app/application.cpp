@@ -148,9 +148,9 @@ int &prepareEnvironment(int &argc)
 // A private window neither serves nor reaches the running browser: a later
 // plain start must find the normal browser, or become it, and never hand its
 // address to a private process.
-SingleApplication::Options instanceOptions(int argc, char **argv)
+SingleApplication::Options instanceOptions(const QStringList &arguments)
 {
-    return argc >= 2 && CommandLineOption::isPrivateStart(CommandLineOption::arguments(argc, argv))
+    return arguments.size() >= 2 && CommandLineOption::isPrivateStart(arguments)
         ? SingleApplication::PerUserInstance | SingleApplication::SecondaryOnly
         : SingleApplication::Options(SingleApplication::PerUserInstance);
 }
@@ -158,7 +158,12 @@ SingleApplication::Options instanceOptions(int argc, char **argv)
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : SingleApplication(prepareEnvironment(argc), argv, true, instanceOptions(argc, argv), 100)
+    : Application(argc, argv, CommandLineOption::arguments(argc, argv))
+{
+}
+
+Application::Application(int &argc, char **argv, const QStringList &arguments)
+    : SingleApplication(prepareEnvironment(argc), argv, true, instanceOptions(arguments), 100)
 {
     setApplicationName(QStringLiteral("Kelvra"));
     setApplicationVersion(currentVersion);
@@ -177,10 +182,10 @@ Application::Application(int &argc, char **argv)
     QString profileName;
     QStringList messages;
     bool noRemote = false;
-    if (argc >= 2) {
+    if (arguments.size() >= 2) {
         // Read from the bytes as the launcher read them, not from the
         // toolkit's list, which replaces bytes that are no text.
-        const CommandLineOption options(CommandLineOption::arguments(argc, argv));
+        const CommandLineOption options(arguments);
         for (const CommandLineOption::ActionPair &pair : options.actions()) {
             switch (pair.action) {
             case OpenUrl:

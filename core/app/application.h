@@ -246,6 +246,11 @@ private Q_SLOTS:
     void terminate(int signalNumber);
 
 private:
+    // The start-up, with the browser's arguments as read from the process's
+    // own before the toolkit takes its options out of them, as the launcher
+    // read them: the instance's role and the start both go by this reading.
+    Application(int &argc, char **argv, const QStringList &arguments);
+
     // A new window in the window list, not shown yet.
     BrowserWindow *addWindow(WindowType type, const QUrl &startUrl);
     QFont resourceFont();

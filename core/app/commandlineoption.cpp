@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextCodec>
+#include <QtGui/qtguiglobal.h>
+
+#include <initializer_list>
 
 #include <cstdio>
 
@@ -21,12 +24,150 @@ QString CommandLineOption::authorLine()
     return QStringLiteral("Kelvra %1, written by the Kelvra developers").arg(Application::currentVersion);
 }
 
+namespace {
+
+// How an option of the toolkit takes its value.
+enum class ToolkitValue {
+    // None: the option is a word of its own.
+    None,
+    // The next word; where no word follows, the option is not taken at all.
+    OnlyWithNext,
+    // The next word; where no word follows, the option alone.
+    NextIfAny,
+};
+
+struct ToolkitOption
+{
+    // As the toolkit compares it: with one dash.
+    const char *name;
+    ToolkitValue value;
+};
+
+// How many words from an option the toolkit takes: 0 when the word is none
+// of `options`. `next` is the word after it, null at the end. The toolkit
+// reads "--name" as "-name".
+int wordsTaken(const QByteArray &word, const QByteArray *next,
+    std::initializer_list<ToolkitOption> options, std::initializer_list<const char *> joined = {})
+{
+    if (!word.startsWith('-'))
+        return 0;
+    const QByteArray name = word.startsWith("--") ? word.mid(1) : word;
+    for (const ToolkitOption &option : options) {
+        if (name != option.name)
+            continue;
+        switch (option.value) {
+        case ToolkitValue::None:
+            return 1;
+        case ToolkitValue::OnlyWithNext:
+            return next ? 2 : 0;
+        case ToolkitValue::NextIfAny:
+            return next ? 2 : 1;
+        }
+    }
+    // "-name=value".
+    for (const char *prefix : joined) {
+        if (name.startsWith(prefix))
+            return 1;
+    }
+    return 0;
+}
+
+// One of the toolkit's passes over the arguments: it takes out the options
+// it knows, from the first argument after the program's path to the last,
+// and leaves the rest in their order for the passes after it. `taken`
+// gives how many words an argument and the ones after it make (0: none of
+// this pass's).
+template<typename Taken> QByteArrayList takenOut(const QByteArrayList &arguments, Taken taken)
+{
+    QByteArrayList left = arguments.mid(0, 1);
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QByteArray *next = i + 1 < arguments.size() ? &arguments.at(i + 1) : nullptr;
+        const int words = taken(arguments.at(i), next);
+        if (words == 0)
+            left.append(arguments.at(i));
+        else
+            i += words - 1;
+    }
+    return left;
+}
+
+// `commandLine` (the program's path first) as the toolkit leaves it once
+// the application object is made.
+QByteArrayList withoutToolkitOptions(const QByteArrayList &commandLine)
+{
+    // The passes in the order the toolkit makes them as the application
+    // object is made: the platform's choice, the window system's (once the
+    // platform is chosen), then those of the core, the graphical and the
+    // widget application. The order counts where an option stands as
+    // another's value: "-display -reverse" is a display named "-reverse".
+    using V = ToolkitValue;
+
+    // The platform named so far: the last "-platform" before, else the
+    // variable, else the toolkit's default. A list of platforms is tried in
+    // its order; a name may carry parameters after a colon.
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+#ifdef QT_QPA_DEFAULT_PLATFORM_NAME
+    if (platform.isEmpty())
+        platform = QT_QPA_DEFAULT_PLATFORM_NAME;
+#endif
+    QByteArrayList left
+        = takenOut(commandLine, [&](const QByteArray &word, const QByteArray *next) {
+              const int words = wordsTaken(word, next,
+                  { { "-platformpluginpath", V::NextIfAny }, { "-platform", V::NextIfAny },
+                      { "-platformtheme", V::NextIfAny }, { "-qwindowgeometry", V::NextIfAny },
+                      { "-qwindowtitle", V::NextIfAny }, { "-qwindowicon", V::NextIfAny } });
+              if (words == 2 && (word == "-platform" || word == "--platform"))
+                  platform = *next;
+              if (words != 0)
+                  return words;
+              // The X11 names of the same, while the platform named so far is X11.
+              if (!platform.startsWith("xcb"))
+                  return 0;
+              return wordsTaken(word, next,
+                  { { "-geometry", V::NextIfAny }, { "-title", V::NextIfAny },
+                      { "-icon", V::NextIfAny } });
+          });
+
+    // The X11 platform's own, when it is the one started: the first of a
+    // list (the toolkit goes on to the next only when the first one's
+    // plugin is missing, which is not looked for here).
+    if (platform.split(';').first().split(':').first() == "xcb") {
+        left = takenOut(left, [](const QByteArray &word, const QByteArray *next) {
+            return wordsTaken(word, next,
+                { { "-display", V::OnlyWithNext }, { "-name", V::OnlyWithNext },
+                    { "-visual", V::OnlyWithNext }, { "-nograb", V::None },
+                    { "-dograb", V::None } });
+        });
+    }
+
+    left = takenOut(left, [](const QByteArray &word, const QByteArray *next) {
+        return wordsTaken(
+            word, next, { { "-qmljsdebugger", V::OnlyWithNext } }, { "-qmljsdebugger=" });
+    });
+    left = takenOut(left, [](const QByteArray &word, const QByteArray *next) {
+        return wordsTaken(word, next,
+            { { "-plugin", V::NextIfAny }, { "-reverse", V::None }, { "-testability", V::None },
+                { "-session", V::OnlyWithNext }, { "-style", V::OnlyWithNext } },
+            { "-style=" });
+    });
+    return takenOut(left, [](const QByteArray &word, const QByteArray *next) {
+        return wordsTaken(word, next,
+            { { "-stylesheet", V::OnlyWithNext }, { "-widgetcount", V::None },
+                { "-qdevel", V::None }, { "-qdebug", V::None } },
+            { "-stylesheet=" });
+    });
+}
+
+} // namespace
+
 QStringList CommandLineOption::arguments(int argc, char **argv)
 {
+    QByteArrayList commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine.append(QByteArray(argv[i]));
     QTextCodec *const codec = QTextCodec::codecForLocale();
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        const QByteArray bytes(argv[i]);
+    for (const QByteArray &bytes : withoutToolkitOptions(commandLine)) {
         // A byte-order mark is kept: dropped, the name would be another's.
         QTextCodec::ConverterState state(
             QTextCodec::ConvertInvalidToNull | QTextCodec::IgnoreHeader);

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void tempFolderGone_data();
     void tempFolderGone();
     void noInstanceFilesCanBeMade();
+    void toolkitOptionsStartAsPlain_data();
+    void toolkitOptionsStartAsPlain();
 
 private:
     QProcess *startBrowser(const QStringList &arguments);
@@ -956,6 +958,36 @@ void LauncherTest::noInstanceFilesCanBeMade()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 1);
     QVERIFY(!m_server->hasRequest("/never"));
+}
+
+void LauncherTest::toolkitOptionsStartAsPlain_data()
+{
+    QTest::addColumn<QStringList>("options");
+    // As a session manager starts a program again at login.
+    QTest::newRow("session") << QStringList { QStringLiteral("-session"),
+        QStringLiteral("1a2b_3c4d") };
+    QTest::newRow("display") << QStringList { QStringLiteral("-display"),
+        QString::fromLocal8Bit(qgetenv("DISPLAY")) };
+}
+
+void LauncherTest::toolkitOptionsStartAsPlain()
+{
+    QFETCH(QStringList, options);
+
+    // The toolkit's options are no browser options run together ("-i" in
+    // "-session", "-p lay" in "-display"): the start is the plain one, it
+    // opens its address and serves the starts after it.
+    QProcess *first = startBrowser(
+        options + QStringList { m_server->url(QStringLiteral("/first")).toString() });
+    QVERIFY2(m_server->waitForRequest("/first", 60000), first->readAllStandardError().constData());
+    QCOMPARE(first->state(), QProcess::Running);
+
+    QProcess *later = startBrowser({ m_server->url(QStringLiteral("/later")).toString() });
+    QVERIFY(BrowserProcesses::waitForExit(later, 30000));
+    QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
+        later->readAllStandardError().constData());
+    QVERIFY(m_server->waitForRequest("/later", 30000));
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 KV_TEST_CORE_MAIN(LauncherTest)

@@ -167,7 +167,9 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     // system's configuration. "start profile cannot be made": the profiles
     // file names "work" as the start profile, whose folder is missing and
     // cannot be made in the read-only profiles folder, so that the start
-    // falls back to "default", which holds the proxy.
+    // falls back to "default", which holds the proxy. "toolkit's platform
+    // option": a plain start whose command line names the toolkit's
+    // platform first ("-platform xcb", no "-p latform").
     QTest::addColumn<QString>("road");
     // Whether the engine's switches come from the variable that holds them
     // (then the program's arguments are not read) or from the arguments.
@@ -220,6 +222,9 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn_data()
     row("usable proxy", "usable", "start", true, "");
     row("usable proxy, switches in the arguments", "usable", "start", false, "");
     row("start profile cannot be made", "refused", "start profile cannot be made", true, "");
+    row("usable proxy, toolkit's platform option", "usable", "toolkit's platform option", true, "");
+    row("refused, toolkit's platform option, switches in the arguments", "refused",
+        "toolkit's platform option", false, "");
     // The control: with the system's configuration the address server on
     // this machine is reached, so the page does try.
     row("system configuration", "system", "start", true, "");
@@ -324,6 +329,8 @@ void RefusedProxyStartTest::realTimeConnectionsStayIn()
                   << QStringLiteral("about:blank");
     } else if (inWork) {
         arguments << QStringLiteral("-p") << QStringLiteral("work") << pageAddress;
+    } else if (road == QLatin1String("toolkit's platform option")) {
+        arguments << QStringLiteral("-platform") << QStringLiteral("xcb") << pageAddress;
     } else {
         arguments << pageAddress;
     }
