@@ -859,6 +859,8 @@ void WebView::linkAnswered(quint64 question, const QUrl &link)
         return;
     m_questionTimer->stop();
     const std::unique_ptr<QMouseEvent> asked = std::move(m_question);
+    // The page or the new tab's code may close this view.
+    QPointer<WebView> self(this);
     if (asked->type() == QEvent::MouseButtonPress) {
         m_clickedLink = link;
         if (isUrlValide(link))
@@ -868,7 +870,8 @@ void WebView::linkAnswered(quint64 question, const QUrl &link)
     } else if (link == m_clickedLink) {
         openClickedLink(*asked);
     }
-    releaseHeldInput();
+    if (self)
+        releaseHeldInput();
 }
 
 void WebView::linkQuestionExpired()
@@ -876,6 +879,7 @@ void WebView::linkQuestionExpired()
     if (!m_question)
         return;
     const std::unique_ptr<QMouseEvent> asked = std::move(m_question);
+    QPointer<WebView> self(this);
     if (asked->type() == QEvent::MouseButtonPress) {
         // The page decides itself what the click does, as it would without
         // the view; a late answer is no longer taken.
@@ -886,7 +890,8 @@ void WebView::linkQuestionExpired()
         // The press's link is known: it opens.
         openClickedLink(*asked);
     }
-    releaseHeldInput();
+    if (self)
+        releaseHeldInput();
 }
 
 void WebView::openClickedLink(const QMouseEvent &release)

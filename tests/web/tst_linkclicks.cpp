@@ -47,14 +47,24 @@ struct Gesture
     }
     QString describe() const
     {
-        static const char *const kinds[] = { "click", "double click", "release elsewhere", "move" };
+        const auto where = [](int link) {
+            return link < 0 ? QStringLiteral("beside the links")
+                            : QStringLiteral("on link %1").arg(link);
+        };
         const QString who = button == Qt::MiddleButton ? QStringLiteral("middle")
             : (modifiers & Qt::ControlModifier)        ? QStringLiteral("ctrl+left")
                                                        : QStringLiteral("left");
-        return QStringLiteral("%1 %2 at %3 -> %4")
-            .arg(QLatin1String(kinds[kind]), kind == Move ? QString() : who)
-            .arg(link)
-            .arg(other);
+        switch (kind) {
+        case Click:
+            return QStringLiteral("%1 click %2").arg(who, where(link));
+        case DoubleClick:
+            return QStringLiteral("%1 double click %2").arg(who, where(link));
+        case ReleaseElsewhere:
+            return QStringLiteral("%1 press %2, release %3").arg(who, where(link), where(other));
+        case Move:
+            return QStringLiteral("move %1, %2 px right").arg(where(link)).arg(other);
+        }
+        return QString();
     }
 };
 
