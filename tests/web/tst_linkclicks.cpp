@@ -543,12 +543,6 @@ void LinkClicksTest::checkBurst(const QVector<Gesture> &gestures, const QString 
     const QPoint last(linkWidth + 77, 5);
     postMouse(QEvent::MouseMove, last, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     const QString lastMove = QStringLiteral("%1,%2").arg(last.x()).arg(last.y());
-    // Each click waits for the page, which answers slower while the tabs
-    // opened before it load.
-    const int settle = 120000;
-    QVERIFY2(waitFor([&] { return pageValue(QStringLiteral("lastMove")) == lastMove; }, settle),
-        qPrintable(road));
-
     const auto report = [&] {
         return QStringLiteral("%1\nopened %2 tabs: %3\nexpected %4: %5")
             .arg(road)
@@ -557,6 +551,14 @@ void LinkClicksTest::checkBurst(const QVector<Gesture> &gestures, const QString 
             .arg(expectedTabs.size())
             .arg(expectedTabs.join(QLatin1Char(' ')));
     };
+    // Each click waits for the page, which answers slower while the tabs
+    // opened before it load.
+    const int settle = 120000;
+    QVERIFY2(waitFor([&] { return pageValue(QStringLiteral("lastMove")) == lastMove; }, settle),
+        qPrintable(report()
+            + QStringLiteral("\nthe page's last pointer move: %1")
+                  .arg(pageValue(QStringLiteral("lastMove")).toString())));
+
     // The tabs are all there by now; their pages may still be on their way.
     QVERIFY2(space->count() == tabsBefore + expectedTabs.size(), qPrintable(report()));
     QVERIFY2(waitFor([&] { return opened() == expectedTabs; }, settle), qPrintable(report()));
