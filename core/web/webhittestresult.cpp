@@ -2,6 +2,7 @@
 
 #include "web/webpage.h"
 
+#include <QPointer>
 #include <QWebEngineContextMenuData>
 #include <QWebEngineScript>
 
@@ -80,6 +81,24 @@ WebHitTestResult::WebHitTestResult(const WebPage *page, const QPoint &pos)
               ->executeJavaScript(script(m_viewportPos), QWebEngineScript::ApplicationWorld, 500)
               .toMap();
     populate(pageUrl, map);
+}
+
+void WebHitTestResult::request(
+    WebPage *page, const QPoint &pos, std::function<void(const WebHitTestResult &)> answer)
+{
+    WebHitTestResult result(nullptr, pos);
+    result.m_viewportPos = page->mapToViewport(QPointF(pos));
+    const QUrl pageUrl = page->url();
+    // The engine hands pending answers back empty from the page's destructor,
+    // when the page, and maybe whoever asked, is half gone.
+    QPointer<QObject> pageAlive = page->lifetimeGuard();
+    page->runJavaScript(script(result.m_viewportPos), QWebEngineScript::ApplicationWorld,
+        [result, pageUrl, pageAlive, answer = std::move(answer)](const QVariant &value) mutable {
+            if (!pageAlive)
+                return;
+            result.populate(pageUrl, value.toMap());
+            answer(result);
+        });
 }
 
 QString WebHitTestResult::script(const QPointF &viewportPos)

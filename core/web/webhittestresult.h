@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
 class QWebEngineContextMenuData;
 
 namespace Kv {
@@ -29,6 +31,13 @@ public:
     // Runs the hit-test script and waits at most 500 ms for its answer. The
     // wait runs a nested event loop: the page may be gone afterwards.
     WebHitTestResult(const WebPage *page, const QPoint &pos);
+
+    // Asks the page without waiting: `answer` gets the result once the page
+    // has replied (a null one when the script failed). When the page goes
+    // first, or its document goes with the question, no answer comes: a
+    // caller keeps its own limit.
+    static void request(
+        WebPage *page, const QPoint &pos, std::function<void(const WebHitTestResult &)> answer);
 
     void updateWithContextMenuData(const QWebEngineContextMenuData &data);
 

@@ -559,6 +559,12 @@ WebHitTestResult WebPage::hitTestContent(const QPoint &pos) const
     return WebHitTestResult(this, pos);
 }
 
+void WebPage::hitTestContent(
+    const QPoint &pos, std::function<void(const WebHitTestResult &)> answer)
+{
+    WebHitTestResult::request(this, pos, std::move(answer));
+}
+
 void WebPage::scroll(int x, int y)
 {
     runJavaScript(PageScripts::scrollBy(x, y), QWebEngineScript::ApplicationWorld);

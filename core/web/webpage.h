@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -63,6 +64,8 @@ public:
     // What lies under a point of the view; waits for the page (see
     // executeJavaScript).
     WebHitTestResult hitTestContent(const QPoint &pos) const;
+    // The same without waiting (see WebHitTestResult::request).
+    void hitTestContent(const QPoint &pos, std::function<void(const WebHitTestResult &)> answer);
     void scroll(int x, int y);
     void setScrollPosition(const QPointF &pos);
 

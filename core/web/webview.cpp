@@ -74,6 +74,14 @@ StoredHistory storedHistory(const QByteArray &data)
     return StoredHistory::Damaged;
 }
 
+// How long a click waits for the page to tell whether it lies on a link.
+// A page answers within milliseconds, or within a second or two while the
+// tabs opened before load and the machine is busy: all that time the page
+// could not have handled the click itself either. One that does not answer
+// at all (a document gone with the question) gets the click itself after
+// this time.
+constexpr int linkAnswerLimitMs = 10000;
+
 } // namespace
 
 WebView::WebView(QWidget *parent)
@@ -98,6 +106,11 @@ WebView::WebView(QWidget *parent)
     m_zoomLabel->setWindowFlags(m_zoomLabel->windowFlags() | Qt::WindowStaysOnTopHint);
     m_zoomLabel->hide();
     m_zoomLabelTimer = new QTimer(this);
+
+    m_questionTimer = new QTimer(this);
+    m_questionTimer->setSingleShot(true);
+    m_questionTimer->setInterval(linkAnswerLimitMs);
+    connect(m_questionTimer, &QTimer::timeout, this, &WebView::linkQuestionExpired);
 }
 
 WebView::~WebView()
@@ -116,6 +129,7 @@ void WebView::setPage(WebPage *page)
     if (!page || page == m_page)
         return;
 
+    dropHeldInput("its page was replaced");
     if (m_page) {
         // A load cut off by the page change did not succeed: listeners must
         // not count it as a loaded page.
@@ -140,6 +154,16 @@ void WebView::setPage(WebPage *page)
 
     connect(page, &WebPage::privacyChanged, this, &WebView::privacyChanged);
     connect(page, &WebPage::pageRendering, this, &WebView::pageRendering);
+    // A page whose process ended answers no question about its clicks.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
+        if (page == m_page)
+            dropHeldInput("the page's process ended");
+    });
+    // A document that moved to another process took its questions along.
+    connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this, page] {
+        if (page == m_page)
+            dropHeldInput("the page moved to another process");
+    });
 
     // A new engine page starts at 100 per cent; it gets the default zoom
     // whatever index the previous page had, so index and factor agree.
@@ -621,10 +645,10 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
+            return filterMouseEvent(static_cast<QMouseEvent *>(event));
         case QEvent::Wheel:
-            // A handler may wait for the page and this view may go meanwhile:
-            // nothing of it is touched after the dispatch.
             return dispatchInput(event);
         case QEvent::FocusIn:
             emit focusChanged(true);
@@ -754,7 +778,8 @@ void WebView::newWheelEvent(QWheelEvent *event)
 void WebView::newMousePressEvent(QMouseEvent *event)
 {
     m_clickedLink.clear();
-    m_clickTaken = false;
+    m_takenButton = Qt::NoButton;
+    const quint64 press = ++m_pressCount;
     if (PluginProxy *plugins = pluginHub();
         plugins && plugins->processMousePress(Application::WebViewObject, this, event)) {
         event->accept();
@@ -762,37 +787,24 @@ void WebView::newMousePressEvent(QMouseEvent *event)
     }
     switch (event->button()) {
     case Qt::LeftButton:
-    case Qt::MiddleButton: {
+    case Qt::MiddleButton:
         if (!m_page)
             break;
-        QPointer<WebView> guard(this);
-        m_pressHitTestRunning = true;
-        m_earlyRelease.reset();
-        const QUrl link = m_page->hitTestContent(event->localPos().toPoint()).linkUrl();
-        if (!guard) {
-            // The view went while the page answered; its render widget too.
+        if (event->button() == Qt::MiddleButton || (event->modifiers() & Qt::ControlModifier)) {
+            // The click may open a link in a new tab: the page gets it only
+            // when it lies on none.
+            askForLink(event);
             event->accept();
-            return;
-        }
-        m_pressHitTestRunning = false;
-        m_clickedLink = link;
-        m_clickTaken = !link.isEmpty()
-            && (event->button() == Qt::MiddleButton || (event->modifiers() & Qt::ControlModifier));
-        if (m_clickTaken)
-            event->accept();
-        if (m_earlyRelease) {
-            // Its release came during the wait; it follows the press now, in
-            // the order the user made them.
-            const EarlyRelease release = *m_earlyRelease;
-            m_earlyRelease.reset();
-            if (m_renderWidget) {
-                QCoreApplication::postEvent(m_renderWidget,
-                    new QMouseEvent(QEvent::MouseButtonRelease, release.localPos, release.windowPos,
-                        release.screenPos, release.button, release.buttons, release.modifiers));
-            }
+        } else {
+            // A plain press goes to the page at once.
+            QPointer<WebView> self(this);
+            m_page->hitTestContent(
+                event->localPos().toPoint(), [self, press](const WebHitTestResult &result) {
+                    if (self && self->m_pressCount == press)
+                        self->m_clickedLink = result.linkUrl();
+                });
         }
         break;
-    }
     case Qt::BackButton:
         back();
         event->accept();
@@ -813,38 +825,140 @@ void WebView::newMouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    if (m_pressHitTestRunning) {
-        m_earlyRelease = EarlyRelease { event->button(), event->buttons(), event->modifiers(),
-            event->localPos(), event->windowPos(), event->screenPos() };
-        event->accept();
-        return;
-    }
-
     const Qt::MouseButton button = event->button();
-    if ((button != Qt::LeftButton && button != Qt::MiddleButton) || m_clickedLink.isEmpty())
+    if (button == Qt::NoButton || button != m_takenButton)
         return;
-    // The release of a press the view took is the view's as well.
-    if (m_clickTaken)
-        event->accept();
-    const QUrl clicked = m_clickedLink;
-    if (!m_page)
-        return;
-
-    QPointer<WebView> guard(this);
-    const QUrl link = m_page->hitTestContent(event->localPos().toPoint()).linkUrl();
-    if (!guard) {
-        event->accept();
-        return;
-    }
-    if (link != clicked || !isUrlValide(link))
-        return;
-
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (button == Qt::LeftButton && !(modifiers & Qt::ControlModifier))
-        return;
-    openUrlInNewTab(link,
-        (modifiers & Qt::ShiftModifier) ? Application::SelectTab : Application::BackgroundTab);
+    // The page did not see the press; its release is the view's as well.
+    m_takenButton = Qt::NoButton;
     event->accept();
+    if (!m_page || (button == Qt::LeftButton && !(event->modifiers() & Qt::ControlModifier)))
+        return;
+    // Press and release must lie on the same link.
+    askForLink(event);
+}
+
+bool WebView::filterMouseEvent(QMouseEvent *event)
+{
+    if (event == m_passing)
+        return false;
+    if (m_question || !m_heldInput.empty()) {
+        m_heldInput.push_back(std::make_unique<QMouseEvent>(*event));
+        event->accept();
+        return true;
+    }
+    return handleMouseEvent(event);
+}
+
+bool WebView::handleMouseEvent(QMouseEvent *event)
+{
+    // The second press of a double click comes again as a double click: the
+    // page gets it only when it got the press.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (m_takenButton == Qt::NoButton || event->button() != m_takenButton)
+            return false;
+        event->accept();
+        return true;
+    }
+    return dispatchInput(event);
+}
+
+void WebView::askForLink(QMouseEvent *event)
+{
+    m_question = std::make_unique<QMouseEvent>(*event);
+    const quint64 question = ++m_questionCount;
+    m_questionTimer->start();
+    QPointer<WebView> self(this);
+    m_page->hitTestContent(
+        event->localPos().toPoint(), [self, question](const WebHitTestResult &result) {
+            if (self)
+                self->linkAnswered(question, result.linkUrl());
+        });
+}
+
+void WebView::linkAnswered(quint64 question, const QUrl &link)
+{
+    if (!m_question || question != m_questionCount)
+        return;
+    m_questionTimer->stop();
+    const std::unique_ptr<QMouseEvent> asked = std::move(m_question);
+    // The page or the new tab's code may close this view.
+    QPointer<WebView> self(this);
+    if (asked->type() == QEvent::MouseButtonPress) {
+        m_clickedLink = link;
+        if (isUrlValide(link))
+            m_takenButton = asked->button();
+        else
+            passToPage(asked.get());
+    } else if (link == m_clickedLink) {
+        openClickedLink(*asked);
+    }
+    if (self)
+        releaseHeldInput();
+}
+
+void WebView::linkQuestionExpired()
+{
+    if (!m_question)
+        return;
+    const std::unique_ptr<QMouseEvent> asked = std::move(m_question);
+    QPointer<WebView> self(this);
+    if (asked->type() == QEvent::MouseButtonPress) {
+        // The page decides itself what the click does, as it would without
+        // the view; a late answer is no longer taken.
+        qCInfo(lcWebView) << "The page did not tell in time whether a click lies on a link; it"
+                             " gets the click";
+        passToPage(asked.get());
+    } else {
+        // The press's link is known: it opens.
+        openClickedLink(*asked);
+    }
+    if (self)
+        releaseHeldInput();
+}
+
+void WebView::openClickedLink(const QMouseEvent &release)
+{
+    openUrlInNewTab(m_clickedLink,
+        (release.modifiers() & Qt::ShiftModifier) ? Application::SelectTab
+                                                  : Application::BackgroundTab);
+}
+
+void WebView::releaseHeldInput()
+{
+    // A handler or the page may close this view.
+    QPointer<WebView> self(this);
+    while (self && !m_question && !m_heldInput.empty()) {
+        const std::unique_ptr<QMouseEvent> event = std::move(m_heldInput.front());
+        m_heldInput.pop_front();
+        event->setAccepted(false);
+        if (!handleMouseEvent(event.get()) && self)
+            passToPage(event.get());
+    }
+}
+
+void WebView::passToPage(QMouseEvent *event)
+{
+    if (!m_renderWidget)
+        return;
+    event->setAccepted(false);
+    QEvent *const outer = m_passing;
+    m_passing = event;
+    QPointer<WebView> self(this);
+    QCoreApplication::sendEvent(m_renderWidget, event);
+    if (self)
+        m_passing = outer;
+}
+
+void WebView::dropHeldInput(const char *why)
+{
+    if (!m_question && m_heldInput.empty())
+        return;
+    if (m_question)
+        qCInfo(lcWebView).nospace() << "A click on a page was dropped: " << why;
+    m_question.reset();
+    m_questionTimer->stop();
+    m_heldInput.clear();
+    m_takenButton = Qt::NoButton;
 }
 
 void WebView::newMouseMoveEvent(QMouseEvent *event)

@@ -8,10 +8,12 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <optional>
+#include <deque>
+#include <memory>
 
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QTimer;
 
 namespace Kv {
@@ -185,33 +187,45 @@ protected:
     QUrl clickedLink() const { return m_clickedLink; }
 
 private:
-    // A release that came while the press before it still waited for its hit test.
-    struct EarlyRelease
-    {
-        Qt::MouseButton button;
-        Qt::MouseButtons buttons;
-        Qt::KeyboardModifiers modifiers;
-        QPointF localPos;
-        QPointF windowPos;
-        QPointF screenPos;
-    };
-
     void loadUrl(const QUrl &url);
     // Runs the code of a "javascript" address in the page shown now.
     void runAddressScript(const QUrl &url);
     void resolveSingleWord(const LoadRequest &request, const QUrl &candidate);
     bool dispatchInput(QEvent *event);
+    // Mouse input of the render widget. A click that may open a link in a
+    // new tab waits for the page to tell what lies under it; meanwhile the
+    // input after it is held, so that everything reaches the handlers and
+    // the page in the order the person made it, and each click opens once.
+    bool filterMouseEvent(QMouseEvent *event);
+    bool handleMouseEvent(QMouseEvent *event);
+    void askForLink(QMouseEvent *event);
+    void linkAnswered(quint64 question, const QUrl &link);
+    void linkQuestionExpired();
+    void openClickedLink(const QMouseEvent &release);
+    void releaseHeldInput();
+    void passToPage(QMouseEvent *event);
+    void dropHeldInput(const char *why);
     QUrl actionUrl() const;
 
     int m_zoomLevel;
     int m_progress = 100;
     bool m_backgroundActivity = false;
     QUrl m_clickedLink;
-    // The press on the clicked link opens it on release: the page sees
-    // neither, so it cannot open the link a second time.
-    bool m_clickTaken = false;
-    bool m_pressHitTestRunning = false;
-    std::optional<EarlyRelease> m_earlyRelease;
+    // The button of the press on the clicked link that the view took: the
+    // page sees neither it nor its release, so it cannot open the link a
+    // second time.
+    Qt::MouseButton m_takenButton = Qt::NoButton;
+    // Counts the presses; the link under a plain press is kept only when no
+    // other press came before the page's answer.
+    quint64 m_pressCount = 0;
+    // The press or release whose link the page is asked for, and the input
+    // that came after it.
+    std::unique_ptr<QMouseEvent> m_question;
+    quint64 m_questionCount = 0;
+    QTimer *m_questionTimer = nullptr;
+    std::deque<std::unique_ptr<QMouseEvent>> m_heldInput;
+    // A held event on its way to the page, which the filter lets pass.
+    QEvent *m_passing = nullptr;
     QLabel *m_zoomLabel = nullptr;
     QTimer *m_zoomLabelTimer = nullptr;
     QPointer<QWidget> m_renderWidget;

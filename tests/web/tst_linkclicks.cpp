@@ -2,6 +2,7 @@
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
 
 #include "httpserver.h"
@@ -9,7 +10,63 @@
 
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QRandomGenerator>
+
 namespace {
+
+// The page of many links: link i lies at the left, 18 px below link i - 1,
+// and opens /l/i. Right of the links lies nothing but the page.
+constexpr int linkCount = 40;
+constexpr int linkSpacing = 18;
+constexpr int linkWidth = 200;
+
+// One gesture of the pointer over that page, as the window system delivers
+// it. A link of -1 is the empty page right of the link row.
+struct Gesture
+{
+    enum Kind {
+        Click,
+        // Press, release, press, double click, release: two clicks.
+        DoubleClick,
+        // Pressed on a link, released at `other` after a move: opens nothing.
+        ReleaseElsewhere,
+        Move,
+    };
+    Kind kind = Click;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::KeyboardModifiers modifiers;
+    int link = 0;
+    int other = -1;
+
+    // Whether the gesture asks for the link in a new tab.
+    bool opensLink() const
+    {
+        return link >= 0
+            && (button == Qt::MiddleButton
+                || (button == Qt::LeftButton && (modifiers & Qt::ControlModifier)));
+    }
+    QString describe() const
+    {
+        const auto where = [](int link) {
+            return link < 0 ? QStringLiteral("beside the links")
+                            : QStringLiteral("on link %1").arg(link);
+        };
+        const QString who = button == Qt::MiddleButton ? QStringLiteral("middle")
+            : (modifiers & Qt::ControlModifier)        ? QStringLiteral("ctrl+left")
+                                                       : QStringLiteral("left");
+        switch (kind) {
+        case Click:
+            return QStringLiteral("%1 click %2").arg(who, where(link));
+        case DoubleClick:
+            return QStringLiteral("%1 double click %2").arg(who, where(link));
+        case ReleaseElsewhere:
+            return QStringLiteral("%1 press %2, release %3").arg(who, where(link), where(other));
+        case Move:
+            return QStringLiteral("move %1, %2 px right").arg(where(link)).arg(other);
+        }
+        return QString();
+    }
+};
 
 // The view's own input, each on a page of a tab in a browser window.
 enum class Input {
@@ -48,6 +105,10 @@ private Q_SLOTS:
     void releaseDuringThePressHitTest();
     void viewInput_data();
     void viewInput();
+    void fastClicks_data();
+    void fastClicks();
+    void generatedRoads_data();
+    void generatedRoads();
 
 private:
     Kv::TabWidget *tabs() const { return Kv::Application::instance()->getWindow()->tabWidget(); }
@@ -57,6 +118,23 @@ private:
     // A wheel step down at the middle of the page, as the window system
     // delivers it.
     void wheelStep();
+
+    static QPoint linkPoint(int link, int row)
+    {
+        return QPoint(link >= 0 ? linkWidth / 2 : linkWidth + 50, row * linkSpacing + 8);
+    }
+    // Loads the page of many links in the first tab and waits until the
+    // page takes pointer input.
+    bool loadManyLinks();
+    // Posts a gesture's events to the view's input widget at once, as the
+    // window system hands over input that came in quick succession.
+    void post(const Gesture &gesture);
+    void postMouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+        Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // Runs the gestures in one burst and checks what came of them: one
+    // background tab per click on a link, in the order of the clicks, and
+    // each other press at the page.
+    void checkBurst(const QVector<Gesture> &gestures, const QString &road);
 
     HttpServer m_server;
     Kv::WebTab *m_tab = nullptr;
@@ -71,6 +149,22 @@ void LinkClicksTest::initTestCase()
         " display: block; left: 0; width: 300px; height: 100px }</style></head><body>"
         "<a href='/next' style='top: 0'>next</a><a href='/other' style='top: 150px'>other</a>"
         "</body></html>");
+    QByteArray many = "<html><head><title>Many</title><style>body { margin: 0 } a {"
+                      " position: absolute; display: block; left: 0; width: "
+        + QByteArray::number(linkWidth)
+        + "px; height: 16px }</style><script>"
+          "window.presses = []; window.lastMove = '';"
+          "addEventListener('mousedown', function(e) {"
+          " presses.push(e.button + '@' + e.clientX + ',' + e.clientY); });"
+          "addEventListener('mousemove', function(e) {"
+          " lastMove = e.clientX + ',' + e.clientY; });"
+          "</script></head><body>";
+    for (int link = 0; link < linkCount; ++link) {
+        many += "<a href='/l/" + QByteArray::number(link)
+            + "' style='top: " + QByteArray::number(link * linkSpacing) + "px'>link "
+            + QByteArray::number(link) + "</a>";
+    }
+    m_server.setRoute("/many", many + "</body></html>");
     m_server.setRoute("/input",
         "<html><head><title>Input</title><style>body { margin: 0; height: 5000px }"
         " #field { position: fixed; left: 10px; top: 10px }"
@@ -346,6 +440,250 @@ void LinkClicksTest::viewInput()
         QCOMPARE(m_tab->webView()->url(), page);
         break;
     }
+}
+
+bool LinkClicksTest::loadManyLinks()
+{
+    if (!loadAndWait(view(), m_server.url(QStringLiteral("/many"))))
+        return false;
+    if (!waitFor([this] { return input() != view(); }))
+        return false;
+    // The page drops input until it is ready for it; a pointer move that
+    // reaches it tells when.
+    int x = linkWidth + 60;
+    return waitFor([&] {
+        QTest::mouseMove(input(), QPoint(x ^= 1, 3));
+        return !pageValue(QStringLiteral("lastMove")).toString().isEmpty();
+    });
+}
+
+void LinkClicksTest::postMouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *widget = input();
+    QCoreApplication::postEvent(widget,
+        new QMouseEvent(type, pos, widget->mapTo(widget->window(), pos), widget->mapToGlobal(pos),
+            button, buttons, modifiers));
+}
+
+void LinkClicksTest::post(const Gesture &gesture)
+{
+    const QPoint at = linkPoint(gesture.link, qAbs(gesture.link));
+    const Qt::MouseButton button = gesture.button;
+    const Qt::KeyboardModifiers modifiers = gesture.modifiers;
+    switch (gesture.kind) {
+    case Gesture::Click:
+        postMouse(QEvent::MouseButtonPress, at, button, button, modifiers);
+        postMouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
+        break;
+    case Gesture::DoubleClick:
+        postMouse(QEvent::MouseButtonPress, at, button, button, modifiers);
+        postMouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
+        postMouse(QEvent::MouseButtonPress, at, button, button, modifiers);
+        postMouse(QEvent::MouseButtonDblClick, at, button, button, modifiers);
+        postMouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
+        break;
+    case Gesture::ReleaseElsewhere: {
+        const QPoint to = linkPoint(gesture.other, qAbs(gesture.other));
+        postMouse(QEvent::MouseButtonPress, at, button, button, modifiers);
+        postMouse(QEvent::MouseMove, to, Qt::NoButton, button, modifiers);
+        postMouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton, modifiers);
+        break;
+    }
+    case Gesture::Move:
+        postMouse(QEvent::MouseMove, at + QPoint(gesture.other, 0), Qt::NoButton, Qt::NoButton,
+            modifiers);
+        break;
+    }
+}
+
+void LinkClicksTest::checkBurst(const QVector<Gesture> &gestures, const QString &road)
+{
+    QStringList expectedTabs;
+    QStringList expectedPresses;
+    for (const Gesture &gesture : gestures) {
+        const QPoint at = linkPoint(gesture.link, qAbs(gesture.link));
+        const QString press = QStringLiteral("%1@%2,%3")
+                                  .arg(gesture.button == Qt::MiddleButton ? 1 : 0)
+                                  .arg(at.x())
+                                  .arg(at.y());
+        const QString path = QStringLiteral("/l/%1").arg(gesture.link);
+        switch (gesture.kind) {
+        case Gesture::Click:
+            if (gesture.opensLink())
+                expectedTabs << path;
+            else
+                expectedPresses << press;
+            break;
+        case Gesture::DoubleClick:
+            expectedTabs << path << path;
+            break;
+        case Gesture::ReleaseElsewhere:
+        case Gesture::Move:
+            break;
+        }
+    }
+
+    Kv::TabWidget *space = m_tab->tabWidget();
+    const auto opened = [space] {
+        QStringList paths;
+        for (int i = 0; i < space->count(); ++i) {
+            const QString path = space->webTab(i)->url().path();
+            if (path.startsWith(QLatin1String("/l/")))
+                paths << path;
+        }
+        return paths;
+    };
+    const int tabsBefore = space->count();
+
+    for (const Gesture &gesture : gestures)
+        post(gesture);
+    // A last move after everything: once the page has it, every click
+    // before it has been decided, and the page has had all input it gets.
+    const QPoint last(linkWidth + 77, 5);
+    postMouse(QEvent::MouseMove, last, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    const QString lastMove = QStringLiteral("%1,%2").arg(last.x()).arg(last.y());
+    const auto report = [&] {
+        return QStringLiteral("%1\nopened %2 tabs: %3\nexpected %4: %5")
+            .arg(road)
+            .arg(space->count() - tabsBefore)
+            .arg(opened().join(QLatin1Char(' ')))
+            .arg(expectedTabs.size())
+            .arg(expectedTabs.join(QLatin1Char(' ')));
+    };
+    // Each click waits for the page, which answers slower while the tabs
+    // opened before it load.
+    const int settle = 120000;
+    QVERIFY2(waitFor([&] { return pageValue(QStringLiteral("lastMove")) == lastMove; }, settle),
+        qPrintable(report()
+            + QStringLiteral("\nthe page's last pointer move: %1")
+                  .arg(pageValue(QStringLiteral("lastMove")).toString())));
+
+    // The tabs are all there by now; their pages may still be on their way.
+    QVERIFY2(space->count() == tabsBefore + expectedTabs.size(), qPrintable(report()));
+    QVERIFY2(waitFor([&] { return opened() == expectedTabs; }, settle), qPrintable(report()));
+    QCOMPARE(m_tab->webView()->url(), m_server.url(QStringLiteral("/many")));
+    const QStringList presses = pageValue(QStringLiteral("presses")).toStringList();
+    QVERIFY2(presses == expectedPresses,
+        qPrintable(QStringLiteral("%1\nthe page had the presses %2\nexpected %3")
+                       .arg(road, presses.join(QLatin1Char(' ')),
+                           expectedPresses.join(QLatin1Char(' ')))));
+}
+
+void LinkClicksTest::fastClicks_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("modifiers");
+    // Tab spaces side by side in the window, and tabs open before.
+    QTest::addColumn<int>("spaces");
+    QTest::addColumn<int>("tabsOpen");
+
+    const int middle = Qt::MiddleButton;
+    const int left = Qt::LeftButton;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("middle clicks") << middle << 0 << 1 << 0;
+    QTest::newRow("ctrl clicks") << left << ctrl << 1 << 0;
+    QTest::newRow("ctrl clicks beside 20 tabs") << left << ctrl << 1 << 20;
+    QTest::newRow("middle clicks in one of two spaces") << middle << 0 << 2 << 0;
+    QTest::newRow("ctrl clicks in one of two spaces") << left << ctrl << 2 << 0;
+}
+
+void LinkClicksTest::fastClicks()
+{
+    QFETCH(int, button);
+    QFETCH(int, modifiers);
+    QFETCH(int, spaces);
+    QFETCH(int, tabsOpen);
+
+    Kv::BrowserWindow *window = Kv::Application::instance()->getWindow();
+    Kv::TabWidget *space = m_tab->tabWidget();
+    QPointer<Kv::TabWidget> second;
+    if (spaces == 2) {
+        second
+            = window->tabsSpaceSplitter()->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, space);
+        QVERIFY(second);
+    }
+    for (int i = 0; i < tabsOpen; ++i) {
+        space->addView(
+            Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Kv::Application::AppendAtEnd);
+    }
+    QVERIFY(loadManyLinks());
+
+    // Twenty links in a row, one click each.
+    const int links = 20;
+    QVERIFY(linkPoint(links, links).y() < input()->height());
+    QVector<Gesture> gestures;
+    for (int link = 0; link < links; ++link) {
+        gestures.append(
+            { Gesture::Click, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), link });
+    }
+    checkBurst(gestures, QString::fromLatin1(QTest::currentDataTag()));
+
+    if (second)
+        window->tabsSpaceSplitter()->removeTabsSpace(second);
+    QVERIFY(waitFor([&] { return second.isNull(); }));
+}
+
+void LinkClicksTest::generatedRoads_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : { 1u, 2u, 3u, 4u })
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void LinkClicksTest::generatedRoads()
+{
+    QFETCH(quint32, seed);
+    QVERIFY(loadManyLinks());
+
+    // Clicks with the middle button, with Ctrl and plain ones, on links and
+    // beside them, double clicks, releases away from the press and moves,
+    // all in one burst.
+    QRandomGenerator random(seed);
+    const int links = qMin(linkCount, (input()->height() - linkSpacing) / linkSpacing);
+    const auto place = [&] { return random.bounded(6) == 0 ? -1 : random.bounded(links); };
+    QVector<Gesture> gestures;
+    QStringList steps;
+    for (int step = 0; step < 24; ++step) {
+        Gesture gesture;
+        const int kind = random.bounded(10);
+        gesture.kind = kind < 6 ? Gesture::Click
+            : kind < 7          ? Gesture::DoubleClick
+            : kind < 8          ? Gesture::ReleaseElsewhere
+                                : Gesture::Move;
+        const int how = random.bounded(5);
+        gesture.button = how < 2 ? Qt::MiddleButton : Qt::LeftButton;
+        gesture.modifiers = how < 4 && how >= 1 ? Qt::ControlModifier : Qt::NoModifier;
+        gesture.link = place();
+        switch (gesture.kind) {
+        case Gesture::Click:
+            // A plain click on a link would leave the page.
+            if (gesture.link >= 0 && gesture.button == Qt::LeftButton)
+                gesture.modifiers = Qt::ControlModifier;
+            break;
+        case Gesture::DoubleClick:
+            gesture.button = Qt::MiddleButton;
+            gesture.link = random.bounded(links);
+            break;
+        case Gesture::ReleaseElsewhere:
+            if (gesture.button == Qt::LeftButton)
+                gesture.modifiers = Qt::ControlModifier;
+            gesture.link = random.bounded(links);
+            do {
+                gesture.other = place();
+            } while (gesture.other == gesture.link);
+            break;
+        case Gesture::Move:
+            gesture.button = Qt::NoButton;
+            gesture.modifiers = Qt::NoModifier;
+            gesture.other = random.bounded(30);
+            break;
+        }
+        gestures.append(gesture);
+        steps << gesture.describe();
+    }
+    checkBurst(gestures,
+        QStringLiteral("seed %1, steps:\n  %2").arg(seed).arg(steps.join(QStringLiteral("\n  "))));
 }
 
 KV_WEB_TEST_MAIN(LinkClicksTest)
