@@ -90,9 +90,13 @@ WebTab::WebTab(TabWidget *tabWidget)
         if (!url.isEmpty())
             m_arriving.clear();
     });
-    // The person's Back and Forward, as Home below: the keys follow where
-    // they land.
-    connect(m_webView, &WebView::steppedInHistory, this, [this] { m_keysFollowLoad = true; });
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { m_endedEmptyAt.clear(); });
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this] {
+        m_endedEmptyAt = m_webView->history()->count() == 0 ? m_webView->url() : QUrl();
+    });
+    // The person's Back, Forward, Stop and typed address, as Home below: the
+    // keys follow where they land.
+    connect(m_webView, &WebView::personNavigated, this, [this] { m_keysFollowLoad = true; });
     connect(m_webView, &QWebEngineView::urlChanged, this, [this] { keysFollowLoad(false); });
     connect(m_webView, &QWebEngineView::loadFinished, this, [this] { keysFollowLoad(true); });
     connect(m_webView, &QWebEngineView::iconChanged, this, &WebTab::iconChanged);
@@ -279,8 +283,10 @@ bool WebTab::isBlank() const
     const QUrl shown = url();
     if (shown == QUrl(QStringLiteral("about:blank")))
         return true;
-    // A page on its way names itself only once it commits.
-    return shown.isEmpty() && !m_pageHandedIn && !m_webView->isLoading();
+    // A page on its way names itself only once it commits; a first page
+    // stopped before it came leaves its address behind, and nothing shown.
+    const bool stopped = !m_endedEmptyAt.isEmpty() && shown == m_endedEmptyAt;
+    return (shown.isEmpty() || stopped) && !m_pageHandedIn && !m_webView->isLoading();
 }
 
 QWidget *WebTab::keysWidget() const

@@ -454,7 +454,7 @@ void WebView::back()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoBack())
         return;
-    emit steppedInHistory();
+    emit personNavigated();
     history->back();
     emit urlChanged(url());
 }
@@ -464,9 +464,18 @@ void WebView::forward()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoForward())
         return;
-    emit steppedInHistory();
+    emit personNavigated();
     history->forward();
     emit urlChanged(url());
+}
+
+void WebView::stop()
+{
+    // Nothing on its way: nothing moves, and the tab is not to follow a
+    // load the page starts later by itself.
+    if (isLoading())
+        emit personNavigated();
+    QWebEngineView::stop();
 }
 
 void WebView::showSource()

@@ -106,9 +106,11 @@ Q_SIGNALS:
     void zoomLevelChanged(int level);
     void showNotification(QWidget *notification);
     void backgroundActivityChanged(bool activity);
-    // back() or forward() was asked for: the person's, from a control, a
-    // menu or a mouse button. A page that walks its own history says nothing.
-    void steppedInHistory();
+    // The person sent the view somewhere: back() or forward() (from a
+    // control, a menu or a mouse button), stop() of a page on its way, or an
+    // address they gave (TabbedWebView::userLoadAction). A page that walks
+    // its own history or loads another page by itself says nothing.
+    void personNavigated();
 
 public Q_SLOTS:
     void zoomIn();
@@ -126,6 +128,8 @@ public Q_SLOTS:
 
     void back();
     void forward();
+    // Stops the page on its way, as the person asks it to.
+    void stop();
     void showSource();
 
     void copyLinkToClipboard();
