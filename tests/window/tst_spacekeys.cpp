@@ -1645,10 +1645,8 @@ void SpaceKeysTest::emptyPageOfThePersonHasKeysInItsBar()
         QCOMPARE(widgetUnderMiddle(stop), static_cast<QWidget *>(stop.data()));
         pressAndRelease(stop);
         QVERIFY(waitFor([&] { return !view->isLoading(); }));
-        QVERIFY2(tab->isBlank(),
-            qPrintable(QStringLiteral("%1, %2 entries in its history")
-                           .arg(view->url().toString())
-                           .arg(view->history()->count())));
+        // Nothing came: the tab shows no page.
+        QCOMPARE(view->history()->count(), 0);
     } else {
         QTest::mouseClick(bar, Qt::LeftButton);
         QVERIFY2(
