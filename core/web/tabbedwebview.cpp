@@ -122,7 +122,7 @@ void TabbedWebView::setAsCurrentTab()
 
 void TabbedWebView::userLoadAction(const LoadRequest &request)
 {
-    emit personNavigated();
+    emit personLoadedOrStopped();
     load(request);
 }
 

@@ -94,9 +94,18 @@ WebTab::WebTab(TabWidget *tabWidget)
     connect(m_webView, &QWebEngineView::loadFinished, this, [this] {
         m_endedEmptyAt = m_webView->history()->count() == 0 ? m_webView->url() : QUrl();
     });
-    // The person's Back, Forward, Stop and typed address, as Home below: the
-    // keys follow where they land.
-    connect(m_webView, &WebView::personNavigated, this, [this] { m_keysFollowLoad = true; });
+    // The person's Back and Forward, as Home below: the keys follow where
+    // they land.
+    connect(m_webView, &WebView::steppedInHistory, this, [this] {
+        m_keysFollowLoad = true;
+        m_keysFollowToEmptyOnly = false;
+    });
+    // An address the person gave, or their Stop, has the keys in the page
+    // already: they follow only to the bar of an empty page.
+    connect(m_webView, &WebView::personLoadedOrStopped, this, [this] {
+        m_keysFollowLoad = true;
+        m_keysFollowToEmptyOnly = true;
+    });
     connect(m_webView, &QWebEngineView::urlChanged, this, [this] { keysFollowLoad(false); });
     connect(m_webView, &QWebEngineView::loadFinished, this, [this] { keysFollowLoad(true); });
     connect(m_webView, &QWebEngineView::iconChanged, this, &WebTab::iconChanged);
@@ -1154,6 +1163,7 @@ void WebTab::sGoHome()
     if (!m_tabWidget)
         return;
     m_keysFollowLoad = true;
+    m_keysFollowToEmptyOnly = false;
     m_webView->load(m_tabWidget->homeUrl());
 }
 
@@ -1163,6 +1173,8 @@ void WebTab::keysFollowLoad(bool arrived)
         return;
     if (arrived)
         m_keysFollowLoad = false;
+    if (m_keysFollowToEmptyOnly && !isBlank())
+        return;
     // The tab may turn to an empty page or away from one here: its keys
     // go with it. The window knows whether the tab is the person's.
     if (BrowserWindow *window = browserWindow())

@@ -269,6 +269,9 @@ private:
     // the keys follow the tab between its page and its address bar as the
     // page comes.
     bool m_keysFollowLoad = false;
+    // The keys follow only onto an empty page (after a typed address or
+    // Stop, which left them in the page).
+    bool m_keysFollowToEmptyOnly = false;
     // The address the last load ended at with no page ever shown in the
     // tab (its first page stopped on its way); empty otherwise.
     QUrl m_endedEmptyAt;

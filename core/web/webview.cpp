@@ -454,7 +454,7 @@ void WebView::back()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoBack())
         return;
-    emit personNavigated();
+    emit steppedInHistory();
     history->back();
     emit urlChanged(url());
 }
@@ -464,7 +464,7 @@ void WebView::forward()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoForward())
         return;
-    emit personNavigated();
+    emit steppedInHistory();
     history->forward();
     emit urlChanged(url());
 }
@@ -474,7 +474,7 @@ void WebView::stop()
     // Nothing on its way: nothing moves, and the tab is not to follow a
     // load the page starts later by itself.
     if (isLoading())
-        emit personNavigated();
+        emit personLoadedOrStopped();
     QWebEngineView::stop();
 }
 

@@ -106,11 +106,13 @@ Q_SIGNALS:
     void zoomLevelChanged(int level);
     void showNotification(QWidget *notification);
     void backgroundActivityChanged(bool activity);
-    // The person sent the view somewhere: back() or forward() (from a
-    // control, a menu or a mouse button), stop() of a page on its way, or an
-    // address they gave (TabbedWebView::userLoadAction). A page that walks
-    // its own history or loads another page by itself says nothing.
-    void personNavigated();
+    // back() or forward() was asked for: the person's, from a control, a
+    // menu or a mouse button. A page that walks its own history says nothing.
+    void steppedInHistory();
+    // The person gave the view an address (TabbedWebView::userLoadAction) or
+    // stopped the page on its way. A page that loads another by itself says
+    // nothing.
+    void personLoadedOrStopped();
 
 public Q_SLOTS:
     void zoomIn();
