@@ -23,6 +23,12 @@ SearchToolBar::SearchToolBar(QWebEngineView *view, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("search-toolbar"));
+    // A view going lets its page go, and the page answers the searches it
+    // still owes then: the view is not to be asked for its page any more
+    // (it would make a new one while being torn down). A widget says it
+    // goes before its children go.
+    if (view)
+        connect(view, &QObject::destroyed, this, [this] { m_view = nullptr; });
     setupUI();
 
     connect(m_closeButton, &QPushButton::clicked, this, &SearchToolBar::close);

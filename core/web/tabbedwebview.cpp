@@ -122,6 +122,7 @@ void TabbedWebView::setAsCurrentTab()
 
 void TabbedWebView::userLoadAction(const LoadRequest &request)
 {
+    emit personLoadedOrStopped();
     load(request);
 }
 

@@ -90,9 +90,22 @@ WebTab::WebTab(TabWidget *tabWidget)
         if (!url.isEmpty())
             m_arriving.clear();
     });
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] { m_endedEmptyAt.clear(); });
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this] {
+        m_endedEmptyAt = m_webView->history()->count() == 0 ? m_webView->url() : QUrl();
+    });
     // The person's Back and Forward, as Home below: the keys follow where
     // they land.
-    connect(m_webView, &WebView::steppedInHistory, this, [this] { m_keysFollowLoad = true; });
+    connect(m_webView, &WebView::steppedInHistory, this, [this] {
+        m_keysFollowLoad = true;
+        m_keysFollowToEmptyOnly = false;
+    });
+    // An address the person gave, or their Stop, has the keys in the page
+    // already: they follow only to the bar of an empty page.
+    connect(m_webView, &WebView::personLoadedOrStopped, this, [this] {
+        m_keysFollowLoad = true;
+        m_keysFollowToEmptyOnly = true;
+    });
     connect(m_webView, &QWebEngineView::urlChanged, this, [this] { keysFollowLoad(false); });
     connect(m_webView, &QWebEngineView::loadFinished, this, [this] { keysFollowLoad(true); });
     connect(m_webView, &QWebEngineView::iconChanged, this, &WebTab::iconChanged);
@@ -279,8 +292,10 @@ bool WebTab::isBlank() const
     const QUrl shown = url();
     if (shown == QUrl(QStringLiteral("about:blank")))
         return true;
-    // A page on its way names itself only once it commits.
-    return shown.isEmpty() && !m_pageHandedIn && !m_webView->isLoading();
+    // A page on its way names itself only once it commits; a first page
+    // stopped before it came leaves its address behind, and nothing shown.
+    const bool stopped = !m_endedEmptyAt.isEmpty() && shown == m_endedEmptyAt;
+    return (shown.isEmpty() || stopped) && !m_pageHandedIn && !m_webView->isLoading();
 }
 
 QWidget *WebTab::keysWidget() const
@@ -1156,6 +1171,7 @@ void WebTab::sGoHome()
     if (!m_tabWidget)
         return;
     m_keysFollowLoad = true;
+    m_keysFollowToEmptyOnly = false;
     m_webView->load(m_tabWidget->homeUrl());
 }
 
@@ -1165,6 +1181,8 @@ void WebTab::keysFollowLoad(bool arrived)
         return;
     if (arrived)
         m_keysFollowLoad = false;
+    if (m_keysFollowToEmptyOnly && !isBlank())
+        return;
     // The tab may turn to an empty page or away from one here: its keys
     // go with it. The window knows whether the tab is the person's.
     if (BrowserWindow *window = browserWindow())

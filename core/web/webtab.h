@@ -237,8 +237,9 @@ private:
     void placeAddressBar();
     void greyTabText();
     BrowserWindow *browserWindow() const;
-    // Hands the window the page the person's Home, Back or Forward is
-    // bringing, while one is on its way; `arrived` once it has come.
+    // Hands the window the page the person's Home, Back, Forward, Stop or
+    // typed address is bringing, while one is on its way; `arrived` once it
+    // has come.
     void keysFollowLoad(bool arrived);
     bool isArriving() const { return m_arriving.isValide(); }
 
@@ -272,10 +273,17 @@ private:
     bool m_pageHandedIn = false;
     bool m_isPinned = false;
     bool m_isCurrentTab = false;
-    // The person's Home, Back or Forward is on its way in the tab, and the
-    // person has typed nothing in its address bar since: the keys follow
-    // the tab between its page and its address bar as the page comes.
+    // The person's Home, Back, Forward, Stop or typed address is on its way
+    // in the tab, and the person has typed nothing in its address bar since:
+    // the keys follow the tab between its page and its address bar as the
+    // page comes.
     bool m_keysFollowLoad = false;
+    // The keys follow only onto an empty page (after a typed address or
+    // Stop, which left them in the page).
+    bool m_keysFollowToEmptyOnly = false;
+    // The address the last load ended at with no page ever shown in the
+    // tab (its first page stopped on its way); empty otherwise.
+    QUrl m_endedEmptyAt;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(QDataStream &stream, const WebTab::SavedTab &tab);

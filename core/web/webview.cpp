@@ -515,6 +515,15 @@ void WebView::forward()
     emit urlChanged(url());
 }
 
+void WebView::stop()
+{
+    // Nothing on its way: nothing moves, and the tab is not to follow a
+    // load the page starts later by itself.
+    if (isLoading())
+        emit personLoadedOrStopped();
+    QWebEngineView::stop();
+}
+
 void WebView::showSource()
 {
     const QString scheme = url().scheme();

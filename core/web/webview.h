@@ -114,6 +114,10 @@ Q_SIGNALS:
     // back() or forward() was asked for: the person's, from a control, a
     // menu or a mouse button. A page that walks its own history says nothing.
     void steppedInHistory();
+    // The person gave the view an address (TabbedWebView::userLoadAction) or
+    // stopped the page on its way. A page that loads another by itself says
+    // nothing.
+    void personLoadedOrStopped();
 
 public Q_SLOTS:
     void zoomIn();
@@ -131,6 +135,8 @@ public Q_SLOTS:
 
     void back();
     void forward();
+    // Stops the page on its way, as the person asks it to.
+    void stop();
     void showSource();
 
     void copyLinkToClipboard();

@@ -1490,6 +1490,10 @@ void BrowserWindow::settleKeys(KeysReason reason)
     // then in front takes them, so that they go to no other space.
     if (!place->isVisible() && isVisible())
         place = space->tabBar();
+    // An address a stopped first page left in the bar is there to be
+    // typed over or entered again.
+    if (reason == KeysReason::Navigated && place == tab->addressBar())
+        tab->addressBar()->selectAll();
     place->setFocus(Qt::OtherFocusReason);
 }
 

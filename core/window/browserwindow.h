@@ -119,11 +119,11 @@ public:
     // space made current (a restore, a page of that space) moves neither
     // the current space nor the keys.
     void currentTabChanged(WebTab *tab);
-    // Called by a tab while the person's Home, Back or Forward arrives in
-    // it: as the current space's front tab turns to an empty page, the keys
-    // it holds go to its address bar, and from there to its page as it
-    // leaves the empty page. Loads of the program's own (a restore, a page
-    // going elsewhere by itself) do not come here.
+    // Called by a tab while the person's Home, Back, Forward, Stop or typed
+    // address arrives in it: as the current space's front tab turns to an
+    // empty page, the keys it holds go to its address bar, and from there to
+    // its page as it leaves the empty page. Loads of the program's own (a
+    // restore, a page going elsewhere by itself) do not come here.
     void frontTabNavigated(WebTab *tab);
     // Gives the current tab space the keys unless it holds them: a space's
     // keys act only while the focus lies inside it.
@@ -199,9 +199,10 @@ private:
         // Nobody may hold them any more: the widget that had them went, or
         // the window was made active. Keys held where they can act stay.
         Lost,
-        // The person's Home, Back or Forward took the current space's front
-        // tab to an empty page or away from one: the keys go between its
-        // page and its address bar, when they are in either.
+        // The person's Home, Back, Forward, Stop or typed address took the
+        // current space's front tab to an empty page or away from one: the
+        // keys go between its page and its address bar, when they are in
+        // either.
         Navigated,
         // Another tab came to the front of the current space: the keys in
         // the pages go to it.

@@ -3,6 +3,7 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 
+#include "httpserver.h"
 #include "webtestapp.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void clickSelectsAllOnce();
     void minimalForm();
     void tabKeepsOneBarBelowTheView();
+    void tabClosedWithSearchesOwed();
 
 private:
     QString selection();
@@ -238,6 +240,36 @@ void SearchToolBarTest::tabKeepsOneBarBelowTheView()
     bars = tab.findChildren<SearchToolBar *>();
     QCOMPARE(bars.count(), 1);
     QVERIFY(bars.constFirst()->isVisible());
+}
+
+// Searches typed while another page is on its way are answered only when
+// the page goes: a tab closed then takes its bar and the rest with it.
+void SearchToolBarTest::tabClosedWithSearchesOwed()
+{
+    HttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/first", "<html><body><p>page one</p></body></html>");
+    server.setRoute("/second", "<html><body><p>page two</p></body></html>");
+    auto *tab = new Kv::WebTab;
+    tab->resize(800, 600);
+    tab->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tab));
+    QVERIFY(loadAndWait(tab->webView(), server.url(QStringLiteral("/first"))));
+
+    server.hold("/second");
+    QSignalSpy loads(tab->webView(), &QWebEngineView::loadFinished);
+    tab->webView()->load(server.url(QStringLiteral("/second")));
+    QVERIFY(server.waitForRequest("/second"));
+    tab->showSearchToolBar();
+    QPointer<SearchToolBar> bar = tab->findChild<SearchToolBar *>();
+    QVERIFY(bar);
+    QTest::keyClicks(bar->searchLine(), QStringLiteral("pa"));
+    server.release("/second");
+    QVERIFY(waitForSignalCount(loads, 1));
+    QTest::keyClicks(bar->searchLine(), QStringLiteral("ge"));
+
+    delete tab;
+    QVERIFY(!bar);
 }
 
 KV_WEB_TEST_MAIN(SearchToolBarTest)

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QWebEngineHistory>
@@ -74,6 +75,10 @@ private Q_SLOTS:
     void activatedAddBookmarkStoresItsSpacesPage();
     void goOpensTypedAddress_data();
     void goOpensTypedAddress();
+    void emptyPageOfThePersonHasKeysInItsBar_data();
+    void emptyPageOfThePersonHasKeysInItsBar();
+    void keysOutsideTheTabStayAsHomeComes();
+    void barClickedAfterHomeCameKeepsTheKeys();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
@@ -89,6 +94,10 @@ private:
     // A press that moves the page of a tab: the address bar's own Reload,
     // or Home, Back and Forward, where the tab's page turns empty or not.
     enum Navigation { ReloadInBar, HomeToEmpty, BackToEmpty, ForwardFromEmpty };
+    // The person's own ways to an empty page other than Home and Back: an
+    // empty page's address typed in the address bar, then Enter or Go; Stop
+    // while a new tab's first page is on its way.
+    enum EmptyRoad { BlankEntered, BlankGo, StopFirstLoad };
     // Grids of spaces, named column by column, each column top to bottom.
     enum Shape { TwoColumns, TwoRows, RightColumnOfRows, LeftColumnOfRows };
     enum Road {
@@ -1612,6 +1621,235 @@ void SpaceKeysTest::goOpensTypedAddress()
     pressAndRelease(go);
     QTRY_COMPARE_WITH_TIMEOUT(view->url(), typed, 10000);
     QVERIFY(m_server.hasRequest(typed.path().toLatin1()));
+    QCOMPARE(window->tabWidget(), left);
+}
+
+void SpaceKeysTest::emptyPageOfThePersonHasKeysInItsBar_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<bool>("toolBar");
+    QTest::addColumn<bool>("otherCurrent");
+    for (const bool toolBar : { true, false }) {
+        const char *layout = toolBar ? "tool bar" : "floating button";
+        QTest::addRow("about:blank typed, then Enter, %s", layout)
+            << int(BlankEntered) << toolBar << false;
+        QTest::addRow("about:blank typed, then Go, %s", layout) << int(BlankGo) << toolBar << false;
+        for (const bool otherCurrent : { false, true }) {
+            QTest::addRow("Stop during a new tab's first load, %s%s", layout,
+                otherCurrent ? ", the other space current" : "")
+                << int(StopFirstLoad) << toolBar << otherCurrent;
+        }
+    }
+}
+
+// An empty page the person reached by typing its address or by stopping a
+// new tab's first page has the keys in its address bar, as Home and Back to
+// an empty page do: the address typed next goes there and Enter opens it.
+void SpaceKeysTest::emptyPageOfThePersonHasKeysInItsBar()
+{
+    QFETCH(int, road);
+    QFETCH(bool, toolBar);
+    QFETCH(bool, otherCurrent);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    const QUrl blank(QStringLiteral("about:blank"));
+    Kv::TabbedWebView *otherPage = right->webTab()->webView();
+    QVERIFY(loadAndWait(otherPage, m_server.url(QStringLiteral("/right"))));
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    // A page whose link, over its top, opens a page that stays on its way
+    // in a new tab.
+    const QByteArray row = QByteArray::number(++m_pressRow);
+    const QByteArray slow = "/slownew" + row;
+    const QByteArray link = "<a href='" + slow + "' target='_blank'>slow</a>";
+    m_server.setRoute("/opens" + row,
+        "<html><head><title>Opens</title><style>body { margin: 0 } a { position: absolute;"
+        " display: block; left: 0; top: 0; width: 300px; height: 100px }</style></head><body>"
+            + link + "</body></html>");
+    m_server.hold(slow);
+    const auto releaseSlow = qScopeGuard([&] { m_server.release(slow); });
+    QVERIFY(loadAndWait(view,
+        road == StopFirstLoad ? m_server.url(QString::fromLatin1("/opens" + row))
+                              : m_server.url(QStringLiteral("/left1"))));
+    QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+    QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(400, 200));
+    QVERIFY2(waitFor([&] {
+        return window->tabWidget() == left && view->isAncestorOf(QApplication::focusWidget());
+    }),
+        focusName());
+
+    if (road == StopFirstLoad) {
+        const QPoint onLink(100, 50);
+        QTest::mouseMove(view->inputWidget(), onLink);
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, onLink);
+        QVERIFY(waitFor([&] { return left->count() == 2 && left->webTab() != tab; }));
+        tab = left->webTab();
+        view = tab->webView();
+        QVERIFY(m_server.waitForRequest(slow));
+        if (otherCurrent) {
+            QTest::mouseClick(otherPage->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+            QVERIFY2(waitFor([&] { return window->tabWidget() == right && hasKeys(right); }),
+                focusName());
+        }
+    }
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    if (road == StopFirstLoad) {
+        QPointer<QAbstractButton> stop;
+        QVERIFY(waitFor([&] {
+            stop = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-stop"));
+            return stop && stop->isVisible() && view->isLoading();
+        }));
+        QCOMPARE(widgetUnderMiddle(stop), static_cast<QWidget *>(stop.data()));
+        pressAndRelease(stop);
+        QVERIFY(waitFor([&] { return !view->isLoading(); }));
+        // Nothing came: the tab shows no page.
+        QCOMPARE(view->history()->count(), 0);
+    } else {
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QVERIFY2(
+            waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }), focusName());
+        bar->selectAll();
+        QTest::keyClicks(bar, blank.toString());
+        if (road == BlankEntered) {
+            QTest::keyClick(bar, Qt::Key_Return);
+        } else {
+            QPointer<QAbstractButton> go
+                = bar->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-go"));
+            QVERIFY(go);
+            QVERIFY(waitFor([&] { return go->isVisible(); }));
+            QCOMPARE(widgetUnderMiddle(go), static_cast<QWidget *>(go.data()));
+            pressAndRelease(go);
+        }
+        QVERIFY(waitForSignalCount(loads, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), blank, 10000);
+    }
+
+    QVERIFY2(waitFor([&] { return bar->hasFocus(); }),
+        qPrintable(QStringLiteral("the keys are to be in the address bar of the left space's "
+                                  "empty tab, but are in %1")
+                       .arg(QLatin1String(focusName()))));
+    QCOMPARE(window->tabWidget(), left);
+    // An address typed opens in the tab.
+    const QUrl typed = m_server.url(QStringLiteral("/typed"));
+    QTest::keyClicks(QApplication::focusWidget(), typed.toString());
+    QCOMPARE(bar->text(), typed.toString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), typed, 10000);
+    QCOMPARE(right->count(), 2);
+}
+
+// The person's Home hands the keys between the tab's page and its address
+// bar only: keys they took elsewhere meanwhile (the find bar, opened while
+// the page was on its way) stay there when the page comes.
+void SpaceKeysTest::keysOutsideTheTabStayAsHomeComes()
+{
+    setToolBarMode(true);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/left1"))));
+    const QByteArray path = "/slowhome" + QByteArray::number(++m_pressRow);
+    const QUrl home = m_server.url(QString::fromLatin1(path));
+    left->setHomeUrl(home.toString());
+    QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+    QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY2(waitFor([&] {
+        return window->tabWidget() == left && view->isAncestorOf(QApplication::focusWidget());
+    }),
+        focusName());
+
+    QPointer<QAbstractButton> button
+        = left->findChild<QAbstractButton *>(QStringLiteral("navigation-button-home"));
+    QVERIFY(button);
+    QVERIFY(waitFor([&] { return button->isVisible(); }));
+    QCOMPARE(widgetUnderMiddle(button), static_cast<QWidget *>(button.data()));
+    m_server.hold(path);
+    const auto releaseHome = qScopeGuard([&] { m_server.release(path); });
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    pressAndRelease(button);
+    QVERIFY(m_server.waitForRequest(path));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QPointer<Kv::SearchToolBar> find;
+    QVERIFY2(waitFor([&] {
+        find = tab->findChild<Kv::SearchToolBar *>();
+        return find && find->isVisible() && find->searchLine()->hasFocus();
+    }),
+        focusName());
+    QTest::keyClicks(find->searchLine(), QStringLiteral("pa"));
+    m_server.release(path);
+    QVERIFY(waitForSignalCount(loads, 1));
+    QCOMPARE(view->url(), home);
+    // The keys settle once the events of the load are through.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(find && find->searchLine()->hasFocus(),
+        qPrintable(QStringLiteral("the keys are to stay in the find bar, but are in %1")
+                       .arg(QLatin1String(focusName()))));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ge"));
+    QCOMPARE(find->searchLine()->text(), QStringLiteral("page"));
+    QCOMPARE(window->tabWidget(), left);
+}
+
+// Once the page Home brought has come, the keys are the person's again: the
+// address bar clicked (nothing typed) keeps them when the page then goes
+// elsewhere by itself.
+void SpaceKeysTest::barClickedAfterHomeCameKeepsTheKeys()
+{
+    setToolBarMode(true);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/left1"))));
+    const QUrl home = m_server.url(QStringLiteral("/home"));
+    left->setHomeUrl(home.toString());
+    QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+    QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY2(waitFor([&] {
+        return window->tabWidget() == left && view->isAncestorOf(QApplication::focusWidget());
+    }),
+        focusName());
+
+    QPointer<QAbstractButton> button
+        = left->findChild<QAbstractButton *>(QStringLiteral("navigation-button-home"));
+    QVERIFY(button);
+    QVERIFY(waitFor([&] { return button->isVisible(); }));
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    pressAndRelease(button);
+    QVERIFY(waitForSignalCount(loads, 1));
+    QCOMPARE(view->url(), home);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(view->isAncestorOf(QApplication::focusWidget()), focusName());
+
+    Kv::AddressBar *bar = tab->addressBar();
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY2(waitFor([&] { return bar->hasFocus(); }), focusName());
+    const QUrl next = m_server.url(QStringLiteral("/left2"));
+    evaluate(view,
+        QStringLiteral("setTimeout(function() { location.href = '%1'; }, 0)").arg(next.toString()));
+    QVERIFY(waitForSignalCount(loads, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), next, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(bar->hasFocus(),
+        qPrintable(QStringLiteral("the keys are to stay in the address bar, but are in %1")
+                       .arg(QLatin1String(focusName()))));
     QCOMPARE(window->tabWidget(), left);
 }
 

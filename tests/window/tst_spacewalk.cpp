@@ -56,9 +56,10 @@ using Kv::WebTab;
 //     page, Back and Home move its tab, a manager opens in it). The address
 //     bar's own Reload, Stop and Go, which lie in a field that takes the
 //     keys, hand them to the front tab as the other controls do;
-// (f) where the person's Home, Back or Forward lands decides where the keys
-//     are: a tab turned to an empty page has them in its address bar, one
-//     that leaves an empty page for a page has them in that page.
+// (f) where the person's Home, Back, Forward or typed address lands decides
+//     where the keys are: a tab turned to an empty page has them in its
+//     address bar, one that leaves an empty page for a page has them in that
+//     page.
 //
 // A failure names the seed and the steps so far. KELVRA_SPACE_WALK="<seed>
 // [<steps>]" walks that seed alone (in both layouts), for as many steps;
@@ -203,6 +204,7 @@ private:
     QStringList m_steps;
     QMap<QString, int> m_pressed;
     int m_homePresses = 0;
+    int m_goPresses = 0;
     // Whether the next Home goes to an empty home page, when a gesture
     // chose it; otherwise every other Home does.
     std::optional<bool> m_emptyHome;
@@ -268,6 +270,7 @@ void SpaceWalkTest::walk()
     m_steps.clear();
     m_pressed.clear();
     m_homePresses = 0;
+    m_goPresses = 0;
     m_emptyHome.reset();
     m_toolBar = toolBar;
     setToolBarMode(toolBar);
@@ -1186,10 +1189,12 @@ void SpaceWalkTest::addressBarPress(Expected &expected)
             return QString();
         };
     } else {
-        // An address typed into the bar, then Go.
-        const QUrl typed = newPage();
+        // An address typed into the bar, then Go: every other one an empty
+        // page's, which keeps the keys in the bar.
+        const bool typesBlank = m_goPresses++ % 2 == 1;
+        const QUrl typed = typesBlank ? QUrl(QStringLiteral("about:blank")) : newPage();
         note(QStringLiteral("%1 typed in the address bar of %2 of %3, then Go")
-                 .arg(typed.path(), tab, spaceName(space)));
+                 .arg(typesBlank ? typed.toString() : typed.path(), tab, spaceName(space)));
         QVERIFY(activate(window));
         QTest::mouseClick(
             bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 3, bar->height() / 2));
@@ -1206,7 +1211,7 @@ void SpaceWalkTest::addressBarPress(Expected &expected)
             return;
         }
         pressAndRelease(go);
-        expected.keys = Keys::Page;
+        expected.keys = typesBlank ? Keys::AddressBar : Keys::Page;
         expected.effect = [front, typed, tab] {
             if (front && front->url() != typed)
                 return QStringLiteral("%1 shows %2, not %3")
