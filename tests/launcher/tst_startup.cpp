@@ -62,6 +62,7 @@ private:
     // Prepares the profile so that a start shows the box; false when the
     // test knows no way to.
     bool prepare(StartupBox box, QStringList &arguments);
+    void servesAndTakesAHandOver(const QList<QPair<QString, QString>> &environment);
 
     std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<HttpServer> m_server;
@@ -482,17 +483,10 @@ void StartupTest::burstWhileTheTempFolderGoes()
     QVERIFY2(unaccounted.isEmpty(), qPrintable(unaccounted.join(QLatin1Char('\n'))));
 }
 
-void StartupTest::handOverWithALongTempFolder()
+// A browser started with the environment serves, and a later start with
+// the same environment hands its address over to it and ends.
+void StartupTest::servesAndTakesAHandOver(const QList<QPair<QString, QString>> &environment)
 {
-    // A temporary folder of a hundred characters or more: the instance
-    // server's socket lies deeper than a socket's address reaches by its
-    // path. The browser serves all the same, and a later start hands its
-    // address over.
-    QString temp = m_profile->root() + QStringLiteral("/a-longer-temporary-folder-");
-    temp += QString(qMax(0, 100 - temp.size()), QLatin1Char('x'));
-    QVERIFY(QDir().mkpath(temp));
-    const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
-
     QProcess *primary
         = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
             QProcess::SeparateChannels, environment);
@@ -508,6 +502,20 @@ void StartupTest::handOverWithALongTempFolder()
     QCOMPARE(primary->state(), QProcess::Running);
 }
 
+void StartupTest::handOverWithALongTempFolder()
+{
+    // A temporary folder of a hundred characters or more: the instance
+    // server's socket lies deeper than a socket's address reaches by its
+    // path. The browser serves all the same, and a later start hands its
+    // address over.
+    QString temp = m_profile->root() + QStringLiteral("/a-longer-temporary-folder-");
+    temp += QString(qMax(0, 100 - temp.size()), QLatin1Char('x'));
+    QVERIFY(QDir().mkpath(temp));
+    const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
+
+    servesAndTakesAHandOver(environment);
+}
+
 void StartupTest::unwritableTempFolderGivesWay()
 {
     // A temporary folder that is there but cannot be written to is treated
@@ -521,19 +529,9 @@ void StartupTest::unwritableTempFolderGivesWay()
     const auto unbound = qScopeGuard([this] { m_processes.setBoundByModes(false); });
     const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
 
-    QProcess *primary
-        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
-            QProcess::SeparateChannels, environment);
-    QVERIFY2(
-        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
-    QProcess *sender
-        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() },
-            QProcess::SeparateChannels, environment);
-    QVERIFY(BrowserProcesses::waitForExit(sender, 45000));
-    QVERIFY2(sender->exitStatus() == QProcess::NormalExit && sender->exitCode() == 0,
-        sender->readAllStandardError().constData());
-    QVERIFY(m_server->waitForRequest("/handed", 30000));
-    QCOMPARE(primary->state(), QProcess::Running);
+    servesAndTakesAHandOver(environment);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QDir(temp).isEmpty());
 }
 
