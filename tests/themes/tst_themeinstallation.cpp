@@ -93,7 +93,7 @@ void ThemeInstallationTest::firstStart()
     // No staging folder is left behind.
     QCOMPARE(QDir(themes()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
 
-    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 58);
+    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 59);
     QVERIFY(!Kv::Settings().contains("Themes/currentTheme"));
     QVERIFY(!Kv::Settings().contains("Themes/lightness"));
 
@@ -141,7 +141,7 @@ void ThemeInstallationTest::olderThemesAreReplaced_data()
     QTest::addColumn<QString>("expectedCurrent");
 
     QTest::newRow("between 11 and 52") << QVariant(30) << "tumbra-theme";
-    QTest::newRow("the version before") << QVariant(57) << "tumbra-theme";
+    QTest::newRow("the version before") << QVariant(58) << "tumbra-theme";
     QTest::newRow("10 or less") << QVariant(10) << "kelvra-default";
     QTest::newRow("absent") << QVariant() << "kelvra-default";
 }
@@ -164,7 +164,7 @@ void ThemeInstallationTest::olderThemesAreReplaced()
     waitForThemes();
 
     QVERIFY(!read(themes() + "tumbra-theme/main.kss").contains("#local"));
-    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 58);
+    QCOMPARE(setting("Themes/defaultThemeVersion").toInt(), 59);
     QCOMPARE(setting("Themes/currentTheme").toString(), expectedCurrent);
     QCOMPARE(QFile::exists(themes() + "kelvra-flat-red"), expectedCurrent == "tumbra-theme");
     QCOMPARE(QIcon::themeName(), QStringLiteral("light"));
