@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -1137,11 +1138,13 @@ void SingleApplicationTest::ownBlockKnownThroughAnotherMapping()
     QSharedMemory again;
     again.setNativeKey(d->m_memory->nativeKey());
     QVERIFY(again.attach());
-    QSharedMemory other(QStringLiteral("another block %1").arg(QCoreApplication::applicationPid()));
-    QVERIFY2(other.create(sizeof(Block)), qPrintable(other.errorString()));
+    // Another block of the same shape, made where no other program's key
+    // can lead: a system key of its own could be one another program holds.
+    Block other;
+    std::memset(static_cast<void *>(&other), 0, sizeof other);
     const quint8 before = own->reserved[0];
     QVERIFY(SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(again.data())));
-    QVERIFY(!SingleApplicationPrivate::sameBlock(own, static_cast<Block *>(other.data())));
+    QVERIFY(!SingleApplicationPrivate::sameBlock(own, &other));
     QCOMPARE(own->reserved[0], before);
     QCOMPARE(static_cast<Block *>(again.data())->reserved[0], before);
 }
