@@ -96,15 +96,17 @@ WebTab::WebTab(TabWidget *tabWidget)
     });
     // The person's Back and Forward, as Home below: the keys follow where
     // they land.
-    connect(m_webView, &WebView::steppedInHistory, this, [this] {
+    connect(m_webView, &WebView::steppedInHistory, this, [this](const QUrl &to) {
         m_keysFollowLoad = true;
         m_keysFollowToEmptyOnly = false;
+        m_keysFollowTo = to;
     });
     // An address the person gave, or their Stop, has the keys in the page
     // already: they follow only to the bar of an empty page.
     connect(m_webView, &WebView::personLoadedOrStopped, this, [this] {
         m_keysFollowLoad = true;
         m_keysFollowToEmptyOnly = true;
+        m_keysFollowTo.clear();
     });
     connect(m_webView, &QWebEngineView::urlChanged, this, [this] { keysFollowLoad(false); });
     connect(m_webView, &QWebEngineView::loadFinished, this, [this] { keysFollowLoad(true); });
@@ -1170,14 +1172,24 @@ void WebTab::sGoHome()
 {
     if (!m_tabWidget)
         return;
+    const QUrl home = m_tabWidget->homeUrl();
     m_keysFollowLoad = true;
     m_keysFollowToEmptyOnly = false;
-    m_webView->load(m_tabWidget->homeUrl());
+    m_keysFollowTo = home;
+    m_webView->load(home);
 }
 
 void WebTab::keysFollowLoad(bool arrived)
 {
     if (!m_keysFollowLoad)
+        return;
+    // A load of the empty page the tab still shows (its first one, begun
+    // as the tab showed; a reload) may end only after the person went
+    // elsewhere: the page they went to is still on its way, and the keys
+    // wait for it.
+    const QUrl blank(QStringLiteral("about:blank"));
+    if (!m_keysFollowTo.isEmpty() && m_keysFollowTo != blank && isBlank()
+        && url() != m_keysFollowTo)
         return;
     if (arrived)
         m_keysFollowLoad = false;

@@ -281,6 +281,9 @@ private:
     // The keys follow only onto an empty page (after a typed address or
     // Stop, which left them in the page).
     bool m_keysFollowToEmptyOnly = false;
+    // Where the person's Home, Back or Forward goes; empty when not known
+    // (a typed address, Stop).
+    QUrl m_keysFollowTo;
     // The address the last load ended at with no page ever shown in the
     // tab (its first page stopped on its way); empty otherwise.
     QUrl m_endedEmptyAt;

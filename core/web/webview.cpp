@@ -500,7 +500,7 @@ void WebView::back()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoBack())
         return;
-    emit steppedInHistory();
+    emit steppedInHistory(history->backItem().url());
     history->back();
     emit urlChanged(url());
 }
@@ -510,7 +510,7 @@ void WebView::forward()
     QWebEngineHistory *history = QWebEngineView::history();
     if (!history->canGoForward())
         return;
-    emit steppedInHistory();
+    emit steppedInHistory(history->forwardItem().url());
     history->forward();
     emit urlChanged(url());
 }

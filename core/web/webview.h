@@ -111,9 +111,10 @@ Q_SIGNALS:
     void zoomLevelChanged(int level);
     void showNotification(QWidget *notification);
     void backgroundActivityChanged(bool activity);
-    // back() or forward() was asked for: the person's, from a control, a
-    // menu or a mouse button. A page that walks its own history says nothing.
-    void steppedInHistory();
+    // back() or forward() was asked for, to the page at address to: the
+    // person's, from a control, a menu or a mouse button. A page that walks
+    // its own history says nothing.
+    void steppedInHistory(const QUrl &to);
     // The person gave the view an address (TabbedWebView::userLoadAction) or
     // stopped the page on its way. A page that loads another by itself says
     // nothing.

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void pressedNavigationLeavesKeysWithTheTab();
     void typedAddressKeepsTheKeys_data();
     void typedAddressKeepsTheKeys();
+    void homeFromEmptyPageOutlivesItsLoad_data();
+    void homeFromEmptyPageOutlivesItsLoad();
     void pageGoingByItselfLeavesTheKeys_data();
     void pageGoingByItselfLeavesTheKeys();
     void activatedAddBookmarkStoresItsSpacesPage_data();
@@ -1452,6 +1454,75 @@ void SpaceKeysTest::typedAddressKeepsTheKeys()
     QCoreApplication::processEvents();
     QVERIFY2(bar->hasFocus(), focusName());
     QCOMPARE(window->tabWidget(), left);
+}
+
+void SpaceKeysTest::homeFromEmptyPageOutlivesItsLoad_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("the empty page's load ends after Home") << true;
+    QTest::newRow("the empty page's load is given up after Home") << false;
+}
+
+// A load of the empty page a tab shows (a new tab's first one, a reload)
+// may end only after the person's Home, on a busy machine: that end is not
+// the home page come, and the keys go from the address bar to the home page
+// when it does come.
+void SpaceKeysTest::homeFromEmptyPageOutlivesItsLoad()
+{
+    QFETCH(bool, ok);
+    setToolBarMode(true);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    const QUrl blank(QStringLiteral("about:blank"));
+    QVERIFY(loadAndWait(view, blank));
+    const QByteArray path = "/slowhome" + QByteArray::number(++m_pressRow);
+    m_server.setRoute(path,
+        "<html><head><title>home</title><script>window.keys = '';"
+        "addEventListener('keydown', function(e) { keys += e.key; });</script></head>"
+        "<body>home</body></html>");
+    const QUrl home = m_server.url(QString::fromLatin1(path));
+    left->setHomeUrl(home.toString());
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }),
+        focusName());
+
+    QPointer<QAbstractButton> button
+        = left->findChild<QAbstractButton *>(QStringLiteral("navigation-button-home"));
+    QVERIFY(button);
+    QVERIFY(waitFor([&] { return button->isVisible(); }));
+    QCOMPARE(widgetUnderMiddle(button), static_cast<QWidget *>(button.data()));
+    m_server.hold(path);
+    const auto releaseHome = qScopeGuard([&] { m_server.release(path); });
+    pressAndRelease(button);
+    QVERIFY(m_server.waitForRequest(path));
+    // The engine reports the end of the empty page's load late, as the
+    // home page is still on its way.
+    QCOMPARE(view->url(), blank);
+    emit view->loadFinished(ok);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(bar->hasFocus(), focusName());
+
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    m_server.release(path);
+    QVERIFY(waitForSignalCount(loads, 1));
+    QCOMPARE(view->url(), home);
+    QVERIFY2(waitFor([&] { return view->isAncestorOf(QApplication::focusWidget()); }),
+        qPrintable(QStringLiteral("the keys are to be in the home page of the left space's tab, "
+                                  "but are in %1")
+                       .arg(QLatin1String(focusName()))));
+    QCOMPARE(window->tabWidget(), left);
+    // A key reaches the page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(view, QStringLiteral("keys")).toString(), QStringLiteral("q"), 10000);
 }
 
 void SpaceKeysTest::pageGoingByItselfLeavesTheKeys_data()
