@@ -74,13 +74,14 @@ StoredHistory storedHistory(const QByteArray &data)
     return StoredHistory::Damaged;
 }
 
-// How long a click waits for the page to tell whether it lies on a link.
-// A page answers within milliseconds, or within a second or two while the
-// tabs opened before load and the machine is busy: all that time the page
-// could not have handled the click itself either. One that does not answer
-// at all (a document gone with the question) gets the click itself after
-// this time.
-constexpr int linkAnswerLimitMs = 10000;
+// How often a click that waits for the page to tell whether it lies on a
+// link looks whether that answer can still come. A page answers within
+// milliseconds, or within seconds while the tabs opened before load and the
+// machine is busy: all that time the page could not have handled the click
+// itself either, so the click waits on as long as the page still shows the
+// document it was made on. Only a document that went away with the question
+// may never answer; the page gets the click then.
+constexpr int linkAnswerCheckMs = 10000;
 
 } // namespace
 
@@ -108,8 +109,9 @@ WebView::WebView(QWidget *parent)
     m_zoomLabelTimer = new QTimer(this);
 
     m_questionTimer = new QTimer(this);
+    m_questionTimer->setObjectName(QStringLiteral("webview-linkanswertimer"));
     m_questionTimer->setSingleShot(true);
-    m_questionTimer->setInterval(linkAnswerLimitMs);
+    m_questionTimer->setInterval(linkAnswerCheckMs);
     connect(m_questionTimer, &QTimer::timeout, this, &WebView::linkQuestionExpired);
 }
 
@@ -158,6 +160,11 @@ void WebView::setPage(WebPage *page)
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
         if (page == m_page)
             dropHeldInput("the page's process ended");
+    });
+    // A new document may not answer the questions about the last one.
+    connect(page, &QWebEnginePage::loadStarted, this, [this, page] {
+        if (page == m_page)
+            ++m_loadCount;
     });
     // A document that moved to another process took its questions along.
     connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this, page] {
@@ -875,6 +882,7 @@ void WebView::askForLink(QMouseEvent *event)
 {
     m_question = std::make_unique<QMouseEvent>(*event);
     const quint64 question = ++m_questionCount;
+    m_questionLoad = m_loadCount;
     m_questionTimer->start();
     QPointer<WebView> self(this);
     m_page->hitTestContent(
@@ -909,13 +917,21 @@ void WebView::linkQuestionExpired()
 {
     if (!m_question)
         return;
+    if (m_loadCount == m_questionLoad) {
+        // A slow page still answers, and whatever the click does then comes
+        // in its place among the input that followed it. Handing the click
+        // to the page now would let it act on a press the view may take,
+        // such as dragging the link with the moves held after it.
+        m_questionTimer->start();
+        return;
+    }
     const std::unique_ptr<QMouseEvent> asked = std::move(m_question);
     QPointer<WebView> self(this);
     if (asked->type() == QEvent::MouseButtonPress) {
         // The page decides itself what the click does, as it would without
         // the view; a late answer is no longer taken.
-        qCInfo(lcWebView) << "The page did not tell in time whether a click lies on a link; it"
-                             " gets the click";
+        qCInfo(lcWebView) << "The page left the document of a click before it told whether the"
+                             " click lies on a link; it gets the click";
         passToPage(asked.get());
     } else {
         // The press's link is known: it opens.

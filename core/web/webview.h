@@ -229,6 +229,10 @@ private:
     // that came after it.
     std::unique_ptr<QMouseEvent> m_question;
     quint64 m_questionCount = 0;
+    // Counts the loads the page started, and the count when the question
+    // was asked: an answer about a document the page left may never come.
+    quint64 m_loadCount = 0;
+    quint64 m_questionLoad = 0;
     QTimer *m_questionTimer = nullptr;
     std::deque<std::unique_ptr<QMouseEvent>> m_heldInput;
     // A held event on its way to the page, which the filter lets pass.

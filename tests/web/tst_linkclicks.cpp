@@ -11,6 +11,11 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -109,6 +114,8 @@ private Q_SLOTS:
     void fastClicks();
     void generatedRoads_data();
     void generatedRoads();
+    void slowAnswer_data();
+    void slowAnswer();
 
 private:
     Kv::TabWidget *tabs() const { return Kv::Application::instance()->getWindow()->tabWidget(); }
@@ -133,8 +140,10 @@ private:
         Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     // Runs the gestures in one burst and checks what came of them: one
     // background tab per click on a link, in the order of the clicks, and
-    // each other press at the page.
-    void checkBurst(const QVector<Gesture> &gestures, const QString &road);
+    // each other press at the page. `posted` runs once all events are
+    // posted, before anything is checked.
+    void checkBurst(const QVector<Gesture> &gestures, const QString &road,
+        const std::function<void()> &posted = {});
 
     HttpServer m_server;
     Kv::WebTab *m_tab = nullptr;
@@ -497,7 +506,8 @@ void LinkClicksTest::post(const Gesture &gesture)
     }
 }
 
-void LinkClicksTest::checkBurst(const QVector<Gesture> &gestures, const QString &road)
+void LinkClicksTest::checkBurst(
+    const QVector<Gesture> &gestures, const QString &road, const std::function<void()> &posted)
 {
     QStringList expectedTabs;
     QStringList expectedPresses;
@@ -543,6 +553,8 @@ void LinkClicksTest::checkBurst(const QVector<Gesture> &gestures, const QString 
     const QPoint last(linkWidth + 77, 5);
     postMouse(QEvent::MouseMove, last, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     const QString lastMove = QStringLiteral("%1,%2").arg(last.x()).arg(last.y());
+    if (posted)
+        posted();
     const auto report = [&] {
         return QStringLiteral("%1\nopened %2 tabs: %3\nexpected %4: %5")
             .arg(road)
@@ -684,6 +696,56 @@ void LinkClicksTest::generatedRoads()
     }
     checkBurst(gestures,
         QStringLiteral("seed %1, steps:\n  %2").arg(seed).arg(steps.join(QStringLiteral("\n  "))));
+}
+
+void LinkClicksTest::slowAnswer_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("modifiers");
+
+    const int middle = Qt::MiddleButton;
+    const int left = Qt::LeftButton;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("middle click") << int(Gesture::Click) << middle << 0;
+    QTest::newRow("ctrl click") << int(Gesture::Click) << left << ctrl;
+    QTest::newRow("middle double click") << int(Gesture::DoubleClick) << middle << 0;
+    // The page would drag the link if it had the press.
+    QTest::newRow("ctrl press, release on another link")
+        << int(Gesture::ReleaseElsewhere) << left << ctrl;
+}
+
+// A page that answers only after the view looked whether the answer can
+// still come: the click waits for it all the same, and the page gets
+// neither the press nor the input after it before then.
+void LinkClicksTest::slowAnswer()
+{
+    QFETCH(int, kind);
+    QFETCH(int, button);
+    QFETCH(int, modifiers);
+    QVERIFY(loadManyLinks());
+
+    auto *wait = view()->findChild<QTimer *>(QStringLiteral("webview-linkanswertimer"));
+    QVERIFY(wait);
+    const int interval = wait->interval();
+    const auto restore = qScopeGuard([&] { wait->setInterval(interval); });
+    wait->setInterval(1);
+    QSignalSpy looks(wait, &QTimer::timeout);
+
+    // The page runs nothing else until the server answers its request.
+    m_server.hold("/busy");
+    const auto release = qScopeGuard([this] { m_server.release("/busy"); });
+    view()->page()->runJavaScript(
+        QStringLiteral("var busy = new XMLHttpRequest();"
+                       " busy.open('GET', '/busy', false); busy.send();"));
+    QVERIFY(waitFor([this] { return m_server.hasRequest("/busy"); }));
+
+    Gesture gesture { Gesture::Kind(kind), Qt::MouseButton(button),
+        Qt::KeyboardModifiers(modifiers), 4, 14 };
+    checkBurst({ gesture }, gesture.describe(), [&] {
+        QVERIFY(waitFor([&] { return !looks.isEmpty(); }));
+        m_server.release("/busy");
+    });
 }
 
 KV_WEB_TEST_MAIN(LinkClicksTest)
