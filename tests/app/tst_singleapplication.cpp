@@ -1462,6 +1462,9 @@ void SingleApplicationTest::serverWithoutProc()
 {
     // Where nothing is mounted on /proc, the primary still listens and a
     // later start reaches it.
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("The address sanitizer's leak check reads /proc when a child ends");
+#endif
     if (!mountNamespaces())
         QSKIP("Needs mount namespaces of its own for the children (unshare --mount, as root),"
               " to hide /proc from them");
@@ -1480,7 +1483,7 @@ void SingleApplicationTest::serverWithoutProc()
     QVERIFY2(readLine(sender.get()) == QLatin1String("sent 1"),
         sender->readAllStandardError().constData());
     QVERIFY(waitForEnd(sender.get()));
-    QCOMPARE(sender->exitCode(), 0);
+    QVERIFY2(sender->exitCode() == 0, sender->readAllStandardError().constData());
     QVERIFY(signalChild(primary.get()));
     QVERIFY(waitForEnd(primary.get()));
     const QByteArray errors = primary->readAllStandardError();
