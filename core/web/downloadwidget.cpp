@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -22,6 +23,8 @@
 namespace Kv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDownload, "kelvra.web.download")
 
 // Targets of rows that are still running. Two downloads of the same name that
 // start before either file exists must not get the same target.
@@ -58,15 +61,53 @@ QString uniqueTarget(const QString &path)
     }
 }
 
-// The file name a server suggested, reduced to one plain name: any folder
-// part is dropped so that a download never lands outside its folder.
+// The file name a server suggested, reduced to one plain name: only what
+// follows the last folder separator counts (either kind, whatever the
+// system's), so that a download never lands outside its folder, and control
+// characters and line breaks become "_", so that the name reads as one line
+// in the list, the dialog and a file manager.
 QString safeFileName(const QString &suggested)
 {
-    QString name = QFileInfo(suggested).fileName();
-    name.remove(QLatin1Char('\\'));
+    const int separator
+        = qMax(suggested.lastIndexOf(QLatin1Char('/')), suggested.lastIndexOf(QLatin1Char('\\')));
+    QString name = suggested.mid(separator + 1);
+    for (QChar &c : name) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            c = QLatin1Char('_');
+            break;
+        default:
+            break;
+        }
+    }
     if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("download");
     return name;
+}
+
+// The folder downloads go to: the one chosen on the download preferences,
+// else the platform's download folder, else the home folder. A chosen
+// folder that is not an existing folder named by its full path (an empty
+// text, a folder that is gone) gives way to the platform's with a warning,
+// never to the program's current folder.
+QString downloadFolder(const QVariant &chosen)
+{
+    const QString platform = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (chosen.isValid()) {
+        const QString path = chosen.toString();
+        if (QDir::isAbsolutePath(path) && QFileInfo(path).isDir())
+            return QDir(path).absolutePath();
+        qCWarning(lcDownload) << "The download folder" << path
+                              << "is not an existing folder; downloads go to" << platform;
+    }
+    // A new account may have no download folder yet.
+    if (!platform.isEmpty() && (QFileInfo(platform).isDir() || QDir().mkpath(platform)))
+        return QDir(platform).absolutePath();
+    qCWarning(lcDownload) << "The platform's download folder" << platform
+                          << "cannot be made; downloads go to the home folder";
+    return QDir::homePath();
 }
 
 } // namespace
@@ -163,18 +204,18 @@ bool DownloadWidget::getFileName(bool ask)
     // while the key is absent).
     const bool alwaysAsk = settings.value(QStringLiteral("alwaysAsk"), true).toBool();
 
-    QString defaultFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QDir suggestedFolder = m_fileInfo.absoluteDir();
-    if (!m_fileInfo.filePath().isEmpty() && suggestedFolder.exists())
-        defaultFolder = suggestedFolder.absolutePath();
-
-    QString folder = settings.value(QStringLiteral("downloadDirectory"), defaultFolder).toString();
+    // The folder is the download folder alone: the engine's suggested path
+    // is that folder joined with the server's name, so its folder part is
+    // the server's to choose (a parent folder, any absolute path).
+    const QString folder = downloadFolder(settings.value(QStringLiteral("downloadDirectory")));
     settings.endGroup();
-    if (!folder.isEmpty())
-        folder.append(QLatin1Char('/'));
 
-    const QString suggested
-        = QFileInfo(folder + safeFileName(m_fileInfo.fileName())).absoluteFilePath();
+    // The name as the server gave it, before the engine joined it to a folder
+    // (a name ".." would then read as the name of that folder's parent).
+    QString serverName = m_download ? m_download->suggestedFileName() : QString();
+    if (serverName.isEmpty())
+        serverName = m_fileInfo.fileName();
+    const QString suggested = QDir(folder).absoluteFilePath(safeFileName(serverName));
 
     QString file;
     if (ask || alwaysAsk) {

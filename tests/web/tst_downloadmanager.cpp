@@ -11,11 +11,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -80,6 +84,8 @@ private Q_SLOTS:
     void cleanupAroundARunningDownload();
     void declinedDialog_data();
     void declinedDialog();
+    void serverNameStaysInFolder_data();
+    void serverNameStaysInFolder();
 
 private:
     // The row of a new download; `statusSpy`, when given, receives a spy on
@@ -88,9 +94,18 @@ private:
         std::unique_ptr<QSignalSpy> *statusSpy = nullptr);
     void writeSettings(const QVariantHash &values);
     QVariant stored(const QString &key);
+    // The files in every folder a server's name could steer a download to.
+    QSet<QString> filesAround() const;
 
     QTemporaryDir m_dir;
     QString m_downloads;
+    // The platform's download folder, used while none was chosen.
+    QString m_platformDownloads;
+    // An existing folder outside both download folders.
+    QString m_elsewhere;
+    // A download folder chosen once that is no longer there.
+    QString m_gone;
+    QSet<QString> m_filesBefore;
     HttpServer m_server;
     QWebEngineProfile *m_profile = nullptr;
 };
@@ -110,6 +125,13 @@ void DownloadManagerTest::initTestCase()
     sneaky.headers = { { "Content-Disposition", "attachment; filename=\"../../outside.txt\"" } };
     m_server.setRoute("/sneaky", sneaky);
 
+    m_platformDownloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(!m_platformDownloads.isEmpty());
+    QVERIFY(QDir().mkpath(m_platformDownloads));
+    m_elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(m_elsewhere));
+    m_gone = m_dir.filePath(QStringLiteral("gone"));
+
     m_profile = new QWebEngineProfile(this);
 }
 
@@ -126,6 +148,28 @@ void DownloadManagerTest::cleanup()
 {
     QDir(m_downloads).removeRecursively();
     QDir().mkpath(m_downloads);
+    // Whatever a test wrote beside the download folders goes too.
+    if (!m_filesBefore.isEmpty()) {
+        for (const QString &file : filesAround() - m_filesBefore)
+            QFile::remove(file);
+        m_filesBefore.clear();
+    }
+    QDir(m_gone).removeRecursively();
+}
+
+QSet<QString> DownloadManagerTest::filesAround() const
+{
+    const QDir home = QDir::home();
+    const QStringList folders = { m_downloads, m_platformDownloads, m_elsewhere, m_dir.path(),
+        QDir(m_dir.path()).absoluteFilePath(QStringLiteral("..")), home.absolutePath(),
+        home.absoluteFilePath(QStringLiteral("..")), QDir::currentPath() };
+    QSet<QString> files;
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+        while (it.hasNext())
+            files.insert(QFileInfo(it.next()).absoluteFilePath());
+    }
+    return files;
 }
 
 void DownloadManagerTest::writeSettings(const QVariantHash &values)
@@ -574,6 +618,142 @@ void DownloadManagerTest::declinedDialog()
     QVERIFY(row->isStopEnabled());
     QVERIFY(!row->isFinished());
     QVERIFY(!QFile::exists(m_downloads + QStringLiteral("/report.txt")));
+    manager.hide();
+}
+
+// Whatever folder part or absolute path the server's name carries, and
+// whatever it holds between its letters, a download is saved under a plain
+// name in the download folder: the one chosen in the settings, else the
+// platform's. The Save dialog opens there, and accepting it as offered
+// (Enter) writes there; without the dialog the file goes there directly.
+void DownloadManagerTest::serverNameStaysInFolder_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("folderSetting"); // "absent", "written", "empty" or "missing"
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("name"); // the name the file gets
+
+    struct ServerName
+    {
+        const char *tag;
+        QByteArray disposition;
+        QString name;
+    };
+    const QList<ServerName> names = {
+        { "parent folders", "attachment; filename=\"../../x.txt\"", "x.txt" },
+        { "absolute path", "attachment; filename=\"" + m_elsewhere.toUtf8() + "/x.txt\"", "x.txt" },
+        { "backslashes", "attachment; filename*=UTF-8''..%5C..%5Cx.txt", "x.txt" },
+        { "dot dot", "attachment; filename=\"..\"", "download" },
+        { "line breaks", "attachment; filename*=UTF-8''a%0Ab%0D.txt", "a_b_.txt" },
+        { "other controls", "attachment; filename*=UTF-8''c%09d%7Fe%E2%80%A8f%E2%80%A9.txt",
+            "c_d_e_f_.txt" },
+        { "plain name", "attachment; filename=\"x.txt\"", "x.txt" },
+    };
+    const struct
+    {
+        bool dialog;
+        const char *folderSetting;
+    } roads[]
+        = { { true, "absent" }, { true, "written" }, { false, "absent" }, { false, "written" } };
+    for (const auto &road : roads) {
+        for (const ServerName &name : names) {
+            QTest::addRow("%s, folder %s: %s", road.dialog ? "dialog" : "no dialog",
+                road.folderSetting, name.tag)
+                << road.dialog << QString::fromLatin1(road.folderSetting) << name.disposition
+                << name.name;
+        }
+    }
+    // A download folder that is no folder gives way to the platform's, not
+    // to the program's current folder.
+    for (const char *folderSetting : { "empty", "missing" }) {
+        for (const ServerName &name : { names.at(0), names.constLast() }) {
+            QTest::addRow("no dialog, folder %s: %s", folderSetting, name.tag)
+                << false << QString::fromLatin1(folderSetting) << name.disposition << name.name;
+        }
+    }
+}
+
+void DownloadManagerTest::serverNameStaysInFolder()
+{
+    QFETCH(bool, dialog);
+    QFETCH(QString, folderSetting);
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, name);
+
+    const QByteArray body("the server's file\n");
+    HttpServer::Response file;
+    file.contentType = "application/octet-stream";
+    file.body = body;
+    file.headers = { { "Content-Disposition", disposition } };
+    m_server.setRoute("/named", file);
+
+    // As on a new profile: nothing chosen but what the row says.
+    Settings settings;
+    settings.remove(QStringLiteral("Download-Settings"));
+    if (!dialog)
+        settings.setValue(QStringLiteral("Download-Settings/alwaysAsk"), false);
+    QString folder = m_platformDownloads;
+    if (folderSetting == QLatin1String("written")) {
+        settings.setValue(QStringLiteral("Download-Settings/downloadDirectory"), m_downloads);
+        folder = m_downloads;
+    } else if (folderSetting == QLatin1String("empty")) {
+        settings.setValue(QStringLiteral("Download-Settings/downloadDirectory"), QString());
+    } else if (folderSetting == QLatin1String("missing")) {
+        settings.setValue(QStringLiteral("Download-Settings/downloadDirectory"), m_gone);
+    }
+    const QString expected = QDir(folder).absoluteFilePath(name);
+    m_filesBefore = filesAround();
+
+    // The dialog is answered as a person who presses Enter on what it offers;
+    // should it come back, it is declined.
+    int asked = 0;
+    QString dialogFolder;
+    QString offered;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!fileDialog)
+            return;
+        if (++asked > 1) {
+            fileDialog->reject();
+            return;
+        }
+        dialogFolder = fileDialog->directory().absolutePath();
+        offered = fileDialog->selectedFiles().value(0);
+        QTest::keyClick(fileDialog, Qt::Key_Return);
+    });
+    answer.start(50);
+
+    DownloadManager manager;
+    DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/named")));
+    answer.stop();
+    QVERIFY(row);
+    // The download ends before anything is judged, so that none outlives
+    // its row.
+    QVERIFY(waitFor(
+        [row] {
+            return row->downloadedSuccessfully()
+                || row->infoText().startsWith(QLatin1String("Download "));
+        },
+        20000));
+    QCOMPARE(asked, dialog ? 1 : 0);
+    if (dialog) {
+        QCOMPARE(dialogFolder, QDir(folder).absolutePath());
+        QCOMPARE(offered, expected);
+    }
+    QVERIFY2(row->downloadedSuccessfully(), qPrintable(row->infoText()));
+    QCOMPARE(row->fileInfo().absoluteFilePath(), expected);
+
+    QFile saved(expected);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), body);
+    // Nothing was written anywhere else.
+    const QSet<QString> added = filesAround() - m_filesBefore;
+    QStringList written = added.values();
+    written.sort();
+    QVERIFY2(added == QSet<QString> { expected },
+        qPrintable(QStringLiteral("written: ") + written.join(QStringLiteral(", "))));
+    QVERIFY2(!QFileInfo::exists(m_gone), "the folder that was gone was made");
     manager.hide();
 }
 

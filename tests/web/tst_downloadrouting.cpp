@@ -7,10 +7,14 @@
 #include "httpserver.h"
 #include "webtestapp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -27,9 +31,12 @@ class DownloadRoutingTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void downloadsToTheDownloadFolder();
+    void serverFolderOnANewProfile_data();
+    void serverFolderOnANewProfile();
 
 private:
     HttpServer m_server;
+    QTemporaryDir m_elsewhere;
 };
 
 void DownloadRoutingTest::initTestCase()
@@ -84,6 +91,72 @@ void DownloadRoutingTest::downloadsToTheDownloadFolder()
     }
     QCOMPARE(restarted.rows().at(1)->fileInfo().fileName(), secondName);
     restarted.hide();
+}
+
+// On a profile where nobody chose yet, a download asks for its file. The
+// dialog offers the download folder, whatever folder the server's name
+// points to, and Enter saves there.
+void DownloadRoutingTest::serverFolderOnANewProfile_data()
+{
+    QTest::addColumn<QByteArray>("serverName");
+    QTest::addColumn<QString>("pointedTo"); // where the server's name leads
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QTest::newRow("parent folders")
+        << QByteArray("../../x.txt") << QDir::cleanPath(folder + QStringLiteral("/../../x.txt"));
+    QTest::newRow("absolute path") << m_elsewhere.filePath(QStringLiteral("x.txt")).toUtf8()
+                                   << m_elsewhere.filePath(QStringLiteral("x.txt"));
+}
+
+void DownloadRoutingTest::serverFolderOnANewProfile()
+{
+    QFETCH(QByteArray, serverName);
+    QFETCH(QString, pointedTo);
+    QVERIFY(m_elsewhere.isValid());
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(folder));
+    const QString expected = QDir(folder).absoluteFilePath(QStringLiteral("x.txt"));
+    QFile::remove(expected);
+    m_server.setRoute("/named", attachment(serverName, "text/plain", "a page's file\n"));
+    Kv::Settings settings;
+    settings.remove(QStringLiteral("Download-Settings/alwaysAsk"));
+    settings.remove(QStringLiteral("Download-Settings/downloadDirectory"));
+
+    // Enter on what the dialog offers; a second dialog is declined.
+    int asked = 0;
+    QString dialogFolder;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (++asked > 1) {
+            dialog->reject();
+            return;
+        }
+        dialogFolder = dialog->directory().absolutePath();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    answer.start(50);
+    DownloadWidget *row = downloadThroughApplication(m_server.url(QStringLiteral("/named")));
+    answer.stop();
+    settings.setValue(QStringLiteral("Download-Settings/alwaysAsk"), false);
+
+    QVERIFY(row);
+    QCOMPARE(asked, 1);
+    QCOMPARE(dialogFolder, QDir(folder).absolutePath());
+    QVERIFY(waitFor(
+        [row] {
+            return row->downloadedSuccessfully()
+                || row->infoText().startsWith(QLatin1String("Download "));
+        },
+        20000));
+    const bool outside = QFile::remove(pointedTo);
+    QVERIFY2(row->downloadedSuccessfully(), qPrintable(row->infoText()));
+    QCOMPARE(row->fileInfo().absoluteFilePath(), expected);
+    QVERIFY(QFile::exists(expected));
+    QVERIFY2(!outside, qPrintable(pointedTo));
 }
 
 KV_WEB_TEST_MAIN(DownloadRoutingTest)
