@@ -5,6 +5,7 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/maintabbar.h"
 #include "window/tabwidget.h"
 
 #include "../web/webtestapp.h"
@@ -709,7 +710,14 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         const auto closeOther = qScopeGuard([&] { tabWidget()->closeTab(index); });
         QVERIFY(waitFor([&] { return tab() != edited; }));
         QVERIFY(waitFor([&] { return !edited->addressBar()->hasFocus(); }));
-        tabWidget()->setCurrentWidget(edited);
+        // Back to the tab by a click on it in the strip.
+        Kv::MainTabBar *strip = tabWidget()->tabBar();
+        const QPoint onTab = strip->tabRect(edited->tabIndex()).center();
+        QWidget *under = strip->childAt(onTab);
+        if (!under)
+            under = strip;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(strip, onTab));
+        QVERIFY(waitFor([&] { return tab() == edited; }));
         QVERIFY2(waitFor([&] { return edited->addressBar()->hasFocus(); }),
             qPrintable(QStringLiteral("the keys are to be in the bar of the tab shown again, "
                                       "but are in %1")
