@@ -564,10 +564,10 @@ void WebView::pageNavigates(QWebEnginePage::NavigationType type, bool isMainFram
     // the person's typed address as it is; one they clicked, or entered
     // with a key, does not. The engine tells neither apart: a link followed
     // right after the person's own press or key in the page is theirs.
-    if (type == QWebEnginePage::NavigationTypeLinkClicked && m_personInput)
+    const bool personal = type == QWebEnginePage::NavigationTypeLinkClicked && m_personInput;
+    m_personInput = false;
+    if (personal)
         emit personNavigated();
-    if (type != QWebEnginePage::NavigationTypeTyped)
-        m_personInput = false;
 }
 
 void WebView::showSource()
