@@ -134,6 +134,7 @@ void AddressBar::setWebView(TabbedWebView *view)
     connect(view, &WebView::loadFinished, this, &AddressBar::loadFinished);
     connect(view, &WebView::iconChanged, this, &AddressBar::updateSiteIcon);
     connect(view, &WebView::urlChanged, this, &AddressBar::pageUrlChanged);
+    connect(view, &WebView::personNavigated, this, &AddressBar::personNavigated);
     // A bar made while its page loads (a tab's bar is made when the page
     // starts) shows the load from the start.
     if (view->isLoading())
@@ -320,6 +321,21 @@ void AddressBar::pageUrlChanged(const QUrl &url)
     if (m_edited)
         return;
     showUrl(url);
+}
+
+void AddressBar::personNavigated()
+{
+    // A link clicked, Back, Home, a bookmark: the person left the text
+    // they typed, and the bar follows the page again. Their own entering of
+    // it ended the edit before.
+    if (!m_edited || !m_webView)
+        return;
+    m_edited = false;
+    // A focused bar keeps its text for an empty address in showUrl.
+    if (urlToText(m_webView->url()).isEmpty())
+        setText(QString());
+    else
+        showUrl(m_webView->url());
 }
 
 void AddressBar::textEdited(const QString &text)

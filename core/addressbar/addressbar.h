@@ -48,6 +48,10 @@ public:
 
     void refreshTextFormat();
 
+    // The person edited the text and has neither entered it nor taken it
+    // back: the keys belong here when its tab is shown again.
+    bool isEdited() const { return m_edited; }
+
     // Room for Go is kept whether it shows or not.
     QSize minimumSizeHint() const override;
 
@@ -73,6 +77,8 @@ private Q_SLOTS:
     void updateAutoFillIcon();
     // The view's page moved to another address.
     void pageUrlChanged(const QUrl &url);
+    // The person went elsewhere in the view by another road than this text.
+    void personNavigated();
 
 protected:
     bool event(QEvent *event) override;

@@ -275,8 +275,10 @@ void WebPage::urlChanged(const QUrl &)
 
 void WebPage::watchedFileChanged(const QString &file)
 {
+    // The browser's own reload of a file it watches, which the person did
+    // not ask for.
     if (file == url().toLocalFile())
-        triggerAction(QWebEnginePage::Reload);
+        QWebEnginePage::triggerAction(QWebEnginePage::Reload);
 }
 
 void WebPage::windowCloseRequested()
@@ -327,7 +329,25 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     if (!ExternalProtocolHandler::isShownByEngine(url.scheme()))
         ExternalProtocolHandler::instance()->expect(this, url);
 
-    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    if (!QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame))
+        return false;
+    emit navigationRequestAccepted(url, type, isMainFrame);
+    return true;
+}
+
+void WebPage::triggerAction(WebAction action, bool checked)
+{
+    switch (action) {
+    case Back:
+    case Forward:
+    case Reload:
+    case ReloadAndBypassCache:
+        emit navigationActionTriggered();
+        break;
+    default:
+        break;
+    }
+    QWebEnginePage::triggerAction(action, checked);
 }
 
 QWebEnginePage *WebPage::createWindow(WebWindowType type)

@@ -86,12 +86,17 @@ public:
 
     // The navigation check. Public: the view asks it before a typed load.
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    // The browser's own Back, Forward and Reload of the page, from any
+    // control or menu, pass here; the page's scripts never do.
+    void triggerAction(WebAction action, bool checked = false) override;
 
 Q_SIGNALS:
     void privacyChanged(bool status);
     void pageRendering();
     void navigationRequestAccepted(
         const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    // Back, Forward or Reload was asked of the page by the browser.
+    void navigationActionTriggered();
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;

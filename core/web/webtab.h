@@ -108,8 +108,8 @@ public:
     // again that has loaded nothing since.
     bool isBlank() const;
     // Where the keys go when the tab comes to the front: the application it
-    // shows, the address bar of a blank tab, which waits for an address,
-    // or else its page.
+    // shows, the address bar of a blank tab, which waits for an address, or
+    // of a tab whose address the person was typing, or else its page.
     QWidget *keysWidget() const;
     // The application widget shown in place of the page; null for a page.
     // It goes with the tab into another space or window.

@@ -95,6 +95,12 @@ WebView::WebView(QWidget *parent)
     connect(this, &QWebEngineView::urlChanged, this, &WebView::sUrlChanged);
     connect(this, &QWebEngineView::titleChanged, this, &WebView::sTitleChanged);
     connect(this, &QWebEngineView::iconChanged, this, &WebView::sIconChanged);
+    // Input the person gave the page before it lost the keyboard (to the
+    // address bar, say) is no part of what the page does next.
+    connect(this, &WebView::focusChanged, this, [this](bool focus) {
+        if (!focus)
+            m_personInput = false;
+    });
 
     setAcceptDrops(true);
     installEventFilter(this);
@@ -156,6 +162,15 @@ void WebView::setPage(WebPage *page)
 
     connect(page, &WebPage::privacyChanged, this, &WebView::privacyChanged);
     connect(page, &WebPage::pageRendering, this, &WebView::pageRendering);
+    connect(page, &WebPage::navigationActionTriggered, this, [this, page] {
+        if (page == m_page)
+            emit personNavigated();
+    });
+    connect(page, &WebPage::navigationRequestAccepted, this,
+        [this, page](const QUrl &, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            if (page == m_page)
+                pageNavigates(type, isMainFrame);
+        });
     // A page whose process ended answers no question about its clicks.
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
         if (page == m_page)
@@ -190,6 +205,7 @@ void WebView::setPage(WebPage *page)
 void WebView::load(const QUrl &url)
 {
     ++m_loadGeneration;
+    emit personNavigated();
     loadUrl(url);
 }
 
@@ -210,6 +226,7 @@ void WebView::load(const LoadRequest &request)
     if (url.isEmpty())
         return;
     ++m_loadGeneration;
+    emit personNavigated();
 
     if (url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) {
         runAddressScript(url);
@@ -299,19 +316,25 @@ bool WebView::isUrlValide(const QUrl &url)
 QUrl WebView::hostAndPortAddress(const QString &text)
 {
     // Without a blank or a dot, a name followed by a colon and digits parses
-    // as a scheme with a path. It is a host and a port unless the name is a
-    // scheme the engine shows or the mail link the program hands on:
-    // about:1, javascript:42 and mailto:123 stay what they are.
+    // as a scheme with a path, user:pass@host:80 as the scheme "user", and
+    // user@host:80 or [::1]:80 as no address at all. Each is a host and a
+    // port, after the person's name and password if any, unless the text
+    // starts with a scheme the engine shows or the mail link the program
+    // hands on: about:1, javascript:42 and mailto:123 stay what they are.
     static const QRegularExpression form(
-        QStringLiteral("^([A-Za-z][A-Za-z0-9-]*):[0-9]{1,5}(?:[/?#]|$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
+        QStringLiteral("^(?:[^@/?#\\s\\[\\]]*@)?(?:[A-Za-z][A-Za-z0-9-]*|\\[[0-9A-Fa-f:]+\\])"
+                       ":[0-9]{1,5}(?:[/?#]|$)"));
+    static const QRegularExpression leadingScheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    if (!form.match(text).hasMatch())
         return QUrl();
-    const QString name = match.captured(1).toLower();
-    if (ExternalProtocolHandler::isShownByEngine(name) || name == QLatin1String("mailto"))
-        return QUrl();
+    const QRegularExpressionMatch scheme = leadingScheme.match(text);
+    if (scheme.hasMatch()) {
+        const QString name = scheme.captured(1).toLower();
+        if (ExternalProtocolHandler::isShownByEngine(name) || name == QLatin1String("mailto"))
+            return QUrl();
+    }
     const QUrl url(QStringLiteral("http://") + text, QUrl::TolerantMode);
-    if (!url.isValid() || url.port() <= 0)
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
         return QUrl();
     return url;
 }
@@ -508,6 +531,7 @@ void WebView::back()
     if (!history->canGoBack())
         return;
     emit steppedInHistory(history->backItem().url());
+    emit personNavigated();
     history->back();
     emit urlChanged(url());
 }
@@ -518,6 +542,7 @@ void WebView::forward()
     if (!history->canGoForward())
         return;
     emit steppedInHistory(history->forwardItem().url());
+    emit personNavigated();
     history->forward();
     emit urlChanged(url());
 }
@@ -529,6 +554,20 @@ void WebView::stop()
     if (isLoading())
         emit personLoadedOrStopped();
     QWebEngineView::stop();
+}
+
+void WebView::pageNavigates(QWebEnginePage::NavigationType type, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return;
+    // A link the page follows by itself, from a script or a timer, leaves
+    // the person's typed address as it is; one they clicked, or entered
+    // with a key, does not. The engine tells neither apart: a link followed
+    // right after the person's own press or key in the page is theirs.
+    const bool personal = type == QWebEnginePage::NavigationTypeLinkClicked && m_personInput;
+    m_personInput = false;
+    if (personal)
+        emit personNavigated();
 }
 
 void WebView::showSource()
@@ -707,6 +746,8 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
 
 bool WebView::dispatchInput(QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+        m_personInput = true;
     // The handlers accept what they handle; the receiver decides on the rest
     // as if the view had not looked.
     const bool accepted = event->isAccepted();

@@ -119,6 +119,11 @@ Q_SIGNALS:
     // stopped the page on its way. A page that loads another by itself says
     // nothing.
     void personLoadedOrStopped();
+    // The person asked the view for another page: an address given to it
+    // (a bookmark, a history entry, Home, the address bar's own text), Back,
+    // Forward, Reload, or a link they clicked in the page. A page that goes
+    // elsewhere by itself (a redirect, a script) says nothing.
+    void personNavigated();
 
 public Q_SLOTS:
     void zoomIn();
@@ -212,6 +217,10 @@ private:
     void releaseHeldInput();
     void passToPage(QMouseEvent *event);
     void dropHeldInput(const char *why);
+    // The page accepted a navigation; a link followed in its main frame is
+    // the person's when they pressed in the page, or gave it a key, since
+    // the page took the keyboard.
+    void pageNavigates(QWebEnginePage::NavigationType type, bool isMainFrame);
     QUrl actionUrl() const;
 
     int m_zoomLevel;
@@ -246,6 +255,9 @@ private:
     // Counts the loads asked of the view; the host lookup of a typed single
     // word acts only when no later load came before its answer.
     quint64 m_loadGeneration = 0;
+    // The person pressed a mouse button in the page, or gave it a key, and
+    // no link was followed since; cleared when the page loses the keyboard.
+    bool m_personInput = false;
 };
 
 } // namespace Kv

@@ -5,6 +5,7 @@
 #include "web/tabbedwebview.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/maintabbar.h"
 #include "window/tabwidget.h"
 
 #include "../web/webtestapp.h"
@@ -50,12 +51,28 @@ private Q_SLOTS:
     void reloadButtonFollowsLoading();
     void typedTextOutlastsComingPage_data();
     void typedTextOutlastsComingPage();
+    void typedTextGivesWayToThePersonsNavigation_data();
+    void typedTextGivesWayToThePersonsNavigation();
 
 private:
     // How the page that is on its way while the person types was asked for.
     enum Road { LinkClicked, ForwardFromEmpty, HomeThenBack };
     // What the person does once it has come.
     enum Ending { EnterTyped, EscapeTyped, KeysLeaveAndLayoutSwitches, OnlyClicked };
+    // Where the tab goes after the person typed in its bar: by the person's
+    // own roads other than the typed text, or by the page itself.
+    enum Away {
+        PageLink,
+        PageLinkAfterOtherTab,
+        BackButton,
+        ForwardButton,
+        HomeButton,
+        ReloadButton,
+        WindowAddress,
+        TabAddress,
+        ScriptLocation,
+        ScriptLinkClick,
+    };
 
     Kv::TabWidget *tabWidget() const
     {
@@ -150,6 +167,15 @@ void AddressBarTest::loadRequest_data()
         << "intranet:3000?q#top" << QUrl(QStringLiteral("http://intranet:3000?q#top"));
     QTest::newRow("name and port with a dot in the path")
         << "intranet:3000/a.html" << QUrl(QStringLiteral("http://intranet:3000/a.html"));
+    QTest::newRow("name, password, host, port and path")
+        << "user:pass@localhost:8080/p" << QUrl(QStringLiteral("http://user:pass@localhost:8080/p"));
+    QTest::newRow("name, host, port and path")
+        << "user@localhost:8080/p" << QUrl(QStringLiteral("http://user@localhost:8080/p"));
+    QTest::newRow("digits as password")
+        << "user:123@intranet:3000" << QUrl(QStringLiteral("http://user:123@intranet:3000"));
+    QTest::newRow("IPv6 and port") << "[::1]:8080" << QUrl(QStringLiteral("http://[::1]:8080"));
+    QTest::newRow("IPv6, port and path")
+        << "[::1]:8080/p" << QUrl(QStringLiteral("http://[::1]:8080/p"));
     // Schemes stay schemes, and what is no port stays as typed.
     QTest::newRow("script of digits") << "javascript:42" << QUrl(QStringLiteral("javascript:42"));
     QTest::newRow("blank page") << "about:blank" << QUrl(QStringLiteral("about:blank"));
@@ -160,6 +186,9 @@ void AddressBarTest::loadRequest_data()
         << "intranet:x80" << QUrl(QStringLiteral("intranet:x80"));
     QTest::newRow("port out of range")
         << "localhost:65536" << QUrl(QStringLiteral("localhost:65536"));
+    QTest::newRow("script before a name and port")
+        << "javascript:x@intranet:42" << QUrl(QStringLiteral("javascript:x@intranet:42"));
+    QTest::newRow("IPv6 without a port") << "[::1]" << QUrl(QStringLiteral("[::1]"));
 }
 
 void AddressBarTest::loadRequest()
@@ -189,6 +218,15 @@ void AddressBarTest::enterLoadsTypedText_data()
                              << "http://127.0.0.1:%port%/typed";
     QTest::newRow("localhost and port") << "localhost:%port%"
                                         << "http://localhost:%port%/";
+    QTest::newRow("name, password, localhost, port and path")
+        << "user:pass@localhost:%port%/pass"
+        << "http://localhost:%port%/pass";
+    QTest::newRow("name, localhost, port and path") << "user@localhost:%port%/user"
+                                                    << "http://localhost:%port%/user";
+    QTest::newRow("IPv6 and port") << "[::1]:%port%"
+                                   << "http://[::1]:%port%/";
+    QTest::newRow("IPv6, port and path") << "[::1]:%port%/v6"
+                                         << "http://[::1]:%port%/v6";
 }
 
 void AddressBarTest::enterLoadsTypedText()
@@ -200,12 +238,15 @@ void AddressBarTest::enterLoadsTypedText()
     const QUrl url(address.replace(QLatin1String("%port%"), port));
 
     type(typed);
-    QVERIFY2(waitFor([this, url] { return tab()->url() == url; }),
+    // A name and password typed before the host are the engine's to use
+    // when the server asks; the address is the same without them.
+    const auto shown = [this] { return tab()->url().adjusted(QUrl::RemoveUserInfo); };
+    QVERIFY2(waitFor([&] { return shown() == url; }),
         qPrintable(QStringLiteral("the tab shows \"%1\", the bar \"%2\"")
                        .arg(tab()->url().toString(), bar()->text())));
     QCOMPARE(
         m_server.lastRequest(url.path().toUtf8()).headers.value("host"), url.authority().toUtf8());
-    QCOMPARE(bar()->text(), url.toString());
+    QCOMPARE(bar()->text(), Kv::AddressBar::urlToText(tab()->url()));
 }
 
 void AddressBarTest::controlEnterAppendsCom_data()
@@ -562,6 +603,192 @@ void AddressBarTest::typedTextOutlastsComingPage()
             QVERIFY(waitFor([this] { return bar()->isVisible(); }));
             QCOMPARE(bar()->text(), more);
         }
+    }
+}
+
+void AddressBarTest::typedTextGivesWayToThePersonsNavigation_data()
+{
+    QTest::addColumn<int>("away");
+    QTest::addColumn<bool>("toolBar");
+    QTest::addColumn<bool>("personal");
+    QTest::newRow("a link clicked in the page") << int(PageLink) << true << true;
+    QTest::newRow("another tab shown and back, then a link clicked, tool bar")
+        << int(PageLinkAfterOtherTab) << true << true;
+    QTest::newRow("another tab shown and back, then a link clicked, floating button")
+        << int(PageLinkAfterOtherTab) << false << true;
+    QTest::newRow("Back") << int(BackButton) << true << true;
+    QTest::newRow("Forward") << int(ForwardButton) << true << true;
+    QTest::newRow("Home") << int(HomeButton) << true << true;
+    QTest::newRow("the bar's Reload") << int(ReloadButton) << true << true;
+    QTest::newRow("a bookmark's address given to the window") << int(WindowAddress) << true << true;
+    QTest::newRow("a history entry opened in the tab") << int(TabAddress) << true << true;
+    QTest::newRow("the page's script goes elsewhere") << int(ScriptLocation) << true << false;
+    QTest::newRow("the page's script clicks its link") << int(ScriptLinkClick) << true << false;
+}
+
+// The person types an address in the bar and, without entering it, goes
+// elsewhere in the tab by another road: the edit ends and the bar shows
+// where the tab went. Where the page goes by itself, the typed text stays.
+// A tab shown again while its bar holds typed text has the keys there, with
+// the caret where it was.
+void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
+{
+    QFETCH(int, away);
+    QFETCH(bool, toolBar);
+    QFETCH(bool, personal);
+    Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), toolBar);
+    Kv::Application::instance()->loadSettings();
+    const auto floatingAgain = qScopeGuard([] {
+        Kv::Settings().remove(QStringLiteral("Settings/useTopToolBar"));
+        Kv::Application::instance()->loadSettings();
+    });
+    const QString row = QString::number(++m_row);
+    const QString start = QStringLiteral("/start") + row;
+    const QString other = QStringLiteral("/other") + row;
+    const QString linked = QStringLiteral("/linked") + row;
+    HttpServer::Response page;
+    page.body = "<html><head><style>body { margin: 0 } a { position: absolute; display: block;"
+                " left: 0; top: 0; width: 300px; height: 100px }</style></head><body><a href='"
+        + linked.toLatin1() + "'>linked</a></body></html>";
+    // Back, Forward and Reload ask the server again.
+    page.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    m_server.setRoute(start.toLatin1(), page);
+    Kv::TabbedWebView *view = tab()->webView();
+    bar()->showUrl(view->url());
+    const auto press = [this](const char *name) {
+        auto *button = tabWidget()->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY(button);
+        QVERIFY(waitFor([button] { return button->isVisible() && button->isEnabled(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    QUrl target = m_server.url(linked);
+    if (away == BackButton) {
+        QVERIFY(loadAndWait(view, m_server.url(other)));
+        QVERIFY(loadAndWait(view, m_server.url(start)));
+        target = m_server.url(other);
+    } else if (away == ForwardButton) {
+        QVERIFY(loadAndWait(view, m_server.url(start)));
+        QVERIFY(loadAndWait(view, m_server.url(other)));
+        QSignalSpy back(view, &QWebEngineView::loadFinished);
+        view->history()->back();
+        QVERIFY(waitForSignalCount(back, 1, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), m_server.url(start), 10000);
+        target = m_server.url(other);
+    } else {
+        QVERIFY(loadAndWait(view, m_server.url(start)));
+        if (away == HomeButton) {
+            target = m_server.url(other);
+            tabWidget()->setHomeUrl(target.toString());
+        } else if (away == ReloadButton) {
+            target = m_server.url(start);
+        } else if (away == WindowAddress || away == TabAddress) {
+            target = m_server.url(other);
+        }
+    }
+    QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+    QVERIFY(waitFor([&] { return bar()->isVisible(); }));
+
+    // The bar clicked (which selects its text) and an address typed over it.
+    QTest::mouseClick(bar(), Qt::LeftButton);
+    QVERIFY(waitFor([this] { return bar()->hasFocus(); }));
+    // A bar that had the keys already keeps its caret at a click.
+    bar()->selectAll();
+    const QString typed = m_server.url(QStringLiteral("/typed") + row).toString().mid(7);
+    QTest::keyClicks(bar(), typed);
+    QCOMPARE(bar()->text(), typed);
+    closeSuggestions();
+
+    if (away == PageLinkAfterOtherTab) {
+        // The caret left inside the text; another tab shown, then this one.
+        QTest::keyClick(bar(), Qt::Key_Left);
+        QTest::keyClick(bar(), Qt::Key_Left);
+        const int caret = bar()->cursorPosition();
+        Kv::WebTab *edited = tab();
+        const int index = tabWidget()->addView(Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))),
+            Kv::Application::SelectTab, false, false);
+        const auto closeOther = qScopeGuard([&] { tabWidget()->closeTab(index); });
+        QVERIFY(waitFor([&] { return tab() != edited; }));
+        QVERIFY(waitFor([&] { return !edited->addressBar()->hasFocus(); }));
+        // Back to the tab by a click on it in the strip.
+        Kv::MainTabBar *strip = tabWidget()->tabBar();
+        const QPoint onTab = strip->tabRect(edited->tabIndex()).center();
+        QWidget *under = strip->childAt(onTab);
+        if (!under)
+            under = strip;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(strip, onTab));
+        QVERIFY(waitFor([&] { return tab() == edited; }));
+        QVERIFY2(waitFor([&] { return edited->addressBar()->hasFocus(); }),
+            qPrintable(QStringLiteral("the keys are to be in the bar of the tab shown again, "
+                                      "but are in %1")
+                           .arg(QLatin1String(QApplication::focusWidget()
+                                   ? QApplication::focusWidget()->metaObject()->className()
+                                   : "no widget"))));
+        QCOMPARE(bar()->text(), typed);
+        QCOMPARE(bar()->cursorPosition(), caret);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QCOMPARE(bar()->text(), QString(typed).insert(caret, QLatin1Char('x')));
+    }
+    const QString edit = bar()->text();
+
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    const QByteArray targetPath = target.path().toLatin1();
+    const int asked = requestCount(targetPath);
+    switch (Away(away)) {
+    case PageLink:
+    case PageLinkAfterOtherTab:
+        // A click that comes before the page can take it is clicked again.
+        QVERIFY(waitFor([&] {
+            if (requestCount(targetPath) > asked)
+                return true;
+            QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+            return waitFor([&] { return requestCount(targetPath) > asked; }, 1000);
+        }));
+        break;
+    case BackButton:
+        press("navigation-button-back");
+        break;
+    case ForwardButton:
+        press("navigation-button-forward");
+        break;
+    case HomeButton:
+        press("navigation-button-home");
+        break;
+    case ReloadButton: {
+        auto *reload = bar()->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-reload"));
+        QVERIFY(reload);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        break;
+    }
+    case WindowAddress:
+        Kv::Application::instance()->getWindow()->loadUrl(target);
+        break;
+    case TabAddress:
+        tab()->load(Kv::LoadRequest(target));
+        break;
+    case ScriptLocation:
+        evaluate(view, QStringLiteral("setTimeout(function() { location.href = '%1'; }, 0)")
+                           .arg(linked));
+        break;
+    case ScriptLinkClick:
+        evaluate(view, QStringLiteral("setTimeout(function() {"
+                                      " document.querySelector('a').click(); }, 0)"));
+        break;
+    }
+    QVERIFY(waitForSignalCount(loads, 1, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), target, 10000);
+    QVERIFY(waitFor([&] { return !view->isLoading(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    if (personal) {
+        QVERIFY2(bar()->text() == target.toString(),
+            qPrintable(QStringLiteral("the tab shows %1, and its bar \"%2\"")
+                           .arg(target.toString(), bar()->text())));
+    } else {
+        QVERIFY2(bar()->text() == edit,
+            qPrintable(QStringLiteral("the bar is to keep the typed \"%1\", but shows \"%2\"")
+                           .arg(edit, bar()->text())));
     }
 }
 

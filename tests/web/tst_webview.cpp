@@ -1,3 +1,4 @@
+#include "addressbar/addressbar.h"
 #include "app/settings.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
@@ -31,23 +32,6 @@ public:
     }
     QList<QUrl> typed;
 };
-
-// The request the address bar makes of typed text.
-Kv::LoadRequest typedRequest(const QString &input)
-{
-    const QString text = input.trimmed();
-    QUrl url;
-    if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('.'))) {
-        url = Kv::WebView::hostAndPortAddress(text);
-        if (url.isEmpty())
-            url = QUrl(text, QUrl::TolerantMode);
-    } else {
-        url = QUrl::fromUserInput(text);
-        if (url.isEmpty())
-            url = QUrl::fromEncoded(text.toUtf8());
-    }
-    return Kv::LoadRequest(url);
-}
 
 QString searchText(const QUrl &url)
 {
@@ -98,6 +82,8 @@ private Q_SLOTS:
 
 private:
     Kv::TabbedWebView *view() const { return m_tab->webView(); }
+    // Text typed in the tab's own address bar and entered there.
+    void enterInBar(const QString &text);
     RecordingPage *recorder() const { return m_page; }
 
     HttpServer m_server;
@@ -141,6 +127,15 @@ void WebViewTest::cleanup()
     Kv::Settings().remove(QStringLiteral("Web-Settings/defaultZoomLevel"));
 }
 
+void WebViewTest::enterInBar(const QString &text)
+{
+    Kv::AddressBar *bar = m_tab->addressBar();
+    // Past the bar's own filter of the search service's pages, which are
+    // this loopback server's here.
+    bar->Kv::LineEdit::setText(text);
+    QTest::keyClick(bar, Qt::Key_Return);
+}
+
 void WebViewTest::typedText_data()
 {
     QTest::addColumn<QString>("text");
@@ -155,6 +150,18 @@ void WebViewTest::typedText_data()
                                    << "http://%server%/typed";
     QTest::newRow("blank page") << "about:blank"
                                 << "about:blank";
+    // A host and a port, after a name and a password or as an IPv6 address.
+    QTest::newRow("localhost and port") << "localhost:%port%/p"
+                                        << "http://localhost:%port%/p";
+    QTest::newRow("name, password, localhost and port")
+        << "user:pass@localhost:%port%/p"
+        << "http://user:pass@localhost:%port%/p";
+    QTest::newRow("name, localhost and port") << "user@localhost:%port%/p"
+                                              << "http://user@localhost:%port%/p";
+    QTest::newRow("IPv6 and port") << "[::1]:%port%"
+                                   << "http://[::1]:%port%";
+    QTest::newRow("IPv6, port and path") << "[::1]:%port%/p"
+                                         << "http://[::1]:%port%/p";
     if (!host.contains(QLatin1Char('.')))
         QTest::newRow("word that resolves") << host << "https://" + host;
     QTest::newRow("word that does not resolve") << "kvnosuchhostword"
@@ -170,10 +177,13 @@ void WebViewTest::typedText()
     QFETCH(QString, text);
     QFETCH(QString, loaded);
     const QString server = m_server.url(QString()).authority();
-    text.replace(QLatin1String("%server%"), server);
-    loaded.replace(QLatin1String("%server%"), server);
+    const QString port = QString::number(m_server.port());
+    for (QString *row : { &text, &loaded }) {
+        row->replace(QLatin1String("%server%"), server);
+        row->replace(QLatin1String("%port%"), port);
+    }
 
-    view()->userLoadAction(typedRequest(text));
+    enterInBar(text);
     QVERIFY(waitFor([this] { return !recorder()->typed.isEmpty(); }));
 
     // The first check is the view's own, made before it hands the address
@@ -224,7 +234,7 @@ void WebViewTest::typedScripts()
     const int requests = pageRequests();
 
     // The script runs in the page's own world and nothing is loaded.
-    view()->userLoadAction(typedRequest(text));
+    enterInBar(text);
     QVERIFY(waitFor([&] { return view()->title() == title; }));
     QVERIFY(recorder()->typed.isEmpty());
     QCOMPARE(pageRequests(), requests);
@@ -277,7 +287,7 @@ void WebViewTest::laterLoadWinsOverAHostLookup()
     const QString word = QStringLiteral("kvnosuchhostword");
     const QUrl blank(QStringLiteral("about:blank"));
     QSignalSpy finished(view(), &QWebEngineView::loadFinished);
-    view()->userLoadAction(typedRequest(word));
+    enterInBar(word);
     view()->load(blank);
     // The same name looked up after the view's: answers come in the order
     // they were asked for, so the view has had its answer before this one.

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void emptyPageOfThePersonHasKeysInItsBar();
     void keysOutsideTheTabStayAsHomeComes();
     void barClickedAfterHomeCameKeepsTheKeys();
+    void barClickedWhileEnteredAddressComesKeepsTheKeys_data();
+    void barClickedWhileEnteredAddressComesKeepsTheKeys();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
@@ -1528,8 +1530,17 @@ void SpaceKeysTest::homeFromEmptyPageOutlivesItsLoad()
 void SpaceKeysTest::pageGoingByItselfLeavesTheKeys_data()
 {
     QTest::addColumn<bool>("toEmpty");
-    QTest::newRow("a page to an empty page") << true;
-    QTest::newRow("an empty page to a page") << false;
+    QTest::addColumn<bool>("stopFirst");
+    QTest::addColumn<bool>("toolBar");
+    QTest::newRow("a page to an empty page") << true << false << true;
+    QTest::newRow("an empty page to a page") << false << false << true;
+    // Stop while nothing loads stops nothing: the keys do not follow the
+    // page's next load.
+    for (const bool toolBar : { true, false }) {
+        QTest::addRow("a page to an empty page after Stop while nothing loads, %s",
+            toolBar ? "tool bar" : "floating button")
+            << true << true << toolBar;
+    }
 }
 
 // Only the person's Home, Back and Forward take the keys along: a front tab
@@ -1538,7 +1549,9 @@ void SpaceKeysTest::pageGoingByItselfLeavesTheKeys_data()
 void SpaceKeysTest::pageGoingByItselfLeavesTheKeys()
 {
     QFETCH(bool, toEmpty);
-    setToolBarMode(true);
+    QFETCH(bool, stopFirst);
+    QFETCH(bool, toolBar);
+    setToolBarMode(toolBar);
 
     BrowserWindow *window = nullptr;
     TabWidget *left = nullptr;
@@ -1561,6 +1574,13 @@ void SpaceKeysTest::pageGoingByItselfLeavesTheKeys()
         return focus && (focus == place || place->isAncestorOf(focus));
     };
     QVERIFY2(waitFor([&] { return window->tabWidget() == left && keysThere(); }), focusName());
+    if (stopFirst) {
+        QVERIFY(!view->isLoading());
+        // The menu's Stop, by its key.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY2(keysThere(), focusName());
+    }
 
     QSignalSpy loads(view, &QWebEngineView::loadFinished);
     evaluate(view,
@@ -1574,7 +1594,11 @@ void SpaceKeysTest::pageGoingByItselfLeavesTheKeys()
     // The keys settle once the events of the load are through.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QVERIFY2(keysThere(), focusName());
+    QVERIFY2(keysThere(),
+        qPrintable(QStringLiteral("the keys are to stay in the %1 of the left space's tab, but "
+                                  "are in %2")
+                       .arg(QLatin1String(toEmpty ? "page" : "address bar"),
+                           QLatin1String(focusName()))));
     QCOMPARE(window->tabWidget(), left);
 }
 
@@ -1916,6 +1940,59 @@ void SpaceKeysTest::barClickedAfterHomeCameKeepsTheKeys()
         QStringLiteral("setTimeout(function() { location.href = '%1'; }, 0)").arg(next.toString()));
     QVERIFY(waitForSignalCount(loads, 2));
     QTRY_COMPARE_WITH_TIMEOUT(view->url(), next, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(bar->hasFocus(),
+        qPrintable(QStringLiteral("the keys are to stay in the address bar, but are in %1")
+                       .arg(QLatin1String(focusName()))));
+    QCOMPARE(window->tabWidget(), left);
+}
+
+void SpaceKeysTest::barClickedWhileEnteredAddressComesKeepsTheKeys_data()
+{
+    QTest::addColumn<bool>("toolBar");
+    QTest::newRow("tool bar") << true;
+    QTest::newRow("floating button") << false;
+}
+
+// An address the person entered hands the keys to the page; the address
+// bar they click while that page is on its way keeps them when it comes:
+// only an empty page coming takes them to its bar.
+void SpaceKeysTest::barClickedWhileEnteredAddressComesKeepsTheKeys()
+{
+    QFETCH(bool, toolBar);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/left1"))));
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }),
+        focusName());
+
+    const QByteArray path = "/slowentered" + QByteArray::number(++m_pressRow);
+    const QUrl entered = m_server.url(QString::fromLatin1(path));
+    m_server.hold(path);
+    const auto releaseEntered = qScopeGuard([&] { m_server.release(path); });
+    bar->selectAll();
+    QTest::keyClicks(bar, entered.toString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(m_server.waitForRequest(path));
+    QVERIFY2(waitFor([&] { return view->isAncestorOf(QApplication::focusWidget()); }),
+        focusName());
+
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY2(waitFor([&] { return bar->hasFocus(); }), focusName());
+    m_server.release(path);
+    QVERIFY(waitForSignalCount(loads, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), entered, 10000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QVERIFY2(bar->hasFocus(),
