@@ -25,6 +25,7 @@
 #include <memory>
 #include <thread>
 
+#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <paths.h>
@@ -323,6 +324,63 @@ int openOwnerFolder(const QByteArray &folder, QString &error)
     return fd.release();
 }
 
+int connectIn(int folder, int fd, const QByteArray &name);
+
+// Whether a process of this user serves on a socket in the instances'
+// folder: its starts must go on meeting there.
+bool servedIn(const QByteArray &instances)
+{
+    const int fd = ::open(instances.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return false;
+    }
+    bool served = false;
+    while (const dirent *entry = ::readdir(entries)) {
+        struct stat info = {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ucred credentials = {};
+        socklen_t size = sizeof(credentials);
+        if (socket.isValid() && connectIn(fd, socket.get(), QByteArray(entry->d_name)) == 0
+            && ::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+            && credentials.uid == ::geteuid()) {
+            served = true;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return served;
+}
+
+// Whether a file can be made in the temporary folder and take its first
+// bytes: a folder on a file system with no free inode or block left is as
+// good as one that cannot be written to, unless an instance already serves
+// in it. `error` says why not. Looked at in the instances' folder when it is
+// there, else in the temporary folder itself, through a file without a name
+// that goes with its descriptor; a system that makes no such files tells
+// nothing.
+bool roomInTempFolder(const QByteArray &folder, int &error)
+{
+    const QByteArray instances = folder + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+    struct stat info = {};
+    const bool there = ::lstat(instances.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid();
+    const Descriptor fd(::open((there ? instances : folder).constData(),
+        O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    error = fd.isValid() ? 0 : errno;
+    if (fd.isValid() && ::pwrite(fd.get(), "P", 1, 0) != 1)
+        error = errno;
+    if (error != ENOSPC && error != EDQUOT)
+        return true;
+    return there && servedIn(instances);
+}
+
 // Decides the folders, once per process.
 void decideTempFolders()
 {
@@ -345,6 +403,11 @@ void decideTempFolders()
         } else if (!writableTempFolder(absolute, error)) {
             qCWarning(lcSingleApp)
                 << "The temporary folder" << QFile::decodeName(named) << "cannot be written to ("
+                << qt_error_string(error) << "); using the system's temporary folder";
+            qunsetenv("TMPDIR");
+        } else if (!roomInTempFolder(absolute, error)) {
+            qCWarning(lcSingleApp)
+                << "The temporary folder" << QFile::decodeName(named) << "has no room ("
                 << qt_error_string(error) << "); using the system's temporary folder";
             qunsetenv("TMPDIR");
         } else {

@@ -231,6 +231,8 @@ private Q_SLOTS:
     void serverWithoutProc_data();
     void serverWithoutProc();
     void unwritableTempFolder();
+    void fullTempFolder_data();
+    void fullTempFolder();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
@@ -1664,6 +1666,63 @@ void SingleApplicationTest::unwritableTempFolder()
     QVERIFY(waitForEnd(primary.get()));
     const QByteArray errors = primary->readAllStandardError();
     QVERIFY2(errors.contains("cannot be written to"), errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::fullTempFolder_data()
+{
+    // A file system of its own for the temporary folder, filled up: no
+    // block is left for a file's bytes, or no inode for a new file or folder.
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("fill");
+    QTest::newRow("no free block") << "size=64k"
+                                   << "dd if=/dev/zero of=\"$d/fill\" bs=4096 2>/dev/null";
+    QTest::newRow("no free inode")
+        << "nr_inodes=8"
+        << "(i=0; while : >\"$d/f$i\"; do i=$((i+1)); done) 2>/dev/null";
+}
+
+void SingleApplicationTest::fullTempFolder()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, fill);
+
+    // A temporary folder where nothing can be made for want of room is
+    // treated as one that cannot be written to: the starts meet in the
+    // system's temporary folder.
+    if (!mountNamespaces())
+        QSKIP("Needs mount namespaces of its own for the children (unshare --mount), to give"
+              " them a full file system");
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/full-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString full = tempDir.filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(full));
+    const auto plain = qScopeGuard([this] { m_mountSetup.clear(); });
+    m_mountSetup = QStringLiteral("d='%1' && mount -t tmpfs -o %2 none \"$d\" && { %3; true; }")
+                       .arg(full, options, fill);
+    const auto removeLockFile = qScopeGuard([] {
+        QFile::remove(QStringLiteral(_PATH_TMP "kelvra-%1/%2.lock")
+                          .arg(::geteuid())
+                          .arg(app()->blockServerName()));
+    });
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, full, {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, full, {}, true);
+    QVERIFY2(readLine(sender.get()) == QLatin1String("secondary 1"),
+        sender->readAllStandardError().constData());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    const QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(errors.contains("has no room"), errors.constData());
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:handed"));
