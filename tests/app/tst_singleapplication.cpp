@@ -1372,6 +1372,16 @@ void SingleApplicationTest::plantedEntriesAreNeverFollowed_data()
                                                << "file link";
     QTest::newRow("lock file: another user's file") << ".lock"
                                                     << "other user";
+    // A second name of one of the owner's own files, and a file of the
+    // owner's that others may read (as an earlier version may have left it).
+    QTest::newRow("key file: hard link to a file") << ".block"
+                                                   << "hard link";
+    QTest::newRow("lock file: hard link to a file") << ".lock"
+                                                    << "hard link";
+    QTest::newRow("key file: the owner's file open to others") << ".block"
+                                                               << "open file";
+    QTest::newRow("lock file: the owner's file open to others") << ".lock"
+                                                                << "open file";
 }
 
 void SingleApplicationTest::plantedEntriesAreNeverFollowed()
@@ -1406,6 +1416,13 @@ void SingleApplicationTest::plantedEntriesAreNeverFollowed()
         QCOMPARE(::symlink(notes.constData(), entry.constData()), 0);
     } else if (planted == QLatin1String("folder link")) {
         QCOMPARE(::symlink(documents.constData(), entry.constData()), 0);
+    } else if (planted == QLatin1String("hard link")) {
+        QCOMPARE(::link(notes.constData(), entry.constData()), 0);
+    } else if (planted == QLatin1String("open file")) {
+        QFile file(QFile::decodeName(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(::chmod(entry.constData(), 0644), 0);
     } else {
         QFile file(QFile::decodeName(entry));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1461,6 +1478,10 @@ void SingleApplicationTest::plantedEntriesAreNeverFollowed()
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+    // The last process to leave the block removed it, and its key file.
+    const QByteArray keyFile = folder + '/' + app()->blockServerName().toLatin1() + ".block";
+    QVERIFY2(::lstat(keyFile.constData(), &info) != 0 && errno == ENOENT,
+        "the key file stayed behind after the last instance ended");
 }
 
 void SingleApplicationTest::stuckEntriesAreSetAside_data()
