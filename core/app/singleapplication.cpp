@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include <dirent.h>
@@ -504,14 +505,20 @@ template<typename Work>
 int inFolder(int folder, Work work)
 {
     int result = 0;
-    std::thread thread([folder, &work, &result] {
-        if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0) {
-            result = errno;
-            return;
-        }
-        result = work();
-    });
-    thread.join();
+    try {
+        std::thread thread([folder, &work, &result] {
+            if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0) {
+                result = errno;
+                return;
+            }
+            result = work();
+        });
+        thread.join();
+    } catch (const std::system_error &error) {
+        // No thread to be had at this moment: as a refused connection, it
+        // is tried again.
+        result = error.code().value() ? error.code().value() : EAGAIN;
+    }
     return result;
 }
 
