@@ -514,10 +514,10 @@ int inFolder(int folder, Work work)
             result = work();
         });
         thread.join();
-    } catch (const std::system_error &error) {
-        // No thread to be had at this moment: as a refused connection, it
-        // is tried again.
-        result = error.code().value() ? error.code().value() : EAGAIN;
+    } catch (const std::system_error &) {
+        // No thread to be had: told as the want of memory it mostly is, and
+        // never as a full queue (EAGAIN), which would tell of a listener.
+        result = ENOMEM;
     }
     return result;
 }
@@ -526,7 +526,8 @@ sockaddr_un socketAddress(const QByteArray &name)
 {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, name.constData(), qMin(sizeof(address.sun_path) - 1, size_t(name.size())));
+    memcpy(address.sun_path, name.constData(),
+        qMin(sizeof(address.sun_path) - 1, size_t(name.size())));
     return address;
 }
 
