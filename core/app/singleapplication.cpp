@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -22,11 +23,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
+#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <paths.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -320,6 +325,63 @@ int openOwnerFolder(const QByteArray &folder, QString &error)
     return fd.release();
 }
 
+int connectIn(int folder, int fd, const QByteArray &name);
+
+// Whether a process of this user serves on a socket in the instances'
+// folder: its starts must go on meeting there.
+bool servedIn(const QByteArray &instances)
+{
+    const int fd = ::open(instances.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return false;
+    }
+    bool served = false;
+    while (const dirent *entry = ::readdir(entries)) {
+        struct stat info = {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ucred credentials = {};
+        socklen_t size = sizeof(credentials);
+        if (socket.isValid() && connectIn(fd, socket.get(), QByteArray(entry->d_name)) == 0
+            && ::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+            && credentials.uid == ::geteuid()) {
+            served = true;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return served;
+}
+
+// Whether a file can be made in the temporary folder and take its first
+// bytes: a folder on a file system with no free inode or block left is as
+// good as one that cannot be written to, unless an instance already serves
+// in it. `error` says why not. Looked at in the instances' folder when it is
+// there, else in the temporary folder itself, through a file without a name
+// that goes with its descriptor; a system that makes no such files tells
+// nothing.
+bool roomInTempFolder(const QByteArray &folder, int &error)
+{
+    const QByteArray instances = folder + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+    struct stat info = {};
+    const bool there = ::lstat(instances.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid();
+    const Descriptor fd(::open((there ? instances : folder).constData(),
+        O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    error = fd.isValid() ? 0 : errno;
+    if (fd.isValid() && ::pwrite(fd.get(), "P", 1, 0) != 1)
+        error = errno;
+    if (error != ENOSPC && error != EDQUOT)
+        return true;
+    return there && servedIn(instances);
+}
+
 // Decides the folders, once per process.
 void decideTempFolders()
 {
@@ -342,6 +404,11 @@ void decideTempFolders()
         } else if (!writableTempFolder(absolute, error)) {
             qCWarning(lcSingleApp)
                 << "The temporary folder" << QFile::decodeName(named) << "cannot be written to ("
+                << qt_error_string(error) << "); using the system's temporary folder";
+            qunsetenv("TMPDIR");
+        } else if (!roomInTempFolder(absolute, error)) {
+            qCWarning(lcSingleApp)
+                << "The temporary folder" << QFile::decodeName(named) << "has no room ("
                 << qt_error_string(error) << "); using the system's temporary folder";
             qunsetenv("TMPDIR");
         } else {
@@ -426,48 +493,77 @@ int openFolderToReach()
     return fd.release();
 }
 
-// The address of a socket in the folder open as `folder`. It goes through
-// the process's own view of its descriptors, so that it fits the system's
-// bound for a socket's path however long the folder's path is, and leads
-// into the very folder that was opened and checked. Where the system shows
-// no such view (no /proc mounted), it is the socket's path, when that fits
-// and the folder's path still leads to the folder opened; `byPath` tells
-// which. False when neither can be, and `error` says why.
-bool addressIn(int folder, const QString &name, sockaddr_un &address, QString *error = nullptr,
-    bool *byPath = nullptr)
+// Runs `work` on a thread of its own whose working folder is the folder open
+// as `folder`, so that a socket's address can be the bare name of its file
+// there: it fits a socket's address however long the folder's path is, needs
+// no view of the process's descriptors (/proc), and leads into the very folder
+// that was opened and checked. The thread leaves the file system attributes it
+// shared with the others (which needs no privilege), so the working folder of
+// every other thread stays as it was. The result is `work`'s, or an error
+// number when the thread could not have that folder.
+template<typename Work>
+int inFolder(int folder, Work work)
 {
-    decideTempFolders();
-    address = {};
+    int result = 0;
+    try {
+        std::thread thread([folder, &work, &result] {
+            if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0) {
+                result = errno;
+                return;
+            }
+            result = work();
+        });
+        thread.join();
+    } catch (const std::system_error &) {
+        // No thread to be had: told as the want of memory it mostly is, and
+        // never as a full queue (EAGAIN), which would tell of a listener.
+        result = ENOMEM;
+    }
+    return result;
+}
+
+sockaddr_un socketAddress(const QByteArray &name)
+{
+    sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    const QByteArray view = "/proc/self/fd/" + QByteArray::number(folder);
-    const QByteArray &instances = tempFolders().instances;
-    struct stat opened = {};
-    struct stat seen = {};
-    const auto same
-        = [&opened, &seen] { return opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino; };
-    if (::fstat(folder, &opened) != 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        return false;
-    }
-    const bool shown = ::stat(view.constData(), &seen) == 0 && same();
-    if (!shown && (::lstat(instances.constData(), &seen) != 0 || !same())) {
-        if (error)
-            *error = QStringLiteral("the instances' folder was replaced");
-        return false;
-    }
-    const QByteArray path = (shown ? view : instances) + '/' + QFile::encodeName(name);
-    if (size_t(path.size()) >= sizeof(address.sun_path)) {
-        if (error)
-            *error = QStringLiteral(
-                "the path of the instance server's socket is too long for a socket's address,"
-                " and the system shows no descriptors (/proc) to reach it through");
-        return false;
-    }
-    if (byPath)
-        *byPath = !shown;
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return true;
+    memcpy(address.sun_path, name.constData(),
+        qMin(sizeof(address.sun_path) - 1, size_t(name.size())));
+    return address;
+}
+
+// Binds the socket `fd` to `name` in the folder open as `folder`; 0, or an
+// error number.
+int bindIn(int folder, int fd, const QByteArray &name)
+{
+    if (size_t(name.size()) >= sizeof(sockaddr_un::sun_path))
+        return ENAMETOOLONG;
+    return inFolder(folder, [fd, &name] {
+        const sockaddr_un address = socketAddress(name);
+        return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+            ? 0
+            : errno;
+    });
+}
+
+// Connects the socket `fd` to the socket `name` in the folder open as
+// `folder`; 0, or an error number. Only a socket is connected to: a link at
+// the name is not followed, and counts as a socket nobody listens on (the
+// primary makes its socket anew).
+int connectIn(int folder, int fd, const QByteArray &name)
+{
+    if (size_t(name.size()) >= sizeof(sockaddr_un::sun_path))
+        return ENAMETOOLONG;
+    struct stat info = {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISSOCK(info.st_mode))
+        return ECONNREFUSED;
+    return inFolder(folder, [fd, &name] {
+        const sockaddr_un address = socketAddress(name);
+        return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+            ? 0
+            : errno;
+    });
 }
 
 QString instancePath(const QString &name)
@@ -478,6 +574,11 @@ QString instancePath(const QString &name)
 
 // Removes the entry `name` of the folder open as `folder`, never following
 // it: something at a file's name that is not a plain file of this user's.
+// What cannot be removed (a folder that is not empty, of this user or of
+// another one who made it while the folder was open to others) is set aside
+// under a fresh name in the same folder, which only its owner may write:
+// the name is free either way. False when neither can be, and errno says
+// why.
 bool removeEntry(int folder, const QByteArray &name)
 {
     struct stat info = {};
@@ -488,17 +589,51 @@ bool removeEntry(int folder, const QByteArray &name)
         : !S_ISREG(info.st_mode)             ? "no plain file"
         : info.st_nlink != 1                 ? "a file with more than one name"
                                              : "a file this user cannot open";
-    if (::unlinkat(folder, name.constData(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0) {
-        const int code = errno;
-        qCWarning(lcSingleApp) << "Cannot remove" << what
-                               << "from the instances' folder:" << QFile::decodeName(name) << "-"
-                               << qt_error_string(code);
-        errno = code;
-        return false;
+    if (::unlinkat(folder, name.constData(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) == 0) {
+        qCWarning(lcSingleApp) << "Removed" << what << "at" << QFile::decodeName(name)
+                               << "from the instances' folder";
+        return true;
     }
-    qCWarning(lcSingleApp) << "Removed" << what << "at" << QFile::decodeName(name)
-                           << "from the instances' folder";
-    return true;
+    const int code = errno;
+    if (code == ENOENT)
+        return true;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QByteArray aside = name + ".aside-"
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        if (::renameat2(folder, name.constData(), folder, aside.constData(), RENAME_NOREPLACE)
+            == 0) {
+            qCWarning(lcSingleApp).noquote()
+                << "Cannot remove" << what << "at" << QFile::decodeName(name) << "from the"
+                << "instances' folder (" + qt_error_string(code) + "); set it aside as"
+                << QFile::decodeName(aside);
+            return true;
+        }
+        if (errno == ENOENT)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    const int asideCode = errno;
+    qCWarning(lcSingleApp) << "Cannot remove" << what
+                           << "from the instances' folder, nor set it aside:"
+                           << QFile::decodeName(name) << "-" << qt_error_string(code) << "/"
+                           << qt_error_string(asideCode);
+    errno = code;
+    return false;
+}
+
+// Makes the name `name` free in the folder open as `folder`. A socket of
+// this user's goes without a word: one that a primary which crashed left
+// behind.
+bool clearEntry(int folder, const QByteArray &name)
+{
+    struct stat info = {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid()
+        && (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT))
+        return true;
+    return removeEntry(folder, name);
 }
 
 // Opens the entry `name` of the instances' folder open as `folder`, read and
@@ -507,11 +642,15 @@ bool removeEntry(int folder, const QByteArray &name)
 // whatever else is at the name (a link, an entry of another user, no plain
 // file) is removed, never followed nor changed. The file is made the
 // owner's alone. -1 when it cannot be, and errno says why (ENOENT: missing
-// and not to be made).
-int openOwnFile(int folder, const QByteArray &name, bool create, bool *made = nullptr)
+// and not to be made); `stuck` tells that an entry at the name could be
+// neither removed nor set aside.
+int openOwnFile(
+    int folder, const QByteArray &name, bool create, bool *made = nullptr, bool *stuck = nullptr)
 {
     if (made)
         *made = false;
+    if (stuck)
+        *stuck = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
         // Not blocking: a pipe at the name would hold the open.
         Descriptor fd(::openat(
@@ -536,8 +675,11 @@ int openOwnFile(int folder, const QByteArray &name, bool create, bool *made = nu
                 && code != ETXTBSY && code != EOPNOTSUPP) {
                 return -1;
             }
-            if (!removeEntry(folder, name))
+            if (!removeEntry(folder, name)) {
+                if (stuck)
+                    *stuck = true;
                 return -1;
+            }
             continue;
         }
         struct stat info = {};
@@ -548,8 +690,11 @@ int openOwnFile(int folder, const QByteArray &name, bool create, bool *made = nu
             struct stat there = {};
             if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
                 && there.st_dev == info.st_dev && there.st_ino == info.st_ino
-                && !removeEntry(folder, name))
+                && !removeEntry(folder, name)) {
+                if (stuck)
+                    *stuck = true;
                 return -1;
+            }
             continue;
         }
         if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR)
@@ -570,8 +715,10 @@ QString lockFilePath(const QString &serverName)
     return instancePath(serverName + QLatin1String(".lock"));
 }
 
-int openLockFile(const QString &serverName, bool report = true)
+int openLockFile(const QString &serverName, bool report = true, bool *stuck = nullptr)
 {
+    if (stuck)
+        *stuck = false;
     QString folderError;
     const Descriptor folder(openInstanceFolder(&folderError));
     if (!folder.isValid()) {
@@ -582,7 +729,8 @@ int openLockFile(const QString &serverName, bool report = true)
     }
     const QString path = lockFilePath(serverName);
     const int fd
-        = openOwnFile(folder.get(), QFile::encodeName(serverName + QLatin1String(".lock")), true);
+        = openOwnFile(folder.get(), QFile::encodeName(serverName + QLatin1String(".lock")), true,
+            nullptr, stuck);
     if (fd < 0) {
         if (report)
             qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
@@ -621,21 +769,21 @@ enum class Listener { None, Other, Own };
 Listener serverListener(const QString &serverName)
 {
     const Descriptor folder(openFolderToReach());
-    sockaddr_un address;
-    if (!folder.isValid() || !addressIn(folder.get(), serverName, address))
+    if (!folder.isValid())
         return Listener::None;
     const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.isValid())
         return Listener::None;
     Listener listener = Listener::None;
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
+    const int error = connectIn(folder.get(), fd.get(), QFile::encodeName(serverName));
+    if (error == 0) {
         ucred credentials = {};
         socklen_t size = sizeof(credentials);
         listener = ::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
                 && credentials.uid == ::geteuid()
             ? Listener::Own
             : Listener::Other;
-    } else if (errno == EAGAIN) {
+    } else if (error == EAGAIN) {
         // A full queue still has a listener behind it, but tells no peer;
         // the socket file tells whose it is.
         struct stat info = {};
@@ -932,9 +1080,15 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
     }
 }
 
-bool SingleApplicationPrivate::lockStarts(int timeout)
+bool SingleApplicationPrivate::lockStarts(int timeout, QString *stuck)
 {
-    const int fd = openLockFile(m_blockServerName);
+    bool blocked = false;
+    const int fd = openLockFile(m_blockServerName, true, &blocked);
+    if (fd < 0 && blocked && stuck) {
+        *stuck = QStringLiteral("%1: can be neither removed nor set aside")
+                     .arg(QDir::toNativeSeparators(lockFilePath(m_blockServerName)));
+        return false;
+    }
     if (fd < 0)
         return true;
     const QDeadlineTimer deadline(timeout);
@@ -1396,75 +1550,69 @@ void SingleApplicationPrivate::keepBlock()
 
 bool SingleApplicationPrivate::listen()
 {
+    closeListenFolder();
     m_listenFile = -1;
     m_socketFileKnown = false;
-    closeListenFolder();
     Descriptor folder(openInstanceFolder(&m_listenError));
     if (!folder.isValid())
         return false;
     const QByteArray name = QFile::encodeName(m_blockServerName);
-    sockaddr_un address;
-    bool byPath = false;
-    if (!addressIn(folder.get(), m_blockServerName, address, &m_listenError, &byPath))
-        return false;
     // A socket file left by a primary that crashed would keep the name
-    // taken. Only the primary listens, so the file is no other process's.
-    ::unlinkat(folder.get(), name.constData(), 0);
+    // taken. Only the primary listens, so the file is no other process's;
+    // what cannot be removed is set aside.
+    if (!clearEntry(folder.get(), name)) {
+        m_listenError = QStringLiteral("%1: %2").arg(
+            instancePath(m_blockServerName), qt_error_string(errno));
+        return false;
+    }
+    // Bound under a name of this process's first, then given the server's
+    // name: the toolkit's server takes the name a socket was bound to for
+    // its path, and removes what is there as it closes; a bare name would be
+    // a file in the process's working folder. The socket file is removed
+    // here instead (see closeServer()).
+    const QByteArray bound = name + ".new-" + QByteArray::number(qint64(::getpid()));
+    ::unlinkat(folder.get(), bound.constData(), 0);
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.isValid()) {
+        m_listenError = qt_error_string(errno);
+        return false;
+    }
+    if (const int error = bindIn(folder.get(), socket.get(), bound)) {
+        m_listenError = qt_error_string(error);
+        return false;
+    }
     const mode_t mode = m_options.testFlag(SingleApplication::PerUserInstance)
         ? S_IRWXU
         : S_IRWXU | S_IRWXG | S_IRWXO;
-    if (!socket.isValid()
-        || ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address))
-            != 0) {
+    // The socket's file, in the folder opened, looked at before it gets its
+    // name, to tell later whether the path still leads to this server (see
+    // socketFileLeadsHere()). The toolkit's server would keep a short
+    // queue: the socket listens with a longer one before the server takes
+    // it.
+    struct stat path = {};
+    if (::fstatat(folder.get(), bound.constData(), &path, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISSOCK(path.st_mode) || ::fchmodat(folder.get(), bound.constData(), mode, 0) != 0
+        || ::listen(socket.get(), ListenBacklog) != 0
+        || ::renameat(folder.get(), bound.constData(), folder.get(), name.constData()) != 0) {
         m_listenError = qt_error_string(errno);
+        ::unlinkat(folder.get(), bound.constData(), 0);
         return false;
     }
     if (m_listenAgain)
         testPoint("bound-again");
-    // The socket's file, looked at right after the bind, to tell later
-    // whether the path still leads to this server (see
-    // socketFileLeadsHere()). A file already gone or replaced, as when a
-    // cleaner or another program removed what was at the path at that
-    // moment, leads nowhere: the next look listens again.
-    struct stat path = {};
-    const bool seen = ::fstatat(folder.get(), name.constData(), &path, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool known = seen || errno == ENOENT;
-    const bool socketSeen = seen && S_ISSOCK(path.st_mode);
-    // Bound by its path: the socket must have been made in the folder
-    // opened, which the path still leads to.
-    if (byPath
-        && (!socketSeen
-            || !pathLeadsTo(
-                QByteArray(address.sun_path), quint64(path.st_dev), quint64(path.st_ino)))) {
-        m_listenError = QStringLiteral("the instances' folder was replaced while the server"
-                                       " was being made");
-        return false;
-    }
-    // The toolkit's server would keep a short queue: the socket listens
-    // with a longer one before the server takes it. Only the socket made
-    // here gets a mode: what else may be at the name is never followed.
-    if ((socketSeen && ::fchmodat(folder.get(), name.constData(), mode, 0) != 0 && errno != ENOENT)
-        || ::listen(socket.get(), ListenBacklog) != 0) {
-        m_listenError = qt_error_string(errno);
-        ::unlinkat(folder.get(), name.constData(), 0);
-        return false;
-    }
-    // The server knows its socket by the address it was bound to, and
-    // removes the file there when it closes: the folder stays open until
-    // then (see closeServer()).
     const int fd = socket.release();
+    m_socketFileKnown = true;
+    m_socketFileDevice = quint64(path.st_dev);
+    m_socketFileInode = quint64(path.st_ino);
+    m_listenFolder = folder.release();
     if (!m_server->listen(qintptr(fd))) {
         m_listenError = m_server->errorString();
         ::close(fd);
-        ::unlinkat(folder.get(), name.constData(), 0);
+        closeListenFolder();
+        m_socketFileKnown = false;
         return false;
     }
     m_socketPath = QFile::encodeName(instancePath(m_blockServerName));
-    m_socketFileKnown = known;
-    m_socketFileDevice = socketSeen ? quint64(path.st_dev) : 0;
-    m_socketFileInode = socketSeen ? quint64(path.st_ino) : 0;
-    m_listenFolder = folder.release();
     // The server's socket, to tell later whether the server still has it
     // (see serverListening()).
     struct stat info = {};
@@ -1487,8 +1635,17 @@ void SingleApplicationPrivate::closeServer()
 
 void SingleApplicationPrivate::closeListenFolder()
 {
-    if (m_listenFolder >= 0)
-        ::close(m_listenFolder);
+    if (m_listenFolder < 0)
+        return;
+    // The server's socket file, while its name still leads to it: another
+    // process's socket made there meanwhile is left alone.
+    const QByteArray name = QFile::encodeName(m_blockServerName);
+    struct stat info = {};
+    if (m_socketFileKnown
+        && ::fstatat(m_listenFolder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && quint64(info.st_dev) == m_socketFileDevice && quint64(info.st_ino) == m_socketFileInode)
+        ::unlinkat(m_listenFolder, name.constData(), 0);
+    ::close(m_listenFolder);
     m_listenFolder = -1;
 }
 
@@ -1604,10 +1761,8 @@ bool SingleApplicationPrivate::socketFileLeadsHere() const
 
 void SingleApplicationPrivate::listenAtPathAgain()
 {
-    // A process that listens there now is left alone: closing this server
-    // would remove its socket file (the toolkit's server removes whatever
-    // has its name in the folder it listened in), and later starts reach
-    // that process.
+    // A process that listens there now is left alone, and later starts
+    // reach that process.
     struct stat path = {};
     if (::lstat(m_socketPath.constData(), &path) == 0 && serverAnswers(m_blockServerName)) {
         if (!m_otherListenerReported)
@@ -1620,8 +1775,8 @@ void SingleApplicationPrivate::listenAtPathAgain()
     if (!m_listenAgain) {
         // A cleaner of the temporary folder, or a person, removed the
         // socket file: no later start could reach this process. What the
-        // path leads to now, if anything, nobody listens on; closing
-        // removes it.
+        // path leads to now, if anything, nobody listens on; listening
+        // again removes it.
         qCWarning(lcSingleApp) << "The instance server's socket file" << m_socketPath
                                << "was removed or replaced; listening again";
         // Starts that connected before the file went wait in the server's
@@ -1764,18 +1919,12 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
         // The folder is opened again each time: the one that was there may
         // have been removed and made anew.
         const Descriptor folder(openFolderToReach());
-        sockaddr_un address;
         if (!folder.isValid()) {
             error = errno;
             result = -1;
-        } else if (QString problem;
-                   !addressIn(folder.get(), m_blockServerName, address, &problem)) {
-            qCWarning(lcSingleApp) << "Cannot connect to the running instance:" << problem;
-            ::close(fd);
-            return false;
         } else {
-            result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
-            error = result == 0 ? 0 : errno;
+            error = connectIn(folder.get(), fd, QFile::encodeName(m_blockServerName));
+            result = error == 0 ? 0 : -1;
         }
         if (result == 0 || deadline.hasExpired())
             break;
@@ -2355,7 +2504,15 @@ SingleApplication::SingleApplication(
     // From here until this start knows its part, and while a primary quits,
     // no other start of this program touches the block: two starts at the
     // same moment would both find no primary.
-    if (!d->lockStarts(StartLockTimeout)) {
+    // A start never goes on without the lock for want of its file's name.
+    QString stuck;
+    const bool locked = d->lockStarts(StartLockTimeout, &stuck);
+    if (!stuck.isEmpty()) {
+        delete d_ptr;
+        d_ptr = nullptr;
+        cannotStart(stuck);
+    }
+    if (!locked) {
         qCCritical(lcSingleApp) << "Another start of" << QCoreApplication::applicationName()
                                 << "held the instance lock for too long";
         delete d_ptr;

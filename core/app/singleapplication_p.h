@@ -117,10 +117,10 @@ private:
 // else let in) before anything in it is made, opened, locked or removed, and
 // every file in it is used only as a plain file of this user's, judged on
 // what was opened without following a link. The server's socket is bound
-// and reached through the opened folder's descriptor, whose address fits a
-// socket's however long the folder's path; where the system shows no
-// descriptors (no /proc), by its path when that fits and still leads into
-// the folder opened.
+// and reached by its bare name from a thread whose working folder is the
+// opened folder: the address fits a socket's however long the folder's path,
+// with or without a view of the process's descriptors. An entry at a name
+// the instances need that cannot be removed is set aside under a fresh name.
 // A block that another user made under a key is passed over unmapped,
 // whatever it holds: any user can make blocks under every key a file gives.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
@@ -167,8 +167,10 @@ public:
     void genBlockServerName();
     // Takes the start lock, waiting at most `timeout`; false when another
     // process held it all that time. A lock file that cannot be used is
-    // reported and passed over.
-    bool lockStarts(int timeout);
+    // reported and passed over, unless its name is held by an entry that can
+    // be neither removed nor set aside: then false, and `stuck` (when given)
+    // names it.
+    bool lockStarts(int timeout, QString *stuck = nullptr);
     void unlockStarts();
     // Takes the primary lock for the rest of this process's life; false
     // when it cannot be had.
@@ -295,8 +297,8 @@ private:
     // through the folder's descriptor; false when the folder did not pass
     // the owner check or the system refused (m_listenError says why).
     bool listen();
-    // Closes the server, which removes its socket file, then the folder it
-    // listened in.
+    // Closes the server, removes its socket file while the name still
+    // leads to it, and closes the folder it listened in.
     void closeServer();
     void closeListenFolder();
     // The server stopped listening without being asked (the system refused

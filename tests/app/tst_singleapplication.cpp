@@ -226,8 +226,13 @@ private Q_SLOTS:
     void ownFolderOpenToOthersIsClosed();
     void plantedEntriesAreNeverFollowed_data();
     void plantedEntriesAreNeverFollowed();
+    void stuckEntriesAreSetAside_data();
+    void stuckEntriesAreSetAside();
+    void serverWithoutProc_data();
     void serverWithoutProc();
     void unwritableTempFolder();
+    void fullTempFolder_data();
+    void fullTempFolder();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
@@ -1367,6 +1372,16 @@ void SingleApplicationTest::plantedEntriesAreNeverFollowed_data()
                                                << "file link";
     QTest::newRow("lock file: another user's file") << ".lock"
                                                     << "other user";
+    // A second name of one of the owner's own files, and a file of the
+    // owner's that others may read (as an earlier version may have left it).
+    QTest::newRow("key file: hard link to a file") << ".block"
+                                                   << "hard link";
+    QTest::newRow("lock file: hard link to a file") << ".lock"
+                                                    << "hard link";
+    QTest::newRow("key file: the owner's file open to others") << ".block"
+                                                               << "open file";
+    QTest::newRow("lock file: the owner's file open to others") << ".lock"
+                                                                << "open file";
 }
 
 void SingleApplicationTest::plantedEntriesAreNeverFollowed()
@@ -1401,6 +1416,13 @@ void SingleApplicationTest::plantedEntriesAreNeverFollowed()
         QCOMPARE(::symlink(notes.constData(), entry.constData()), 0);
     } else if (planted == QLatin1String("folder link")) {
         QCOMPARE(::symlink(documents.constData(), entry.constData()), 0);
+    } else if (planted == QLatin1String("hard link")) {
+        QCOMPARE(::link(notes.constData(), entry.constData()), 0);
+    } else if (planted == QLatin1String("open file")) {
+        QFile file(QFile::decodeName(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(::chmod(entry.constData(), 0644), 0);
     } else {
         QFile file(QFile::decodeName(entry));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1456,19 +1478,151 @@ void SingleApplicationTest::plantedEntriesAreNeverFollowed()
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+    // The last process to leave the block removed it, and its key file.
+    const QByteArray keyFile = folder + '/' + app()->blockServerName().toLatin1() + ".block";
+    QVERIFY2(::lstat(keyFile.constData(), &info) != 0 && errno == ENOENT,
+        "the key file stayed behind after the last instance ended");
+}
+
+void SingleApplicationTest::stuckEntriesAreSetAside_data()
+{
+    // A folder at the name of the server's socket or of the lock file, made
+    // while the instances' folder was open to others: nobody can remove it
+    // once it holds something, and a folder's removal is asked for by
+    // another call than a file's.
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("socket: another user's empty folder") << "" << "nobody" << true;
+    QTest::newRow("socket: another user's folder with a file") << "" << "nobody" << false;
+    QTest::newRow("socket: the owner's folder with a file") << "" << "owner" << false;
+    QTest::newRow("lock file: another user's folder with a file") << ".lock" << "nobody" << false;
+    QTest::newRow("key file: another user's folder with a file") << ".block" << "nobody" << false;
+}
+
+void SingleApplicationTest::stuckEntriesAreSetAside()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, owner);
+    QFETCH(bool, empty);
+    const passwd *other = ::getpwnam("nobody");
+    if (owner == QLatin1String("nobody")
+        && (::geteuid() != 0 || !other || other->pw_uid == ::geteuid()))
+        QSKIP("Needs root and the user nobody, to make a folder as another user");
+
+    // The start frees the name by setting the entry aside under a fresh
+    // name, losing nothing of it: the primary serves and holds its lock,
+    // and a later start hands over.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/stuck-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QByteArray folder = QFile::encodeName(instanceDir(tempDir.path()));
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(::chmod(folder.constData(), 0777), 0);
+    const QByteArray name = app()->blockServerName().toLatin1() + suffix.toLatin1();
+    const QByteArray entry = folder + '/' + name;
+    QCOMPARE(::mkdir(entry.constData(), 0755), 0);
+    if (!empty) {
+        QFile file(QFile::decodeName(entry + "/theirs"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    if (owner == QLatin1String("nobody")) {
+        if (!empty)
+            QCOMPARE(::chown(QByteArray(entry + "/theirs").constData(), other->pw_uid, other->pw_gid), 0);
+        QCOMPARE(::chown(entry.constData(), other->pw_uid, other->pw_gid), 0);
+    }
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.path(), {}, true);
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QVERIFY2(readLine(sender.get()) == QLatin1String("sent 1"),
+        sender->readAllStandardError().constData());
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+    const QByteArray senderErrors = sender->readAllStandardError();
+    QVERIFY2(!senderErrors.contains("going on without"), senderErrors.constData());
+
+    // What is at the name now is the primary's own.
+    struct stat info = {};
+    QCOMPARE(::lstat(entry.constData(), &info), 0);
+    QCOMPARE(info.st_uid, ::geteuid());
+    if (suffix.isEmpty()) {
+        QVERIFY2(S_ISSOCK(info.st_mode), qPrintable(QString::number(info.st_mode, 8)));
+    } else {
+        QVERIFY2(S_ISREG(info.st_mode), qPrintable(QString::number(info.st_mode, 8)));
+    }
+    if (suffix == QLatin1String(".lock")) {
+        const int fd = ::open(entry.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 1; // the primary's lock
+        probe.l_len = 1;
+        const int result = ::fcntl(fd, F_OFD_GETLK, &probe);
+        ::close(fd);
+        QCOMPARE(result, 0);
+        QVERIFY2(probe.l_type != F_UNLCK, "the primary holds no lock on the lock file");
+    }
+
+    // An empty folder that was in the way is gone; one that holds something
+    // lies beside the name, whole.
+    QDir instances(QFile::decodeName(folder));
+    const QStringList aside = instances.entryList(
+        { QString::fromLatin1(name) + QStringLiteral(".aside-*") }, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(aside.size(), empty ? 0 : 1);
+    if (!empty)
+        QVERIFY(QFileInfo::exists(instances.filePath(aside.first() + QStringLiteral("/theirs"))));
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    const QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(!errors.contains("Cannot listen") && !errors.contains("going on without"),
+        errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+    // The test's own clean-up removes what was set aside.
+}
+
+void SingleApplicationTest::serverWithoutProc_data()
+{
+    // The length of the folder the children's temporary folder is made in:
+    // the socket's path passes the 107 bytes of a socket's address from a
+    // folder of 47 characters on, as on a build machine whose TMPDIR is
+    // that long.
+    QTest::addColumn<int>("length");
+    QTest::newRow("the test's temporary folder") << 0;
+    QTest::newRow("a folder of 47 characters") << 47;
+    QTest::newRow("a folder of 3,960 characters") << 3960;
 }
 
 void SingleApplicationTest::serverWithoutProc()
 {
+    QFETCH(int, length);
+
     // Where nothing is mounted on /proc, the primary still listens and a
-    // later start reaches it.
+    // later start reaches it, however long the temporary folder's path.
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("The address sanitizer's leak check reads /proc when a child ends");
 #endif
     if (!mountNamespaces())
         QSKIP("Needs mount namespaces of its own for the children (unshare --mount, as root),"
               " to hide /proc from them");
-    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/noproc-XXXXXX"));
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/noproc-base-XXXXXX"));
+    QVERIFY(base.isValid());
+    QString folder = base.path();
+    while (folder.size() < length) {
+        folder += QLatin1Char('/')
+            + QString(qBound(1, length - folder.size() - 1, 200), QLatin1Char('d'));
+    }
+    QVERIFY(folder.size() >= length);
+    QVERIFY(QDir().mkpath(folder));
+    QTemporaryDir tempDir(folder + QStringLiteral("/noproc-XXXXXX"));
     QVERIFY(tempDir.isValid());
     m_mountSetup = QStringLiteral("mount -t tmpfs none /proc");
     const auto plain = qScopeGuard([this] { m_mountSetup.clear(); });
@@ -1533,6 +1687,63 @@ void SingleApplicationTest::unwritableTempFolder()
     QVERIFY(waitForEnd(primary.get()));
     const QByteArray errors = primary->readAllStandardError();
     QVERIFY2(errors.contains("cannot be written to"), errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::fullTempFolder_data()
+{
+    // A file system of its own for the temporary folder, filled up: no
+    // block is left for a file's bytes, or no inode for a new file or folder.
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("fill");
+    QTest::newRow("no free block") << "size=64k"
+                                   << "dd if=/dev/zero of=\"$d/fill\" bs=4096 2>/dev/null";
+    QTest::newRow("no free inode")
+        << "nr_inodes=8"
+        << "(i=0; while : >\"$d/f$i\"; do i=$((i+1)); done) 2>/dev/null";
+}
+
+void SingleApplicationTest::fullTempFolder()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, fill);
+
+    // A temporary folder where nothing can be made for want of room is
+    // treated as one that cannot be written to: the starts meet in the
+    // system's temporary folder.
+    if (!mountNamespaces())
+        QSKIP("Needs mount namespaces of its own for the children (unshare --mount), to give"
+              " them a full file system");
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/full-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString full = tempDir.filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(full));
+    const auto plain = qScopeGuard([this] { m_mountSetup.clear(); });
+    m_mountSetup = QStringLiteral("d='%1' && mount -t tmpfs -o %2 none \"$d\" && { %3; true; }")
+                       .arg(full, options, fill);
+    const auto removeLockFile = qScopeGuard([] {
+        QFile::remove(QStringLiteral(_PATH_TMP "kelvra-%1/%2.lock")
+                          .arg(::geteuid())
+                          .arg(app()->blockServerName()));
+    });
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, full, {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, full, {}, true);
+    QVERIFY2(readLine(sender.get()) == QLatin1String("secondary 1"),
+        sender->readAllStandardError().constData());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    const QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(errors.contains("has no room"), errors.constData());
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:handed"));

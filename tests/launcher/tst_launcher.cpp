@@ -50,6 +50,7 @@ private Q_SLOTS:
     void lostSocketFileIsMadeAgain_data();
     void lostSocketFileIsMadeAgain();
     void killedPrimaryIsReplaced();
+    void privateWindowTakesNoHandOver_data();
     void privateWindowTakesNoHandOver();
     void sigtermQuitsInOrder();
     void profileInUseIsRefused();
@@ -532,13 +533,31 @@ void LauncherTest::killedPrimaryIsReplaced()
     QCOMPARE(holder->state(), QProcess::Running);
 }
 
+void LauncherTest::privateWindowTakesNoHandOver_data()
+{
+    QTest::addColumn<bool>("withAddress");
+    QTest::newRow("with an address") << true;
+    // It opens the home page.
+    QTest::newRow("alone") << false;
+}
+
 void LauncherTest::privateWindowTakesNoHandOver()
 {
+    QFETCH(bool, withAddress);
+
     // A private window started first on the profile must not take what later
     // starts mean for the normal browser: the next plain start becomes the
     // normal browser, and the start after it hands over to that one.
-    QProcess *privateWindow = startBrowser({ QStringLiteral("--private-browsing"),
-        m_server->url(QStringLiteral("/private")).toString() });
+    QStringList privateArguments { QStringLiteral("--private-browsing") };
+    if (withAddress) {
+        privateArguments << m_server->url(QStringLiteral("/private")).toString();
+    } else {
+        QSettings settings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("installed"), true);
+        settings.setValue(QStringLiteral("Web-Settings/homePage"),
+            m_server->url(QStringLiteral("/private")).toString());
+    }
+    QProcess *privateWindow = startBrowser(privateArguments);
     QVERIFY(m_server->waitForRequest("/private", 60000));
     QProcess *normal = startBrowser({ m_server->url(QStringLiteral("/normal")).toString() });
     QVERIFY(m_server->waitForRequest("/normal", 60000));

@@ -11,6 +11,7 @@
 #include "window/browserwindow.h"
 #include "window/tabsspacesplitter.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void unwritableTempFolderGivesWay();
     void instancesFolderNotTheOwners_data();
     void instancesFolderNotTheOwners();
+    void stuckEntryInTheInstancesFolder_data();
+    void stuckEntryInTheInstancesFolder();
 
 private:
     QString profiles() const { return m_profile->processConfigDir() + QStringLiteral("/profiles"); }
@@ -593,6 +596,57 @@ void StartupTest::instancesFolderNotTheOwners()
     QCOMPARE(::stat(QFile::encodeName(inside).constData(), &after), 0);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(QString::number(after.st_mode & 07777, 8), QString::number(before.st_mode & 07777, 8));
+}
+
+void StartupTest::stuckEntryInTheInstancesFolder_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("at the socket's name") << QString();
+    QTest::newRow("at the lock file's name") << QStringLiteral(".lock");
+}
+
+void StartupTest::stuckEntryInTheInstancesFolder()
+{
+    QFETCH(QString, suffix);
+    const passwd *other = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+        QSKIP("Needs root and the user nobody, to make a folder as another user");
+
+    // Another user's folder, with a file in it, at a name the instances
+    // need, made while the instances' folder was open to all: nobody can
+    // remove it. The browser sets it aside, serves, and a later start hands
+    // its address over.
+    const passwd *self = ::getpwuid(::geteuid());
+    QVERIFY(self);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayLiteral("SingleApplication"));
+    hash.addData(QByteArrayLiteral("kelvra"));
+    hash.addData(
+        QFile::encodeName(QFileInfo(QStringLiteral(KELVRA_BIN_DIR "/kelvra")).canonicalFilePath()));
+    hash.addData(QByteArray(self->pw_name) + '\n');
+    const QByteArray name = hash.result().toBase64().replace('/', '_');
+    const QByteArray instances = QFile::encodeName(
+        m_profile->tempDir() + QStringLiteral("/kelvra-") + QString::number(::geteuid()));
+    QVERIFY(QDir().mkpath(QFile::decodeName(instances)));
+    QCOMPARE(::chmod(instances.constData(), 0777), 0);
+    const QByteArray entry = instances + '/' + name + suffix.toLatin1();
+    QCOMPARE(::mkdir(entry.constData(), 0755), 0);
+    QVERIFY(writeFile(QFile::decodeName(entry + "/theirs"), "kept"));
+    QCOMPARE(::chown(QByteArray(entry + "/theirs").constData(), other->pw_uid, other->pw_gid), 0);
+    QCOMPARE(::chown(entry.constData(), other->pw_uid, other->pw_gid), 0);
+
+    servesAndTakesAHandOver({});
+    if (QTest::currentTestFailed())
+        return;
+    struct stat info = {};
+    QCOMPARE(::lstat(entry.constData(), &info), 0);
+    QCOMPARE(info.st_uid, ::geteuid());
+    QVERIFY(suffix.isEmpty() ? S_ISSOCK(info.st_mode) : S_ISREG(info.st_mode));
+    const QStringList aside = QDir(QFile::decodeName(instances))
+                                  .entryList({ QString::fromLatin1(name + suffix.toLatin1())
+                                                 + QStringLiteral(".aside-*") },
+                                      QDir::Dirs);
+    QCOMPARE(aside.size(), 1);
 }
 
 KV_TEST_CORE_MAIN(StartupTest)
