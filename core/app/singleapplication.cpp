@@ -533,16 +533,24 @@ sockaddr_un socketAddress(const QByteArray &name)
 
 // Binds the socket `fd` to `name` in the folder open as `folder`; 0, or an
 // error number.
-int bindIn(int folder, int fd, const QByteArray &name)
+// Calls `call` (bind or connect) for the socket `fd` and the bare `name`
+// in the folder open as `folder`; 0, or an error number.
+int addressIn(int folder, int fd, const QByteArray &name,
+    int (*call)(int, const sockaddr *, socklen_t))
 {
     if (size_t(name.size()) >= sizeof(sockaddr_un::sun_path))
         return ENAMETOOLONG;
-    return inFolder(folder, [fd, &name] {
+    return inFolder(folder, [fd, &name, call] {
         const sockaddr_un address = socketAddress(name);
-        return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+        return call(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
             ? 0
             : errno;
     });
+}
+
+int bindIn(int folder, int fd, const QByteArray &name)
+{
+    return addressIn(folder, fd, name, ::bind);
 }
 
 // Connects the socket `fd` to the socket `name` in the folder open as
@@ -551,19 +559,12 @@ int bindIn(int folder, int fd, const QByteArray &name)
 // primary makes its socket anew).
 int connectIn(int folder, int fd, const QByteArray &name)
 {
-    if (size_t(name.size()) >= sizeof(sockaddr_un::sun_path))
-        return ENAMETOOLONG;
     struct stat info = {};
     if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISSOCK(info.st_mode))
         return ECONNREFUSED;
-    return inFolder(folder, [fd, &name] {
-        const sockaddr_un address = socketAddress(name);
-        return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
-            ? 0
-            : errno;
-    });
+    return addressIn(folder, fd, name, ::connect);
 }
 
 QString instancePath(const QString &name)
