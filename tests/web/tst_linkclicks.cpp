@@ -872,9 +872,10 @@ bool LinkClicksTest::makeBusy()
 
 void LinkClicksTest::pageGoesWhileAClickWaits_data()
 {
-    QTest::addColumn<bool>("closeTab");
-    QTest::newRow("tab closed") << true;
-    QTest::newRow("tab unloaded, then loaded again") << false;
+    QTest::addColumn<int>("how");
+    QTest::newRow("tab closed") << 0;
+    QTest::newRow("tab unloaded, then loaded again") << 1;
+    QTest::newRow("page left for another document") << 2;
 }
 
 // A click waits for a busy page to tell whether it lies on a link, and the
@@ -882,7 +883,8 @@ void LinkClicksTest::pageGoesWhileAClickWaits_data()
 // view's input is not held behind it.
 void LinkClicksTest::pageGoesWhileAClickWaits()
 {
-    QFETCH(bool, closeTab);
+    QFETCH(int, how);
+    const bool closeTab = how == 0;
     Kv::WebTab *const first = m_tab;
     const auto back = qScopeGuard([&] { m_tab = first; });
     if (closeTab) {
@@ -894,9 +896,15 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
     QVERIFY(loadManyLinks());
     const auto release = qScopeGuard([this] { m_server.release("/busy"); });
     QVERIFY(makeBusy());
-    auto *wait = view()->findChild<QTimer *>(QStringLiteral("webview-linkanswertimer"));
+    // Goes with the tab that is closed.
+    QPointer<QTimer> wait = view()->findChild<QTimer *>(QStringLiteral("webview-linkanswertimer"));
     QVERIFY(wait);
-    post({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 4 });
+    const int interval = wait->interval();
+    const auto restore = qScopeGuard([&] {
+        if (wait)
+            wait->setInterval(interval);
+    });
+    post({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, how == 2 ? -1 : 4 });
     QVERIFY(waitFor([&] { return wait->isActive(); }));
 
     if (closeTab) {
@@ -909,9 +917,18 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
         QVERIFY(waitFor([&] { return gone.isNull(); }));
         m_server.release("/busy");
         tabs()->setCurrentIndex(0);
-    } else {
+    } else if (how == 1) {
         m_tab->unload();
         m_server.release("/busy");
+    } else {
+        // The view looks often whether the answer can still come.
+        wait->setInterval(1);
+        QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
+        QUrl other = m_server.url(QStringLiteral("/links"));
+        other.setHost(QStringLiteral("localhost"));
+        view()->load(other);
+        m_server.release("/busy");
+        QVERIFY(waitFor([&] { return !loaded.isEmpty(); }));
     }
     // The page of the first tab, loaded anew, has all the input and only
     // the input that came after.
