@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QDataStream>
 #include <QHostInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -702,9 +703,11 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            return filterMouseEvent(static_cast<QMouseEvent *>(event));
         case QEvent::Wheel:
-            return dispatchInput(event);
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+            return filterInput(event);
         case QEvent::FocusIn:
             emit focusChanged(true);
             break;
@@ -816,7 +819,7 @@ void WebView::newWheelEvent(QWheelEvent *event)
         return;
     }
 
-    if (!event->spontaneous())
+    if (!fromWindowSystem(event))
         return;
     const double factor = QApplication::wheelScrollLines() / 3.0;
     if (factor == 1.0 || !m_renderWidget)
@@ -828,8 +831,18 @@ void WebView::newWheelEvent(QWheelEvent *event)
         QPointF(event->globalPosition().toPoint()), event->pixelDelta(),
         QPoint(qRound(angle.x() * factor), qRound(angle.y() * factor)), event->buttons(),
         event->modifiers(), event->phase(), event->inverted(), event->source());
+    QEvent *const outer = m_replacing;
+    m_replacing = &scaled;
+    QPointer<WebView> self(this);
     QCoreApplication::sendEvent(m_renderWidget, &scaled);
+    if (self)
+        m_replacing = outer;
     event->accept();
+}
+
+bool WebView::fromWindowSystem(const QEvent *event) const
+{
+    return event && (event->spontaneous() || event == m_heldSpontaneous);
 }
 
 void WebView::newMousePressEvent(QMouseEvent *event)
@@ -894,24 +907,64 @@ void WebView::newMouseReleaseEvent(QMouseEvent *event)
     askForLink(event);
 }
 
-bool WebView::filterMouseEvent(QMouseEvent *event)
+bool WebView::filterInput(QEvent *event)
 {
     if (event == m_passing)
         return false;
-    if (m_question || !m_heldInput.empty()) {
-        m_heldInput.push_back(std::make_unique<QMouseEvent>(*event));
+    if ((m_question || !m_heldInput.empty()) && event != m_replacing) {
+        HeldInput held;
+        held.spontaneous = fromWindowSystem(event);
+        switch (event->type()) {
+        case QEvent::Wheel:
+            held.event = std::make_unique<QWheelEvent>(*static_cast<QWheelEvent *>(event));
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            held.event = std::make_unique<QKeyEvent>(*static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::InputMethod:
+            held.event
+                = std::make_unique<QInputMethodEvent>(*static_cast<QInputMethodEvent *>(event));
+            break;
+        default:
+            held.event = std::make_unique<QMouseEvent>(*static_cast<QMouseEvent *>(event));
+            break;
+        }
+        m_heldInput.push_back(std::move(held));
         event->accept();
         return true;
     }
-    return handleMouseEvent(event);
+    return handleInput(event);
+}
+
+bool WebView::handleInput(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return handleMouseEvent(static_cast<QMouseEvent *>(event));
+    case QEvent::Wheel:
+        return dispatchInput(event);
+    default:
+        // Keys go to the page first; those it leaves come to the view's
+        // parent and so to the view's key handlers.
+        return false;
+    }
 }
 
 bool WebView::handleMouseEvent(QMouseEvent *event)
 {
-    // The second press of a double click comes again as a double click: the
-    // page gets it only when it got the press.
+    // The window system gives the second press of a double click as a double
+    // click, which the engine takes for a press: so does the view. A link
+    // under it opens once more, and the page gets it only when no link is.
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (m_takenButton == Qt::NoButton || event->button() != m_takenButton)
+        QMouseEvent press(QEvent::MouseButtonPress, event->localPos(), event->windowPos(),
+            event->screenPos(), event->button(), event->buttons(), event->modifiers(),
+            event->source());
+        press.setTimestamp(event->timestamp());
+        if (!dispatchInput(&press))
             return false;
         event->accept();
         return true;
@@ -994,15 +1047,22 @@ void WebView::releaseHeldInput()
     // A handler or the page may close this view.
     QPointer<WebView> self(this);
     while (self && !m_question && !m_heldInput.empty()) {
-        const std::unique_ptr<QMouseEvent> event = std::move(m_heldInput.front());
+        const HeldInput held = std::move(m_heldInput.front());
         m_heldInput.pop_front();
+        QEvent *const event = held.event.get();
         event->setAccepted(false);
-        if (!handleMouseEvent(event.get()) && self)
-            passToPage(event.get());
+        const QEvent *const outer = m_heldSpontaneous;
+        m_heldSpontaneous = held.spontaneous ? event : nullptr;
+        const bool handled = handleInput(event);
+        if (!self)
+            return;
+        m_heldSpontaneous = outer;
+        if (!handled)
+            passToPage(event);
     }
 }
 
-void WebView::passToPage(QMouseEvent *event)
+void WebView::passToPage(QEvent *event)
 {
     if (!m_renderWidget)
         return;

@@ -204,23 +204,28 @@ private:
     void runAddressScript(const QUrl &url);
     void resolveSingleWord(const LoadRequest &request, const QUrl &candidate);
     bool dispatchInput(QEvent *event);
-    // Mouse input of the render widget. A click that may open a link in a
-    // new tab waits for the page to tell what lies under it; meanwhile the
-    // input after it is held, so that everything reaches the handlers and
-    // the page in the order the person made it, and each click opens once.
-    bool filterMouseEvent(QMouseEvent *event);
+    // Input of the render widget: mouse, wheel and keys. A click that may
+    // open a link in a new tab waits for the page to tell what lies under
+    // it; meanwhile all input after it is held, so that everything reaches
+    // the handlers and the page in the order the person made it, each click
+    // is decided on the page as it was when it was made, and opens once.
+    bool filterInput(QEvent *event);
+    bool handleInput(QEvent *event);
     bool handleMouseEvent(QMouseEvent *event);
     void askForLink(QMouseEvent *event);
     void linkAnswered(quint64 question, const QUrl &link);
     void linkQuestionExpired();
     void openClickedLink(const QMouseEvent &release);
     void releaseHeldInput();
-    void passToPage(QMouseEvent *event);
+    void passToPage(QEvent *event);
     void dropHeldInput(const char *why);
     // The page accepted a navigation; a link followed in its main frame is
     // the person's when they pressed in the page, or gave it a key, since
     // the page took the keyboard.
     void pageNavigates(QWebEnginePage::NavigationType type, bool isMainFrame);
+    // Whether a wheel step came from the window system, also when it was
+    // held and comes back as a copy.
+    bool fromWindowSystem(const QEvent *event) const;
     QUrl actionUrl() const;
 
     int m_zoomLevel;
@@ -243,9 +248,19 @@ private:
     quint64 m_loadCount = 0;
     quint64 m_questionLoad = 0;
     QTimer *m_questionTimer = nullptr;
-    std::deque<std::unique_ptr<QMouseEvent>> m_heldInput;
+    struct HeldInput
+    {
+        std::unique_ptr<QEvent> event;
+        bool spontaneous = false;
+    };
+    std::deque<HeldInput> m_heldInput;
     // A held event on its way to the page, which the filter lets pass.
     QEvent *m_passing = nullptr;
+    // The copy of a held event from the window system being handled now.
+    const QEvent *m_heldSpontaneous = nullptr;
+    // An event the view made in place of one it handles (a scaled wheel
+    // step): it comes in the place of that one, never behind held input.
+    QEvent *m_replacing = nullptr;
     QLabel *m_zoomLabel = nullptr;
     QTimer *m_zoomLabelTimer = nullptr;
     QPointer<QWidget> m_renderWidget;

@@ -10,11 +10,14 @@
 
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QCursor>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -31,11 +34,16 @@ struct Gesture
 {
     enum Kind {
         Click,
-        // Press, release, press, double click, release: two clicks.
+        // Press, release, double click, release: two clicks, as the window
+        // system gives them.
         DoubleClick,
         // Pressed on a link, released at `other` after a move: opens nothing.
         ReleaseElsewhere,
         Move,
+        // `other` wheel steps down, over link `link`.
+        Wheel,
+        // The key A typed, to the page.
+        Key,
     };
     Kind kind = Click;
     Qt::MouseButton button = Qt::NoButton;
@@ -68,6 +76,10 @@ struct Gesture
             return QStringLiteral("%1 press %2, release %3").arg(who, where(link), where(other));
         case Move:
             return QStringLiteral("move %1, %2 px right").arg(where(link)).arg(other);
+        case Wheel:
+            return QStringLiteral("%1 wheel steps down %2").arg(other).arg(where(link));
+        case Key:
+            return QStringLiteral("key A");
         }
         return QString();
     }
@@ -89,6 +101,7 @@ enum class Input {
 } // namespace
 
 Q_DECLARE_METATYPE(Input)
+Q_DECLARE_METATYPE(Gesture)
 
 // Input on a page in a browser window. Links clicked with the middle button
 // or with Ctrl open in a new tab, once: the view opens them, and the page
@@ -114,8 +127,12 @@ private Q_SLOTS:
     void fastClicks();
     void generatedRoads_data();
     void generatedRoads();
+    void laterInputWaits_data();
+    void laterInputWaits();
     void slowAnswer_data();
     void slowAnswer();
+    void pageGoesWhileAClickWaits_data();
+    void pageGoesWhileAClickWaits();
 
 private:
     Kv::TabWidget *tabs() const { return Kv::Application::instance()->getWindow()->tabWidget(); }
@@ -133,6 +150,8 @@ private:
     // Loads the page of many links in the first tab and waits until the
     // page takes pointer input.
     bool loadManyLinks();
+    // Keeps the page of many links busy until the server answers "/busy".
+    bool makeBusy();
     // Posts a gesture's events to the view's input widget at once, as the
     // window system hands over input that came in quick succession.
     void post(const Gesture &gesture);
@@ -158,15 +177,18 @@ void LinkClicksTest::initTestCase()
         " display: block; left: 0; width: 300px; height: 100px }</style></head><body>"
         "<a href='/next' style='top: 0'>next</a><a href='/other' style='top: 150px'>other</a>"
         "</body></html>");
-    QByteArray many = "<html><head><title>Many</title><style>body { margin: 0 } a {"
-                      " position: absolute; display: block; left: 0; width: "
+    // The page notes the presses and keys it gets, in order, and the
+    // pointer's moves.
+    QByteArray many = "<html><head><title>Many</title><style>body { margin: 0; height: 5000px }"
+                      " a { position: absolute; display: block; left: 0; width: "
         + QByteArray::number(linkWidth)
         + "px; height: 16px }</style><script>"
-          "window.presses = []; window.lastMove = '';"
+          "window.presses = []; window.lastMove = ''; window.moves = [];"
           "addEventListener('mousedown', function(e) {"
           " presses.push(e.button + '@' + e.clientX + ',' + e.clientY); });"
+          "addEventListener('keydown', function(e) { presses.push('key ' + e.key); });"
           "addEventListener('mousemove', function(e) {"
-          " lastMove = e.clientX + ',' + e.clientY; });"
+          " lastMove = e.clientX + ',' + e.clientY; moves.push(lastMove); });"
           "</script></head><body>";
     for (int link = 0; link < linkCount; ++link) {
         many += "<a href='/l/" + QByteArray::number(link)
@@ -457,12 +479,35 @@ bool LinkClicksTest::loadManyLinks()
         return false;
     if (!waitFor([this] { return input() != view(); }))
         return false;
-    // The page drops input until it is ready for it; a pointer move that
-    // reaches it tells when.
+    // The window system's pointer goes off the page, and the test's moves
+    // are its own: the window system sends a move from where its pointer is
+    // whenever it gets to it, also after the moves posted here, and the last
+    // move the page saw would then be that one.
+    QWidget *window = input()->window();
+    const QRect screen = window->screen()->geometry().adjusted(2, 2, -2, -2);
+    QPoint away = window->mapToGlobal(QPoint(2, 2));
+    for (const QPoint &corner :
+        { screen.bottomRight(), screen.bottomLeft(), screen.topRight(), screen.topLeft() }) {
+        if (!window->frameGeometry().contains(corner)) {
+            away = corner;
+            break;
+        }
+    }
+    if (view()->rect().contains(view()->mapFromGlobal(away)))
+        return false;
+    QCursor::setPos(away);
+    if (!waitFor([this] { return !input()->underMouse(); }))
+        return false;
+    // The page drops input until it is ready for it; the move it last had
+    // tells when, and that nothing of the test's is still on its way.
     int x = linkWidth + 60;
     return waitFor([&] {
-        QTest::mouseMove(input(), QPoint(x ^= 1, 3));
-        return !pageValue(QStringLiteral("lastMove")).toString().isEmpty();
+        x ^= 1;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 3),
+            QPointF(input()->mapToGlobal(QPoint(x, 3))), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(input(), &move);
+        return pageValue(QStringLiteral("lastMove")).toString() == QStringLiteral("%1,3").arg(x);
     });
 }
 
@@ -488,7 +533,6 @@ void LinkClicksTest::post(const Gesture &gesture)
     case Gesture::DoubleClick:
         postMouse(QEvent::MouseButtonPress, at, button, button, modifiers);
         postMouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
-        postMouse(QEvent::MouseButtonPress, at, button, button, modifiers);
         postMouse(QEvent::MouseButtonDblClick, at, button, button, modifiers);
         postMouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
         break;
@@ -502,6 +546,20 @@ void LinkClicksTest::post(const Gesture &gesture)
     case Gesture::Move:
         postMouse(QEvent::MouseMove, at + QPoint(gesture.other, 0), Qt::NoButton, Qt::NoButton,
             modifiers);
+        break;
+    case Gesture::Wheel:
+        for (int step = 0; step < gesture.other; ++step) {
+            QWidget *widget = input();
+            QCoreApplication::postEvent(widget,
+                new QWheelEvent(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, modifiers, Qt::NoScrollPhase, false));
+        }
+        break;
+    case Gesture::Key:
+        QCoreApplication::postEvent(
+            input(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, modifiers, QStringLiteral("a")));
+        QCoreApplication::postEvent(
+            input(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, modifiers, QStringLiteral("a")));
         break;
     }
 }
@@ -528,8 +586,12 @@ void LinkClicksTest::checkBurst(
         case Gesture::DoubleClick:
             expectedTabs << path << path;
             break;
+        case Gesture::Key:
+            expectedPresses << QStringLiteral("key a");
+            break;
         case Gesture::ReleaseElsewhere:
         case Gesture::Move:
+        case Gesture::Wheel:
             break;
         }
     }
@@ -568,8 +630,12 @@ void LinkClicksTest::checkBurst(
     const int settle = 120000;
     QVERIFY2(waitFor([&] { return pageValue(QStringLiteral("lastMove")) == lastMove; }, settle),
         qPrintable(report()
-            + QStringLiteral("\nthe page's last pointer move: %1")
-                  .arg(pageValue(QStringLiteral("lastMove")).toString())));
+            + QStringLiteral("\nthe page's last pointer move: %1 (its last moves: %2; the pointer"
+                             " at %3,%4)")
+                  .arg(pageValue(QStringLiteral("lastMove")).toString(),
+                      pageValue(QStringLiteral("moves.slice(-8).join(' ')")).toString())
+                  .arg(input()->mapFromGlobal(QCursor::pos()).x())
+                  .arg(input()->mapFromGlobal(QCursor::pos()).y())));
 
     // The tabs are all there by now; their pages may still be on their way.
     QVERIFY2(space->count() == tabsBefore + expectedTabs.size(), qPrintable(report()));
@@ -690,12 +756,63 @@ void LinkClicksTest::generatedRoads()
             gesture.modifiers = Qt::NoModifier;
             gesture.other = random.bounded(30);
             break;
+        case Gesture::Wheel:
+        case Gesture::Key:
+            break;
         }
         gestures.append(gesture);
         steps << gesture.describe();
     }
     checkBurst(gestures,
         QStringLiteral("seed %1, steps:\n  %2").arg(seed).arg(steps.join(QStringLiteral("\n  "))));
+}
+
+void LinkClicksTest::laterInputWaits_data()
+{
+    QTest::addColumn<QVector<Gesture>>("gestures");
+
+    QVector<Gesture> middleClicks;
+    QVector<Gesture> ctrlClicks;
+    for (int link = 0; link < 10; ++link) {
+        middleClicks.append({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, link });
+        ctrlClicks.append({ Gesture::Click, Qt::LeftButton, Qt::ControlModifier, link });
+    }
+    const Gesture wheel { Gesture::Wheel, Qt::NoButton, Qt::NoModifier, 5, 5 };
+    const Gesture key { Gesture::Key, Qt::NoButton, Qt::NoModifier, -1 };
+    QTest::newRow("wheel after middle clicks") << (middleClicks << wheel);
+    QTest::newRow("wheel after ctrl clicks") << (ctrlClicks << wheel);
+    QTest::newRow("wheel after a middle double click")
+        << QVector<Gesture> { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 6 },
+               { Gesture::DoubleClick, Qt::MiddleButton, Qt::NoModifier, 3 }, wheel };
+    // The page gets the click beside the links once the view knows it lies
+    // on none, the key after it.
+    QTest::newRow("key after a middle click beside the links")
+        << QVector<Gesture> { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, -1 }, key,
+               { Gesture::Click, Qt::LeftButton, Qt::ControlModifier, -1 }, key };
+    QTest::newRow("keys and the wheel between clicks")
+        << QVector<Gesture> { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 2 }, key,
+               { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, -1 }, key,
+               { Gesture::Click, Qt::LeftButton, Qt::ControlModifier, 8 }, wheel };
+}
+
+// Input that comes while a click waits for the page to tell whether it lies
+// on a link waits behind it: each click is decided on the page as it was
+// when it was made, and the page gets the rest in the order it came.
+void LinkClicksTest::laterInputWaits()
+{
+    QFETCH(QVector<Gesture>, gestures);
+    QVERIFY(loadManyLinks());
+    input()->setFocus();
+    QVERIFY(waitFor([this] { return input()->hasFocus(); }));
+    const bool wheel = std::any_of(gestures.cbegin(), gestures.cend(),
+        [](const Gesture &gesture) { return gesture.kind == Gesture::Wheel; });
+    QStringList steps;
+    for (const Gesture &gesture : gestures)
+        steps << gesture.describe();
+    checkBurst(gestures, steps.join(QStringLiteral(", ")));
+    // The wheel was not lost: it came after the clicks.
+    if (wheel)
+        QVERIFY(waitFor([this] { return pageValue(QStringLiteral("scrollY")).toInt() > 0; }));
 }
 
 void LinkClicksTest::slowAnswer_data()
@@ -732,13 +849,8 @@ void LinkClicksTest::slowAnswer()
     wait->setInterval(1);
     QSignalSpy looks(wait, &QTimer::timeout);
 
-    // The page runs nothing else until the server answers its request.
-    m_server.hold("/busy");
     const auto release = qScopeGuard([this] { m_server.release("/busy"); });
-    view()->page()->runJavaScript(
-        QStringLiteral("var busy = new XMLHttpRequest();"
-                       " busy.open('GET', '/busy', false); busy.send();"));
-    QVERIFY(waitFor([this] { return m_server.hasRequest("/busy"); }));
+    QVERIFY(makeBusy());
 
     Gesture gesture { Gesture::Kind(kind), Qt::MouseButton(button),
         Qt::KeyboardModifiers(modifiers), 4, 14 };
@@ -746,6 +858,85 @@ void LinkClicksTest::slowAnswer()
         QVERIFY(waitFor([&] { return !looks.isEmpty(); }));
         m_server.release("/busy");
     });
+}
+
+bool LinkClicksTest::makeBusy()
+{
+    // The page runs nothing else until the server answers its request.
+    m_server.hold("/busy");
+    view()->page()->runJavaScript(
+        QStringLiteral("var busy = new XMLHttpRequest();"
+                       " busy.open('GET', '/busy', false); busy.send();"));
+    return waitFor([this] { return m_server.hasRequest("/busy"); });
+}
+
+void LinkClicksTest::pageGoesWhileAClickWaits_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("tab closed") << 0;
+    QTest::newRow("tab unloaded, then loaded again") << 1;
+    QTest::newRow("page left for another document") << 2;
+}
+
+// A click waits for a busy page to tell whether it lies on a link, and the
+// page goes: the browser goes on, the click reaches no other page, and the
+// view's input is not held behind it.
+void LinkClicksTest::pageGoesWhileAClickWaits()
+{
+    QFETCH(int, how);
+    const bool closeTab = how == 0;
+    Kv::WebTab *const first = m_tab;
+    const auto back = qScopeGuard([&] { m_tab = first; });
+    if (closeTab) {
+        const int index = tabs()->addView(
+            Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Kv::Application::SelectTab);
+        m_tab = tabs()->webTab(index);
+        QVERIFY(m_tab);
+    }
+    QVERIFY(loadManyLinks());
+    const auto release = qScopeGuard([this] { m_server.release("/busy"); });
+    QVERIFY(makeBusy());
+    // Goes with the tab that is closed.
+    QPointer<QTimer> wait = view()->findChild<QTimer *>(QStringLiteral("webview-linkanswertimer"));
+    QVERIFY(wait);
+    const int interval = wait->interval();
+    const auto restore = qScopeGuard([&] {
+        if (wait)
+            wait->setInterval(interval);
+    });
+    post({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, how == 2 ? -1 : 4 });
+    QVERIFY(waitFor([&] { return wait->isActive(); }));
+
+    if (closeTab) {
+        QPointer<Kv::TabbedWebView> gone = view();
+        for (int i = 0; i < tabs()->count(); ++i) {
+            if (tabs()->webTab(i) == m_tab)
+                tabs()->closeTab(i);
+        }
+        m_tab = first;
+        QVERIFY(waitFor([&] { return gone.isNull(); }));
+        m_server.release("/busy");
+        tabs()->setCurrentIndex(0);
+    } else if (how == 1) {
+        m_tab->unload();
+        m_server.release("/busy");
+    } else {
+        // The view looks often whether the answer can still come.
+        wait->setInterval(1);
+        QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
+        QUrl other = m_server.url(QStringLiteral("/links"));
+        other.setHost(QStringLiteral("localhost"));
+        view()->load(other);
+        m_server.release("/busy");
+        QVERIFY(waitFor([&] { return !loaded.isEmpty(); }));
+    }
+    // The page of the first tab, loaded anew, has all the input and only
+    // the input that came after.
+    QVERIFY2(loadManyLinks(), "the page of the first tab does not get the pointer's moves");
+    checkBurst({ { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 2 },
+                   { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, -1 } },
+        QStringLiteral("a middle click on link 2 and one beside the links, after the page of a"
+                       " waiting click went"));
 }
 
 KV_WEB_TEST_MAIN(LinkClicksTest)
