@@ -98,6 +98,33 @@ enum class Input {
     ViewSource,
 };
 
+// Counts the pointer moves at given points that the view hands to the page's
+// widget itself: the window system's own come marked as its own.
+class PassedMoves : public QObject
+{
+public:
+    PassedMoves(QWidget *widget, const QVector<QPoint> &points)
+        : m_points(points)
+    {
+        widget->installEventFilter(this);
+    }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove && !event->spontaneous()
+            && m_points.contains(static_cast<QMouseEvent *>(event)->pos())) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    QVector<QPoint> m_points;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Input)
@@ -876,6 +903,7 @@ void LinkClicksTest::pageGoesWhileAClickWaits_data()
     QTest::newRow("tab closed") << 0;
     QTest::newRow("tab unloaded, then loaded again") << 1;
     QTest::newRow("page left for another document") << 2;
+    QTest::newRow("page left for another document of its site, still busy") << 3;
 }
 
 // A click waits for a busy page to tell whether it lies on a link, and the
@@ -904,7 +932,7 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
         if (wait)
             wait->setInterval(interval);
     });
-    post({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, how == 2 ? -1 : 4 });
+    post({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, how >= 2 ? -1 : 4 });
     QVERIFY(waitFor([&] { return wait->isActive(); }));
 
     if (closeTab) {
@@ -920,6 +948,42 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
     } else if (how == 1) {
         m_tab->unload();
         m_server.release("/busy");
+    } else if (how == 3) {
+        // A page that starts a load answers nothing more about the document
+        // it leaves: the page gets the click and the view lets go of the
+        // input held behind it, though the page, busy still, never answered,
+        // and its next document, of the same site and so of the same
+        // process, cannot come before it is free. The moves come as the
+        // window system gives them, after the click.
+        QVector<QPoint> points;
+        for (int i = 0; i < 3; ++i)
+            points << QPoint(linkWidth + 40 + i, 40);
+        PassedMoves passed(input(), points);
+        for (const QPoint &point : qAsConst(points)) {
+            QMouseEvent move(QEvent::MouseMove, point, input()->mapTo(input()->window(), point),
+                input()->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QSpontaneKeyEvent::setSpontaneous(&move);
+            qApp->notify(input(), &move);
+        }
+        QCOMPARE(passed.count, 0);
+        const qint64 process = view()->page()->renderProcessPid();
+        QSignalSpy started(view()->page(), &QWebEnginePage::loadStarted);
+        QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
+        // The same site: the same process, busy.
+        view()->load(m_server.url(QStringLiteral("/links")));
+        QVERIFY(waitFor([&] { return !started.isEmpty(); }));
+        // The view looks often whether the answer can still come.
+        wait->setInterval(1);
+        QVERIFY2(waitFor([&] { return passed.count == points.size(); }),
+            qPrintable(QStringLiteral("a load started while a click waited on a busy page; the"
+                                      " view let %1 of the %2 moves after the click go to the"
+                                      " page")
+                           .arg(passed.count)
+                           .arg(points.size())));
+        QVERIFY(loaded.isEmpty());
+        QCOMPARE(view()->page()->renderProcessPid(), process);
+        m_server.release("/busy");
+        QVERIFY(waitFor([&] { return !loaded.isEmpty(); }));
     } else {
         // The view looks often whether the answer can still come.
         wait->setInterval(1);
