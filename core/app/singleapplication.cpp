@@ -531,8 +531,6 @@ sockaddr_un socketAddress(const QByteArray &name)
     return address;
 }
 
-// Binds the socket `fd` to `name` in the folder open as `folder`; 0, or an
-// error number.
 // Calls `call` (bind or connect) for the socket `fd` and the bare `name`
 // in the folder open as `folder`; 0, or an error number.
 int addressIn(int folder, int fd, const QByteArray &name,
@@ -548,6 +546,8 @@ int addressIn(int folder, int fd, const QByteArray &name,
     });
 }
 
+// Binds the socket `fd` to `name` in the folder open as `folder`; 0, or an
+// error number.
 int bindIn(int folder, int fd, const QByteArray &name)
 {
     return addressIn(folder, fd, name, ::bind);
