@@ -584,6 +584,7 @@ void AddressBar::focusInEvent(QFocusEvent *event)
     if (m_webView && urlToText(m_webView->url()) != LineEdit::text())
         setGoButtonVisible(true);
     clearTextFormat();
+    m_leftForPage = false;
     LineEdit::focusInEvent(event);
 }
 
@@ -592,6 +593,15 @@ void AddressBar::focusOutEvent(QFocusEvent *event)
     // The completion popup or a menu took the focus only for a moment.
     if (event->reason() == Qt::PopupFocusReason)
         return;
+
+    // Only the person's own click or Tab into the page counts: the program
+    // hands the keys to the page for a moment as the bar is hidden with its
+    // tab, and they come back here when the tab is shown again.
+    const Qt::FocusReason reason = event->reason();
+    QWidget *focus = QApplication::focusWidget();
+    m_leftForPage = (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+                        || reason == Qt::BacktabFocusReason)
+        && m_webView && focus && (focus == m_webView || m_webView->isAncestorOf(focus));
 
     LineEdit::focusOutEvent(event);
     // A press on Go may take the keys from the bar (they go to the page):
