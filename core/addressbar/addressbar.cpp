@@ -26,6 +26,14 @@ namespace Kv {
 
 namespace {
 
+// Whether the keys moved by the person's own gesture (a click, Tab, a
+// shortcut), not by the program or the window system.
+bool byPerson(Qt::FocusReason reason)
+{
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+        || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
 // Pages of the search service show the typed words, not an address.
 QString searchServiceHost()
 {
@@ -341,6 +349,7 @@ void AddressBar::personNavigated()
 void AddressBar::textEdited(const QString &text)
 {
     m_edited = true;
+    m_leftForPage = false;
     m_oldTextLength = m_currentTextLength;
     m_currentTextLength = text.size();
     if (!text.isEmpty())
@@ -584,6 +593,8 @@ void AddressBar::focusInEvent(QFocusEvent *event)
     if (m_webView && urlToText(m_webView->url()) != LineEdit::text())
         setGoButtonVisible(true);
     clearTextFormat();
+    if (byPerson(event->reason()))
+        m_leftForPage = false;
     LineEdit::focusInEvent(event);
 }
 
@@ -592,6 +603,14 @@ void AddressBar::focusOutEvent(QFocusEvent *event)
     // The completion popup or a menu took the focus only for a moment.
     if (event->reason() == Qt::PopupFocusReason)
         return;
+
+    // Only the person's own click or Tab into the page counts: the program
+    // hands the keys to the page for a moment as the bar is hidden with its
+    // tab, and they come back here when the tab is shown again.
+    QWidget *focus = QApplication::focusWidget();
+    if (byPerson(event->reason()) && m_webView && focus
+        && (focus == m_webView || m_webView->isAncestorOf(focus)))
+        m_leftForPage = true;
 
     LineEdit::focusOutEvent(event);
     // A press on Go may take the keys from the bar (they go to the page):

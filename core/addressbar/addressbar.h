@@ -49,8 +49,9 @@ public:
     void refreshTextFormat();
 
     // The person edited the text and has neither entered it nor taken it
-    // back: the keys belong here when its tab is shown again.
-    bool isEdited() const { return m_edited; }
+    // back, nor taken the keys into the page themselves (a click, Tab): the
+    // keys belong here when its tab is shown again.
+    bool holdsTheEdit() const { return m_edited && !m_leftForPage; }
 
     // Room for Go is kept whether it shows or not.
     QSize minimumSizeHint() const override;
@@ -109,6 +110,8 @@ private:
     // The person edited the text and has neither entered it nor taken it
     // back: the page's own address changes leave it alone until then.
     bool m_edited = false;
+    // The person took the keys from the bar into its page.
+    bool m_leftForPage = false;
 };
 
 } // namespace Kv

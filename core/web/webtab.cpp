@@ -309,11 +309,8 @@ QWidget *WebTab::keysWidget() const
     // An address the person was typing and has not entered is where they
     // left off: it gets the keys back with the caret where it was, unless
     // they went into the page since.
-    if (m_addressBar && m_addressBar->isEdited()) {
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || (focus != m_webView && !m_webView->isAncestorOf(focus)))
-            return m_addressBar;
-    }
+    if (m_addressBar && m_addressBar->holdsTheEdit())
+        return m_addressBar;
     return m_webView;
 }
 

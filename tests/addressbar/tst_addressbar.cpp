@@ -64,6 +64,7 @@ private:
     enum Away {
         PageLink,
         PageLinkAfterOtherTab,
+        PageLinkAfterOtherTabByKeys,
         BackButton,
         ForwardButton,
         HomeButton,
@@ -168,7 +169,8 @@ void AddressBarTest::loadRequest_data()
     QTest::newRow("name and port with a dot in the path")
         << "intranet:3000/a.html" << QUrl(QStringLiteral("http://intranet:3000/a.html"));
     QTest::newRow("name, password, host, port and path")
-        << "user:pass@localhost:8080/p" << QUrl(QStringLiteral("http://user:pass@localhost:8080/p"));
+        << "user:pass@localhost:8080/p"
+        << QUrl(QStringLiteral("http://user:pass@localhost:8080/p"));
     QTest::newRow("name, host, port and path")
         << "user@localhost:8080/p" << QUrl(QStringLiteral("http://user@localhost:8080/p"));
     QTest::newRow("digits as password")
@@ -218,9 +220,8 @@ void AddressBarTest::enterLoadsTypedText_data()
                              << "http://127.0.0.1:%port%/typed";
     QTest::newRow("localhost and port") << "localhost:%port%"
                                         << "http://localhost:%port%/";
-    QTest::newRow("name, password, localhost, port and path")
-        << "user:pass@localhost:%port%/pass"
-        << "http://localhost:%port%/pass";
+    QTest::newRow("name, password, localhost, port and path") << "user:pass@localhost:%port%/pass"
+                                                              << "http://localhost:%port%/pass";
     QTest::newRow("name, localhost, port and path") << "user@localhost:%port%/user"
                                                     << "http://localhost:%port%/user";
     QTest::newRow("IPv6 and port") << "[::1]:%port%"
@@ -616,6 +617,10 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation_data()
         << int(PageLinkAfterOtherTab) << true << true;
     QTest::newRow("another tab shown and back, then a link clicked, floating button")
         << int(PageLinkAfterOtherTab) << false << true;
+    QTest::newRow("another tab and back by Ctrl+Tab, then a link clicked, tool bar")
+        << int(PageLinkAfterOtherTabByKeys) << true << true;
+    QTest::newRow("another tab and back by Ctrl+Tab, then a link clicked, floating button")
+        << int(PageLinkAfterOtherTabByKeys) << false << true;
     QTest::newRow("Back") << int(BackButton) << true << true;
     QTest::newRow("Forward") << int(ForwardButton) << true << true;
     QTest::newRow("Home") << int(HomeButton) << true << true;
@@ -699,7 +704,7 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
     QCOMPARE(bar()->text(), typed);
     closeSuggestions();
 
-    if (away == PageLinkAfterOtherTab) {
+    if (away == PageLinkAfterOtherTab || away == PageLinkAfterOtherTabByKeys) {
         // The caret left inside the text; another tab shown, then this one.
         QTest::keyClick(bar(), Qt::Key_Left);
         QTest::keyClick(bar(), Qt::Key_Left);
@@ -710,13 +715,22 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         const auto closeOther = qScopeGuard([&] { tabWidget()->closeTab(index); });
         QVERIFY(waitFor([&] { return tab() != edited; }));
         QVERIFY(waitFor([&] { return !edited->addressBar()->hasFocus(); }));
-        // Back to the tab by a click on it in the strip.
-        Kv::MainTabBar *strip = tabWidget()->tabBar();
-        const QPoint onTab = strip->tabRect(edited->tabIndex()).center();
-        QWidget *under = strip->childAt(onTab);
-        if (!under)
-            under = strip;
-        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(strip, onTab));
+        if (away == PageLinkAfterOtherTabByKeys) {
+            // Back to the tab by the keys that step through the tabs: the
+            // bar hidden with its tab hands the keys to its page for the
+            // moment, which is no choice of the person's.
+            QVERIFY(waitFor([] { return QApplication::focusWidget(); }));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                Qt::ControlModifier | Qt::ShiftModifier);
+        } else {
+            // Back to the tab by a click on it in the strip.
+            Kv::MainTabBar *strip = tabWidget()->tabBar();
+            const QPoint onTab = strip->tabRect(edited->tabIndex()).center();
+            QWidget *under = strip->childAt(onTab);
+            if (!under)
+                under = strip;
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(strip, onTab));
+        }
         QVERIFY(waitFor([&] { return tab() == edited; }));
         QVERIFY2(waitFor([&] { return edited->addressBar()->hasFocus(); }),
             qPrintable(QStringLiteral("the keys are to be in the bar of the tab shown again, "
@@ -737,6 +751,7 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
     switch (Away(away)) {
     case PageLink:
     case PageLinkAfterOtherTab:
+    case PageLinkAfterOtherTabByKeys:
         // A click that comes before the page can take it is clicked again.
         QVERIFY(waitFor([&] {
             if (requestCount(targetPath) > asked)
@@ -755,7 +770,8 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         press("navigation-button-home");
         break;
     case ReloadButton: {
-        auto *reload = bar()->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-reload"));
+        auto *reload
+            = bar()->findChild<QAbstractButton *>(QStringLiteral("addressbar-button-reload"));
         QVERIFY(reload);
         QTest::mouseClick(reload, Qt::LeftButton);
         break;
@@ -767,12 +783,13 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         tab()->load(Kv::LoadRequest(target));
         break;
     case ScriptLocation:
-        evaluate(view, QStringLiteral("setTimeout(function() { location.href = '%1'; }, 0)")
-                           .arg(linked));
+        evaluate(view,
+            QStringLiteral("setTimeout(function() { location.href = '%1'; }, 0)").arg(linked));
         break;
     case ScriptLinkClick:
-        evaluate(view, QStringLiteral("setTimeout(function() {"
-                                      " document.querySelector('a').click(); }, 0)"));
+        evaluate(view,
+            QStringLiteral("setTimeout(function() {"
+                           " document.querySelector('a').click(); }, 0)"));
         break;
     }
     QVERIFY(waitForSignalCount(loads, 1, 20000));

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void barClickedAfterHomeCameKeepsTheKeys();
     void barClickedWhileEnteredAddressComesKeepsTheKeys_data();
     void barClickedWhileEnteredAddressComesKeepsTheKeys();
+    void typedAddressComesBackWithItsTab_data();
+    void typedAddressComesBackWithItsTab();
 
 private:
     enum Bar { RememberPassword, PasswordNotNow, DenyPermission };
@@ -1998,6 +2000,81 @@ void SpaceKeysTest::barClickedWhileEnteredAddressComesKeepsTheKeys()
     QVERIFY2(bar->hasFocus(),
         qPrintable(QStringLiteral("the keys are to stay in the address bar, but are in %1")
                        .arg(QLatin1String(focusName()))));
+    QCOMPARE(window->tabWidget(), left);
+}
+
+void SpaceKeysTest::typedAddressComesBackWithItsTab_data()
+{
+    QTest::addColumn<bool>("toolBar");
+    QTest::addColumn<bool>("pageClicked");
+    QTest::newRow("tool bar") << true << false;
+    QTest::newRow("floating button") << false << false;
+    QTest::newRow("page clicked after typing, tool bar") << true << true;
+    QTest::newRow("page clicked after typing, floating button") << false << true;
+}
+
+// An address typed and not entered is where the person left off: the tab
+// stepped away from and back to with the keys has the keys in that bar
+// again, with the caret where it was. Only the person's
+// own click into the page since takes them there.
+void SpaceKeysTest::typedAddressComesBackWithItsTab()
+{
+    QFETCH(bool, toolBar);
+    QFETCH(bool, pageClicked);
+    setToolBarMode(toolBar);
+
+    BrowserWindow *window = nullptr;
+    TabWidget *left = nullptr;
+    TabWidget *right = nullptr;
+    QVERIFY2(twoSpaces(TabsSpaceSplitter::Right, window, left, right), focusName());
+    Kv::WebTab *tab = left->webTab();
+    Kv::TabbedWebView *view = tab->webView();
+    QVERIFY(loadAndWait(view, m_server.url(QStringLiteral("/left1"))));
+    QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
+    // A page in a tab beside it, to step to and back.
+    const int other = left->addView(Kv::LoadRequest(m_server.url(QStringLiteral("/left2"))),
+        Kv::Application::BackgroundTab, false, false);
+    QVERIFY(waitFor([&] { return left->webTab(other)->webView()->url().path() == "/left2"; }));
+    Kv::AddressBar *bar = tab->addressBar();
+    QVERIFY(waitFor([&] { return bar->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton);
+    QVERIFY2(waitFor([&] { return window->tabWidget() == left && bar->hasFocus(); }),
+        focusName());
+    bar->selectAll();
+    const QString typed = QStringLiteral("typed.example/half");
+    QTest::keyClicks(bar, typed);
+    QTest::keyClick(bar, Qt::Key_Left);
+    const int caret = bar->cursorPosition();
+    if (pageClicked) {
+        QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY2(waitFor([&] { return view->isAncestorOf(QApplication::focusWidget()); }),
+            focusName());
+    }
+
+    // To the tab beside it, whose page takes the keys, and back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(waitFor([&] { return left->webTab() != tab; }));
+    Kv::TabbedWebView *otherView = left->webTab()->webView();
+    QVERIFY2(waitFor([&] { return otherView->isAncestorOf(QApplication::focusWidget()); }),
+        focusName());
+    QTest::keyClick(
+        QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(waitFor([&] { return left->webTab() == tab; }));
+    QWidget *expected = pageClicked ? static_cast<QWidget *>(view) : bar;
+    QVERIFY2(waitFor([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == expected || expected->isAncestorOf(focus));
+    }),
+        qPrintable(QStringLiteral("the keys are to be in the %1 of the tab stepped back to, but "
+                                  "are in %2")
+                       .arg(pageClicked ? QStringLiteral("page") : QStringLiteral("address bar"),
+                           QLatin1String(focusName()))));
+    QCOMPARE(bar->text(), typed);
+    if (!pageClicked) {
+        QCOMPARE(bar->cursorPosition(), caret);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(bar->text(), QString(typed).insert(caret, QLatin1Char('x')));
+    }
     QCOMPARE(window->tabWidget(), left);
 }
 
