@@ -63,6 +63,7 @@ class DownloadManagerTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -95,9 +96,15 @@ private:
     void writeSettings(const QVariantHash &values);
     QVariant stored(const QString &key);
     // The files in every folder a server's name could steer a download to.
+    // All of them are the test's own: its temporary folder and the one above
+    // it, the profile's home and the one above it, and the current folder,
+    // which the test makes for itself.
     QSet<QString> filesAround() const;
+    // Removes the files the last download wrote, which lie in those folders.
+    void removeWritten();
 
     QTemporaryDir m_dir;
+    QString m_previousCurrentFolder;
     QString m_downloads;
     // The platform's download folder, used while none was chosen.
     QString m_platformDownloads;
@@ -105,7 +112,9 @@ private:
     QString m_elsewhere;
     // A download folder chosen once that is no longer there.
     QString m_gone;
+    // The files of those folders before a download, while m_watching.
     QSet<QString> m_filesBefore;
+    bool m_watching = false;
     HttpServer m_server;
     QWebEngineProfile *m_profile = nullptr;
 };
@@ -113,7 +122,15 @@ private:
 void DownloadManagerTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    Settings::createSettings(m_dir.filePath(QStringLiteral("settings.ini")));
+    // The settings file lies apart from the folders watched for stray files.
+    const QString profile = m_dir.filePath(QStringLiteral("profile"));
+    QVERIFY(QDir().mkpath(profile));
+    Settings::createSettings(profile + QStringLiteral("/settings.ini"));
+    // A relative path would resolve in the current folder: one of the test's own.
+    const QString current = m_dir.filePath(QStringLiteral("current"));
+    QVERIFY(QDir().mkpath(current));
+    m_previousCurrentFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current));
     m_downloads = m_dir.filePath(QStringLiteral("downloads"));
     QVERIFY(QDir().mkpath(m_downloads));
 
@@ -135,6 +152,11 @@ void DownloadManagerTest::initTestCase()
     m_profile = new QWebEngineProfile(this);
 }
 
+void DownloadManagerTest::cleanupTestCase()
+{
+    QDir::setCurrent(m_previousCurrentFolder);
+}
+
 void DownloadManagerTest::init()
 {
     Settings settings;
@@ -148,13 +170,25 @@ void DownloadManagerTest::cleanup()
 {
     QDir(m_downloads).removeRecursively();
     QDir().mkpath(m_downloads);
-    // Whatever a test wrote beside the download folders goes too.
-    if (!m_filesBefore.isEmpty()) {
-        for (const QString &file : filesAround() - m_filesBefore)
-            QFile::remove(file);
-        m_filesBefore.clear();
-    }
+    removeWritten();
     QDir(m_gone).removeRecursively();
+}
+
+void DownloadManagerTest::removeWritten()
+{
+    if (!m_watching)
+        return;
+    m_watching = false;
+    // Every watched folder lies in the test's profile (its home, its
+    // temporary and current folders); nothing else is ever removed.
+    const QString own = QFileInfo(QDir::homePath()).absolutePath() + QLatin1Char('/');
+    for (const QString &file : filesAround() - m_filesBefore) {
+        if (file.startsWith(own))
+            QFile::remove(file);
+        else
+            qWarning() << "Left alone, outside the test's folders:" << file;
+    }
+    m_filesBefore.clear();
 }
 
 QSet<QString> DownloadManagerTest::filesAround() const
@@ -703,6 +737,7 @@ void DownloadManagerTest::serverNameStaysInFolder()
     }
     const QString expected = QDir(folder).absoluteFilePath(name);
     m_filesBefore = filesAround();
+    m_watching = true;
 
     // The dialog is answered as a person who presses Enter on what it offers;
     // should it come back, it is declined.
