@@ -1,5 +1,6 @@
 #include "web/downloadfilename.h"
 
+#include "downloadnamecheck.h"
 #include "testprofile.h"
 
 #include <QRandomGenerator>
@@ -61,46 +62,14 @@ QString shown(const QString &text)
     return out;
 }
 
-int utf8Size(const QString &text)
-{
-    return text.toUtf8().size();
-}
-
-// What every harmless name is, whatever it was made from; empty when it is.
+// What is wrong with a name the rule made, for a message; empty when nothing.
 QString faultOf(const QString &name, int maxBytes)
 {
-    if (name.isEmpty())
-        return QStringLiteral("empty");
-    if (utf8Size(name) > maxBytes)
-        return QStringLiteral("%1 bytes, more than %2").arg(utf8Size(name)).arg(maxBytes);
-    if (!name.isValidUtf16())
-        return QStringLiteral("half a surrogate pair");
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return QStringLiteral("a folder separator");
-    const QVector<uint> codePoints = name.toUcs4();
-    for (uint c : codePoints) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate:
-            return QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0'));
-        default:
-            break;
-        }
-    }
-    if (name.at(0).isSpace())
-        return QStringLiteral("a blank at the start");
-    const QChar last = name.at(name.size() - 1);
-    if (last.isSpace() || last == QLatin1Char('.'))
-        return QStringLiteral("a blank or dot at the end");
-    // The form a harmless name takes is its own: the Save dialog's check of
-    // an offered name accepted as it is must pass.
-    const DownloadFileName::Result again = DownloadFileName::harmless(name, maxBytes);
-    if (again.changes || again.name != name)
-        return QStringLiteral("changed again, into \"%1\"").arg(shown(again.name));
-    return QString();
+    const QString fault = downloadNameFault(name, maxBytes);
+    if (fault == QLatin1String("changed again"))
+        return QStringLiteral("changed again, into \"%1\"")
+            .arg(shown(Kv::DownloadFileName::harmless(name, maxBytes).name));
+    return fault;
 }
 
 } // namespace
