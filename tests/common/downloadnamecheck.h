@@ -6,6 +6,22 @@
 #include <QString>
 #include <QVector>
 
+// The characters no name a download is saved under holds: controls, line and
+// paragraph separators, format characters and halves of surrogate pairs.
+inline bool isNeverInDownloadNames(uint codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // What every name a download is saved under must be, whatever it was made
 // from: empty when `name` is such a name for a room of `maxBytes`, else what
 // is wrong with it. Shared by the name rule's test and its fuzz target.
@@ -22,16 +38,8 @@ inline QString downloadNameFault(const QString &name, int maxBytes)
         return QStringLiteral("a folder separator");
     const QVector<uint> codePoints = name.toUcs4();
     for (uint c : codePoints) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate:
+        if (isNeverInDownloadNames(c))
             return QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0'));
-        default:
-            break;
-        }
     }
     if (name.at(0).isSpace())
         return QStringLiteral("a blank at the start");

@@ -40,24 +40,12 @@ QString shown(const QString &text)
     QString out;
     const QVector<uint> codePoints = text.toUcs4();
     for (uint c : codePoints) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Separator_Space:
-            if (c != ' ') {
-                out += QStringLiteral("\\u{%1}").arg(c, 0, 16);
-                break;
-            }
-            Q_FALLTHROUGH();
-        default:
+        const QChar::Category category = QChar::category(c);
+        if (isNeverInDownloadNames(c) || (QChar::isSpace(c) && c != ' ')
+            || category == QChar::Other_PrivateUse || category == QChar::Other_NotAssigned)
+            out += QStringLiteral("\\u{%1}").arg(c, 0, 16);
+        else
             out += fromCodePoint(c);
-            break;
-        }
     }
     return out;
 }
@@ -267,19 +255,10 @@ void DownloadFileNameTest::everyCharacter()
         const QString name = "a" + fromCodePoint(c) + "b.txt";
         const DownloadFileName::Result result = DownloadFileName::harmless(name, Limit);
         QString expected = name;
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate:
+        if (isNeverInDownloadNames(c))
             expected = QStringLiteral("a_b.txt");
-            break;
-        default:
-            if (c == '/' || c == '\\')
-                expected = QStringLiteral("b.txt");
-            break;
-        }
+        else if (c == '/' || c == '\\')
+            expected = QStringLiteral("b.txt");
         if (result.name != expected || !faultOf(result.name, Limit).isEmpty())
             wrong << QStringLiteral("U+%1 gave \"%2\"")
                          .arg(c, 4, 16, QLatin1Char('0'))
