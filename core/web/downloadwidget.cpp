@@ -316,8 +316,13 @@ void DownloadWidget::discardFile()
     if (!m_madeFile || m_completed)
         return;
     m_madeFile = false;
+    // Only a plain file can be the one made here: whatever else took the
+    // name meanwhile is not the row's to remove.
     const QString path = m_fileInfo.absoluteFilePath();
-    if (!QFile::remove(path) && QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return;
+    if (!QFile::remove(path))
         qCWarning(lcDownload) << "Cannot remove the file of an unfinished download" << path;
 }
 

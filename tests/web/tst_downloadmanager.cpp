@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -910,8 +911,18 @@ void DownloadManagerTest::typedNameIsHeldToTheRule()
     QTimer timer;
     Answers answers;
     answerBoxes(timer, answers, [&typed](QFileDialog *dialog, int count) {
-        if (count == 1)
+        if (count != 1)
+            return;
+        // Typed over the offered name, as a person does: the dialog itself
+        // leaves the field alone while it has the keys.
+        QWidget *field = dialog->focusWidget();
+        if (!field) {
             dialog->selectFile(typed);
+            return;
+        }
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QKeyEvent typing(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(field, &typing);
     });
     DownloadManager manager;
     DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/report")));
@@ -935,16 +946,16 @@ void DownloadManagerTest::typedNameIsHeldToTheRule()
 
 // A download whose file cannot be written ends as failed, says why in the
 // list, and leaves no file of its own behind: where the engine cannot finish
-// the file (its working file went before the end), and where the folder
-// takes no new file at all.
+// the file (another program put a folder at its name while it ran), and
+// where the folder takes no new file at all.
 void DownloadManagerTest::unwritableDownloadFails_data()
 {
     QTest::addColumn<bool>("dialog");
-    QTest::addColumn<QString>("where"); // "working file" or "folder"
+    QTest::addColumn<QString>("where"); // "name taken" or "folder"
 
     for (const bool dialog : { false, true }) {
-        QTest::addRow("%s: the engine's working file goes", dialog ? "dialog" : "no dialog")
-            << dialog << "working file";
+        QTest::addRow("%s: a folder takes the name meanwhile", dialog ? "dialog" : "no dialog")
+            << dialog << "name taken";
         QTest::addRow("%s: a folder that takes no files", dialog ? "dialog" : "no dialog")
             << dialog << "folder";
     }
@@ -967,7 +978,7 @@ void DownloadManagerTest::unwritableDownloadFails()
     m_filesBefore = filesAround();
     m_watching = true;
 
-    // The body comes once the engine's working file is gone.
+    // The body comes once the test is ready.
     m_server.setRoute("/held", attachment("report.txt", "text/plain", "held back\n"));
     m_server.holdBodyAfter("/held", 0);
 
@@ -977,21 +988,15 @@ void DownloadManagerTest::unwritableDownloadFails()
     DownloadManager manager;
     DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/held")));
     QVERIFY(row);
-    if (where == QLatin1String("working file")) {
-        const QString target = row->fileInfo().absoluteFilePath();
-        QStringList working;
-        QVERIFY(waitFor(
-            [&] {
-                working.clear();
-                for (const QString &file : filesAround() - m_filesBefore) {
-                    if (file != target)
-                        working << file;
-                }
-                return !working.isEmpty();
-            },
-            20000));
-        for (const QString &file : qAsConst(working))
-            QVERIFY(QFile::remove(file));
+    const QString target = QDir(folder).absoluteFilePath(QStringLiteral("report.txt"));
+    QCOMPARE(row->fileInfo().absoluteFilePath(), target);
+    const QString kept = target + QStringLiteral("/kept");
+    if (where == QLatin1String("name taken")) {
+        // The engine writes the file into place only at the end; the empty
+        // file kept for it, if any, gives way to the folder.
+        QFile::remove(target);
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
     }
     m_server.release("/held");
     const bool ended = waitFor([row] { return hasEnded(row); }, 20000);
@@ -1008,11 +1013,16 @@ void DownloadManagerTest::unwritableDownloadFails()
                 .toString()
                 .contains(QLatin1String("Download failed: ")));
 
-    // No file is left; the engine's own leftovers go a moment after the end.
-    const QString target = QDir(folder).absoluteFilePath(QStringLiteral("report.txt"));
-    QCOMPARE(row->fileInfo().absoluteFilePath(), target);
-    QVERIFY2(waitFor([&] { return !QFileInfo::exists(target); }, 5000), qPrintable(target));
-    QVERIFY(waitFor([&] { return filesAround() == m_filesBefore; }, 5000));
+    // No file of the download is left, and what took its name stays; the
+    // engine's own working file goes a moment after the end.
+    if (where == QLatin1String("name taken"))
+        QVERIFY(QFileInfo(target).isDir() && QFileInfo::exists(kept));
+    else
+        QVERIFY(!QFileInfo::exists(target));
+    const bool clean = waitFor([&] { return filesAround() == m_filesBefore; }, 5000);
+    QStringList left = (filesAround() - m_filesBefore).values();
+    left.sort();
+    QVERIFY2(clean, qPrintable(QStringLiteral("left: ") + left.join(QStringLiteral(", "))));
     manager.hide();
 }
 
