@@ -2,6 +2,8 @@
 
 #include "addressbar/ellipselabel.h"
 #include "app/settings.h"
+#include "utils/plaintext.h"
+#include "web/downloadfilename.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -9,16 +11,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSet>
 #include <QSpacerItem>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadItem>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Kv {
 
@@ -26,65 +33,54 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDownload, "kelvra.web.download")
 
-// Targets of rows that are still running. Two downloads of the same name that
-// start before either file exists must not get the same target.
-QSet<QString> &reservedPaths()
+// The longest name a file in `folder` may have, in bytes: the file
+// system's own limit (at most the common 255), less the room the engine
+// needs while it runs, when it writes to the name followed by ".download".
+int nameLimit(const QString &folder)
 {
-    static QSet<QString> paths;
-    return paths;
+    long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (limit <= 0 || limit > 255)
+        limit = 255;
+    return int(limit) - int(sizeof(".download") - 1);
 }
 
-bool isTaken(const QString &path)
+// Makes the file `path` for a download, only if nothing is there yet:
+// Created, Exists, or Failed with the system's reason in `error`.
+enum class Making { Created, Exists, Failed };
+Making makeFile(const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink() || reservedPaths().contains(path);
-}
-
-// The path itself when it is free, else the first free "name(n).ext".
-QString uniqueTarget(const QString &path)
-{
-    if (!isTaken(path))
-        return path;
-    const QFileInfo info(path);
-    const QString fileName = info.fileName();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    for (int n = 1;; ++n) {
-        QString name = fileName;
-        const QString number = QStringLiteral("(%1)").arg(n);
-        if (dot == -1)
-            name.append(number);
-        else
-            name.insert(dot, number);
-        const QString candidate = info.absolutePath() + QLatin1Char('/') + name;
-        if (!isTaken(candidate))
-            return candidate;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return Making::Created;
     }
+    if (errno == EEXIST)
+        return Making::Exists;
+    *error = QString::fromLocal8Bit(std::strerror(errno));
+    return Making::Failed;
 }
 
-// The file name a server suggested, reduced to one plain name: only what
-// follows the last folder separator counts (either kind, whatever the
-// system's), so that a download never lands outside its folder, and control
-// characters and line breaks become "_", so that the name reads as one line
-// in the list, the dialog and a file manager.
-QString safeFileName(const QString &suggested)
+// Why a name had to change, for the person.
+QString changesText(DownloadFileName::Changes changes, int limit)
 {
-    const int separator
-        = qMax(suggested.lastIndexOf(QLatin1Char('/')), suggested.lastIndexOf(QLatin1Char('\\')));
-    QString name = suggested.mid(separator + 1);
-    for (QChar &c : name) {
-        switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            c = QLatin1Char('_');
-            break;
-        default:
-            break;
-        }
-    }
-    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("download");
-    return name;
+    QStringList reasons;
+    if (changes & DownloadFileName::FolderPart)
+        reasons << DownloadWidget::tr("it holds a folder part");
+    if (changes & DownloadFileName::ControlCharacter)
+        reasons << DownloadWidget::tr("it holds control characters or line breaks");
+    if (changes & DownloadFileName::FormatCharacter)
+        reasons << DownloadWidget::tr(
+            "it holds invisible characters that can change how it reads, such as "
+            "direction marks");
+    if (changes & DownloadFileName::DotsAndBlanks)
+        reasons << DownloadWidget::tr(
+            "it is empty, or begins or ends with blanks, or ends with a dot");
+    if (changes & DownloadFileName::TooLong)
+        reasons << DownloadWidget::tr(
+            "it is longer than the %1 bytes a name may have in this folder")
+                       .arg(limit);
+    return reasons.join(QStringLiteral("; "));
 }
 
 // The folder downloads go to: the one chosen on the download preferences,
@@ -129,6 +125,8 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent
         connect(download, &QWebEngineDownloadItem::downloadProgress, this,
             &DownloadWidget::downloadProgress);
         connect(download, &QWebEngineDownloadItem::finished, this, &DownloadWidget::finished);
+        connect(download, &QWebEngineDownloadItem::stateChanged, this,
+            &DownloadWidget::engineStateChanged);
     }
 
     m_infoLabel->setText(QString());
@@ -146,7 +144,13 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent
 
 DownloadWidget::~DownloadWidget()
 {
-    releaseTarget();
+    // A row goes once its download ended, or with the program: a download
+    // still running then ends with it, and its file is not left behind.
+    if (m_madeFile && !m_completed) {
+        if (m_download && !m_download->isFinished())
+            m_download->cancel();
+        discardFile();
+    }
 }
 
 void DownloadWidget::setupUI()
@@ -215,37 +219,111 @@ bool DownloadWidget::getFileName(bool ask)
     QString serverName = m_download ? m_download->suggestedFileName() : QString();
     if (serverName.isEmpty())
         serverName = m_fileInfo.fileName();
-    const QString suggested = QDir(folder).absoluteFilePath(safeFileName(serverName));
+    const QString name = DownloadFileName::harmless(serverName, nameLimit(folder)).name;
+    QString file = QDir(folder).absoluteFilePath(name);
 
-    QString file;
-    if (ask || alwaysAsk) {
+    // A file made for an earlier choice, not yet handed to the engine.
+    if (!m_download || m_download->state() == QWebEngineDownloadItem::DownloadRequested)
+        discardFile();
+
+    const bool asked = ask || alwaysAsk;
+    if (asked) {
         QPointer<DownloadWidget> self(this);
-        file = QFileDialog::getSaveFileName(this, tr("Save File"), suggested);
+        file = askForFile(file);
         if (!self)
             return false;
         if (file.isEmpty()) {
             if (m_download)
                 m_download->cancel();
-            m_fileName->setText(tr("Download canceled: %1").arg(QFileInfo(suggested).fileName()));
+            m_fileName->setText(tr("Download canceled: %1").arg(name));
             return false;
         }
-    } else {
-        // Never put a download over a file that is there already.
-        file = uniqueTarget(suggested);
     }
 
-    releaseTarget();
+    // The file is made here, before the engine writes to it, so that a name
+    // the folder refuses ends the download with the reason at once, and so
+    // that no other download, of this process or another, takes the name
+    // meanwhile. A file the person chose to replace in the dialog is left to
+    // the engine.
+    QString error;
+    Making made = makeFile(file, &error);
+    if (!asked) {
+        // Never put a download over a file that is there already.
+        const int limit = nameLimit(folder);
+        for (int n = 1; made == Making::Exists; ++n) {
+            file = QDir(folder).absoluteFilePath(DownloadFileName::numbered(name, n, limit));
+            made = makeFile(file, &error);
+        }
+    }
     m_fileInfo = QFileInfo(file);
-    m_reservedPath = m_fileInfo.absoluteFilePath();
-    reservedPaths().insert(m_reservedPath);
+    m_fileName->setText(m_fileInfo.fileName());
+    if (made == Making::Failed) {
+        fail(tr("%1 cannot be made: %2").arg(QDir::toNativeSeparators(file), error));
+        return false;
+    }
+    m_madeFile = made == Making::Created;
 
     if (m_download && m_download->state() == QWebEngineDownloadItem::DownloadRequested) {
         m_download->setDownloadDirectory(m_fileInfo.absolutePath());
         m_download->setDownloadFileName(m_fileInfo.fileName());
     }
-
-    m_fileName->setText(m_fileInfo.fileName());
     return true;
+}
+
+QString DownloadWidget::askForFile(const QString &offered)
+{
+    QPointer<DownloadWidget> self(this);
+    QString file = offered;
+    for (;;) {
+        file = QFileDialog::getSaveFileName(this, tr("Save File"), file);
+        if (!self || file.isEmpty())
+            return QString();
+
+        // The dialog takes any name its own checks let through (and a
+        // platform's dialog may check nothing): the person's name is held to
+        // the same rule as a server's, and where it breaks it, the dialog
+        // comes again with the rule's form, after a word on why.
+        const QFileInfo chosen(file);
+        const int limit = nameLimit(chosen.absolutePath());
+        const DownloadFileName::Result checked
+            = DownloadFileName::harmless(chosen.fileName(), limit);
+        if (!checked.changes)
+            return file;
+        file = QDir(chosen.absolutePath()).absoluteFilePath(checked.name);
+        QMessageBox box(QMessageBox::Warning, tr("Save File"),
+            tr("The name \"%1\" cannot be used as it is: %2.\n\nThe dialog now offers \"%3\".")
+                .arg(PlainText::bounded(chosen.fileName()), changesText(checked.changes, limit),
+                    checked.name),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        if (!self)
+            return QString();
+    }
+}
+
+void DownloadWidget::fail(const QString &why)
+{
+    m_endText = tr("Download failed: %1").arg(why);
+    m_openButton->setEnabled(false);
+    updateInfoLabel();
+    if (m_download && !m_download->isFinished())
+        m_download->cancel();
+}
+
+void DownloadWidget::discardFile()
+{
+    if (!m_madeFile || m_completed)
+        return;
+    m_madeFile = false;
+    // Only a plain file can be the one made here: whatever else took the
+    // name meanwhile is not the row's to remove.
+    const QString path = m_fileInfo.absoluteFilePath();
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return;
+    if (!QFile::remove(path))
+        qCWarning(lcDownload) << "Cannot remove the file of an unfinished download" << path;
 }
 
 void DownloadWidget::restoreCompleted(const QUrl &url, const QString &location)
@@ -308,28 +386,50 @@ void DownloadWidget::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
     updateInfoLabel();
 }
 
+void DownloadWidget::engineStateChanged()
+{
+    // The engine holds a download it could not write, as one the network
+    // broke off, until it is resumed or cancelled; no resume mends a file
+    // that cannot be written, so such a download fails here.
+    if (m_download && m_download->state() == QWebEngineDownloadItem::DownloadInterrupted
+        && m_download->interruptReason() < QWebEngineDownloadItem::NetworkFailed) {
+        fail(m_download->interruptReasonString());
+        return;
+    }
+    // The network or the server: the engine may go on by itself, and the
+    // person can stop it; meanwhile the row says why it waits.
+    updateInfoLabel();
+}
+
 void DownloadWidget::finished()
 {
     if (!m_download)
         return;
-    releaseTarget();
 
     switch (m_download->state()) {
     case QWebEngineDownloadItem::DownloadInterrupted:
-        m_infoLabel->setText(tr("Download interrupted"));
-        m_openButton->setEnabled(false);
-        return;
-    case QWebEngineDownloadItem::DownloadCancelled:
-        m_infoLabel->setText(tr("Download cancelled"));
-        m_openButton->setEnabled(false);
-        return;
-    case QWebEngineDownloadItem::DownloadCompleted:
+        if (m_endText.isEmpty())
+            m_endText = tr("Download interrupted: %1").arg(m_download->interruptReasonString());
         break;
+    case QWebEngineDownloadItem::DownloadCancelled:
+        if (m_endText.isEmpty())
+            m_endText = tr("Download cancelled");
+        break;
+    case QWebEngineDownloadItem::DownloadCompleted:
+        completed();
+        return;
     default:
         return;
     }
+    m_openButton->setEnabled(false);
+    discardFile();
+    updateInfoLabel();
+}
 
+void DownloadWidget::completed()
+{
     m_completed = true;
+    m_madeFile = false;
     if (m_progressBar->maximum() == 0) {
         // No size was ever reported: stop the busy bar so the text shows.
         m_progressBar->setMaximum(100);
@@ -373,7 +473,11 @@ void DownloadWidget::updateInfoLabel()
     const double rate = received * 1000.0 / elapsed;
 
     QString info;
-    if (downloadedSuccessfully()) {
+    if (!m_endText.isEmpty()) {
+        info = m_endText;
+    } else if (m_download && m_download->state() == QWebEngineDownloadItem::DownloadInterrupted) {
+        info = tr("Download interrupted: %1").arg(m_download->interruptReasonString());
+    } else if (downloadedSuccessfully()) {
         info.clear();
     } else if (total > 0) {
         QString remaining;
@@ -416,13 +520,6 @@ QString DownloadWidget::dataString(qint64 size)
         unit = tr("MB");
     }
     return QStringLiteral("%1 %2").arg(number).arg(unit);
-}
-
-void DownloadWidget::releaseTarget()
-{
-    if (!m_reservedPath.isEmpty())
-        reservedPaths().remove(m_reservedPath);
-    m_reservedPath.clear();
 }
 
 } // namespace Kv

@@ -35,8 +35,9 @@ public:
     explicit DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent = nullptr);
     ~DownloadWidget() override;
 
-    // Chooses the target file; `ask` forces the file dialog. False when the
-    // user declined the dialog, which cancels the download.
+    // Chooses the target file and makes it; `ask` forces the file dialog.
+    // False when the user declined the dialog, which cancels the download,
+    // or when the file cannot be made, which fails it.
     bool getFileName(bool ask);
 
     // The row's file, URL and widgets as they were saved for a completed
@@ -71,13 +72,21 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void engineStateChanged();
     void finished();
     void stop();
     void open();
 
 private:
     void setupUI();
-    void releaseTarget();
+    // The Save dialog, offering `offered`, until the person chooses a name
+    // that can be used as it is, or declines (an empty path).
+    QString askForFile(const QString &offered);
+    void completed();
+    // Ends the row as failed, saying why; the download is cancelled.
+    void fail(const QString &why);
+    // Removes the file the row made, unless its download completed.
+    void discardFile();
 
     QUrl m_url;
     QFileInfo m_fileInfo;
@@ -88,8 +97,12 @@ private:
     QPointer<QWebEngineDownloadItem> m_download;
     bool m_completed = false;
     bool m_restored = false;
-    // The path this row keeps from other running rows until it ends.
-    QString m_reservedPath;
+    // The row made the target file itself (it was not there before): it is
+    // removed again should the download end without completing.
+    bool m_madeFile = false;
+    // The info text of a row that ended without its file (cancelled, failed,
+    // interrupted); progress reported later does not replace it.
+    QString m_endText;
 
     QHBoxLayout *m_layout = nullptr;
     QVBoxLayout *m_textLayout = nullptr;

@@ -802,6 +802,36 @@ static void writeProfilesFileSeeds()
     writeSeed(QStringLiteral("profilesfile"), QStringLiteral("chosen"), chosen.readAll());
 }
 
+// File names as servers send them: a byte for the room (255 bytes here), a
+// byte for the encoding (UTF-8), then the name.
+void writeDownloadNameSeeds()
+{
+    const struct
+    {
+        const char *tag;
+        QString name;
+    } names[] = {
+        { "plain", QStringLiteral("report.pdf") },
+        { "parent-folders", QStringLiteral("../../x.txt") },
+        { "backslashes", QStringLiteral("..\\..\\x.txt") },
+        { "three-dots", QStringLiteral("...") },
+        { "blanks-and-dots", QStringLiteral(" .. ") },
+        { "line-break", QStringLiteral("a\nb.txt") },
+        { "right-to-left-override", QString::fromUtf8("invoice\u202efdp.exe") },
+        { "isolates-and-joiners", QString::fromUtf8("a\u2066b\u2069c\u200dd\ufeff.txt") },
+        { "long-letters", QString(300, QLatin1Char('a')) + QStringLiteral(".txt") },
+        { "long-two-byte-letters",
+            QString::fromUtf8("\u00e9").repeated(200) + QStringLiteral("x.txt") },
+        { "long-extension", QStringLiteral("a.") + QString(300, QLatin1Char('b')) },
+        { "hidden", QStringLiteral(".gitignore") },
+    };
+    for (const auto &name : names) {
+        QByteArray bytes;
+        bytes.append(char(241)).append(char(0)).append(name.name.toUtf8());
+        writeSeed(QStringLiteral("downloadname"), QString::fromLatin1(name.tag), bytes);
+    }
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -819,6 +849,7 @@ int main(int argc, char **argv)
     writeCertificateSeeds();
     writeUpdateInfoSeeds();
     writeDownloadSeeds();
+    writeDownloadNameSeeds();
     // The themes folder is <top>/core/resources/themes.
     const QString top = QDir::cleanPath(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/../../.."));
     writeBookmarkSeeds(top);

@@ -14,7 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <QWebEngineProfile>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Kv::DownloadManager;
@@ -63,6 +66,7 @@ class DownloadManagerTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -86,6 +90,10 @@ private Q_SLOTS:
     void declinedDialog();
     void serverNameStaysInFolder_data();
     void serverNameStaysInFolder();
+    void typedNameIsHeldToTheRule_data();
+    void typedNameIsHeldToTheRule();
+    void unwritableDownloadFails_data();
+    void unwritableDownloadFails();
 
 private:
     // The row of a new download; `statusSpy`, when given, receives a spy on
@@ -95,9 +103,26 @@ private:
     void writeSettings(const QVariantHash &values);
     QVariant stored(const QString &key);
     // The files in every folder a server's name could steer a download to.
+    // All of them are the test's own: its temporary folder and the one above
+    // it, the profile's home and the one above it, and the current folder,
+    // which the test makes for itself.
     QSet<QString> filesAround() const;
+    // Removes the files the last download wrote, which lie in those folders.
+    void removeWritten();
+    // Answers the modal boxes of a download as a person pressing Enter; the
+    // hook can act on a Save dialog first.
+    struct Answers
+    {
+        int dialogs = 0;
+        QString dialogFolder;
+        QStringList offered;
+        QStringList boxes;
+    };
+    void answerBoxes(QTimer &timer, Answers &answers,
+        const std::function<void(QFileDialog *, int)> &onDialog = nullptr);
 
     QTemporaryDir m_dir;
+    QString m_previousCurrentFolder;
     QString m_downloads;
     // The platform's download folder, used while none was chosen.
     QString m_platformDownloads;
@@ -105,7 +130,9 @@ private:
     QString m_elsewhere;
     // A download folder chosen once that is no longer there.
     QString m_gone;
+    // The files of those folders before a download, while m_watching.
     QSet<QString> m_filesBefore;
+    bool m_watching = false;
     HttpServer m_server;
     QWebEngineProfile *m_profile = nullptr;
 };
@@ -113,7 +140,15 @@ private:
 void DownloadManagerTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    Settings::createSettings(m_dir.filePath(QStringLiteral("settings.ini")));
+    // The settings file lies apart from the folders watched for stray files.
+    const QString profile = m_dir.filePath(QStringLiteral("profile"));
+    QVERIFY(QDir().mkpath(profile));
+    Settings::createSettings(profile + QStringLiteral("/settings.ini"));
+    // A relative path would resolve in the current folder: one of the test's own.
+    const QString current = m_dir.filePath(QStringLiteral("current"));
+    QVERIFY(QDir().mkpath(current));
+    m_previousCurrentFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current));
     m_downloads = m_dir.filePath(QStringLiteral("downloads"));
     QVERIFY(QDir().mkpath(m_downloads));
 
@@ -135,6 +170,11 @@ void DownloadManagerTest::initTestCase()
     m_profile = new QWebEngineProfile(this);
 }
 
+void DownloadManagerTest::cleanupTestCase()
+{
+    QDir::setCurrent(m_previousCurrentFolder);
+}
+
 void DownloadManagerTest::init()
 {
     Settings settings;
@@ -148,13 +188,62 @@ void DownloadManagerTest::cleanup()
 {
     QDir(m_downloads).removeRecursively();
     QDir().mkpath(m_downloads);
-    // Whatever a test wrote beside the download folders goes too.
-    if (!m_filesBefore.isEmpty()) {
-        for (const QString &file : filesAround() - m_filesBefore)
-            QFile::remove(file);
-        m_filesBefore.clear();
-    }
+    removeWritten();
     QDir(m_gone).removeRecursively();
+}
+
+void DownloadManagerTest::removeWritten()
+{
+    if (!m_watching)
+        return;
+    m_watching = false;
+    // Every watched folder lies in the test's profile (its home, its
+    // temporary and current folders); nothing else is ever removed.
+    const QString own = QFileInfo(QDir::homePath()).absolutePath() + QLatin1Char('/');
+    for (const QString &file : filesAround() - m_filesBefore) {
+        if (file.startsWith(own))
+            QFile::remove(file);
+        else
+            qWarning() << "Left alone, outside the test's folders:" << file;
+    }
+    m_filesBefore.clear();
+}
+
+void DownloadManagerTest::answerBoxes(
+    QTimer &timer, Answers &answers, const std::function<void(QFileDialog *, int)> &onDialog)
+{
+    connect(&timer, &QTimer::timeout, this, [&answers, onDialog] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            answers.boxes << box->text();
+            // Pressed once this slot returned: a box or dialog opened by the
+            // key must not keep the timer from answering it.
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+            return;
+        }
+        auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+        if (!fileDialog || fileDialog->property("answered").toBool())
+            return;
+        fileDialog->setProperty("answered", true);
+        // Should the dialog come back more often than a test expects, it is
+        // declined.
+        if (++answers.dialogs > 3) {
+            fileDialog->reject();
+            return;
+        }
+        answers.dialogFolder = fileDialog->directory().absolutePath();
+        answers.offered << fileDialog->selectedFiles().value(0);
+        if (onDialog)
+            onDialog(fileDialog, answers.dialogs);
+        QTimer::singleShot(0, fileDialog, [fileDialog] {
+            fileDialog->setProperty("answered", false);
+            QTest::keyClick(fileDialog, Qt::Key_Return);
+        });
+    });
+    timer.start(50);
 }
 
 QSet<QString> DownloadManagerTest::filesAround() const
@@ -533,6 +622,8 @@ void DownloadManagerTest::stoppedDownloadIsNotCompleted()
         QVERIFY(row->isFinished());
         QVERIFY(bar->format() != QLatin1String("Download completed"));
         QCOMPARE(manager.activeDownloads(), 0);
+        // The file made for it goes with it.
+        QVERIFY(!QFileInfo::exists(row->fileInfo().absoluteFilePath()));
         manager.hide();
     }
     // Saved as not done, so it never comes back as completed.
@@ -621,11 +712,38 @@ void DownloadManagerTest::declinedDialog()
     manager.hide();
 }
 
-// Whatever folder part or absolute path the server's name carries, and
-// whatever it holds between its letters, a download is saved under a plain
-// name in the download folder: the one chosen in the settings, else the
-// platform's. The Save dialog opens there, and accepting it as offered
-// (Enter) writes there; without the dialog the file goes there directly.
+namespace {
+
+// A Content-Disposition of the UTF-8 name `name`.
+QByteArray dispositionOf(const QString &name)
+{
+    return "attachment; filename*=UTF-8''" + name.toUtf8().toPercentEncoding();
+}
+
+// What a row says until its download ends, for a failure message.
+QString rowState(const DownloadWidget *row)
+{
+    return QStringLiteral("the row reads \"%1\"; the file is %2")
+        .arg(row->infoText(), row->fileInfo().absoluteFilePath());
+}
+
+// True once the row's download ended: completed, or with a word on why not.
+bool hasEnded(const DownloadWidget *row)
+{
+    return row->downloadedSuccessfully()
+        || row->infoText().startsWith(QLatin1String("Download cancelled"))
+        || row->infoText().startsWith(QLatin1String("Download failed: "))
+        || row->infoText().startsWith(QLatin1String("Download interrupted: "));
+}
+
+} // namespace
+
+// Whatever folder part or absolute path the server's name carries, whatever
+// it holds between its letters and however long it is, a download ends, and
+// it ends saved under a plain, harmless name in the download folder: the one
+// chosen in the settings, else the platform's. The Save dialog opens there
+// offering that name, and accepting it as offered (Enter) writes there;
+// without the dialog the file goes there directly.
 void DownloadManagerTest::serverNameStaysInFolder_data()
 {
     QTest::addColumn<bool>("dialog");
@@ -639,6 +757,9 @@ void DownloadManagerTest::serverNameStaysInFolder_data()
         QByteArray disposition;
         QString name;
     };
+    // The room for a name here: 255 bytes, less the engine's ".download".
+    const int room = 246;
+    const QString e = QStringLiteral("é");
     const QList<ServerName> names = {
         { "parent folders", "attachment; filename=\"../../x.txt\"", "x.txt" },
         { "absolute path", "attachment; filename=\"" + m_elsewhere.toUtf8() + "/x.txt\"", "x.txt" },
@@ -647,6 +768,20 @@ void DownloadManagerTest::serverNameStaysInFolder_data()
         { "line breaks", "attachment; filename*=UTF-8''a%0Ab%0D.txt", "a_b_.txt" },
         { "other controls", "attachment; filename*=UTF-8''c%09d%7Fe%E2%80%A8f%E2%80%A9.txt",
             "c_d_e_f_.txt" },
+        { "three dots", dispositionOf("..."), "download" },
+        { "blanks around two dots", dispositionOf(" .. "), "download" },
+        { "dot at the end", dispositionOf("x.txt."), "x.txt" },
+        { "300 letters", dispositionOf(QString(300, 'a')), QString(room, 'a') },
+        { "200 two-byte letters and x.txt", dispositionOf(e.repeated(200) + "x.txt"),
+            e.repeated((room - 4) / 2) + ".txt" },
+        { "extension itself over-long", dispositionOf("a." + QString(300, 'b')),
+            "a." + QString(room - 2, 'b') },
+        { "right-to-left override", dispositionOf(QString::fromUtf8("invoice\u202efdp.exe")),
+            "invoice_fdp.exe" },
+        { "direction marks, isolates and joiners",
+            dispositionOf(
+                QString::fromUtf8("a\u200eb\u200fc\u202ad\u2066e\u2069f\u200dg\ufeffh\u00adi.txt")),
+            "a_b_c_d_e_f_g_h_i.txt" },
         { "plain name", "attachment; filename=\"x.txt\"", "x.txt" },
     };
     const struct
@@ -703,45 +838,27 @@ void DownloadManagerTest::serverNameStaysInFolder()
     }
     const QString expected = QDir(folder).absoluteFilePath(name);
     m_filesBefore = filesAround();
+    m_watching = true;
 
-    // The dialog is answered as a person who presses Enter on what it offers;
-    // should it come back, it is declined.
-    int asked = 0;
-    QString dialogFolder;
-    QString offered;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *fileDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!fileDialog)
-            return;
-        if (++asked > 1) {
-            fileDialog->reject();
-            return;
-        }
-        dialogFolder = fileDialog->directory().absolutePath();
-        offered = fileDialog->selectedFiles().value(0);
-        QTest::keyClick(fileDialog, Qt::Key_Return);
-    });
-    answer.start(50);
-
+    // The dialog is answered as a person who presses Enter on what it offers.
+    QTimer timer;
+    Answers answers;
+    answerBoxes(timer, answers);
     DownloadManager manager;
     DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/named")));
-    answer.stop();
     QVERIFY(row);
     // The download ends before anything is judged, so that none outlives
     // its row.
-    QVERIFY(waitFor(
-        [row] {
-            return row->downloadedSuccessfully()
-                || row->infoText().startsWith(QLatin1String("Download "));
-        },
-        20000));
-    QCOMPARE(asked, dialog ? 1 : 0);
+    const bool ended = waitFor([row] { return hasEnded(row); }, 20000);
+    timer.stop();
+    QVERIFY2(ended, qPrintable(QStringLiteral("the download never ended: ") + rowState(row)));
+    QCOMPARE(answers.dialogs, dialog ? 1 : 0);
+    QCOMPARE(answers.boxes, QStringList());
     if (dialog) {
-        QCOMPARE(dialogFolder, QDir(folder).absolutePath());
-        QCOMPARE(offered, expected);
+        QCOMPARE(answers.dialogFolder, QDir(folder).absolutePath());
+        QCOMPARE(answers.offered.value(0), expected);
     }
-    QVERIFY2(row->downloadedSuccessfully(), qPrintable(row->infoText()));
+    QVERIFY2(row->downloadedSuccessfully(), qPrintable(rowState(row)));
     QCOMPARE(row->fileInfo().absoluteFilePath(), expected);
 
     QFile saved(expected);
@@ -754,6 +871,158 @@ void DownloadManagerTest::serverNameStaysInFolder()
     QVERIFY2(added == QSet<QString> { expected },
         qPrintable(QStringLiteral("written: ") + written.join(QStringLiteral(", "))));
     QVERIFY2(!QFileInfo::exists(m_gone), "the folder that was gone was made");
+    manager.hide();
+}
+
+// A name typed into the Save dialog that breaks the rule a server's name is
+// held to is not written as typed: a box says why, and the dialog comes again
+// offering the rule's form, which Enter then saves.
+void DownloadManagerTest::typedNameIsHeldToTheRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why"); // a part of the box's text
+    QTest::addColumn<QString>("name");
+
+    const QString e = QStringLiteral("é");
+    // Fewer letters than the dialog's own limit of characters, more bytes
+    // than a name may have.
+    QTest::newRow("200 two-byte letters and x.txt")
+        << e.repeated(200) + "x.txt"
+        << "longer than the 246 bytes" << e.repeated(121) + ".txt";
+    QTest::newRow("right-to-left override")
+        << QString::fromUtf8("invoice\u202efdp.exe") << "invisible characters"
+        << "invoice_fdp.exe";
+    QTest::newRow("blank at the end") << "y.pdf "
+                                      << "ends with blanks"
+                                      << "y.pdf";
+}
+
+void DownloadManagerTest::typedNameIsHeldToTheRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    QFETCH(QString, name);
+
+    Settings().setValue(QStringLiteral("Download-Settings/alwaysAsk"), true);
+    const QString expected = QDir(m_downloads).absoluteFilePath(name);
+    m_filesBefore = filesAround();
+    m_watching = true;
+
+    QTimer timer;
+    Answers answers;
+    answerBoxes(timer, answers, [&typed](QFileDialog *dialog, int count) {
+        if (count != 1)
+            return;
+        // Typed over the offered name, as a person does: the dialog itself
+        // leaves the field alone while it has the keys.
+        QWidget *field = dialog->focusWidget();
+        if (!field) {
+            dialog->selectFile(typed);
+            return;
+        }
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QKeyEvent typing(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(field, &typing);
+    });
+    DownloadManager manager;
+    DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/report")));
+    QVERIFY(row);
+    const bool ended = waitFor([row] { return hasEnded(row); }, 20000);
+    timer.stop();
+    QVERIFY2(ended, qPrintable(QStringLiteral("the download never ended: ") + rowState(row)));
+    QCOMPARE(answers.boxes.size(), 1);
+    QVERIFY2(answers.boxes.constFirst().contains(why), qPrintable(answers.boxes.constFirst()));
+    QCOMPARE(answers.dialogs, 2);
+    QCOMPARE(answers.offered.value(1), expected);
+    QVERIFY2(row->downloadedSuccessfully(), qPrintable(rowState(row)));
+    QCOMPARE(row->fileInfo().absoluteFilePath(), expected);
+    const QSet<QString> added = filesAround() - m_filesBefore;
+    QStringList written = added.values();
+    written.sort();
+    QVERIFY2(added == QSet<QString> { expected },
+        qPrintable(QStringLiteral("written: ") + written.join(QStringLiteral(", "))));
+    manager.hide();
+}
+
+// A download whose file cannot be written ends as failed, says why in the
+// list, and leaves no file of its own behind: where the engine cannot finish
+// the file (another program put a folder at its name while it ran), and
+// where the folder takes no new file at all.
+void DownloadManagerTest::unwritableDownloadFails_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("where"); // "name taken" or "folder"
+
+    for (const bool dialog : { false, true }) {
+        QTest::addRow("%s: a folder takes the name meanwhile", dialog ? "dialog" : "no dialog")
+            << dialog << "name taken";
+        QTest::addRow("%s: a folder that takes no files", dialog ? "dialog" : "no dialog")
+            << dialog << "folder";
+    }
+}
+
+void DownloadManagerTest::unwritableDownloadFails()
+{
+    QFETCH(bool, dialog);
+    QFETCH(QString, where);
+
+    Settings settings;
+    settings.setValue(QStringLiteral("Download-Settings/alwaysAsk"), dialog);
+    QString folder = m_downloads;
+    if (where == QLatin1String("folder")) {
+        // The system's view of its processes: no file can be made there.
+        folder = QStringLiteral("/proc");
+        settings.setValue(QStringLiteral("Download-Settings/downloadDirectory"), folder);
+    }
+    Settings::syncSettings();
+    m_filesBefore = filesAround();
+    m_watching = true;
+
+    // The body comes once the test is ready.
+    m_server.setRoute("/held", attachment("report.txt", "text/plain", "held back\n"));
+    m_server.holdBodyAfter("/held", 0);
+
+    QTimer timer;
+    Answers answers;
+    answerBoxes(timer, answers);
+    DownloadManager manager;
+    DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/held")));
+    QVERIFY(row);
+    const QString target = QDir(folder).absoluteFilePath(QStringLiteral("report.txt"));
+    QCOMPARE(row->fileInfo().absoluteFilePath(), target);
+    const QString kept = target + QStringLiteral("/kept");
+    if (where == QLatin1String("name taken")) {
+        // The engine writes the file into place only at the end; the empty
+        // file kept for it, if any, gives way to the folder.
+        QFile::remove(target);
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+    }
+    m_server.release("/held");
+    const bool ended = waitFor([row] { return hasEnded(row); }, 20000);
+    timer.stop();
+    QVERIFY2(ended, qPrintable(QStringLiteral("the download never ended: ") + rowState(row)));
+    QCOMPARE(answers.dialogs, dialog ? 1 : 0);
+    QVERIFY2(!row->downloadedSuccessfully(), qPrintable(rowState(row)));
+    const QString info = row->infoText();
+    QVERIFY2(info.startsWith(QLatin1String("Download failed: ")) && info.size() > 20,
+        qPrintable(rowState(row)));
+    // The list says it too.
+    QVERIFY(manager.model()
+                ->data(manager.model()->index(0, 0), Qt::ToolTipRole)
+                .toString()
+                .contains(QLatin1String("Download failed: ")));
+
+    // No file of the download is left, and what took its name stays; the
+    // engine's own working file goes a moment after the end.
+    if (where == QLatin1String("name taken"))
+        QVERIFY(QFileInfo(target).isDir() && QFileInfo::exists(kept));
+    else
+        QVERIFY(!QFileInfo::exists(target));
+    const bool clean = waitFor([&] { return filesAround() == m_filesBefore; }, 5000);
+    QStringList left = (filesAround() - m_filesBefore).values();
+    left.sort();
+    QVERIFY2(clean, qPrintable(QStringLiteral("left: ") + left.join(QStringLiteral(", "))));
     manager.hide();
 }
 

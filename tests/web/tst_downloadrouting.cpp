@@ -95,30 +95,49 @@ void DownloadRoutingTest::downloadsToTheDownloadFolder()
 
 // On a profile where nobody chose yet, a download asks for its file. The
 // dialog offers the download folder, whatever folder the server's name
-// points to, and Enter saves there.
+// points to, and a harmless name, whatever the server's name holds; Enter
+// saves there, and the download ends.
 void DownloadRoutingTest::serverFolderOnANewProfile_data()
 {
-    QTest::addColumn<QByteArray>("serverName");
+    QTest::addColumn<QByteArray>("disposition");
     QTest::addColumn<QString>("pointedTo"); // where the server's name leads
+    QTest::addColumn<QString>("name"); // the name the file gets
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const auto encoded = [](const QString &name) -> QByteArray {
+        return "attachment; filename*=UTF-8''" + name.toUtf8().toPercentEncoding();
+    };
     QTest::newRow("parent folders")
-        << QByteArray("../../x.txt") << QDir::cleanPath(folder + QStringLiteral("/../../x.txt"));
-    QTest::newRow("absolute path") << m_elsewhere.filePath(QStringLiteral("x.txt")).toUtf8()
-                                   << m_elsewhere.filePath(QStringLiteral("x.txt"));
+        << QByteArray("attachment; filename=\"../../x.txt\"")
+        << QDir::cleanPath(folder + QStringLiteral("/../../x.txt")) << "x.txt";
+    QTest::newRow("absolute path")
+        << "attachment; filename=\"" + m_elsewhere.filePath(QStringLiteral("x.txt")).toUtf8() + '"'
+        << m_elsewhere.filePath(QStringLiteral("x.txt")) << "x.txt";
+    QTest::newRow("three dots") << encoded("...") << folder + QStringLiteral("/...") << "download";
+    const QString override = QString::fromUtf8("invoice\u202efdp.exe");
+    QTest::newRow("right-to-left override")
+        << encoded(override) << folder + QLatin1Char('/') + override << "invoice_fdp.exe";
+    QTest::newRow("300 letters") << encoded(QString(300, 'a'))
+                                 << folder + QLatin1Char('/') + QString(300, 'a')
+                                 << QString(246, 'a');
 }
 
 void DownloadRoutingTest::serverFolderOnANewProfile()
 {
-    QFETCH(QByteArray, serverName);
+    QFETCH(QByteArray, disposition);
     QFETCH(QString, pointedTo);
+    QFETCH(QString, name);
     QVERIFY(m_elsewhere.isValid());
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QVERIFY(QDir().mkpath(folder));
-    const QString expected = QDir(folder).absoluteFilePath(QStringLiteral("x.txt"));
+    const QString expected = QDir(folder).absoluteFilePath(name);
     QFile::remove(expected);
-    m_server.setRoute("/named", attachment(serverName, "text/plain", "a page's file\n"));
+    HttpServer::Response file;
+    file.contentType = "application/octet-stream";
+    file.body = "a page's file\n";
+    file.headers = { { "Content-Disposition", disposition } };
+    m_server.setRoute("/named", file);
     Kv::Settings settings;
     settings.remove(QStringLiteral("Download-Settings/alwaysAsk"));
     settings.remove(QStringLiteral("Download-Settings/downloadDirectory"));
@@ -126,6 +145,7 @@ void DownloadRoutingTest::serverFolderOnANewProfile()
     // Enter on what the dialog offers; a second dialog is declined.
     int asked = 0;
     QString dialogFolder;
+    QString offered;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -136,6 +156,7 @@ void DownloadRoutingTest::serverFolderOnANewProfile()
             return;
         }
         dialogFolder = dialog->directory().absolutePath();
+        offered = dialog->selectedFiles().value(0);
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     answer.start(50);
@@ -146,13 +167,17 @@ void DownloadRoutingTest::serverFolderOnANewProfile()
     QVERIFY(row);
     QCOMPARE(asked, 1);
     QCOMPARE(dialogFolder, QDir(folder).absolutePath());
-    QVERIFY(waitFor(
+    QCOMPARE(offered, expected);
+    const bool ended = waitFor(
         [row] {
             return row->downloadedSuccessfully()
                 || row->infoText().startsWith(QLatin1String("Download "));
         },
-        20000));
-    const bool outside = QFile::remove(pointedTo);
+        20000);
+    QVERIFY2(ended,
+        qPrintable(
+            QStringLiteral("the download never ended: the row reads \"%1\"").arg(row->infoText())));
+    const bool outside = pointedTo != expected && QFile::remove(pointedTo);
     QVERIFY2(row->downloadedSuccessfully(), qPrintable(row->infoText()));
     QCOMPARE(row->fileInfo().absoluteFilePath(), expected);
     QVERIFY(QFile::exists(expected));

@@ -12,6 +12,7 @@
 #include "testapplication.h"
 #include "webtestapp.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -70,6 +71,7 @@ void PrivateDownloadsTest::listStaysInMemory()
     QCOMPARE(manager->itemCountLabel()->text(), QStringLiteral("2 Downloads"));
     QVERIFY(waitFor([stopped] { return !stopped->infoText().isEmpty(); }, 20000));
     QPointer<DownloadWidget> guard(stopped);
+    const QString stoppedFile = stopped->fileInfo().absoluteFilePath();
     for (QPushButton *button : stopped->findChildren<QPushButton *>()) {
         if (button->text() == QLatin1String("Stop"))
             button->click();
@@ -78,6 +80,9 @@ void PrivateDownloadsTest::listStaysInMemory()
     QCOMPARE(manager->rows().constFirst(), done);
     QCOMPARE(manager->itemCountLabel()->text(), QStringLiteral("1 Download"));
     QTRY_VERIFY(!guard);
+    // The row went before its download had ended: the file made for it
+    // went too.
+    QVERIFY2(!QFileInfo::exists(stoppedFile), qPrintable(stoppedFile));
 
     // Saving writes nothing of the list into the profile's settings.
     QVERIFY(QMetaObject::invokeMethod(manager, "save"));

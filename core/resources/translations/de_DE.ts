@@ -1470,8 +1470,44 @@ Starten Sie mit einem anderen Profil (--profile NAME).</translation>
         <translation>MB</translation>
     </message>
     <message>
-        <source>Download interrupted</source>
-        <translation>Download unterbrochen</translation>
+        <source>it holds a folder part</source>
+        <translation>er enthält einen Ordnerteil</translation>
+    </message>
+    <message>
+        <source>it holds control characters or line breaks</source>
+        <translation>er enthält Steuerzeichen oder Zeilenumbrüche</translation>
+    </message>
+    <message>
+        <source>it holds invisible characters that can change how it reads, such as direction marks</source>
+        <translation>er enthält unsichtbare Zeichen, die ändern können, wie er sich liest, etwa Richtungszeichen</translation>
+    </message>
+    <message>
+        <source>it is empty, or begins or ends with blanks, or ends with a dot</source>
+        <translation>er ist leer, beginnt oder endet mit Leerzeichen oder endet mit einem Punkt</translation>
+    </message>
+    <message>
+        <source>it is longer than the %1 bytes a name may have in this folder</source>
+        <translation>er ist länger als die %1 Bytes, die ein Name in diesem Ordner haben darf</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation>%1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; cannot be used as it is: %2.
+
+The dialog now offers &quot;%3&quot;.</source>
+        <translation>Der Name „%1“ kann so nicht verwendet werden: %2.
+
+Der Dialog bietet nun „%3“ an.</translation>
+    </message>
+    <message>
+        <source>Download failed: %1</source>
+        <translation>Download fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Download interrupted: %1</source>
+        <translation>Download unterbrochen: %1</translation>
     </message>
     <message>
         <source>Download cancelled</source>

@@ -1470,8 +1470,44 @@ Démarrez avec un autre profil (--profile NOM).</translation>
         <translation>Mo</translation>
     </message>
     <message>
-        <source>Download interrupted</source>
-        <translation>Téléchargement interrompu</translation>
+        <source>it holds a folder part</source>
+        <translation>il contient une partie de dossier</translation>
+    </message>
+    <message>
+        <source>it holds control characters or line breaks</source>
+        <translation>il contient des caractères de contrôle ou des sauts de ligne</translation>
+    </message>
+    <message>
+        <source>it holds invisible characters that can change how it reads, such as direction marks</source>
+        <translation>il contient des caractères invisibles qui peuvent changer sa lecture, comme des marques de direction</translation>
+    </message>
+    <message>
+        <source>it is empty, or begins or ends with blanks, or ends with a dot</source>
+        <translation>il est vide, commence ou finit par des espaces, ou finit par un point</translation>
+    </message>
+    <message>
+        <source>it is longer than the %1 bytes a name may have in this folder</source>
+        <translation>il dépasse les %1 octets qu’un nom peut avoir dans ce dossier</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation>%1 ne peut pas être créé : %2</translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; cannot be used as it is: %2.
+
+The dialog now offers &quot;%3&quot;.</source>
+        <translation>Le nom « %1 » ne peut pas être utilisé tel quel : %2.
+
+La boîte de dialogue propose maintenant « %3 ».</translation>
+    </message>
+    <message>
+        <source>Download failed: %1</source>
+        <translation>Échec du téléchargement : %1</translation>
+    </message>
+    <message>
+        <source>Download interrupted: %1</source>
+        <translation>Téléchargement interrompu : %1</translation>
     </message>
     <message>
         <source>Download cancelled</source>
