@@ -837,6 +837,12 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(page.write(body), qint64(body.size()));
     };
+    // The tab leaves the file before it goes, or the browser would reload it
+    // in the midst of the next row.
+    const auto leaveFile = qScopeGuard([&] {
+        if (away == LocalFileChanged)
+            loadAndWait(view, QUrl(QStringLiteral("about:blank")));
+    });
 
     QUrl target = m_server.url(path("/linked"));
     switch (Away(away)) {
