@@ -159,7 +159,6 @@ void WebView::setPage(WebPage *page)
 
     dropHeldInput("its page was replaced");
     forgetPersonInput();
-    m_inputQuestion = false;
     m_navigationOnItsWay = false;
     if (m_page) {
         // A load cut off by the page change did not succeed: listeners must
@@ -206,7 +205,7 @@ void WebView::setPage(WebPage *page)
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
         if (page == m_page) {
             dropHeldInput("the page's process ended");
-            pageLostItsProcess();
+            forgetPersonInput();
         }
     });
     // A new document may not answer the questions about the last one.
@@ -218,7 +217,7 @@ void WebView::setPage(WebPage *page)
     connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this, page] {
         if (page == m_page) {
             dropHeldInput("the page moved to another process");
-            pageLostItsProcess();
+            forgetPersonInput();
         }
     });
 
@@ -611,26 +610,22 @@ void WebView::pageTookInput(const QEvent *event)
 {
     if (!m_page || !isPersonGesture(event->type()))
         return;
-    ++m_personInputCount;
     m_personInput = PersonInput::Handling;
+    const quint64 count = ++m_personInputCount;
     // Asked once the event is on its way to the page, so that the page sees
     // the question after it.
-    if (!m_inputQuestion) {
-        m_inputQuestion = true;
-        QMetaObject::invokeMethod(this, &WebView::askWhetherInputHandled, Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        this, [this, count] { askWhetherInputHandled(count); }, Qt::QueuedConnection);
 }
 
-void WebView::askWhetherInputHandled()
+void WebView::askWhetherInputHandled(quint64 count)
 {
-    if (!m_page || m_personInput != PersonInput::Handling) {
-        m_inputQuestion = false;
+    // Only the latest input is asked about.
+    if (!m_page || count != m_personInputCount || m_personInput != PersonInput::Handling)
         return;
-    }
     // The page runs the script after the input that came before it, a busy
     // page only once its work is done: the answer tells when it handled it.
     WebPage *page = m_page;
-    const quint64 count = m_personInputCount;
     QPointer<WebView> self(this);
     // The engine hands pending answers back from the page's destructor.
     QPointer<QObject> pageAlive = page->lifetimeGuard();
@@ -643,15 +638,8 @@ void WebView::askWhetherInputHandled()
 
 void WebView::inputHandled(quint64 count)
 {
-    m_inputQuestion = false;
-    if (m_personInput != PersonInput::Handling)
+    if (count != m_personInputCount || m_personInput != PersonInput::Handling)
         return;
-    if (count != m_personInputCount) {
-        // More input came meanwhile: the answer is about that.
-        m_inputQuestion = true;
-        askWhetherInputHandled();
-        return;
-    }
     m_personInput = PersonInput::Handled;
     m_personInputHandled.start();
 }
@@ -666,13 +654,6 @@ bool WebView::takePersonInput()
     return theirs;
 }
 
-void WebView::pageLostItsProcess()
-{
-    // Its answers went with the process.
-    m_inputQuestion = false;
-    forgetPersonInput();
-}
-
 void WebView::pageNavigates(bool isMainFrame)
 {
     if (!isMainFrame)
@@ -685,8 +666,11 @@ void WebView::pageNavigates(bool isMainFrame)
 void WebView::pageUrlChanged()
 {
     if (m_navigationOnItsWay) {
-        // The address of a navigation asked for before.
+        // The address of a navigation asked for before: a new document,
+        // and input the last one took (whose answer may not come) starts
+        // nothing in it.
         m_navigationOnItsWay = false;
+        forgetPersonInput();
         return;
     }
     // A move within the document (a link to a part of it, a history entry

@@ -229,12 +229,11 @@ private:
     void pageNavigates(bool isMainFrame);
     void pageUrlChanged();
     void pageTookInput(const QEvent *event);
-    void askWhetherInputHandled();
+    void askWhetherInputHandled(quint64 count);
     void inputHandled(quint64 count);
     // Whether a navigation now follows the person's latest input in the
     // page; the input counts for that one only.
     bool takePersonInput();
-    void pageLostItsProcess();
     // Whether a wheel step came from the window system, also when it was
     // held and comes back as a copy.
     bool fromWindowSystem(const QEvent *event) const;
@@ -284,14 +283,12 @@ private:
     quint64 m_loadGeneration = 0;
     // The person's latest press or key in the page: none (or spent on a
     // navigation, or forgotten), on the page's hands, or handled at the
-    // time m_personInputHandled started.
+    // time m_personInputHandled started. The page is asked when it has
+    // handled the input numbered m_personInputCount.
     enum class PersonInput { None, Handling, Handled };
     PersonInput m_personInput = PersonInput::None;
     quint64 m_personInputCount = 0;
     QElapsedTimer m_personInputHandled;
-    // The page is asked when it has handled the input, one question at a
-    // time.
-    bool m_inputQuestion = false;
     // A navigation of the main frame was accepted and its address has not
     // come yet.
     bool m_navigationOnItsWay = false;
