@@ -90,8 +90,9 @@ constexpr int linkAnswerCheckMs = 10000;
 // script seconds later goes by itself.
 constexpr int personNavigationMs = 1000;
 
-// Input by which the person may start a navigation in the page: presses,
-// releases and keys, not the pointer's moves or the wheel.
+// Input by which the person may start a navigation in the page: a button,
+// a key or a finger pressed or let go, text from an input method; not the
+// pointer's moves or the wheel.
 bool isPersonGesture(QEvent::Type type)
 {
     switch (type) {
