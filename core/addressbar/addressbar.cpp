@@ -346,9 +346,17 @@ void AddressBar::personNavigated()
         showUrl(m_webView->url());
 }
 
-void AddressBar::textEdited(const QString &text)
+void AddressBar::personEdits()
 {
     m_edited = true;
+    // Only what the person does in the page after this ends the edit.
+    if (m_webView)
+        m_webView->forgetPersonInput();
+}
+
+void AddressBar::textEdited(const QString &text)
+{
+    personEdits();
     m_leftForPage = false;
     m_oldTextLength = m_currentTextLength;
     m_currentTextLength = text.size();
@@ -411,7 +419,7 @@ void AddressBar::setGoButtonVisible(bool state)
 void AddressBar::showCompletion(const QString &completion, bool completeDomain)
 {
     // A row the person walked to in the popup is theirs as much as typing.
-    m_edited = true;
+    personEdits();
     LineEdit::setText(completion);
     end(false);
     if (completeDomain)
@@ -657,7 +665,7 @@ void AddressBar::dropEvent(QDropEvent *event)
     } else if (data->hasText()) {
         const QString text = data->text().trimmed();
         if (!loadDroppedUrl(QUrl(text, QUrl::TolerantMode))) {
-            m_edited = true;
+            personEdits();
             setText(text);
             setFocus();
         }

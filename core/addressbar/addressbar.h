@@ -94,6 +94,8 @@ protected:
 
 private:
     void runCommand(const QString &text);
+    // The person changed the text: it is theirs from now on.
+    void personEdits();
     // Loads a dropped address, unless it would run script in the page.
     bool loadDroppedUrl(const QUrl &url);
 

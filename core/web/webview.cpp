@@ -84,6 +84,32 @@ StoredHistory storedHistory(const QByteArray &data)
 // may never answer; the page gets the click then.
 constexpr int linkAnswerCheckMs = 10000;
 
+// How long after the page has handled the person's press or key a navigation
+// of its main frame still follows from it. A link, a form, a list's choice
+// go at once, or after a short script of the page's own; a page's timer or
+// script seconds later goes by itself.
+constexpr int personNavigationMs = 1000;
+
+// Input by which the person may start a navigation in the page: a button,
+// a key or a finger pressed or let go, text from an input method; not the
+// pointer's moves or the wheel.
+bool isPersonGesture(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 WebView::WebView(QWidget *parent)
@@ -96,12 +122,6 @@ WebView::WebView(QWidget *parent)
     connect(this, &QWebEngineView::urlChanged, this, &WebView::sUrlChanged);
     connect(this, &QWebEngineView::titleChanged, this, &WebView::sTitleChanged);
     connect(this, &QWebEngineView::iconChanged, this, &WebView::sIconChanged);
-    // Input the person gave the page before it lost the keyboard (to the
-    // address bar, say) is no part of what the page does next.
-    connect(this, &WebView::focusChanged, this, [this](bool focus) {
-        if (!focus)
-            m_personInput = false;
-    });
 
     setAcceptDrops(true);
     installEventFilter(this);
@@ -139,6 +159,8 @@ void WebView::setPage(WebPage *page)
         return;
 
     dropHeldInput("its page was replaced");
+    forgetPersonInput();
+    m_navigationOnItsWay = false;
     if (m_page) {
         // A load cut off by the page change did not succeed: listeners must
         // not count it as a loaded page.
@@ -168,14 +190,24 @@ void WebView::setPage(WebPage *page)
             emit personNavigated();
     });
     connect(page, &WebPage::navigationRequestAccepted, this,
-        [this, page](const QUrl &, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        [this, page](const QUrl &, QWebEnginePage::NavigationType, bool isMainFrame) {
             if (page == m_page)
-                pageNavigates(type, isMainFrame);
+                pageNavigates(isMainFrame);
         });
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page] {
+        if (page == m_page)
+            pageUrlChanged();
+    });
+    connect(page, &QWebEnginePage::loadFinished, this, [this, page] {
+        if (page == m_page)
+            m_navigationOnItsWay = false;
+    });
     // A page whose process ended answers no question about its clicks.
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
-        if (page == m_page)
+        if (page == m_page) {
             dropHeldInput("the page's process ended");
+            forgetPersonInput();
+        }
     });
     // A new document may not answer the questions about the last one.
     connect(page, &QWebEnginePage::loadStarted, this, [this, page] {
@@ -184,8 +216,10 @@ void WebView::setPage(WebPage *page)
     });
     // A document that moved to another process took its questions along.
     connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this, page] {
-        if (page == m_page)
+        if (page == m_page) {
             dropHeldInput("the page moved to another process");
+            forgetPersonInput();
+        }
     });
 
     // A new engine page starts at 100 per cent; it gets the default zoom
@@ -557,17 +591,92 @@ void WebView::stop()
     QWebEngineView::stop();
 }
 
-void WebView::pageNavigates(QWebEnginePage::NavigationType type, bool isMainFrame)
+// Where the page goes on the person's word. The engine of this toolkit tells
+// no navigation's cause: a link, a form, a list's choice, a key on a focused
+// link all come as the page's own, of whatever type, as do a script's or a
+// timer's. A navigation of the main frame is the person's when it follows
+// their latest press or key in the page at once: while the page is still on
+// that input, or within a short time after it has handled it. Only input the
+// page took counts (a click the view opened in a new tab does not), input
+// held while a click waits counts from when the page got it, and so does
+// that of the page's own pop-ups (a <select>'s list). The address bar has
+// the view forget the input once the person types there.
+
+void WebView::forgetPersonInput()
+{
+    m_personInput = PersonInput::None;
+}
+
+void WebView::pageTookInput(const QEvent *event)
+{
+    if (!m_page || !isPersonGesture(event->type()))
+        return;
+    m_personInput = PersonInput::Handling;
+    const quint64 count = ++m_personInputCount;
+    // Asked once the event is on its way to the page, so that the page sees
+    // the question after it.
+    QMetaObject::invokeMethod(
+        this, [this, count] { askWhetherInputHandled(count); }, Qt::QueuedConnection);
+}
+
+void WebView::askWhetherInputHandled(quint64 count)
+{
+    // Only the latest input is asked about.
+    if (!m_page || count != m_personInputCount || m_personInput != PersonInput::Handling)
+        return;
+    // The page runs the script after the input that came before it, a busy
+    // page only once its work is done: the answer tells when it handled it.
+    WebPage *page = m_page;
+    QPointer<WebView> self(this);
+    // The engine hands pending answers back from the page's destructor.
+    QPointer<QObject> pageAlive = page->lifetimeGuard();
+    page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+        [self, pageAlive, page, count](const QVariant &) {
+            if (pageAlive && self && self->m_page == page)
+                self->inputHandled(count);
+        });
+}
+
+void WebView::inputHandled(quint64 count)
+{
+    if (count != m_personInputCount || m_personInput != PersonInput::Handling)
+        return;
+    m_personInput = PersonInput::Handled;
+    m_personInputHandled.start();
+}
+
+bool WebView::takePersonInput()
+{
+    const bool theirs = m_personInput == PersonInput::Handling
+        || (m_personInput == PersonInput::Handled
+            && m_personInputHandled.elapsed() <= personNavigationMs);
+    // Input counts for the one navigation that follows it.
+    m_personInput = PersonInput::None;
+    return theirs;
+}
+
+void WebView::pageNavigates(bool isMainFrame)
 {
     if (!isMainFrame)
         return;
-    // A link the page follows by itself, from a script or a timer, leaves
-    // the person's typed address as it is; one they clicked, or entered
-    // with a key, does not. The engine tells neither apart: a link followed
-    // right after the person's own press or key in the page is theirs.
-    const bool personal = type == QWebEnginePage::NavigationTypeLinkClicked && m_personInput;
-    m_personInput = false;
-    if (personal)
+    m_navigationOnItsWay = true;
+    if (takePersonInput())
+        emit personNavigated();
+}
+
+void WebView::pageUrlChanged()
+{
+    if (m_navigationOnItsWay) {
+        // The address of a navigation asked for before: a new document,
+        // and input the last one took (whose answer may not come) starts
+        // nothing in it.
+        m_navigationOnItsWay = false;
+        forgetPersonInput();
+        return;
+    }
+    // A move within the document (a link to a part of it, a history entry
+    // of its script's), for which the engine asks nothing.
+    if (takePersonInput())
         emit personNavigated();
 }
 
@@ -674,13 +783,17 @@ bool WebView::event(QEvent *event)
         // The engine makes a pop-up's render widget in its opener's view and
         // then moves it to the pop-up's own: gone from here, it carries
         // another page's input, and this page's own widget takes over again.
+        // So it does when a <select>'s list, whose widget stays a child of
+        // the view, closes: that widget is being destroyed, and the guard
+        // no longer points to it.
         QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (m_renderWidget && child == m_renderWidget) {
-            m_renderWidget->removeEventFilter(this);
+        if (!m_renderWidget || child == m_renderWidget) {
+            if (m_renderWidget)
+                m_renderWidget->removeEventFilter(this);
             m_renderWidget = nullptr;
             const QObjectList children = this->children();
             for (auto it = children.crbegin(); it != children.crend(); ++it) {
-                if ((*it)->isWidgetType()
+                if (*it != child && (*it)->isWidgetType()
                     && (*it)->inherits("QtWebEngineCore::RenderWidgetHostViewQtDelegateWidget")) {
                     m_renderWidget = static_cast<QWidget *>(*it);
                     break;
@@ -707,7 +820,15 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::InputMethod:
-            return filterInput(event);
+            if (filterInput(event))
+                return true;
+            // Neither held nor taken by the view: the page gets it now.
+            pageTookInput(event);
+            return false;
+        case QEvent::TouchBegin:
+        case QEvent::TouchEnd:
+            pageTookInput(event);
+            break;
         case QEvent::FocusIn:
             emit focusChanged(true);
             break;
@@ -749,8 +870,6 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
 
 bool WebView::dispatchInput(QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
-        m_personInput = true;
     // The handlers accept what they handle; the receiver decides on the rest
     // as if the view had not looked.
     const bool accepted = event->isAccepted();

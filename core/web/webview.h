@@ -4,6 +4,7 @@
 #include "kelvracore_export.h"
 #include "web/loadrequest.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -82,6 +83,9 @@ public:
     void addNotification(QWidget *notification);
 
     QWidget *inputWidget() const;
+    // The person typed elsewhere, in the address bar: what they gave the
+    // page before is no part of where it goes next.
+    void forgetPersonInput();
     bool isTransparent() const;
     QPointF mapToViewport(const QPointF &pos) const;
 
@@ -121,8 +125,9 @@ Q_SIGNALS:
     void personLoadedOrStopped();
     // The person asked the view for another page: an address given to it
     // (a bookmark, a history entry, Home, the address bar's own text), Back,
-    // Forward, Reload, or a link they clicked in the page. A page that goes
-    // elsewhere by itself (a redirect, a script) says nothing.
+    // Forward, Reload, or whatever they started in the page (a link, a form,
+    // a list's choice, a key on a focused link). A page that goes elsewhere
+    // by itself (a redirect, a script, a timer) says nothing.
     void personNavigated();
 
 public Q_SLOTS:
@@ -219,10 +224,16 @@ private:
     void releaseHeldInput();
     void passToPage(QEvent *event);
     void dropHeldInput(const char *why);
-    // The page accepted a navigation; a link followed in its main frame is
-    // the person's when they pressed in the page, or gave it a key, since
-    // the page took the keyboard.
-    void pageNavigates(QWebEnginePage::NavigationType type, bool isMainFrame);
+    // The page accepted a navigation, or its address changed: the person's
+    // when it follows their latest input in the page at once.
+    void pageNavigates(bool isMainFrame);
+    void pageUrlChanged();
+    void pageTookInput(const QEvent *event);
+    void askWhetherInputHandled(quint64 count);
+    void inputHandled(quint64 count);
+    // Whether a navigation now follows the person's latest input in the
+    // page; the input counts for that one only.
+    bool takePersonInput();
     // Whether a wheel step came from the window system, also when it was
     // held and comes back as a copy.
     bool fromWindowSystem(const QEvent *event) const;
@@ -270,9 +281,17 @@ private:
     // Counts the loads asked of the view; the host lookup of a typed single
     // word acts only when no later load came before its answer.
     quint64 m_loadGeneration = 0;
-    // The person pressed a mouse button in the page, or gave it a key, and
-    // no link was followed since; cleared when the page loses the keyboard.
-    bool m_personInput = false;
+    // The person's latest press or key in the page: none (or spent on a
+    // navigation, or forgotten), on the page's hands, or handled at the
+    // time m_personInputHandled started. The page is asked when it has
+    // handled the input numbered m_personInputCount.
+    enum class PersonInput { None, Handling, Handled };
+    PersonInput m_personInput = PersonInput::None;
+    quint64 m_personInputCount = 0;
+    QElapsedTimer m_personInputHandled;
+    // A navigation of the main frame was accepted and its address has not
+    // come yet.
+    bool m_navigationOnItsWay = false;
 };
 
 } // namespace Kv

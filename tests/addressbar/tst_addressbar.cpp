@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTouchDevice>
 #include <QWebEngineHistory>
 #include <QtTest>
 
@@ -62,17 +64,45 @@ private:
     // Where the tab goes after the person typed in its bar: by the person's
     // own roads other than the typed text, or by the page itself.
     enum Away {
+        // The person, in the page.
         PageLink,
         PageLinkAfterOtherTab,
         PageLinkAfterOtherTabByKeys,
+        PageLinkTapped,
+        FocusedLinkEnter,
+        RedirectingLink,
+        PartLink,
+        FormButton,
+        FormFieldEnter,
+        FormFieldEnterOnBusyPage,
+        ListChoiceByKeys,
+        ListChoiceByMouse,
+        ClosedListStepped,
+        PageBackButton,
+        WindowFromPage,
+        // The person, by the browser.
         BackButton,
         ForwardButton,
         HomeButton,
         ReloadButton,
         WindowAddress,
         TabAddress,
+        // The page, or the browser's bookkeeping, by itself.
         ScriptLocation,
         ScriptLinkClick,
+        ScriptFormSubmit,
+        ScriptHistoryBack,
+        ScriptReload,
+        ScriptMetaRefresh,
+        ScriptToRedirect,
+        ScriptPushState,
+        ScriptWindow,
+        LocalFileChanged,
+        // A blank spot of the page clicked after typing; the script clicks
+        // its link seconds later.
+        ScriptLinkClickLater,
+        // A blank spot clicked before typing; the script clicks at once.
+        ScriptLinkClickAfterEarlierInput,
     };
 
     Kv::TabWidget *tabWidget() const
@@ -82,6 +112,9 @@ private:
     Kv::WebTab *tab() const { return tabWidget()->webTab(-1); }
     Kv::AddressBar *bar() const { return tab()->addressBar(); }
     void type(const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Types into the bar key by key as a person does, Shift pressed and let
+    // go around the characters that need it.
+    void typeAsAPerson(const QString &text);
     int requestCount(const QByteArray &path) const;
     // Closes the completion popup when it shows, as a first Escape does.
     void closeSuggestions();
@@ -123,6 +156,18 @@ void AddressBarTest::type(const QString &text, Qt::KeyboardModifiers modifiers)
     bar()->selectAll();
     QTest::keyClicks(bar(), text);
     QTest::keyClick(bar(), Qt::Key_Return, modifiers);
+}
+
+void AddressBarTest::typeAsAPerson(const QString &text)
+{
+    for (const QChar c : text) {
+        const bool shift = c == QLatin1Char(':') || c.isUpper();
+        if (shift)
+            QTest::keyPress(bar(), Qt::Key_Shift);
+        QTest::keyClick(bar(), c.toLatin1(), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        if (shift)
+            QTest::keyRelease(bar(), Qt::Key_Shift, Qt::ShiftModifier);
+    }
 }
 
 void AddressBarTest::urlToText_data()
@@ -610,37 +655,118 @@ void AddressBarTest::typedTextOutlastsComingPage()
 void AddressBarTest::typedTextGivesWayToThePersonsNavigation_data()
 {
     QTest::addColumn<int>("away");
+    // The types of the navigations the engine asked the page about, in
+    // order, the same one in a row named once; none for a move within the
+    // document. The engine reports Typed only for addresses the browser
+    // itself gives the page, never for one of the page's own.
+    QTest::addColumn<QString>("types");
     QTest::addColumn<bool>("toolBar");
-    QTest::addColumn<bool>("personal");
-    QTest::newRow("a link clicked in the page") << int(PageLink) << true << true;
+    // Whether the typed text gives way to where the tab went.
+    QTest::addColumn<bool>("givesWay");
+
+    // The person, in the page.
+    QTest::newRow("a link clicked in the page") << int(PageLink) << "LinkClicked" << true << true;
     QTest::newRow("another tab shown and back, then a link clicked, tool bar")
-        << int(PageLinkAfterOtherTab) << true << true;
+        << int(PageLinkAfterOtherTab) << "LinkClicked" << true << true;
     QTest::newRow("another tab shown and back, then a link clicked, floating button")
-        << int(PageLinkAfterOtherTab) << false << true;
+        << int(PageLinkAfterOtherTab) << "LinkClicked" << false << true;
     QTest::newRow("another tab and back by Ctrl+Tab, then a link clicked, tool bar")
-        << int(PageLinkAfterOtherTabByKeys) << true << true;
+        << int(PageLinkAfterOtherTabByKeys) << "LinkClicked" << true << true;
     QTest::newRow("another tab and back by Ctrl+Tab, then a link clicked, floating button")
-        << int(PageLinkAfterOtherTabByKeys) << false << true;
-    QTest::newRow("Back") << int(BackButton) << true << true;
-    QTest::newRow("Forward") << int(ForwardButton) << true << true;
-    QTest::newRow("Home") << int(HomeButton) << true << true;
-    QTest::newRow("the bar's Reload") << int(ReloadButton) << true << true;
-    QTest::newRow("a bookmark's address given to the window") << int(WindowAddress) << true << true;
-    QTest::newRow("a history entry opened in the tab") << int(TabAddress) << true << true;
-    QTest::newRow("the page's script goes elsewhere") << int(ScriptLocation) << true << false;
-    QTest::newRow("the page's script clicks its link") << int(ScriptLinkClick) << true << false;
+        << int(PageLinkAfterOtherTabByKeys) << "LinkClicked" << false << true;
+    QTest::newRow("a link tapped") << int(PageLinkTapped) << "LinkClicked" << true << true;
+    QTest::newRow("Enter on a focused link")
+        << int(FocusedLinkEnter) << "LinkClicked" << true << true;
+    QTest::newRow("a link to a server's redirect clicked")
+        << int(RedirectingLink) << "LinkClicked Redirect" << true << true;
+    QTest::newRow("a link to a part of the page clicked") << int(PartLink) << "" << true << true;
+    QTest::newRow("a form's button clicked, tool bar")
+        << int(FormButton) << "FormSubmitted" << true << true;
+    QTest::newRow("a form's button clicked, floating button")
+        << int(FormButton) << "FormSubmitted" << false << true;
+    QTest::newRow("Enter in a form's field, tool bar")
+        << int(FormFieldEnter) << "FormSubmitted" << true << true;
+    QTest::newRow("Enter in a form's field, floating button")
+        << int(FormFieldEnter) << "FormSubmitted" << false << true;
+    QTest::newRow("Enter in a form's field of a page busy for seconds")
+        << int(FormFieldEnterOnBusyPage) << "FormSubmitted" << true << true;
+    // The list goes elsewhere from its change handler, as a script does.
+    QTest::newRow("an option chosen with the keys in a list's pop-up")
+        << int(ListChoiceByKeys) << "Redirect" << true << true;
+    QTest::newRow("an option chosen with the mouse in a list's pop-up, tool bar")
+        << int(ListChoiceByMouse) << "Redirect" << true << true;
+    QTest::newRow("an option chosen with the mouse in a list's pop-up, floating button")
+        << int(ListChoiceByMouse) << "Redirect" << false << true;
+    QTest::newRow("an option stepped to with a key on a closed list")
+        << int(ClosedListStepped) << "Redirect" << true << true;
+    QTest::newRow("the page's Back button clicked")
+        << int(PageBackButton) << "BackForward" << true << true;
+    // A window opened from the page leaves this tab where it is. The first
+    // load of the window's page comes as a link, as that of every window a
+    // page opens: the engine gives Other to no navigation of a page's main
+    // frame that a page or a person here can start.
+    QTest::newRow("a window opened from the page by a click")
+        << int(WindowFromPage) << "LinkClicked" << true << false;
+
+    // The person, by the browser.
+    QTest::newRow("Back") << int(BackButton) << "BackForward" << true << true;
+    QTest::newRow("Forward") << int(ForwardButton) << "BackForward" << true << true;
+    QTest::newRow("Home") << int(HomeButton) << "Typed" << true << true;
+    QTest::newRow("the bar's Reload") << int(ReloadButton) << "Reload" << true << true;
+    QTest::newRow("a bookmark's address given to the window")
+        << int(WindowAddress) << "Typed" << true << true;
+    QTest::newRow("a history entry opened in the tab")
+        << int(TabAddress) << "Typed" << true << true;
+
+    // The page, or the browser's bookkeeping, by itself.
+    QTest::newRow("the page's script goes elsewhere")
+        << int(ScriptLocation) << "Redirect" << true << false;
+    QTest::newRow("the page's script clicks its link")
+        << int(ScriptLinkClick) << "LinkClicked" << true << false;
+    QTest::newRow("the page's script submits its form")
+        << int(ScriptFormSubmit) << "FormSubmitted" << true << false;
+    QTest::newRow("the page's script goes back")
+        << int(ScriptHistoryBack) << "BackForward" << true << false;
+    QTest::newRow("the page's script reloads it")
+        << int(ScriptReload) << "Redirect" << true << false;
+    QTest::newRow("a refresh the page's script puts in")
+        << int(ScriptMetaRefresh) << "Redirect" << true << false;
+    QTest::newRow("the page's script goes to a server's redirect")
+        << int(ScriptToRedirect) << "Redirect" << true << false;
+    QTest::newRow("the page's script moves within its document")
+        << int(ScriptPushState) << "" << true << false;
+    QTest::newRow("a window the page's script opens")
+        << int(ScriptWindow) << "LinkClicked" << true << false;
+    QTest::newRow("a local file shown changed, and the browser reloads it")
+        << int(LocalFileChanged) << "Reload" << true << false;
+    // The person's own input in the page, but not what the page goes on.
+    QTest::newRow("a blank spot clicked after typing, the page's script clicks seconds later, "
+                  "tool bar")
+        << int(ScriptLinkClickLater) << "LinkClicked" << true << false;
+    QTest::newRow("a blank spot clicked after typing, the page's script clicks seconds later, "
+                  "floating button")
+        << int(ScriptLinkClickLater) << "LinkClicked" << false << false;
+    QTest::newRow("a blank spot clicked before typing, the page's script clicks at once, "
+                  "tool bar")
+        << int(ScriptLinkClickAfterEarlierInput) << "LinkClicked" << true << false;
+    QTest::newRow("a blank spot clicked before typing, the page's script clicks at once, "
+                  "floating button")
+        << int(ScriptLinkClickAfterEarlierInput) << "LinkClicked" << false << false;
 }
 
 // The person types an address in the bar and, without entering it, goes
-// elsewhere in the tab by another road: the edit ends and the bar shows
-// where the tab went. Where the page goes by itself, the typed text stays.
-// A tab shown again while its bar holds typed text has the keys there, with
-// the caret where it was.
+// elsewhere in the tab by another road: in the page (a link, a form, a list,
+// by mouse, touch or keys) or by the browser's controls. The edit ends and
+// the bar shows where the tab went. Where the page goes by itself (a
+// script, a refresh, a redirect, also seconds after the person's click in
+// it), the typed text stays. A tab shown again while its bar holds typed
+// text has the keys there, with the caret where it was.
 void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
 {
     QFETCH(int, away);
+    QFETCH(QString, types);
     QFETCH(bool, toolBar);
-    QFETCH(bool, personal);
+    QFETCH(bool, givesWay);
     Kv::Settings().setValue(QStringLiteral("Settings/useTopToolBar"), toolBar);
     Kv::Application::instance()->loadSettings();
     const auto floatingAgain = qScopeGuard([] {
@@ -648,16 +774,42 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         Kv::Application::instance()->loadSettings();
     });
     const QString row = QString::number(++m_row);
-    const QString start = QStringLiteral("/start") + row;
-    const QString other = QStringLiteral("/other") + row;
-    const QString linked = QStringLiteral("/linked") + row;
+    const auto path = [&row](const char *name) -> QString { return QLatin1String(name) + row; };
+    const QString start = path("/start");
+    const QString other = path("/other");
     HttpServer::Response page;
-    page.body = "<html><head><style>body { margin: 0 } a { position: absolute; display: block;"
-                " left: 0; top: 0; width: 300px; height: 100px }</style></head><body><a href='"
-        + linked.toLatin1() + "'>linked</a></body></html>";
+    page.body = QStringLiteral(
+        "<html><head><style>body { margin: 0; height: 3000px }"
+        " #link, #to-redirect, #to-part { position: absolute; display: block; top: 0;"
+        " height: 100px } #link { left: 0; width: 300px } #to-part { left: 320px; width: 150px }"
+        " #to-redirect { left: 480px; width: 150px }"
+        " #field, #send, #list, #back, #open { position: absolute; height: 30px }"
+        " #field { left: 0; top: 120px; width: 200px } #send { left: 220px; top: 120px;"
+        " width: 100px } #list { left: 0; top: 170px; width: 200px } #back { left: 340px;"
+        " top: 170px; width: 100px } #open { left: 460px; top: 170px; width: 100px }"
+        " #part { position: absolute; top: 2000px }</style></head><body>"
+        "<a id=link href='%1'>linked</a><a id=to-part href='#part'>part</a>"
+        "<a id=to-redirect href='%2'>redirect</a>"
+        "<form id=form action='%3'><input id=field name=q value=x><button id=send>Send</button>"
+        "</form><select id=list onchange=\"location.href = '%4'\"><option>a</option>"
+        "<option>b</option><option>c</option></select>"
+        "<button id=back onclick='history.back()'>Back</button>"
+        "<button id=open onclick=\"window.open('%5')\">Open</button>"
+        "<div id=part>part</div></body></html>")
+                    .arg(path("/linked"), path("/redirect"), path("/formed"), path("/chosen"),
+                        path("/opened"))
+                    .toLatin1();
     // Back, Forward and Reload ask the server again.
     page.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
     m_server.setRoute(start.toLatin1(), page);
+    HttpServer::Response otherPage;
+    otherPage.body = "<html><body>other</body></html>";
+    otherPage.headers = page.headers;
+    m_server.setRoute(other.toLatin1(), otherPage);
+    HttpServer::Response redirect;
+    redirect.status = 302;
+    redirect.headers.append(qMakePair(QByteArray("Location"), path("/redirected").toLatin1()));
+    m_server.setRoute(path("/redirect").toLatin1(), redirect);
     Kv::TabbedWebView *view = tab()->webView();
     bar()->showUrl(view->url());
     const auto press = [this](const char *name) {
@@ -666,13 +818,42 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         QVERIFY(waitFor([button] { return button->isVisible() && button->isEnabled(); }));
         QTest::mouseClick(button, Qt::LeftButton);
     };
+    // Windows a script opens without a click are the person's to allow.
+    if (away == ScriptWindow) {
+        Kv::Settings().setValue(QStringLiteral("Web-Settings/allowJavaScriptOpenWindow"), true);
+        Kv::Application::instance()->loadSettings();
+    }
+    const auto scriptWindowsAgain = qScopeGuard([away] {
+        if (away == ScriptWindow) {
+            Kv::Settings().remove(QStringLiteral("Web-Settings/allowJavaScriptOpenWindow"));
+            Kv::Application::instance()->loadSettings();
+        }
+    });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("page.html"));
+    const auto writeFile = [&file](const QByteArray &body) {
+        QFile page(file);
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(page.write(body), qint64(body.size()));
+    };
+    // The tab leaves the file before it goes, or the browser would reload it
+    // in the midst of the next row.
+    const auto leaveFile = qScopeGuard([&] {
+        if (away == LocalFileChanged)
+            loadAndWait(view, QUrl(QStringLiteral("about:blank")));
+    });
 
-    QUrl target = m_server.url(linked);
-    if (away == BackButton) {
+    QUrl target = m_server.url(path("/linked"));
+    switch (Away(away)) {
+    case BackButton:
+    case PageBackButton:
+    case ScriptHistoryBack:
         QVERIFY(loadAndWait(view, m_server.url(other)));
         QVERIFY(loadAndWait(view, m_server.url(start)));
         target = m_server.url(other);
-    } else if (away == ForwardButton) {
+        break;
+    case ForwardButton: {
         QVERIFY(loadAndWait(view, m_server.url(start)));
         QVERIFY(loadAndWait(view, m_server.url(other)));
         QSignalSpy back(view, &QWebEngineView::loadFinished);
@@ -680,19 +861,66 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         QVERIFY(waitForSignalCount(back, 1, 20000));
         QTRY_COMPARE_WITH_TIMEOUT(view->url(), m_server.url(start), 10000);
         target = m_server.url(other);
-    } else {
+        break;
+    }
+    case LocalFileChanged:
+        writeFile("<html><body>before</body></html>");
+        target = QUrl::fromLocalFile(file);
+        QVERIFY(loadAndWait(view, target));
+        break;
+    default:
         QVERIFY(loadAndWait(view, m_server.url(start)));
-        if (away == HomeButton) {
-            target = m_server.url(other);
-            tabWidget()->setHomeUrl(target.toString());
-        } else if (away == ReloadButton) {
-            target = m_server.url(start);
-        } else if (away == WindowAddress || away == TabAddress) {
-            target = m_server.url(other);
-        }
+        break;
+    }
+    switch (Away(away)) {
+    case HomeButton:
+        target = m_server.url(other);
+        tabWidget()->setHomeUrl(target.toString());
+        break;
+    case WindowAddress:
+    case TabAddress:
+        target = m_server.url(other);
+        break;
+    case ReloadButton:
+    case ScriptReload:
+    case WindowFromPage:
+    case ScriptWindow:
+        target = m_server.url(start);
+        break;
+    case FormButton:
+    case FormFieldEnter:
+    case FormFieldEnterOnBusyPage:
+    case ScriptFormSubmit:
+        target = m_server.url(path("/formed") + QStringLiteral("?q=x"));
+        break;
+    case ListChoiceByKeys:
+    case ListChoiceByMouse:
+    case ClosedListStepped:
+        target = m_server.url(path("/chosen"));
+        break;
+    case RedirectingLink:
+    case ScriptToRedirect:
+        target = m_server.url(path("/redirected"));
+        break;
+    case PartLink:
+        target = m_server.url(start + QStringLiteral("#part"));
+        break;
+    case ScriptPushState:
+        target = m_server.url(path("/pushed"));
+        break;
+    case ScriptMetaRefresh:
+        target = m_server.url(path("/refreshed"));
+        break;
+    default:
+        break;
     }
     QVERIFY(waitFor([&] { return view->inputWidget() != view; }));
     QVERIFY(waitFor([&] { return bar()->isVisible(); }));
+    QWidget *content = view->inputWidget();
+    const QPoint blankSpot(700, 400);
+
+    if (away == ScriptLinkClickAfterEarlierInput)
+        QTest::mouseClick(content, Qt::LeftButton, {}, blankSpot);
 
     // The bar clicked (which selects its text) and an address typed over it.
     QTest::mouseClick(bar(), Qt::LeftButton);
@@ -700,7 +928,7 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
     // A bar that had the keys already keeps its caret at a click.
     bar()->selectAll();
     const QString typed = m_server.url(QStringLiteral("/typed") + row).toString().mid(7);
-    QTest::keyClicks(bar(), typed);
+    typeAsAPerson(typed);
     QCOMPARE(bar()->text(), typed);
     closeSuggestions();
 
@@ -744,21 +972,139 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         QCOMPARE(bar()->text(), QString(typed).insert(caret, QLatin1Char('x')));
     }
     const QString edit = bar()->text();
+    // A window the page opens may become the current tab.
+    Kv::AddressBar *const typedIn = bar();
+
+    // The types of the navigations the page is asked about, and of the
+    // first one of a window it opens.
+    QStringList asked;
+    const auto record
+        = [&asked](const QUrl &, QWebEnginePage::NavigationType type, bool isMainFrame) {
+              static const char *const names[] = { "LinkClicked", "Typed", "FormSubmitted",
+                  "BackForward", "Reload", "Other", "Redirect" };
+              const QString name = QLatin1String(names[type]);
+              if (isMainFrame && (asked.isEmpty() || asked.last() != name))
+                  asked << name;
+          };
+    QObject watch;
+    connect(view->page(), &Kv::WebPage::navigationRequestAccepted, &watch, record);
+    // The window a page opens is a tab whose view gets the page of it.
+    QPointer<Kv::WebTab> opened;
+    connect(tabWidget(), &Kv::TabWidget::tabInserted, &watch, [&](int index) {
+        opened = tabWidget()->webTab(index);
+        if (opened) {
+            connect(
+                opened->webView(), &Kv::WebView::pageChanged, &watch, [&](Kv::WebPage *openedPage) {
+                    connect(openedPage, &Kv::WebPage::navigationRequestAccepted, &watch, record);
+                });
+        }
+    });
+    const auto closeOpened = qScopeGuard([&] {
+        if (opened)
+            tabWidget()->closeTab(opened->tabIndex());
+    });
 
     QSignalSpy loads(view, &QWebEngineView::loadFinished);
-    const QByteArray targetPath = target.path().toLatin1();
-    const int asked = requestCount(targetPath);
+    const QByteArray targetPath
+        = target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    const int askedFor = requestCount(targetPath);
+    // A click that comes before the page can take it is clicked again.
+    const auto clickUntilAsked = [&](const QPoint &at) {
+        QVERIFY(waitFor([&] {
+            if (requestCount(targetPath) > askedFor)
+                return true;
+            QTest::mouseClick(content, Qt::LeftButton, {}, at);
+            return waitFor([&] { return requestCount(targetPath) > askedFor; }, 1000);
+        }));
+    };
+    const auto runLater = [view](const QString &script, int ms = 0) {
+        evaluate(view, QStringLiteral("setTimeout(function() { %1; }, %2)").arg(script).arg(ms));
+    };
+    // The person gives the page the keys with a click; the page has one of
+    // its elements focused.
+    const auto focusInPage = [&](const QString &id) {
+        QTest::mouseClick(content, Qt::LeftButton, {}, blankSpot);
+        const QString script
+            = QStringLiteral("document.getElementById('%1').focus(); document.hasFocus()"
+                             " && document.activeElement.id == '%1'")
+                  .arg(id);
+        return waitFor([&] { return evaluate(view, script).toBool(); });
+    };
+    const auto listPopup = [&] {
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(100, 185));
+        QWidget *popup = nullptr;
+        waitFor([&] {
+            popup = QApplication::activePopupWidget();
+            return popup && popup->isVisible();
+        });
+        return popup;
+    };
     switch (Away(away)) {
     case PageLink:
     case PageLinkAfterOtherTab:
     case PageLinkAfterOtherTabByKeys:
-        // A click that comes before the page can take it is clicked again.
-        QVERIFY(waitFor([&] {
-            if (requestCount(targetPath) > asked)
-                return true;
-            QTest::mouseClick(view->inputWidget(), Qt::LeftButton, {}, QPoint(20, 20));
-            return waitFor([&] { return requestCount(targetPath) > asked; }, 1000);
-        }));
+        clickUntilAsked(QPoint(20, 20));
+        break;
+    case PageLinkTapped: {
+        static QTouchDevice *const touch = QTest::createTouchDevice();
+        QTest::touchEvent(content, touch).press(0, QPoint(20, 20), content);
+        QTest::touchEvent(content, touch).release(0, QPoint(20, 20), content);
+        break;
+    }
+    case FocusedLinkEnter:
+        QVERIFY(focusInPage(QStringLiteral("link")));
+        QTest::keyClick(content, Qt::Key_Return);
+        break;
+    case RedirectingLink:
+        clickUntilAsked(QPoint(550, 20));
+        break;
+    case PartLink:
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(400, 20));
+        break;
+    case FormButton:
+        clickUntilAsked(QPoint(270, 135));
+        break;
+    case FormFieldEnter:
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(20, 135));
+        QTest::keyClick(content, Qt::Key_Return);
+        break;
+    case FormFieldEnterOnBusyPage: {
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(20, 135));
+        // The page waits for the server's answer and handles nothing else.
+        const QByteArray busy = path("/busy").toLatin1();
+        m_server.hold(busy);
+        runLater(QStringLiteral("var request = new XMLHttpRequest(); request.open('GET', '%1',"
+                                " false); request.send()")
+                     .arg(QLatin1String(busy)));
+        QVERIFY(m_server.waitForRequest(busy));
+        QTest::keyClick(content, Qt::Key_Return);
+        // Busy for longer than a navigation may follow the input it handled.
+        QTest::qWait(2000);
+        m_server.release(busy);
+        break;
+    }
+    case ListChoiceByKeys: {
+        QWidget *popup = listPopup();
+        QVERIFY(popup);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        break;
+    }
+    case ListChoiceByMouse: {
+        QWidget *popup = listPopup();
+        QVERIFY(popup);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(10, popup->height() - 5));
+        break;
+    }
+    case ClosedListStepped:
+        QVERIFY(focusInPage(QStringLiteral("list")));
+        QTest::keyClick(content, Qt::Key_Down);
+        break;
+    case PageBackButton:
+        clickUntilAsked(QPoint(390, 185));
+        break;
+    case WindowFromPage:
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(510, 185));
         break;
     case BackButton:
         press("navigation-button-back");
@@ -783,29 +1129,69 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         tab()->load(Kv::LoadRequest(target));
         break;
     case ScriptLocation:
-        evaluate(view,
-            QStringLiteral("setTimeout(function() { location.href = '%1'; }, 0)").arg(linked));
+        runLater(QStringLiteral("location.href = '%1'").arg(path("/linked")));
         break;
     case ScriptLinkClick:
-        evaluate(view,
-            QStringLiteral("setTimeout(function() {"
-                           " document.querySelector('a').click(); }, 0)"));
+    case ScriptLinkClickAfterEarlierInput:
+        runLater(QStringLiteral("document.getElementById('link').click()"));
+        break;
+    case ScriptLinkClickLater:
+        // Seconds after the person's click, well beyond any answer to it.
+        QTest::mouseClick(content, Qt::LeftButton, {}, blankSpot);
+        runLater(QStringLiteral("document.getElementById('link').click()"), 3000);
+        break;
+    case ScriptFormSubmit:
+        runLater(QStringLiteral("document.getElementById('form').submit()"));
+        break;
+    case ScriptHistoryBack:
+        runLater(QStringLiteral("history.back()"));
+        break;
+    case ScriptReload:
+        runLater(QStringLiteral("location.reload()"));
+        break;
+    case ScriptMetaRefresh:
+        runLater(QStringLiteral("var refresh = document.createElement('meta');"
+                                " refresh.httpEquiv = 'refresh'; refresh.content = '0;url=%1';"
+                                " document.head.appendChild(refresh)")
+                     .arg(path("/refreshed")));
+        break;
+    case ScriptToRedirect:
+        runLater(QStringLiteral("location.href = '%1'").arg(path("/redirect")));
+        break;
+    case ScriptPushState:
+        runLater(QStringLiteral("history.pushState(null, '', '%1')").arg(path("/pushed")));
+        break;
+    case ScriptWindow:
+        runLater(QStringLiteral("window.open('%1')").arg(path("/opened")));
+        break;
+    case LocalFileChanged:
+        writeFile("<html><body>after</body></html>");
         break;
     }
-    QVERIFY(waitForSignalCount(loads, 1, 20000));
-    QTRY_COMPARE_WITH_TIMEOUT(view->url(), target, 10000);
-    QVERIFY(waitFor([&] { return !view->isLoading(); }));
+
+    if (away == WindowFromPage || away == ScriptWindow) {
+        QVERIFY(waitFor(
+            [&] { return opened && opened->webView()->url().path() == path("/opened"); }, 20000));
+        QCOMPARE(view->url(), target);
+    } else if (types.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), target, 10000);
+    } else {
+        QVERIFY(waitForSignalCount(loads, 1, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), target, 10000);
+        QVERIFY(waitFor([&] { return !view->isLoading(); }));
+    }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    QCOMPARE(asked.join(QLatin1Char(' ')), types);
 
-    if (personal) {
-        QVERIFY2(bar()->text() == target.toString(),
+    if (givesWay) {
+        QVERIFY2(typedIn->text() == target.toString(),
             qPrintable(QStringLiteral("the tab shows %1, and its bar \"%2\"")
-                           .arg(target.toString(), bar()->text())));
+                           .arg(target.toString(), typedIn->text())));
     } else {
-        QVERIFY2(bar()->text() == edit,
+        QVERIFY2(typedIn->text() == edit,
             qPrintable(QStringLiteral("the bar is to keep the typed \"%1\", but shows \"%2\"")
-                           .arg(edit, bar()->text())));
+                           .arg(edit, typedIn->text())));
     }
 }
 

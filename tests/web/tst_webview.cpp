@@ -11,6 +11,7 @@
 
 #include <QHostInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -79,6 +80,8 @@ private Q_SLOTS:
 
     void handledInputDoesNotReachThePage();
     void zoomKeysFromThePage();
+    void inputComesBackAfterAListsPopUp_data();
+    void inputComesBackAfterAListsPopUp();
 
 private:
     Kv::TabbedWebView *view() const { return m_tab->webView(); }
@@ -616,6 +619,64 @@ void WebViewTest::zoomKeysFromThePage()
     QTest::keyClick(input, Qt::Key_Minus, Qt::ControlModifier);
     QVERIFY(waitForSignalCount(changed, 2));
     QCOMPARE(view()->zoomLevel(), 8);
+}
+
+void WebViewTest::inputComesBackAfterAListsPopUp_data()
+{
+    QTest::addColumn<int>("closing");
+    QTest::newRow("an option chosen with the mouse") << 0;
+    QTest::newRow("an option chosen with the keys") << 1;
+    QTest::newRow("closed with Escape") << 2;
+}
+
+// A <select>'s list is a pop-up whose render widget the engine makes in the
+// view and destroys when it closes: the page's own input goes through the
+// view again afterwards (a Ctrl wheel step zooms).
+void WebViewTest::inputComesBackAfterAListsPopUp()
+{
+    QFETCH(int, closing);
+    m_server.setRoute("/list",
+        "<html><body style='margin: 0'><select style='position: absolute; left: 0; top: 0;"
+        " width: 200px; height: 30px'><option>a</option><option>b</option>"
+        "<option>c</option></select></body></html>");
+    QVERIFY(loadAndWait(view(), m_server.url(QStringLiteral("/list"))));
+    QVERIFY(waitFor([this] { return view()->inputWidget() != view(); }));
+    QWidget *const input = view()->inputWidget();
+    m_tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_tab));
+
+    QWidget *popup = nullptr;
+    // A click that comes before the page can take it is clicked again.
+    QVERIFY(waitFor([&] {
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 15));
+        return waitFor(
+            [&] {
+                popup = QApplication::activePopupWidget();
+                return popup && popup->isVisible();
+            },
+            1000);
+    }));
+    QCOMPARE(view()->inputWidget(), popup);
+    const QPointer<QWidget> list(popup);
+    if (closing == 0) {
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(10, popup->height() - 5));
+    } else {
+        QTest::keyClick(popup, closing == 1 ? Qt::Key_Down : Qt::Key_Escape);
+        if (closing == 1)
+            QTest::keyClick(popup, Qt::Key_Return);
+    }
+    QVERIFY(waitFor([&] { return !list; }));
+
+    QVERIFY2(view()->inputWidget() == input,
+        qPrintable(QStringLiteral("the view takes its input from %1, not from the page's widget")
+                       .arg(QLatin1String(view()->inputWidget()->metaObject()->className()))));
+    QSignalSpy zoomed(view(), &Kv::WebView::zoomLevelChanged);
+    const QPointF centre(input->width() / 2, input->height() / 2);
+    QWheelEvent step(centre, QPointF(input->mapToGlobal(centre.toPoint())), QPoint(),
+        QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(input, &step);
+    QCOMPARE(zoomed.count(), 1);
+    QCOMPARE(view()->zoomLevel(), 9);
 }
 
 KV_WEB_TEST_MAIN(WebViewTest)
