@@ -89,24 +89,13 @@ QPoint pressPoint(QWidget *control)
     return answers.center();
 }
 
-// The pointer of a person, through the window as its events come, so that
-// each reaches whatever lies at its point: it goes to a point of a widget,
-// and presses there and lets go a moment later.
+// The pointer of a person brought to a point of a widget, through the window
+// as its events come: what shows under the pointer (a row's own buttons)
+// shows.
 void pointAt(QWidget *widget, const QPoint &pos)
 {
     QWidget *top = widget->window();
     QTest::mouseMove(top->windowHandle(), widget->mapTo(top, pos));
-}
-
-void pressAndReleaseAt(QWidget *widget, const QPoint &pos)
-{
-    QWidget *top = widget->window();
-    QWindow *window = top->windowHandle();
-    const QPoint at = widget->mapTo(top, pos);
-    QTest::mouseMove(window, at);
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    QTest::qWait(30);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
 // Scrolls every area that holds the widget to it, the innermost first.
