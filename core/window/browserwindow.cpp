@@ -934,17 +934,36 @@ void BrowserWindow::makeCurrent(TabWidget *tabWidget)
         m_restoreClosedTabConnection = connect(m_restoreClosedTabAction, &QAction::triggered,
             tabWidget, [tabWidget] { tabWidget->restoreClosedTab(); });
     }
+    markCurrent();
+}
+
+void BrowserWindow::markCurrent()
+{
+    // A press makes its space current before the widget pressed has it,
+    // and that widget must still be under the pointer, and still hold the
+    // press, when the button comes up. The border polishes every widget of
+    // the space again (a button box then hides and shows its buttons, and
+    // a hidden widget loses the press, whose release then reaches nobody),
+    // and the floating button coming over the space pushes its contents
+    // aside: both wait until the pointer lets go.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        m_markHeld = true;
+        return;
+    }
+    m_markHeld = false;
+    m_tabsSpaceSplitter->markCurrent();
 
     // The floating button follows the focus to a space it does not lie over.
+    TabWidget *space = m_shownCurrent;
     Application *app = Application::instance();
-    if (m_floatingButton && tabWidget && (!app || app->floatingButtonFollowMouse())) {
+    if (m_floatingButton && space && (!app || app->floatingButtonFollowMouse())) {
         // A docked button lies on the space it is docked to, wherever that
         // space is about to go: a space opened by a drop on its page can be
         // current before the grid hands it the room the button lies over.
-        const QPoint inSpace = tabWidget->mapFrom(this, m_floatingButton->pos());
+        const QPoint inSpace = space->mapFrom(this, m_floatingButton->pos());
         TabWidget *docked = m_floatingButton->dockedSpace();
-        if (docked ? docked != tabWidget : !tabWidget->rect().contains(inSpace))
-            m_floatingButton->tabWidgetChanged(tabWidget);
+        if (docked ? docked != space : !space->rect().contains(inSpace))
+            m_floatingButton->tabWidgetChanged(space);
     }
 }
 
@@ -1164,6 +1183,15 @@ bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && event->spontaneous()
         && watched->isWidgetType())
         takePress(static_cast<QWidget *>(watched));
+    // The pointer let go: the current space is marked once the widget that
+    // had the press has had its release as well (or the move that shows
+    // the buttons up, where the release went elsewhere, as a drag's does).
+    if (m_markHeld
+        && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove)
+        && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        m_markHeld = false;
+        QMetaObject::invokeMethod(this, &BrowserWindow::markCurrent, Qt::QueuedConnection);
+    }
     // Whether the keys last came to a widget with a click, which the toolkit
     // gives them on before the press reaches the widget pressed.
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {

@@ -220,6 +220,9 @@ private:
     // menu or tool bar of the window, a space's side bar.
     bool keysHeldElsewhere(QWidget *focus) const;
     void makeCurrent(TabWidget *tabWidget);
+    // Shows which space is current: its border, the floating button over
+    // it. Held while the pointer presses.
+    void markCurrent();
     TabbedWebView *pageAt(const QPoint &pos) const;
     void forwardTabDrag(QDropEvent *event);
     void followFocus(QWidget *old, QWidget *now);
@@ -302,6 +305,8 @@ private:
     // grid makes a space it builds current on its own, so a click on that
     // space must still be announced.
     QPointer<TabWidget> m_shownCurrent;
+    // The current space is to be marked once the pointer lets go.
+    bool m_markHeld = false;
     // The page a tab drag over the window is handed to, while there is one.
     QPointer<TabbedWebView> m_tabDragPage;
 };

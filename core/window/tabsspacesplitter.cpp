@@ -529,19 +529,23 @@ void TabsSpaceSplitter::currentTabWidgetChanged(TabWidget *tabWidget)
     // full view brings the grid back.
     if (m_fullViewSpace && tabWidget != m_fullViewSpace)
         leaveFullView();
-    if (m_showActive) {
-        // Spaces become current silently when they are made, so the cell
-        // that carries the border need not be the one current until now:
-        // every other cell is cleared.
-        for (TabWidget *space : qAsConst(m_tabWidgets)) {
-            if (space != tabWidget && !space->parentWidget()->styleSheet().isEmpty())
-                space->parentWidget()->setStyleSheet(QString());
-        }
-        const QString border = borderStyleSheet();
-        if (tabWidget && tabWidget->parentWidget()->styleSheet() != border)
-            tabWidget->parentWidget()->setStyleSheet(border);
-    }
     m_currentTabWidget = tabWidget;
+}
+
+void TabsSpaceSplitter::markCurrent()
+{
+    if (!m_showActive)
+        return;
+    // Spaces become current silently when they are made, so the cell that
+    // carries the border need not be the one marked until now: every other
+    // cell is cleared.
+    for (TabWidget *space : qAsConst(m_tabWidgets)) {
+        if (space != m_currentTabWidget && !space->parentWidget()->styleSheet().isEmpty())
+            space->parentWidget()->setStyleSheet(QString());
+    }
+    const QString border = borderStyleSheet();
+    if (m_currentTabWidget && m_currentTabWidget->parentWidget()->styleSheet() != border)
+        m_currentTabWidget->parentWidget()->setStyleSheet(border);
 }
 
 void TabsSpaceSplitter::autoResize()

@@ -97,8 +97,12 @@ public:
     // splitter takes its room (see the window's tabsSpaceRemoved()).
     void removeTabsSpace(TabWidget *tabWidget);
 
-    // Moves the border and makes tabWidget current; the window calls it.
+    // Makes tabWidget current; the window calls it, and marks it with
+    // markCurrent() once nothing holds the spaces' looks still.
     void currentTabWidgetChanged(TabWidget *tabWidget);
+    // Puts the border on the current space's cell alone. The style sheet
+    // polishes every widget of the space again.
+    void markCurrent();
 
     // The style sheet that marks the current space's cell.
     static QString borderStyleSheet();

@@ -125,18 +125,25 @@ inline void clickAt(QWidget *widget, const QPoint &pos, Qt::MouseButton button =
     QTest::mouseClick(under, button, Qt::NoModifier, under->mapFrom(widget, pos));
 }
 
-// A person's click on a widget: the pointer goes there, presses and lets go
-// a moment later, through the window as the pointer's events come, so that
-// the press reaches whatever lies at that point.
-inline void pressAndRelease(QWidget *widget, Qt::MouseButton button = Qt::LeftButton)
+// A person's click at a point of a widget: the pointer goes there, presses
+// and lets go a moment later, through the window as the pointer's events
+// come, so that the press reaches whatever lies at that point.
+inline void pressAndReleaseAt(
+    QWidget *widget, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
 {
     QWidget *top = widget->window();
     QWindow *window = top->windowHandle();
-    const QPoint at = widget->mapTo(top, widget->rect().center());
+    const QPoint at = widget->mapTo(top, pos);
     QTest::mouseMove(window, at);
     QTest::mousePress(window, button, {}, at);
     QTest::qWait(30);
     QTest::mouseRelease(window, button, {}, at);
+}
+
+// The same in the middle of the widget.
+inline void pressAndRelease(QWidget *widget, Qt::MouseButton button = Qt::LeftButton)
+{
+    pressAndReleaseAt(widget, widget->rect().center(), button);
 }
 
 // The widget a click at the middle of a widget reaches, for checks that

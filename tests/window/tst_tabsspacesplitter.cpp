@@ -968,8 +968,9 @@ void TabsSpaceSplitterTest::clickedSpaceBecomesCurrent()
         QVERIFY(waitFor([widget] { return widget->isVisible(); }));
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
         QVERIFY(waitFor([&] { return w->tabWidget() == space; }));
+        // The border comes once the click's events are through.
+        QVERIFY(waitFor([&] { return !space->parentWidget()->styleSheet().isEmpty(); }));
         QCOMPARE(bordered(grid), 1);
-        QVERIFY(!space->parentWidget()->styleSheet().isEmpty());
         QCOMPARE(w->windowTitle(), space->weTab()->title() + QStringLiteral(" - Kelvra"));
     }
 }
@@ -995,8 +996,8 @@ void TabsSpaceSplitterTest::droppedSpaceTakesTheBorderWhenClicked()
         QVERIFY(waitFor([target] { return target->isVisible(); }));
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
         QVERIFY(waitFor([&] { return w->tabWidget() == space; }));
+        QVERIFY(waitFor([&] { return !space->parentWidget()->styleSheet().isEmpty(); }));
         QCOMPARE(bordered(grid), 1);
-        QVERIFY(!space->parentWidget()->styleSheet().isEmpty());
     }
 }
 
