@@ -1,6 +1,7 @@
 #include "app/singleapplication.h"
 #include "app/singleapplication_p.h"
 #include "childsignal.h"
+#include "refusedunshare.h"
 #include "sharedmounts.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -24,7 +25,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,15 +33,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <paths.h>
 #include <pwd.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/ipc.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -2665,33 +2660,6 @@ static bool adoptServerChildren(void **data)
     if (event->type() == QEvent::ChildAdded)
         static_cast<QChildEvent *>(event)->child()->setParent(s_adoptedChildren);
     return false;
-}
-
-// Has the system answer unshare() with `error` for this process and the
-// programs it starts, as container engines' and sandboxes' filters do; every
-// other call goes through.
-static bool refuseUnshare(int error)
-{
-#if defined(__x86_64__)
-    constexpr quint32 Architecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr quint32 Architecture = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
-    sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Architecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unshare, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (quint32(error) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program = { sizeof(code) / sizeof(code[0]), code };
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 && ::unshare(CLONE_FS) != 0
-        && errno == error;
 }
 
 // The process's working folder.
