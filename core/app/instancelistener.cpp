@@ -31,7 +31,6 @@ InstanceListener::~InstanceListener()
 bool InstanceListener::listen(int fd)
 {
     close();
-    m_error.clear();
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0
         || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
@@ -53,6 +52,7 @@ void InstanceListener::close()
     m_fd = -1;
     qDeleteAll(m_pending);
     m_pending.clear();
+    m_error.clear();
 }
 
 void InstanceListener::stopWatching()

@@ -31,7 +31,8 @@ public:
     // refused it a connection for want of descriptors or memory, it closes
     // its socket (errorString() says why), and its owner listens anew.
     bool isListening() const { return m_fd >= 0; }
-    // Stops listening, and drops the connections not yet taken.
+    // Stops listening, drops the connections not yet taken, and forgets
+    // why it stopped by itself.
     void close();
     bool hasPendingConnections() const { return !m_pending.isEmpty(); }
     // The next connection taken, a child of this server; null when none.
