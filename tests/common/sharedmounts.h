@@ -26,10 +26,10 @@ public:
     // there.
     explicit SharedMounts(const QString &setup)
     {
-        // The mount point must be there: made for the time of the test
-        // unless it is.
-        const QByteArray instances = QFile::encodeName(systemInstances());
-        m_madeInstances = ::mkdir(instances.constData(), S_IRWXU) == 0;
+        // The mount point must be there. Made if need be, it stays (as the
+        // program's own starts leave it): removed, it would take the mounts
+        // of other tests' namespaces made on it with it.
+        ::mkdir(QFile::encodeName(systemInstances()).constData(), S_IRWXU);
         m_holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_holder.start(QStringLiteral("unshare"),
             { QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
@@ -53,8 +53,6 @@ public:
             m_holder.kill();
             m_holder.waitForFinished();
         }
-        if (m_madeInstances)
-            ::rmdir(QFile::encodeName(systemInstances()).constData());
     }
     SharedMounts(const SharedMounts &) = delete;
     SharedMounts &operator=(const SharedMounts &) = delete;
@@ -116,5 +114,4 @@ private:
 
     QProcess m_holder;
     bool m_valid = false;
-    bool m_madeInstances = false;
 };
