@@ -1898,7 +1898,7 @@ void SingleApplicationTest::unwritableTempFolder()
         // The folder's mode does not stop root: a read-only mount does. The
         // children share it, and a system's temporary folder of their own.
         mounts = std::make_unique<SharedMounts>(
-            QStringLiteral("mount -t tmpfs -o ro none '%1'").arg(unwritable));
+            QStringLiteral("mount -t tmpfs -o ro none '%1'").arg(unwritable), true);
         QVERIFY(mounts->isValid());
         m_sharedMounts = mounts.get();
     } else {
@@ -1974,7 +1974,8 @@ void SingleApplicationTest::fullTempFolder()
     const bool fullFirst = full != QLatin1String("for the second start");
     SharedMounts mounts(
         QStringLiteral("mount -t tmpfs -o %1 none '%2'%3")
-            .arg(options, folder, fullFirst ? QStringLiteral(" && ") + filling : QString()));
+            .arg(options, folder, fullFirst ? QStringLiteral(" && ") + filling : QString()),
+        true);
     QVERIFY(mounts.isValid());
     m_sharedMounts = &mounts;
 

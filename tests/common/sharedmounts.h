@@ -23,8 +23,13 @@ class SharedMounts
 {
 public:
     // `setup`: shell commands run in the namespace before anything starts
-    // there.
-    explicit SharedMounts(const QString &setup)
+    // there. With `ownBlocks`, the processes also share shared-memory
+    // blocks of their own (an IPC namespace), which programs of the window
+    // system cannot attach to: the system's key of a block comes from a
+    // key file's inode, and the same inode in two such namespaces' folders
+    // would lead the starts of one to the block of the other.
+    explicit SharedMounts(const QString &setup, bool ownBlocks = false)
+        : m_ownBlocks(ownBlocks)
     {
         // The mount point must be there. Made if need be, it stays (as the
         // program's own starts leave it): removed, it would take the mounts
@@ -32,11 +37,14 @@ public:
         ::mkdir(QFile::encodeName(systemInstances()).constData(), S_IRWXU);
         m_holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_holder.start(QStringLiteral("unshare"),
-            { QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                QStringLiteral("sh"), QStringLiteral("-c"),
-                QStringLiteral("mount -t tmpfs -o mode=0700 none '%1' && { %2; } && echo ready"
-                               " && exec cat")
-                    .arg(systemInstances(), setup.isEmpty() ? QStringLiteral("true") : setup) });
+            QStringList { QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                QStringLiteral("private") }
+                + (ownBlocks ? QStringList { QStringLiteral("--ipc") } : QStringList())
+                + QStringList { QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount -t tmpfs -o mode=0700 none '%1' && { %2; } && echo ready"
+                                   " && exec cat")
+                        .arg(
+                            systemInstances(), setup.isEmpty() ? QStringLiteral("true") : setup) });
         if (!m_holder.waitForStarted(10000))
             return;
         while (m_holder.state() == QProcess::Running && !m_holder.canReadLine()) {
@@ -87,8 +95,9 @@ public:
     QStringList command(const QStringList &command, const QString &folder) const
     {
         return QStringList { QStringLiteral("nsenter"), QStringLiteral("-t"), pid(),
-            QStringLiteral("-m"), QStringLiteral("--wd=") + folder, QStringLiteral("--") }
-        + command;
+            QStringLiteral("-m") }
+        + (m_ownBlocks ? QStringList { QStringLiteral("-i") } : QStringList())
+            + QStringList { QStringLiteral("--wd=") + folder, QStringLiteral("--") } + command;
     }
 
     // Runs shell commands in the namespace; true when they succeeded.
@@ -113,5 +122,6 @@ private:
     QString pid() const { return QString::number(m_holder.processId()); }
 
     QProcess m_holder;
+    bool m_ownBlocks = false;
     bool m_valid = false;
 };
