@@ -41,6 +41,7 @@ bool InstanceListener::listen(int fd)
     m_fd = fd;
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &InstanceListener::takeConnections);
+    reserveFiles();
     return true;
 }
 
@@ -53,6 +54,24 @@ void InstanceListener::close()
     qDeleteAll(m_pending);
     m_pending.clear();
     m_error.clear();
+    releaseFiles();
+}
+
+void InstanceListener::reserveFiles()
+{
+    for (int &fd : m_spareFiles) {
+        if (fd < 0)
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+}
+
+void InstanceListener::releaseFiles()
+{
+    for (int &fd : m_spareFiles) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 }
 
 void InstanceListener::stopWatching()
@@ -101,12 +120,16 @@ void InstanceListener::takeConnections()
             // Mostly the want of a descriptor: the connection stays in the
             // queue, and the socket would be ready again at once. Stopped,
             // the server frees the event loop, and its owner makes room and
-            // listens anew.
-            m_error = qt_error_string(errno);
+            // listens anew. Room first: with no descriptor free, even the
+            // stop may fail.
+            const int code = errno;
+            releaseFiles();
+            m_error = qt_error_string(code);
             stopWatching();
             ::close(m_fd);
             m_fd = -1;
-            break;
+            emit stopped();
+            return;
         }
         auto *socket = new QLocalSocket(this);
         if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {

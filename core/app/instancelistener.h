@@ -29,7 +29,8 @@ public:
     bool listen(int fd);
     // False once closed, and once it stopped by itself: when the system
     // refused it a connection for want of descriptors or memory, it closes
-    // its socket (errorString() says why), and its owner listens anew.
+    // its socket (errorString() says why), tells so (stopped()), and its
+    // owner listens anew.
     bool isListening() const { return m_fd >= 0; }
     // Stops listening, drops the connections not yet taken, and forgets
     // why it stopped by itself.
@@ -43,13 +44,21 @@ public:
 
 Q_SIGNALS:
     void newConnection();
+    // It stopped by itself; sent once the descriptors it held back are free.
+    void stopped();
 
 private:
     void takeConnections();
     void stopWatching();
+    // Descriptors held back while it listens, given up the moment the
+    // system refuses a connection for want of them: stopping, and its
+    // owner's listening anew, find some free.
+    void reserveFiles();
+    void releaseFiles();
 
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QList<QLocalSocket *> m_pending;
     QString m_error;
+    int m_spareFiles[2] = { -1, -1 };
 };

@@ -503,7 +503,6 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
                                       " leaving the instance block without it";
         if (m_server) {
             m_stopped = true;
-            releaseFiles();
             closeServer();
             delete m_server;
             m_server = nullptr;
@@ -856,11 +855,14 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
         qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_listenError;
         m_reportedListenError = m_listenError;
     }
-    reserveFiles();
     connect(m_server, &InstanceListener::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
-    // The toolkit's server tells nobody when it stops by itself: it is looked
-    // at every second.
+    // Listening again at the next turn of the event loop, when the server
+    // stopped by itself; the watch below tries again every second should
+    // that fail.
+    connect(m_server, &InstanceListener::stopped, this, &SingleApplicationPrivate::serverStopped,
+        Qt::QueuedConnection);
+    // The files the starts find it by are looked at every second.
     m_watchTimer = new QTimer(this);
     m_watchTimer->setInterval(WatchInterval);
     m_watchTimer->setTimerType(Qt::VeryCoarseTimer);
@@ -1085,34 +1087,11 @@ void SingleApplicationPrivate::closeListenFolder()
     m_listenFolder = -1;
 }
 
-void SingleApplicationPrivate::reserveFiles()
-{
-    for (int &fd : m_spareFiles) {
-        if (fd < 0)
-            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    }
-}
-
-void SingleApplicationPrivate::releaseFiles()
-{
-    for (int &fd : m_spareFiles) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-}
-
 void SingleApplicationPrivate::serverStopped()
 {
     m_relistenQueued = false;
-    // Room first: with no descriptor left, even closing connections and
-    // listening again may fail.
-    releaseFiles();
-    if (!m_server || m_stopped || serverListening()) {
-        if (m_server && !m_stopped)
-            reserveFiles();
+    if (!m_server || m_stopped || serverListening())
         return;
-    }
     // The server stops by itself when the system refuses it a connection,
     // mostly for want of descriptors: no later start could reach this
     // process. Fewer connections are kept from now on, so that the next one
@@ -1129,7 +1108,6 @@ void SingleApplicationPrivate::serverStopped()
     }
     closeServer();
     if (listen()) {
-        reserveFiles();
         if (stoppedItself || !m_reportedListenError.isEmpty())
             qCWarning(lcSingleApp) << "Listening for other instances again";
         m_reportedListenError.clear();

@@ -313,10 +313,6 @@ private:
     // The server's path was removed, or leads to a socket nobody listens
     // on: listens there again, leaving a socket another process serves on.
     void listenAtPathAgain();
-    // Descriptors held back while listening, given up first when the server
-    // stopped for want of descriptors.
-    void reserveFiles();
-    void releaseFiles();
     int openConnections() const;
     bool hasWaitingMessage(QLocalSocket *socket) const;
     // Closes the open connections that wait for nothing but their sender,
@@ -383,6 +379,5 @@ private:
     // Kept until the process ends: they are left as the primary ends, under
     // the start lock.
     QList<InstanceMemory *> m_formerMemory;
-    int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };
