@@ -82,7 +82,9 @@ KELVRA_CORE_EXPORT QString filePath(const QString &name);
 
 // The instances' folder opened once it has passed the owner check, made for
 // the owner alone if need be (and the folder it lies in, as after a cleaner
-// removed it); -1 when it cannot be, and `error` says why.
+// removed it); -1 when it cannot be, and `error` says why. Called before each
+// use of a file in it: nothing in the folder is made, opened, locked or
+// removed but through this descriptor, or after it was had.
 KELVRA_CORE_EXPORT int open(QString *error = nullptr);
 KELVRA_CORE_EXPORT bool isThere(QString *error = nullptr);
 // The instances' folder opened for reaching a server in it, neither made nor
@@ -92,7 +94,9 @@ KELVRA_CORE_EXPORT int openToReach();
 // Opens `folder` when it is a folder of the owner's that nobody else may
 // enter, made so when nothing is at its path; -1 otherwise, and `error` says
 // why (errno EPERM: something else is at the path, a link or an entry of
-// another user).
+// another user). The folder is judged on what was opened, not on its path,
+// and its files are made through the descriptor: a folder put at the path
+// after the look is never the one used.
 KELVRA_CORE_EXPORT int openOwnerFolder(const QByteArray &folder, QString &error);
 // Whether a file can be made in `folder` and take its first bytes; `error`
 // says why not. False only for want of room (ENOSPC, EDQUOT).
