@@ -1,17 +1,18 @@
 #include "app/singleapplication.h"
 #include "app/singleapplication_p.h"
 
+#include "app/instancefolder.h"
+#include "app/instancelistener.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaMethod>
-#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -23,22 +24,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 
-#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <paths.h>
 #include <pwd.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSingleApp, "kelvra.singleapplication")
@@ -185,526 +180,11 @@ bool setLock(int fd, short type, off_t byte)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// Whether the folder TMPDIR names is a folder, made again for the owner
-// alone when nothing is at its path, as after a cleaner removed it; `error`
-// says why not. A link that leads nowhere is not followed.
-bool holdTempFolder(const QByteArray &folder, int &error)
-{
-    struct stat info = {};
-    const bool found = ::stat(folder.constData(), &info) == 0;
-    if (found && S_ISDIR(info.st_mode))
-        return true;
-    error = found ? ENOTDIR : errno;
-    if (error != ENOENT)
-        return false;
-    if (::mkdir(folder.constData(), S_IRWXU) == 0) {
-        qCInfo(lcSingleApp) << "The temporary folder" << QFile::decodeName(folder)
-                            << "was gone; it was made again";
-        return true;
-    }
-    error = errno;
-    // Made by another process at the same moment.
-    return error == EEXIST && ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Whether this process can make files in the temporary folder, or already
-// has its instances' folder there to make them in: a folder it may not write
-// to, by its mode or as a read-only mount, is as good as none. `error` says
-// why not.
-bool writableTempFolder(const QByteArray &folder, int &error)
-{
-    const auto writable = [](const QByteArray &path) {
-        return ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
-    };
-    if (writable(folder))
-        return true;
-    error = errno;
-    // Gone again, as when a cleaner keeps removing it: it is made again at
-    // its next use.
-    if (error != EACCES && error != EROFS && error != EPERM)
-        return true;
-    const QByteArray instances = folder + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
-    struct stat info = {};
-    return ::lstat(instances.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-        && info.st_uid == ::geteuid() && writable(instances);
-}
-
-// The folders the instances meet in, decided once per process and kept as
-// absolute paths: the toolkit's own temporary path reads the variable again at
-// each use and comes back empty while the folder is gone, which would put the
-// files in the root folder, or wherever the process runs.
-struct TempFolders
-{
-    bool decided = false;
-    QByteArray base; // TMPDIR, or the system's temporary folder
-    QByteArray instances; // the owner's folder inside it
-    QByteArray runtime; // the toolkit's runtime folder, when it is one of ours
-};
-
-TempFolders &tempFolders()
-{
-    static TempFolders folders;
-    return folders;
-}
-
-// A descriptor that is closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    bool isValid() const { return m_fd >= 0; }
-    int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
-// Opens the folder when it is a folder of the owner's that nobody else may
-// enter, made so when nothing is at its path; -1 otherwise, and `error` says
-// why. Neither a link nor a folder of another user is taken. The folder is
-// judged on what was opened, not on its path, and its files are made
-// through the descriptor: a folder put at the path after the look is never
-// the one used.
-int openOwnerFolder(const QByteArray &folder, QString &error)
-{
-    // Either leaves errno telling why.
-    const auto failed = [&error, &folder](int code) {
-        error = QStringLiteral("%1: %2").arg(QFile::decodeName(folder), qt_error_string(code));
-        errno = code;
-        return -1;
-    };
-    const auto notOwn = [&error, &folder] {
-        error
-            = QStringLiteral("%1: not a folder of this user's own").arg(QFile::decodeName(folder));
-        errno = EPERM;
-        return -1;
-    };
-    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return failed(errno);
-    Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.isValid()) {
-        const int code = errno;
-        // A link, or a folder of another user that lets nobody else in.
-        struct stat info = {};
-        if (code == ELOOP || code == ENOTDIR
-            || (::lstat(folder.constData(), &info) == 0
-                && (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())))
-            return notOwn();
-        return failed(code);
-    }
-    struct stat info = {};
-    if (::fstat(fd.get(), &info) != 0)
-        return failed(errno);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return notOwn();
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd.get(), S_IRWXU) != 0)
-        return failed(errno);
-    return fd.release();
-}
-
-int connectIn(int folder, int fd, const QByteArray &name);
-
-// Whether a process of this user serves on a socket in the instances'
-// folder: its starts must go on meeting there.
-bool servedIn(const QByteArray &instances)
-{
-    const int fd = ::open(instances.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    DIR *entries = ::fdopendir(fd);
-    if (!entries) {
-        ::close(fd);
-        return false;
-    }
-    bool served = false;
-    while (const dirent *entry = ::readdir(entries)) {
-        struct stat info = {};
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid())
-            continue;
-        const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        ucred credentials = {};
-        socklen_t size = sizeof(credentials);
-        if (socket.isValid() && connectIn(fd, socket.get(), QByteArray(entry->d_name)) == 0
-            && ::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
-            && credentials.uid == ::geteuid()) {
-            served = true;
-            break;
-        }
-    }
-    ::closedir(entries);
-    return served;
-}
-
-// Whether a file can be made in the temporary folder and take its first
-// bytes: a folder on a file system with no free inode or block left is as
-// good as one that cannot be written to, unless an instance already serves
-// in it. `error` says why not. Looked at in the instances' folder when it is
-// there, else in the temporary folder itself, through a file without a name
-// that goes with its descriptor; a system that makes no such files tells
-// nothing.
-bool roomInTempFolder(const QByteArray &folder, int &error)
-{
-    const QByteArray instances = folder + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
-    struct stat info = {};
-    const bool there = ::lstat(instances.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-        && info.st_uid == ::geteuid();
-    const Descriptor fd(::open((there ? instances : folder).constData(),
-        O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    error = fd.isValid() ? 0 : errno;
-    if (fd.isValid() && ::pwrite(fd.get(), "P", 1, 0) != 1)
-        error = errno;
-    if (error != ENOSPC && error != EDQUOT)
-        return true;
-    return there && servedIn(instances);
-}
-
-// Decides the folders, once per process.
-void decideTempFolders()
-{
-    TempFolders &folders = tempFolders();
-    if (folders.decided)
-        return;
-    folders.decided = true;
-
-    const QByteArray named = qgetenv("TMPDIR");
-    if (!named.isEmpty()) {
-        // Kept absolute: a relative one would follow the working folder.
-        const QByteArray absolute = QFile::encodeName(
-            QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(named))));
-        int error = 0;
-        if (!holdTempFolder(absolute, error)) {
-            qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(named)
-                                   << "is no folder and cannot be made (" << qt_error_string(error)
-                                   << "); using the system's temporary folder";
-            qunsetenv("TMPDIR");
-        } else if (!writableTempFolder(absolute, error)) {
-            qCWarning(lcSingleApp)
-                << "The temporary folder" << QFile::decodeName(named) << "cannot be written to ("
-                << qt_error_string(error) << "); using the system's temporary folder";
-            qunsetenv("TMPDIR");
-        } else if (!roomInTempFolder(absolute, error)) {
-            qCWarning(lcSingleApp)
-                << "The temporary folder" << QFile::decodeName(named) << "has no room ("
-                << qt_error_string(error) << "); using the system's temporary folder";
-            qunsetenv("TMPDIR");
-        } else {
-            folders.base = absolute;
-        }
-    }
-    if (folders.base.isEmpty())
-        folders.base = QFile::encodeName(QDir::cleanPath(QStringLiteral(_PATH_TMP)));
-    folders.instances = folders.base + "/kelvra-" + QByteArray::number(quint64(::geteuid()));
-
-    // The toolkit's runtime folder defaults to one in its temporary path,
-    // which is the root folder while that path is gone, and the toolkit asks
-    // for it as the application object is made: a cleaner of the temporary
-    // folder that comes at that moment would send it there. Without one of
-    // the person's, it is a folder of the owner's alone in the cache folder,
-    // where no such cleaner goes.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.startsWith('/')) {
-        QByteArray cache = qgetenv("XDG_CACHE_HOME");
-        if (!cache.startsWith('/'))
-            cache = QFile::encodeName(QDir::homePath()) + "/.cache";
-        folders.runtime = QFile::encodeName(QDir::cleanPath(QFile::decodeName(cache)))
-            + "/kelvra-runtime-" + QByteArray::number(quint64(::geteuid()));
-        QDir().mkpath(QFile::decodeName(cache));
-        QString error;
-        if (!Descriptor(openOwnerFolder(folders.runtime, error)).isValid())
-            qCWarning(lcSingleApp) << "Cannot make the runtime folder:" << error;
-        qputenv("XDG_RUNTIME_DIR", folders.runtime);
-    }
-}
-
-// The instances' folder, opened once it has passed the owner check and made
-// again for the owner alone if need be (and the temporary folder above it,
-// as after a cleaner removed it); -1 when it cannot be, and `error` says why.
-// Called before each use of a file in it: nothing in the folder is made,
-// opened, locked or removed but through this descriptor, or after it was
-// had.
-int openInstanceFolder(QString *error = nullptr)
-{
-    decideTempFolders();
-    const TempFolders &folders = tempFolders();
-    QString problem;
-    // A cleaner of the temporary folder may remove it, or the folder inside
-    // it, between the making and the opening: that is tried again.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        int baseError = 0;
-        if (!holdTempFolder(folders.base, baseError)) {
-            problem = QStringLiteral("%1: %2").arg(
-                QFile::decodeName(folders.base), qt_error_string(baseError));
-            break;
-        }
-        const int fd = openOwnerFolder(folders.instances, problem);
-        if (fd >= 0)
-            return fd;
-        if (errno != ENOENT)
-            break;
-    }
-    if (error)
-        *error = problem;
-    return -1;
-}
-
-bool instanceFolderThere(QString *error = nullptr)
-{
-    return Descriptor(openInstanceFolder(error)).isValid();
-}
-
-// The instances' folder opened for reaching a server in it, neither made nor
-// changed; -1 when it is not there or not a folder of this user's own.
-int openFolderToReach()
-{
-    decideTempFolders();
-    Descriptor fd(
-        ::open(tempFolders().instances.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info = {};
-    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0)
-        return -1;
-    if (info.st_uid != ::geteuid()) {
-        errno = EPERM;
-        return -1;
-    }
-    return fd.release();
-}
-
-// Runs `work` on a thread of its own whose working folder is the folder open
-// as `folder`, so that a socket's address can be the bare name of its file
-// there: it fits a socket's address however long the folder's path is, needs
-// no view of the process's descriptors (/proc), and leads into the very folder
-// that was opened and checked. The thread leaves the file system attributes it
-// shared with the others (which needs no privilege), so the working folder of
-// every other thread stays as it was. The result is `work`'s, or an error
-// number when the thread could not have that folder.
-template<typename Work>
-int inFolder(int folder, Work work)
-{
-    int result = 0;
-    try {
-        std::thread thread([folder, &work, &result] {
-            if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0) {
-                result = errno;
-                return;
-            }
-            result = work();
-        });
-        thread.join();
-    } catch (const std::system_error &) {
-        // No thread to be had: told as the want of memory it mostly is, and
-        // never as a full queue (EAGAIN), which would tell of a listener.
-        result = ENOMEM;
-    }
-    return result;
-}
-
-sockaddr_un socketAddress(const QByteArray &name)
-{
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, name.constData(),
-        qMin(sizeof(address.sun_path) - 1, size_t(name.size())));
-    return address;
-}
-
-// Calls `call` (bind or connect) for the socket `fd` and the bare `name`
-// in the folder open as `folder`; 0, or an error number.
-int addressIn(int folder, int fd, const QByteArray &name,
-    int (*call)(int, const sockaddr *, socklen_t))
-{
-    if (size_t(name.size()) >= sizeof(sockaddr_un::sun_path))
-        return ENAMETOOLONG;
-    return inFolder(folder, [fd, &name, call] {
-        const sockaddr_un address = socketAddress(name);
-        return call(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
-            ? 0
-            : errno;
-    });
-}
-
-// Binds the socket `fd` to `name` in the folder open as `folder`; 0, or an
-// error number.
-int bindIn(int folder, int fd, const QByteArray &name)
-{
-    return addressIn(folder, fd, name, ::bind);
-}
-
-// Connects the socket `fd` to the socket `name` in the folder open as
-// `folder`; 0, or an error number. Only a socket is connected to: a link at
-// the name is not followed, and counts as a socket nobody listens on (the
-// primary makes its socket anew).
-int connectIn(int folder, int fd, const QByteArray &name)
-{
-    struct stat info = {};
-    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISSOCK(info.st_mode))
-        return ECONNREFUSED;
-    return addressIn(folder, fd, name, ::connect);
-}
+using InstanceFolder::Descriptor;
 
 QString instancePath(const QString &name)
 {
-    decideTempFolders();
-    return QFile::decodeName(tempFolders().instances) + QLatin1Char('/') + name;
-}
-
-// Removes the entry `name` of the folder open as `folder`, never following
-// it: something at a file's name that is not a plain file of this user's.
-// What cannot be removed (a folder that is not empty, of this user or of
-// another one who made it while the folder was open to others) is set aside
-// under a fresh name in the same folder, which only its owner may write:
-// the name is free either way. False when neither can be, and errno says
-// why.
-bool removeEntry(int folder, const QByteArray &name)
-{
-    struct stat info = {};
-    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    const char *what = S_ISLNK(info.st_mode) ? "a link"
-        : info.st_uid != ::geteuid()         ? "an entry of another user"
-        : !S_ISREG(info.st_mode)             ? "no plain file"
-        : info.st_nlink != 1                 ? "a file with more than one name"
-                                             : "a file this user cannot open";
-    if (::unlinkat(folder, name.constData(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) == 0) {
-        qCWarning(lcSingleApp) << "Removed" << what << "at" << QFile::decodeName(name)
-                               << "from the instances' folder";
-        return true;
-    }
-    const int code = errno;
-    if (code == ENOENT)
-        return true;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const QByteArray aside = name + ".aside-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        if (::renameat2(folder, name.constData(), folder, aside.constData(), RENAME_NOREPLACE)
-            == 0) {
-            qCWarning(lcSingleApp).noquote()
-                << "Cannot remove" << what << "at" << QFile::decodeName(name) << "from the"
-                << "instances' folder (" + qt_error_string(code) + "); set it aside as"
-                << QFile::decodeName(aside);
-            return true;
-        }
-        if (errno == ENOENT)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    const int asideCode = errno;
-    qCWarning(lcSingleApp) << "Cannot remove" << what
-                           << "from the instances' folder, nor set it aside:"
-                           << QFile::decodeName(name) << "-" << qt_error_string(code) << "/"
-                           << qt_error_string(asideCode);
-    errno = code;
-    return false;
-}
-
-// Makes the name `name` free in the folder open as `folder`. A socket of
-// this user's goes without a word: one that a primary which crashed left
-// behind.
-bool clearEntry(int folder, const QByteArray &name)
-{
-    struct stat info = {};
-    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid()
-        && (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT))
-        return true;
-    return removeEntry(folder, name);
-}
-
-// Opens the entry `name` of the instances' folder open as `folder`, read and
-// write, as a plain file of this user's with no other name, made (0600) when
-// missing and `create` is set. It is judged on what was opened, and
-// whatever else is at the name (a link, an entry of another user, no plain
-// file) is removed, never followed nor changed. The file is made the
-// owner's alone. -1 when it cannot be, and errno says why (ENOENT: missing
-// and not to be made); `stuck` tells that an entry at the name could be
-// neither removed nor set aside.
-int openOwnFile(
-    int folder, const QByteArray &name, bool create, bool *made = nullptr, bool *stuck = nullptr)
-{
-    if (made)
-        *made = false;
-    if (stuck)
-        *stuck = false;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        // Not blocking: a pipe at the name would hold the open.
-        Descriptor fd(::openat(
-            folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!fd.isValid() && errno == ENOENT) {
-            if (!create)
-                return -1;
-            fd.reset(::openat(folder, name.constData(),
-                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR));
-            if (!fd.isValid()) {
-                if (errno == EEXIST)
-                    continue;
-                return -1;
-            }
-            if (made)
-                *made = true;
-        }
-        if (!fd.isValid()) {
-            // A link, an entry this user may not open, a socket, a folder.
-            const int code = errno;
-            if (code != ELOOP && code != EACCES && code != EPERM && code != ENXIO && code != EISDIR
-                && code != ETXTBSY && code != EOPNOTSUPP) {
-                return -1;
-            }
-            if (!removeEntry(folder, name)) {
-                if (stuck)
-                    *stuck = true;
-                return -1;
-            }
-            continue;
-        }
-        struct stat info = {};
-        if (::fstat(fd.get(), &info) != 0)
-            return -1;
-        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
-            // Removed only while the name still leads to what was judged.
-            struct stat there = {};
-            if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
-                && there.st_dev == info.st_dev && there.st_ino == info.st_ino
-                && !removeEntry(folder, name)) {
-                if (stuck)
-                    *stuck = true;
-                return -1;
-            }
-            continue;
-        }
-        if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR)
-            && ::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
-            return -1;
-        return fd.release();
-    }
-    errno = EAGAIN;
-    return -1;
+    return InstanceFolder::filePath(name);
 }
 
 // The lock file beside the server's socket: every process that would talk to
@@ -721,7 +201,7 @@ int openLockFile(const QString &serverName, bool report = true, bool *stuck = nu
     if (stuck)
         *stuck = false;
     QString folderError;
-    const Descriptor folder(openInstanceFolder(&folderError));
+    const Descriptor folder(InstanceFolder::open(&folderError));
     if (!folder.isValid()) {
         if (report)
             qCWarning(lcSingleApp) << "The instances' folder cannot be made (" << folderError
@@ -729,9 +209,8 @@ int openLockFile(const QString &serverName, bool report = true, bool *stuck = nu
         return -1;
     }
     const QString path = lockFilePath(serverName);
-    const int fd
-        = openOwnFile(folder.get(), QFile::encodeName(serverName + QLatin1String(".lock")), true,
-            nullptr, stuck);
+    const int fd = InstanceFolder::openOwnFile(
+        folder.get(), QFile::encodeName(serverName + QLatin1String(".lock")), true, nullptr, stuck);
     if (fd < 0) {
         if (report)
             qCWarning(lcSingleApp) << "Cannot open the instance lock file" << path << ":"
@@ -762,45 +241,10 @@ bool pathLeadsTo(const QByteArray &path, quint64 device, quint64 inode)
         && quint64(info.st_ino) == inode;
 }
 
-// Who listens on the server's socket: nobody (a refusal tells nothing of a
-// primary that is between two listens), a process of another user, or one
-// of this user. An answer proves a listener.
-enum class Listener { None, Other, Own };
-
-Listener serverListener(const QString &serverName)
-{
-    const Descriptor folder(openFolderToReach());
-    if (!folder.isValid())
-        return Listener::None;
-    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd.isValid())
-        return Listener::None;
-    Listener listener = Listener::None;
-    const int error = connectIn(folder.get(), fd.get(), QFile::encodeName(serverName));
-    if (error == 0) {
-        ucred credentials = {};
-        socklen_t size = sizeof(credentials);
-        listener = ::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
-                && credentials.uid == ::geteuid()
-            ? Listener::Own
-            : Listener::Other;
-    } else if (error == EAGAIN) {
-        // A full queue still has a listener behind it, but tells no peer;
-        // the socket file tells whose it is.
-        struct stat info = {};
-        listener = ::fstatat(folder.get(), QFile::encodeName(serverName).constData(), &info,
-                       AT_SYMLINK_NOFOLLOW)
-                    == 0
-                && info.st_uid == ::geteuid()
-            ? Listener::Own
-            : Listener::Other;
-    }
-    return listener;
-}
-
 bool serverAnswers(const QString &serverName)
 {
-    return serverListener(serverName) != Listener::None;
+    return InstanceFolder::listener(QFile::encodeName(serverName))
+        != InstanceFolder::Listener::None;
 }
 
 // Whether a process of this user listens on the server's socket. A socket
@@ -808,14 +252,13 @@ bool serverAnswers(const QString &serverName)
 // block they cannot find.
 bool ownServerAnswers(const QString &serverName)
 {
-    return serverListener(serverName) == Listener::Own;
+    return InstanceFolder::listener(QFile::encodeName(serverName)) == InstanceFolder::Listener::Own;
 }
 
 // The instances' folder as a person would look for it.
 QString shownTempFolder()
 {
-    decideTempFolders();
-    return QDir::toNativeSeparators(QFile::decodeName(tempFolders().instances));
+    return QDir::toNativeSeparators(QFile::decodeName(InstanceFolder::path()));
 }
 
 // Ends a start that cannot meet the others, saying so: quitting quietly
@@ -829,9 +272,9 @@ QString shownTempFolder()
     QMessageBox box(QMessageBox::Critical, SingleApplication::tr("Kelvra: Cannot start"),
         SingleApplication::tr(
             "Kelvra cannot start: the files through which one start of Kelvra finds another "
-            "cannot be made in the temporary folder \"%1\" (%2).\nThe temporary folder, "
-            "the one the variable TMPDIR names or else the system's, must be a folder you "
-            "can write to.")
+            "cannot be made in the folder \"%1\" (%2).\nStart Kelvra with the variable TMPDIR "
+            "naming a folder of your own that you can write to, for example:\n"
+            "TMPDIR=\"$HOME/tmp\" kelvra")
             .arg(shownTempFolder(), error),
         QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
@@ -844,7 +287,7 @@ QString shownTempFolder()
 // when the folder did not pass the owner check.
 InstanceMemory *newBlockMemory(const QString &key, QString *error = nullptr)
 {
-    if (!instanceFolderThere(error))
+    if (!InstanceFolder::isThere(error))
         return nullptr;
     return new InstanceMemory(key + QLatin1String(".block"));
 }
@@ -902,12 +345,13 @@ void InstanceMemory::fail(Error error, const QString &text)
 bool InstanceMemory::takeKey(bool create, bool *made)
 {
     QString problem;
-    const Descriptor folder(openInstanceFolder(&problem));
+    const Descriptor folder(InstanceFolder::open(&problem));
     if (!folder.isValid()) {
         fail(Failed, problem);
         return false;
     }
-    const Descriptor fd(openOwnFile(folder.get(), QFile::encodeName(m_name), create, made));
+    const Descriptor fd(
+        InstanceFolder::openOwnFile(folder.get(), QFile::encodeName(m_name), create, made));
     struct stat info = {};
     if (!fd.isValid() || ::fstat(fd.get(), &info) != 0) {
         fail(errno == ENOENT ? NotFound : Failed,
@@ -1014,7 +458,7 @@ void InstanceMemory::detach()
 void InstanceMemory::removeKeyFile()
 {
     // Only the file the key came from, and never through a link.
-    const Descriptor folder(openFolderToReach());
+    const Descriptor folder(InstanceFolder::openToReach());
     struct stat info = {};
     const QByteArray name = QFile::encodeName(m_name);
     if (folder.isValid() && m_keyKnown
@@ -1059,7 +503,6 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
                                       " leaving the instance block without it";
         if (m_server) {
             m_stopped = true;
-            releaseFiles();
             closeServer();
             delete m_server;
             m_server = nullptr;
@@ -1382,7 +825,10 @@ void SingleApplicationPrivate::genBlockServerName()
         hash.addData(userIdentity());
     const QByteArray name = hash.result();
     m_blockServerName = QString::fromLatin1(QByteArray(name).toBase64().replace('/', '_'));
-    // The server listens in the temporary folder, so a block is this
+    // Where the starts meet: where one of this name serves already, or
+    // where the rules put the folder now.
+    InstanceFolder::choose(m_blockServerName.toLatin1());
+    // The server listens in the instances' folder, so a block is this
     // instance's only if its owner used the same folder: a start with
     // another temporary folder whose block's key happens to match must not
     // take that primary for its own.
@@ -1404,15 +850,19 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
 
     m_clock.start();
     m_connectionLimit = ConnectionLimit;
-    m_server = new QLocalServer(this);
-    m_server->setMaxPendingConnections(ListenBacklog);
-    if (!listen())
+    m_server = new InstanceListener(this);
+    if (!listen()) {
         qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_listenError;
-    reserveFiles();
-    connect(m_server, &QLocalServer::newConnection, this,
+        m_reportedListenError = m_listenError;
+    }
+    connect(m_server, &InstanceListener::newConnection, this,
         &SingleApplicationPrivate::slotConnectionEstablished);
-    // The toolkit's server tells nobody when it stops by itself: it is looked
-    // at every second.
+    // Listening again at the next turn of the event loop, when the server
+    // stopped by itself; the watch below tries again every second should
+    // that fail.
+    connect(m_server, &InstanceListener::stopped, this, &SingleApplicationPrivate::serverStopped,
+        Qt::QueuedConnection);
+    // The files the starts find it by are looked at every second.
     m_watchTimer = new QTimer(this);
     m_watchTimer->setInterval(WatchInterval);
     m_watchTimer->setTimerType(Qt::VeryCoarseTimer);
@@ -1552,25 +1002,22 @@ void SingleApplicationPrivate::keepBlock()
 bool SingleApplicationPrivate::listen()
 {
     closeListenFolder();
-    m_listenFile = -1;
     m_socketFileKnown = false;
-    Descriptor folder(openInstanceFolder(&m_listenError));
+    Descriptor folder(InstanceFolder::open(&m_listenError));
     if (!folder.isValid())
         return false;
     const QByteArray name = QFile::encodeName(m_blockServerName);
     // A socket file left by a primary that crashed would keep the name
     // taken. Only the primary listens, so the file is no other process's;
     // what cannot be removed is set aside.
-    if (!clearEntry(folder.get(), name)) {
+    if (!InstanceFolder::clearEntry(folder.get(), name)) {
         m_listenError = QStringLiteral("%1: %2").arg(
             instancePath(m_blockServerName), qt_error_string(errno));
         return false;
     }
-    // Bound under a name of this process's first, then given the server's
-    // name: the toolkit's server takes the name a socket was bound to for
-    // its path, and removes what is there as it closes; a bare name would be
-    // a file in the process's working folder. The socket file is removed
-    // here instead (see closeServer()).
+    // Bound under a name of this process's first, made the owner's and
+    // listening, and only then given the server's name: a start never finds
+    // a socket there that nobody listens on yet, or that others may use.
     const QByteArray bound = name + ".new-" + QByteArray::number(qint64(::getpid()));
     ::unlinkat(folder.get(), bound.constData(), 0);
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -1578,8 +1025,11 @@ bool SingleApplicationPrivate::listen()
         m_listenError = qt_error_string(errno);
         return false;
     }
-    if (const int error = bindIn(folder.get(), socket.get(), bound)) {
-        m_listenError = qt_error_string(error);
+    const QByteArray folderPath = InstanceFolder::path();
+    if (const int error = InstanceFolder::addressIn(
+            folder.get(), folderPath, socket.get(), bound, InstanceFolder::Call::Bind)) {
+        m_listenError = QStringLiteral("%1: %2").arg(
+            instancePath(QFile::decodeName(bound)), qt_error_string(error));
         return false;
     }
     const mode_t mode = m_options.testFlag(SingleApplication::PerUserInstance)
@@ -1587,9 +1037,7 @@ bool SingleApplicationPrivate::listen()
         : S_IRWXU | S_IRWXG | S_IRWXO;
     // The socket's file, in the folder opened, looked at before it gets its
     // name, to tell later whether the path still leads to this server (see
-    // socketFileLeadsHere()). The toolkit's server would keep a short
-    // queue: the socket listens with a longer one before the server takes
-    // it.
+    // socketFileLeadsHere()).
     struct stat path = {};
     if (::fstatat(folder.get(), bound.constData(), &path, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISSOCK(path.st_mode) || ::fchmodat(folder.get(), bound.constData(), mode, 0) != 0
@@ -1601,30 +1049,19 @@ bool SingleApplicationPrivate::listen()
     }
     if (m_listenAgain)
         testPoint("bound-again");
-    const int fd = socket.release();
     m_socketFileKnown = true;
     m_socketFileDevice = quint64(path.st_dev);
     m_socketFileInode = quint64(path.st_ino);
     m_listenFolder = folder.release();
-    if (!m_server->listen(qintptr(fd))) {
+    // The server removes nothing by name: the socket's file goes through
+    // the folder's descriptor (see closeListenFolder()).
+    if (!m_server->listen(socket.release())) {
         m_listenError = m_server->errorString();
-        ::close(fd);
         closeListenFolder();
         m_socketFileKnown = false;
         return false;
     }
     m_socketPath = QFile::encodeName(instancePath(m_blockServerName));
-    // The server's socket, to tell later whether the server still has it
-    // (see serverListening()).
-    struct stat info = {};
-    if (::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)) {
-        m_listenFile = fd;
-        m_listenDevice = quint64(info.st_dev);
-        m_listenInode = quint64(info.st_ino);
-    } else {
-        qCWarning(lcSingleApp) << "Cannot watch the instance server; should the system stop it,"
-                                  " later starts cannot reach this instance";
-    }
     return true;
 }
 
@@ -1650,52 +1087,38 @@ void SingleApplicationPrivate::closeListenFolder()
     m_listenFolder = -1;
 }
 
-void SingleApplicationPrivate::reserveFiles()
-{
-    for (int &fd : m_spareFiles) {
-        if (fd < 0)
-            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    }
-}
-
-void SingleApplicationPrivate::releaseFiles()
-{
-    for (int &fd : m_spareFiles) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-}
-
 void SingleApplicationPrivate::serverStopped()
 {
     m_relistenQueued = false;
-    // Room first: with no descriptor left, even closing connections and
-    // listening again may fail.
-    releaseFiles();
-    if (!m_server || m_stopped || serverListening()) {
-        if (m_server && !m_stopped)
-            reserveFiles();
+    if (!m_server || m_stopped || serverListening())
         return;
+    // The server stops by itself when the system refuses it a connection,
+    // mostly for want of descriptors: no later start could reach this
+    // process. Fewer connections are kept from now on, so that the next one
+    // finds a descriptor. A server that could not listen at all is only
+    // tried again.
+    const bool stoppedItself = !m_server->errorString().isEmpty();
+    if (stoppedItself) {
+        const int open = openConnections();
+        qCWarning(lcSingleApp).nospace()
+            << "The instance server stopped (" << m_server->errorString() << ") with " << open
+            << " connections open; listening again";
+        m_connectionLimit = qMax(MinConnectionLimit, qMin(m_connectionLimit, open / 2));
+        closeIdleConnections(m_connectionLimit);
     }
-    // The toolkit's server stops for good, and removes its socket file, when
-    // the system refuses it a connection, mostly for want of descriptors;
-    // no later start could reach this process. Fewer connections are kept
-    // from now on, so that the next one finds a descriptor.
-    const int open = openConnections();
-    qCWarning(lcSingleApp).nospace() << "The instance server stopped (" << m_server->errorString()
-                                     << ") with " << open << " connections open; listening again";
-    m_connectionLimit = qMax(MinConnectionLimit, qMin(m_connectionLimit, open / 2));
-    closeIdleConnections(m_connectionLimit);
-    // The stopped server still has its name: it would not listen again.
     closeServer();
     if (listen()) {
-        reserveFiles();
-        qCWarning(lcSingleApp) << "Listening for other instances again";
+        if (stoppedItself || !m_reportedListenError.isEmpty())
+            qCWarning(lcSingleApp) << "Listening for other instances again";
+        m_reportedListenError.clear();
         return;
     }
-    qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_listenError
-                           << "- trying again in a second";
+    // Told once, not each time it is tried again.
+    if (m_listenError != m_reportedListenError) {
+        qCWarning(lcSingleApp) << "Cannot listen for other instances:" << m_listenError
+                               << "- trying again every second";
+        m_reportedListenError = m_listenError;
+    }
     m_relistenQueued = true;
     // Soon while a cleaner is about: see watchServer().
     const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
@@ -1705,18 +1128,7 @@ void SingleApplicationPrivate::serverStopped()
 
 bool SingleApplicationPrivate::serverListening() const
 {
-    if (!m_server->isListening())
-        return false;
-    // A server that stops by itself closes its socket but keeps its name,
-    // and so isListening(); asked for its descriptor then, the toolkit's
-    // server of some versions crashes. The descriptor it had is looked at
-    // instead: closed, or reused for something else, it is no longer the
-    // server's. A server that could not be watched counts as listening.
-    if (m_listenFile < 0)
-        return true;
-    struct stat info = {};
-    return ::fstat(m_listenFile, &info) == 0 && quint64(info.st_dev) == m_listenDevice
-        && quint64(info.st_ino) == m_listenInode;
+    return m_server->isListening();
 }
 
 int SingleApplicationPrivate::openConnections() const
@@ -1809,7 +1221,7 @@ void SingleApplicationPrivate::watchServer()
     // comes back often would otherwise leave a later start nothing to find
     // between two looks, and it would serve beside this process.
     struct stat folder = {};
-    if (::lstat(tempFolders().instances.constData(), &folder) != 0
+    if (::lstat(InstanceFolder::path().constData(), &folder) != 0
         || (m_server && !m_stopped && !socketFileLeadsHere()))
         m_lastRepair = m_clock.elapsed();
     const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
@@ -1817,7 +1229,7 @@ void SingleApplicationPrivate::watchServer()
 
     // A cleaner may remove the temporary folder itself: it is made again
     // before the files are made anew in it, and none is made elsewhere.
-    const bool folderThere = instanceFolderThere();
+    const bool folderThere = InstanceFolder::isThere();
     if (folderThere)
         keepPrimaryLock();
     if (folderThere && m_server && !m_stopped && !m_relistenQueued) {
@@ -1901,33 +1313,35 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
     // The socket's own connect gives up at once when the primary's queue is
     // full and can then only be retried in a busy loop. A blocking connect
     // waits in the system for a place, bounded by the send time-out.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        qCWarning(lcSingleApp) << "Cannot make a socket:" << qt_error_string(errno);
-        return false;
-    }
     // A primary whose socket file was removed listens again shortly: a
     // missing or refused socket is tried again for a while.
     const QDeadlineTimer reachAgain(qMin<qint64>(ReachAgainTimeout, deadline.remainingTime()));
-    int result = -1;
+    Descriptor connected;
     int error = 0;
     for (;;) {
+        // A socket of its own each time: a connection that was made but
+        // not through the folder opened is not used.
+        Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.isValid()) {
+            qCWarning(lcSingleApp) << "Cannot make a socket:" << qt_error_string(errno);
+            return false;
+        }
         const qint64 left = qMax<qint64>(1, deadline.remainingTime());
         timeval wait = {};
         wait.tv_sec = time_t(left / 1000);
         wait.tv_usec = suseconds_t((left % 1000) * 1000);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
         // The folder is opened again each time: the one that was there may
         // have been removed and made anew.
-        const Descriptor folder(openFolderToReach());
-        if (!folder.isValid()) {
-            error = errno;
-            result = -1;
-        } else {
-            error = connectIn(folder.get(), fd, QFile::encodeName(m_blockServerName));
-            result = error == 0 ? 0 : -1;
+        const Descriptor folder(InstanceFolder::openToReach());
+        error = folder.isValid() ? InstanceFolder::addressIn(folder.get(), InstanceFolder::path(),
+                    fd.get(), QFile::encodeName(m_blockServerName), InstanceFolder::Call::Connect)
+                                 : errno;
+        if (error == 0) {
+            connected.reset(fd.release());
+            break;
         }
-        if (result == 0 || deadline.hasExpired())
+        if (deadline.hasExpired())
             break;
         if (error == ENOENT || error == ECONNREFUSED) {
             if (reachAgain.hasExpired())
@@ -1937,21 +1351,20 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
             break;
         }
     }
-    if (result != 0) {
+    if (!connected.isValid()) {
         qCWarning(lcSingleApp) << "Cannot connect to the running instance:"
                                << (error == EAGAIN || error == EINTR
                                           ? QStringLiteral("it took no connection in time")
                                           : qt_error_string(error));
-        ::close(fd);
         return false;
     }
     // Back to the non-blocking use the socket class expects.
     timeval none = {};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof(none));
-    if (!m_socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        ::close(fd);
+    ::setsockopt(connected.get(), SOL_SOCKET, SO_SNDTIMEO, &none, sizeof(none));
+    if (!m_socket->setSocketDescriptor(
+            connected.get(), QLocalSocket::ConnectedState, QIODevice::ReadWrite))
         return false;
-    }
+    connected.release();
     return true;
 }
 
@@ -2496,7 +1909,7 @@ SingleApplication::SingleApplication(
     // Nothing is made in the instances' folder, nor taken from it, before it
     // is known to be a folder of this user's alone.
     QString blockError;
-    if (!instanceFolderThere(&blockError)) {
+    if (!InstanceFolder::isThere(&blockError)) {
         delete d_ptr;
         d_ptr = nullptr;
         cannotStart(blockError);
@@ -2658,27 +2071,22 @@ SingleApplication::SingleApplication(
 
 bool SingleApplication::prepareTempFolder()
 {
-    decideTempFolders();
-    if (instanceFolderThere())
+    InstanceFolder::decideTempFolder();
+    if (InstanceFolder::holdTempFolder())
         return true;
-    struct stat info = {};
-    const QByteArray base = tempFolders().base;
-    if (::stat(base.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-        return true;
-    qCWarning(lcSingleApp) << "The temporary folder" << QFile::decodeName(base) << "is no folder";
+    qCWarning(lcSingleApp) << "The temporary folder"
+                           << QFile::decodeName(InstanceFolder::tempFolder()) << "is no folder";
     return false;
 }
 
 QString SingleApplication::tempFolder()
 {
-    decideTempFolders();
-    return QFile::decodeName(tempFolders().base);
+    return QFile::decodeName(InstanceFolder::tempFolder());
 }
 
 QString SingleApplication::instanceFolder()
 {
-    decideTempFolders();
-    return QFile::decodeName(tempFolders().instances);
+    return QFile::decodeName(InstanceFolder::path());
 }
 
 QString SingleApplicationPrivate::blockKeyPath(const QString &key)

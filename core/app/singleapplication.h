@@ -74,27 +74,26 @@ public:
     // The name of the block and of the local server (44 characters).
     QString blockServerName() const;
 
-    // The instances meet in a folder of the user's alone inside the
-    // temporary folder: the server's socket, the lock file beside it and
-    // the key files of the block are made there, and nothing is made there
+    // The instances meet in a folder of the user's alone (see
+    // InstanceFolder): the server's socket, the lock file beside it and the
+    // key files of the block are made there, and nothing is made there
     // unless the folder, as opened, is one of the user's that nobody else
-    // may enter (a folder of the user's open to others is made so). The
-    // server is reached through the opened folder, so the temporary
-    // folder's path may be of any length. The folder is decided once
-    // per process, as an absolute path, and made again for the owner alone
-    // whenever it is gone. Unless the environment names one, the toolkit's
-    // runtime folder is one of the owner's alone in the cache folder. Called
-    // again right before the application object is made. A folder that TMPDIR names and that is
-    // gone, as after a cleaner removed it, is made again for the owner
-    // alone; where that cannot be, or where the folder cannot be written to,
-    // the system's temporary folder takes its place, for this process and
-    // the programs it starts. It changes the
-    // environment, so it is called before the application object and any
-    // thread exist. False when no temporary folder is left.
+    // may enter (a folder of the user's open to others is made so). It lies
+    // in the temporary folder, or in the runtime folder where another user's
+    // entry holds its name there; a start meets the others wherever one of
+    // them serves already. Unless the environment names one, the toolkit's
+    // runtime folder is one of the owner's alone in the cache folder.
+    // Called again right before the application object is made. A folder
+    // that TMPDIR names and that is gone, as after a cleaner removed it, is
+    // made again for the owner alone; where that cannot be, or where the
+    // folder cannot be written to or has no room, the system's temporary
+    // folder takes its place, for this process and the programs it starts.
+    // It changes the environment, so it is called before the application
+    // object and any thread exist. False when no temporary folder is left.
     static bool prepareTempFolder();
     // The temporary folder decided, absolute.
     static QString tempFolder();
-    // The instances' folder inside it, absolute.
+    // The instances' folder, absolute.
     static QString instanceFolder();
 
 Q_SIGNALS:

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-class QLocalServer;
+class InstanceListener;
 class QLocalSocket;
 class QSocketNotifier;
 class QTimer;
@@ -116,11 +116,11 @@ private:
 // The instances' folder is judged as opened (no link, this user's, nobody
 // else let in) before anything in it is made, opened, locked or removed, and
 // every file in it is used only as a plain file of this user's, judged on
-// what was opened without following a link. The server's socket is bound
-// and reached by its bare name from a thread whose working folder is the
-// opened folder: the address fits a socket's however long the folder's path,
-// with or without a view of the process's descriptors. An entry at a name
-// the instances need that cannot be removed is set aside under a fresh name.
+// what was opened without following a link (see InstanceFolder). The
+// server's socket is bound and reached through the opened folder, however
+// long its path, on whatever the system allows, and the server removes
+// nothing by name. An entry at a name the instances need that cannot be
+// removed is set aside under a fresh name.
 // A block that another user made under a key is passed over unmapped,
 // whatever it holds: any user can make blocks under every key a file gives.
 class KELVRA_CORE_EXPORT SingleApplicationPrivate : public QObject
@@ -238,7 +238,7 @@ public:
 
     SingleApplication *m_q;
     QLocalSocket *m_socket = nullptr;
-    QLocalServer *m_server = nullptr;
+    InstanceListener *m_server = nullptr;
     InstanceMemory *m_memory = nullptr;
     QSocketNotifier *m_signalNotifier = nullptr;
     quint32 m_instanceNumber = 0;
@@ -313,10 +313,6 @@ private:
     // The server's path was removed, or leads to a socket nobody listens
     // on: listens there again, leaving a socket another process serves on.
     void listenAtPathAgain();
-    // Descriptors held back while listening, given up first when the server
-    // stopped for want of descriptors.
-    void reserveFiles();
-    void releaseFiles();
     int openConnections() const;
     bool hasWaitingMessage(QLocalSocket *socket) const;
     // Closes the open connections that wait for nothing but their sender,
@@ -356,15 +352,11 @@ private:
     QElapsedTimer m_clock;
     QTimer *m_watchTimer = nullptr;
     qint64 m_lastRepair = -1; // on m_clock: when files were last found gone
-    // The descriptor the server listens on, and what it was then; -1 when
-    // the server cannot be watched.
-    int m_listenFile = -1;
-    quint64 m_listenDevice = 0;
-    quint64 m_listenInode = 0;
-    // The instances' folder the server listens in, open while it does: the
-    // server's address goes through it.
+    // The instances' folder the server listens in, open while it does: its
+    // socket's file is removed through it.
     int m_listenFolder = -1;
     QString m_listenError; // why the last listen() failed
+    QString m_reportedListenError; // told once, until listening again
     // The server's path right after it listened; not watched when unknown.
     QByteArray m_socketPath;
     bool m_socketFileKnown = false;
@@ -387,6 +379,5 @@ private:
     // Kept until the process ends: they are left as the primary ends, under
     // the start lock.
     QList<InstanceMemory *> m_formerMemory;
-    int m_spareFiles[2] = { -1, -1 };
     qint64 m_lastDropWarning = -1;
 };

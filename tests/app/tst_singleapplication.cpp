@@ -1,6 +1,8 @@
 #include "app/singleapplication.h"
 #include "app/singleapplication_p.h"
 #include "childsignal.h"
+#include "refusedunshare.h"
+#include "sharedmounts.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
 
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -48,6 +51,49 @@
 namespace {
 
 const char ChildSwitch[] = "--singleapp-child";
+// Names the error a child's filter answers unshare() with (see childMain()).
+const char RefusalVariable[] = "KELVRA_TEST_REFUSE_UNSHARE";
+
+// The systems a hand-over must work on: as it is; under a filter that
+// answers unshare() with an error, as container engines' and sandboxes'
+// filters do (EPERM, or ENOSYS as if the call did not exist); without /proc;
+// and without /proc under the filter. The first one's rows keep their names.
+struct System
+{
+    const char *name;
+    const char *refusal;
+    bool withoutProc;
+};
+const System s_systems[] = {
+    { "", "", false },
+    { "unshare refused (EPERM)", "EPERM", false },
+    { "unshare refused (ENOSYS)", "ENOSYS", false },
+    { "without /proc", "", true },
+    { "without /proc, unshare refused", "EPERM", true },
+};
+
+QString rowName(const QString &row, const System &system)
+{
+    if (!*system.name)
+        return row;
+    return row.isEmpty() ? QString::fromLatin1(system.name)
+                         : row + QStringLiteral(", ") + QLatin1String(system.name);
+}
+
+// The folder `base` made deeper, with folders of at most 200 characters,
+// until its path has exactly `length` characters (at least its own).
+QString deepFolder(const QString &base, int length)
+{
+    QString folder = base;
+    for (int rest = length - int(folder.size()); rest > 0; rest = length - int(folder.size())) {
+        int part = qMin(rest - 1, 200);
+        // Never one character short of the length: "/" and a name take two.
+        if (rest - part - 1 == 1)
+            --part;
+        folder += QLatin1Char('/') + QString(qMax(part, 1), QLatin1Char('d'));
+    }
+    return folder;
+}
 
 SingleApplication *app()
 {
@@ -197,13 +243,18 @@ class SingleApplicationTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
     void firstStartIsPrimary();
     void checksumText_data();
     void checksumText();
     void checksumAndHeader();
     void secondaryStart_data();
     void secondaryStart();
+    void messagesArriveInOrder_data();
     void messagesArriveInOrder();
+    void handOverOnEveryRoad_data();
+    void handOverOnEveryRoad();
     void burstOfHandOvers_data();
     void burstOfHandOvers();
     void messagesCompleteAtQuit();
@@ -233,6 +284,8 @@ private Q_SLOTS:
     void unwritableTempFolder();
     void fullTempFolder_data();
     void fullTempFolder();
+    void instancesFolderOfAnotherUser_data();
+    void instancesFolderOfAnotherUser();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
@@ -261,10 +314,22 @@ private:
     // Whether a child can run in a mount namespace of its own, where it may
     // mount over /proc or the temporary folder.
     static bool mountNamespaces();
+    // Makes the children started from now on run on `system` (see
+    // s_systems); why they cannot, if so.
+    QString runOn(const System &system);
 
     // A shell command the children started meanwhile run first, each in a
     // mount namespace of its own (see mountNamespaces()).
     QString m_mountSetup;
+    // A mount namespace the children started meanwhile share.
+    const SharedMounts *m_sharedMounts = nullptr;
+    // NAME=value pairs for every child started meanwhile.
+    QStringList m_childEnvironment;
+    // The working folder of the children started meanwhile; the test's own
+    // when empty.
+    QString m_childFolder;
+    // The test process's working folder, which nothing may change.
+    QString m_workingFolder;
 };
 
 Child SingleApplicationTest::startChild(const QString &mode, const QString &flags,
@@ -276,15 +341,20 @@ Child SingleApplicationTest::startChild(const QString &mode, const QString &flag
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!tempDir.isEmpty())
         env.insert(QStringLiteral("TMPDIR"), tempDir);
-    for (const QString &variable : environment)
+    for (const QString &variable : m_childEnvironment + environment)
         env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(
         readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    const QString folder = m_childFolder.isEmpty() ? QDir::currentPath() : m_childFolder;
+    process->setWorkingDirectory(folder);
     const QStringList arguments = QStringList {
         QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), mode, flags
     } + messages;
-    if (m_mountSetup.isEmpty()) {
+    if (m_sharedMounts) {
+        const QStringList command = m_sharedMounts->command(arguments, folder);
+        process->start(command.first(), command.mid(1));
+    } else if (m_mountSetup.isEmpty()) {
         process->start(arguments.first(), arguments.mid(1));
     } else {
         process->start(QStringLiteral("unshare"),
@@ -309,6 +379,40 @@ bool SingleApplicationTest::mountNamespaces()
             && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }();
     return possible;
+}
+
+QString SingleApplicationTest::runOn(const System &system)
+{
+    m_childEnvironment.clear();
+    m_mountSetup.clear();
+    if (*system.refusal)
+        m_childEnvironment << QLatin1String(RefusalVariable) + QLatin1Char('=')
+                + QLatin1String(system.refusal);
+    if (!system.withoutProc)
+        return QString();
+#if defined(__SANITIZE_ADDRESS__)
+    return QStringLiteral("The address sanitizer's leak check reads /proc when a child ends");
+#endif
+    if (!mountNamespaces())
+        return QStringLiteral("Needs mount namespaces of its own for the children (unshare"
+                              " --mount, as root), to hide /proc from them");
+    m_mountSetup = QStringLiteral("mount -t tmpfs none /proc");
+    return QString();
+}
+
+void SingleApplicationTest::initTestCase()
+{
+    m_workingFolder = QDir::currentPath();
+}
+
+void SingleApplicationTest::cleanup()
+{
+    m_childEnvironment.clear();
+    m_mountSetup.clear();
+    m_sharedMounts = nullptr;
+    m_childFolder.clear();
+    // Binding and connecting change no thread's working folder.
+    QCOMPARE(QDir::currentPath(), m_workingFolder);
 }
 
 QString SingleApplicationTest::readLine(QProcess *process)
@@ -401,13 +505,22 @@ void SingleApplicationTest::checksumAndHeader()
 void SingleApplicationTest::secondaryStart_data()
 {
     QTest::addColumn<bool>("notify");
-    QTest::newRow("announces its start") << true;
-    QTest::newRow("starts quietly") << false;
+    QTest::addColumn<int>("system"); // in s_systems
+    for (int system = 0; system < int(std::size(s_systems)); ++system) {
+        const System &on = s_systems[system];
+        QTest::newRow(qPrintable(rowName(QStringLiteral("announces its start"), on)))
+            << true << system;
+        QTest::newRow(qPrintable(rowName(QStringLiteral("starts quietly"), on))) << false << system;
+    }
 }
 
 void SingleApplicationTest::secondaryStart()
 {
     QFETCH(bool, notify);
+    QFETCH(int, system);
+    const QString unable = runOn(s_systems[system]);
+    if (!unable.isEmpty())
+        QSKIP(qPrintable(unable));
     const quint32 before = readBlock().secondaryCount;
     QSignalSpy started(app(), &SingleApplication::instanceStarted);
     QSignalSpy received(app(), &SingleApplication::receivedMessage);
@@ -434,8 +547,20 @@ void SingleApplicationTest::secondaryStart()
     QCOMPARE(block.secondaryCount, before + 1);
 }
 
+void SingleApplicationTest::messagesArriveInOrder_data()
+{
+    QTest::addColumn<int>("system"); // in s_systems
+    QTest::newRow("as it is") << 0;
+    for (int system = 1; system < int(std::size(s_systems)); ++system)
+        QTest::newRow(s_systems[system].name) << system;
+}
+
 void SingleApplicationTest::messagesArriveInOrder()
 {
+    QFETCH(int, system);
+    const QString unable = runOn(s_systems[system]);
+    if (!unable.isEmpty())
+        QSKIP(qPrintable(unable));
     QStringList messages { QStringLiteral("ACTION:NewTab"),
         QStringLiteral("URL:http://example.test/a b"), QStringLiteral(" "),
         QStringLiteral("ACTION:OpenUrlInCurrentTabexample.test") };
@@ -484,6 +609,103 @@ void SingleApplicationTest::messagesArriveInOrder()
         for (int i = 0; i < messages.size(); ++i)
             QCOMPARE(got.at(i), messages.at(i).toUtf8());
     }
+}
+
+void SingleApplicationTest::handOverOnEveryRoad_data()
+{
+    // The length of the children's temporary folder; 0: a short one in the
+    // system's temporary folder, where the socket's path fits an address.
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("withProc");
+    // The error a filter answers unshare() with; none: allowed.
+    QTest::addColumn<QString>("refusal");
+    // The road the address is expected to take (as the debug output says).
+    QTest::addColumn<QString>("road");
+    for (const int length : { 0, 181, 3960 }) {
+        for (const bool withProc : { true, false }) {
+            for (const char *refusal : { "", "EPERM", "ENOSYS" }) {
+                const QString road = withProc ? QStringLiteral("the descriptor's view")
+                    : length == 0             ? QStringLiteral("the folder's path")
+                    : !*refusal               ? QStringLiteral("a thread of its own")
+                                              : QStringLiteral("a child process");
+                const QString name
+                    = QStringLiteral("%1, %2, %3")
+                          .arg(length == 0 ? QStringLiteral("a short temporary folder")
+                                           : QStringLiteral("a temporary folder of %1 characters")
+                                                 .arg(length),
+                              withProc ? QStringLiteral("/proc") : QStringLiteral("no /proc"),
+                              *refusal ? QStringLiteral("unshare refused (%1)")
+                                             .arg(QLatin1String(refusal))
+                                       : QStringLiteral("unshare allowed"));
+                QTest::newRow(qPrintable(name))
+                    << length << withProc << QString::fromLatin1(refusal) << road;
+            }
+        }
+    }
+}
+
+void SingleApplicationTest::handOverOnEveryRoad()
+{
+    QFETCH(int, length);
+    QFETCH(bool, withProc);
+    QFETCH(QString, refusal);
+    QFETCH(QString, road);
+
+    // Whatever the system allows, the primary listens and a later start
+    // reaches it, through the very folder that was opened and checked; the
+    // working folder of neither process changes, and a file of the
+    // person's there named as the socket is at first stays.
+    System system = { "", "", !withProc };
+    const QByteArray refusalName = refusal.toLatin1();
+    system.refusal = refusalName.constData();
+    const QString unable = runOn(system);
+    if (!unable.isEmpty())
+        QSKIP(qPrintable(unable));
+    QTemporaryDir base(length == 0 ? QStringLiteral(_PATH_TMP "kv-XXXXXX")
+                                   : QDir::tempPath() + QStringLiteral("/roads-XXXXXX"));
+    QVERIFY(base.isValid());
+    const QString folder = deepFolder(base.path(), length);
+    QVERIFY(QDir().mkpath(folder));
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/work-XXXXXX"));
+    QVERIFY(work.isValid());
+    m_childFolder = work.path();
+    m_childEnvironment << QStringLiteral("QT_LOGGING_RULES=kelvra.singleapplication.debug=true");
+
+    const QString sessionPath = base.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, folder, {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    const QString bound = app()->blockServerName() + QStringLiteral(".new-")
+        + QString::number(primary->processId());
+    QFile persons(work.filePath(bound));
+    QVERIFY(persons.open(QIODevice::WriteOnly));
+    QVERIFY(persons.write("the person's") == 12);
+    persons.close();
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, folder, {}, true);
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    const QString sent = readLine(sender.get());
+    QVERIFY(waitForEnd(sender.get()));
+    const QByteArray said = sender->readAllStandardError();
+    QVERIFY2(sent == QLatin1String("sent 1") && sender->exitCode() == 0, said.constData());
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    const QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(primary->exitCode() == 143, errors.constData());
+    QVERIFY2(!errors.contains("Cannot listen"), errors.constData());
+    QVERIFY2(persons.open(QIODevice::ReadOnly), "the person's file was removed at quit");
+    QCOMPARE(persons.readAll(), QByteArray("the person's"));
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+    // Each on the road the system leaves it.
+    QVERIFY2(errors.contains("Bound " + bound.toLatin1() + " through " + road.toLatin1()),
+        errors.constData());
+    QVERIFY2(said.contains(
+                 "Reached " + app()->blockServerName().toLatin1() + " through " + road.toLatin1()),
+        said.constData());
 }
 
 void SingleApplicationTest::burstOfHandOvers_data()
@@ -826,31 +1048,45 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain_data()
     // ... waiting for it at this point; none: the start comes once the
     // primary listens again.
     QTest::addColumn<QString>("startWaitsAt");
-    // As a cleaner of the temporary folder, or a person, removes them.
-    QTest::newRow("socket file") << false << false << QString() << QString() << QString();
-    // The next start makes the lock file anew, whose lock nobody holds.
-    QTest::newRow("socket and lock file") << true << false << QString() << QString() << QString();
-    QTest::newRow("stale socket in its place")
-        << false << false << QStringLiteral("stale") << QString() << QString();
-    // Left alone while it listens; the primary listens again once it went.
-    QTest::newRow("another listener in its place")
-        << false << false << QStringLiteral("listener") << QString() << QString();
-    QTest::newRow("socket file removed again as it is made")
-        << false << false << QStringLiteral("gone again") << QStringLiteral("bound-again")
-        << QString();
-    // Only the socket leads to the primary until it has a block under the
-    // key again.
-    QTest::newRow("all files in the temporary folder")
-        << true << true << QString() << QStringLiteral("block-lost") << QString();
-    // Nothing in the folder leads to the primary yet: the start finds its
-    // block among the system's.
-    QTest::newRow("all files, a start at once")
-        << true << true << QString() << QStringLiteral("lock-lost")
-        << QStringLiteral("primary-hidden");
-    // The primary still holds its lock and is about to listen again.
-    QTest::newRow("socket and key files, the lock file kept")
-        << false << true << QString() << QStringLiteral("listen-again")
-        << QStringLiteral("primary-unseen");
+    QTest::addColumn<int>("system"); // in s_systems
+    struct Row
+    {
+        const char *name;
+        bool lockFileToo;
+        bool keyFilesToo;
+        const char *inItsPlace;
+        const char *heldAt;
+        const char *startWaitsAt;
+    };
+    const Row rows[] = {
+        // As a cleaner of the temporary folder, or a person, removes them.
+        { "socket file", false, false, "", "", "" },
+        // The next start makes the lock file anew, whose lock nobody holds.
+        { "socket and lock file", true, false, "", "", "" },
+        { "stale socket in its place", false, false, "stale", "", "" },
+        // Left alone while it listens; the primary listens again once it
+        // went.
+        { "another listener in its place", false, false, "listener", "", "" },
+        { "socket file removed again as it is made", false, false, "gone again", "bound-again",
+            "" },
+        // Only the socket leads to the primary until it has a block under
+        // the key again.
+        { "all files in the temporary folder", true, true, "", "block-lost", "" },
+        // Nothing in the folder leads to the primary yet: the start finds
+        // its block among the system's.
+        { "all files, a start at once", true, true, "", "lock-lost", "primary-hidden" },
+        // The primary still holds its lock and is about to listen again.
+        { "socket and key files, the lock file kept", false, true, "", "listen-again",
+            "primary-unseen" },
+    };
+    for (int system = 0; system < int(std::size(s_systems)); ++system) {
+        for (const Row &row : rows) {
+            QTest::newRow(qPrintable(rowName(QLatin1String(row.name), s_systems[system])))
+                << row.lockFileToo << row.keyFilesToo << QString::fromLatin1(row.inItsPlace)
+                << QString::fromLatin1(row.heldAt) << QString::fromLatin1(row.startWaitsAt)
+                << system;
+        }
+    }
 }
 
 void SingleApplicationTest::lostSocketFileIsMadeAgain()
@@ -860,6 +1096,10 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
     QFETCH(QString, inItsPlace);
     QFETCH(QString, heldAt);
     QFETCH(QString, startWaitsAt);
+    QFETCH(int, system);
+    const QString unable = runOn(s_systems[system]);
+    if (!unable.isEmpty())
+        QSKIP(qPrintable(unable));
 
     // The files beside the primary's server are removed while it runs: the
     // primary makes them anew, a start right after the removal is neither
@@ -1615,11 +1855,7 @@ void SingleApplicationTest::serverWithoutProc()
               " to hide /proc from them");
     QTemporaryDir base(QDir::tempPath() + QStringLiteral("/noproc-base-XXXXXX"));
     QVERIFY(base.isValid());
-    QString folder = base.path();
-    while (folder.size() < length) {
-        folder += QLatin1Char('/')
-            + QString(qBound(1, length - folder.size() - 1, 200), QLatin1Char('d'));
-    }
+    const QString folder = deepFolder(base.path(), length);
     QVERIFY(folder.size() >= length);
     QVERIFY(QDir().mkpath(folder));
     QTemporaryDir tempDir(folder + QStringLiteral("/noproc-XXXXXX"));
@@ -1655,22 +1891,26 @@ void SingleApplicationTest::unwritableTempFolder()
     QVERIFY(tempDir.isValid());
     const QString unwritable = tempDir.filePath(QStringLiteral("readonly"));
     QVERIFY(QDir().mkpath(unwritable));
-    const auto plain = qScopeGuard([this] { m_mountSetup.clear(); });
+    std::unique_ptr<SharedMounts> mounts;
     if (::geteuid() != 0) {
         QCOMPARE(::chmod(QFile::encodeName(unwritable).constData(), 0500), 0);
-    } else if (mountNamespaces()) {
-        // The folder's mode does not stop root: a read-only mount does.
-        m_mountSetup = QStringLiteral("mount -t tmpfs -o ro none '%1'").arg(unwritable);
+    } else if (SharedMounts::possible()) {
+        // The folder's mode does not stop root: a read-only mount does. The
+        // children share it, and a system's temporary folder of their own.
+        mounts = std::make_unique<SharedMounts>(
+            QStringLiteral("mount -t tmpfs -o ro none '%1'").arg(unwritable), true);
+        QVERIFY(mounts->isValid());
+        m_sharedMounts = mounts.get();
     } else {
         QSKIP("Needs mount namespaces of its own for the children (unshare --mount), to make a"
               " folder that root cannot write to");
     }
-    // The starts meet in the system's temporary folder, where the lock file
-    // stays behind.
-    const auto removeLockFile = qScopeGuard([] {
-        QFile::remove(QStringLiteral(_PATH_TMP "kelvra-%1/%2.lock")
-                          .arg(::geteuid())
-                          .arg(app()->blockServerName()));
+    // Without a namespace, the starts meet in the system's temporary
+    // folder, where the lock file stays behind.
+    const auto removeLockFile = qScopeGuard([&mounts] {
+        if (!mounts)
+            QFile::remove(SharedMounts::systemInstances() + QLatin1Char('/')
+                + app()->blockServerName() + QStringLiteral(".lock"));
     });
 
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
@@ -1698,43 +1938,64 @@ void SingleApplicationTest::fullTempFolder_data()
     // block is left for a file's bytes, or no inode for a new file or folder.
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("fill");
-    QTest::newRow("no free block") << "size=64k"
-                                   << "dd if=/dev/zero of=\"$d/fill\" bs=4096 2>/dev/null";
-    QTest::newRow("no free inode")
-        << "nr_inodes=8"
-        << "(i=0; while : >\"$d/f$i\"; do i=$((i+1)); done) 2>/dev/null";
+    // When it is full: for both starts; for the second only (the first
+    // serves from it); for the first only (emptied before the second).
+    QTest::addColumn<QString>("full");
+    const QString block = QStringLiteral("dd if=/dev/zero of=\"$d/fill\" bs=4096 2>/dev/null");
+    const QString inode
+        = QStringLiteral("(i=0; while : >\"$d/f$i\"; do i=$((i+1)); done) 2>/dev/null");
+    for (const QString &full : { QStringLiteral("for both starts"),
+             QStringLiteral("for the second start"), QStringLiteral("for the first start") }) {
+        QTest::newRow(qPrintable(QStringLiteral("no free block, ") + full))
+            << "size=64k" << block << full;
+        QTest::newRow(qPrintable(QStringLiteral("no free inode, ") + full))
+            << "nr_inodes=8" << inode << full;
+    }
 }
 
 void SingleApplicationTest::fullTempFolder()
 {
     QFETCH(QString, options);
     QFETCH(QString, fill);
+    QFETCH(QString, full);
 
     // A temporary folder where nothing can be made for want of room is
     // treated as one that cannot be written to: the starts meet in the
-    // system's temporary folder.
-    if (!mountNamespaces())
+    // system's temporary folder. Whatever its room does between two starts,
+    // the second meets the first where it serves.
+    if (!SharedMounts::possible())
         QSKIP("Needs mount namespaces of its own for the children (unshare --mount), to give"
-              " them a full file system");
+              " them one full file system");
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/full-XXXXXX"));
     QVERIFY(tempDir.isValid());
-    const QString full = tempDir.filePath(QStringLiteral("full"));
-    QVERIFY(QDir().mkpath(full));
-    const auto plain = qScopeGuard([this] { m_mountSetup.clear(); });
-    m_mountSetup = QStringLiteral("d='%1' && mount -t tmpfs -o %2 none \"$d\" && { %3; true; }")
-                       .arg(full, options, fill);
-    const auto removeLockFile = qScopeGuard([] {
-        QFile::remove(QStringLiteral(_PATH_TMP "kelvra-%1/%2.lock")
-                          .arg(::geteuid())
-                          .arg(app()->blockServerName()));
-    });
+    const QString folder = tempDir.filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString filling = QStringLiteral("d='%1' && { %2; true; }").arg(folder, fill);
+    const bool fullFirst = full != QLatin1String("for the second start");
+    SharedMounts mounts(
+        QStringLiteral("mount -t tmpfs -o %1 none '%2'%3")
+            .arg(options, folder, fullFirst ? QStringLiteral(" && ") + filling : QString()),
+        true);
+    QVERIFY(mounts.isValid());
+    m_sharedMounts = &mounts;
 
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
     auto primary = startChild(
-        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, full, {}, true);
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, folder, {}, true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    const QString serving = (fullFirst ? SharedMounts::systemInstances() : instanceDir(folder))
+        + QLatin1Char('/') + app()->blockServerName();
+    struct stat socket = {};
+    QVERIFY2(::lstat(QFile::encodeName(mounts.inside(serving)).constData(), &socket) == 0
+            && S_ISSOCK(socket.st_mode),
+        qPrintable(serving));
+    if (full == QLatin1String("for the second start"))
+        QVERIFY(mounts.run(filling));
+    else if (full == QLatin1String("for the first start"))
+        QVERIFY(mounts.run(QStringLiteral("rm -f '%1'/fill '%1'/f*").arg(folder)));
+
     auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
-        { QStringLiteral("URL:handed") }, full, {}, true);
+        { QStringLiteral("URL:handed") }, folder, {}, true);
     QVERIFY2(readLine(sender.get()) == QLatin1String("secondary 1"),
         sender->readAllStandardError().constData());
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
@@ -1743,10 +2004,140 @@ void SingleApplicationTest::fullTempFolder()
     QVERIFY(signalChild(primary.get()));
     QVERIFY(waitForEnd(primary.get()));
     const QByteArray errors = primary->readAllStandardError();
-    QVERIFY2(errors.contains("has no room"), errors.constData());
+    QVERIFY2(errors.contains("has no room") == fullFirst, errors.constData());
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::instancesFolderOfAnotherUser_data()
+{
+    // What holds the instances' folder's name in the temporary folder: in a
+    // shared temporary folder anyone can make it first.
+    QTest::addColumn<QString>("found");
+    // The runtime folder the environment names: one of the user's alone,
+    // or one open to others, which is no place for the instances' folder.
+    QTest::addColumn<bool>("ownRuntime");
+    const QStringList found { QStringLiteral("another user's folder"),
+        QStringLiteral("another user's folder open to all"), QStringLiteral("another user's file"),
+        QStringLiteral("a link to a folder of the owner's"), QStringLiteral("a link to nowhere"),
+        QStringLiteral("a file of the owner's") };
+    for (const QString &entry : found)
+        QTest::newRow(qPrintable(entry)) << entry << true;
+    for (const QString &entry : { found.first(), found.at(3) }) {
+        QTest::newRow(qPrintable(entry + QStringLiteral(", a runtime folder open to others")))
+            << entry << false;
+    }
+}
+
+void SingleApplicationTest::instancesFolderOfAnotherUser()
+{
+    QFETCH(QString, found);
+    QFETCH(bool, ownRuntime);
+    const passwd *other = ::getpwnam("nobody");
+    if (found.startsWith(QLatin1String("another user's"))
+        && (::geteuid() != 0 || !other || other->pw_uid == ::geteuid()))
+        QSKIP("Needs root and the user nobody, to give an entry to another user");
+
+    // The start serves from a folder only this user can have, leaving the
+    // entry as it is; a later start hands over to it, and so does one after
+    // the entry has gone: every start meets the one that serves.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/taken-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QByteArray entry = QFile::encodeName(instanceDir(tempDir.path()));
+    const QString runtime = tempDir.filePath(QStringLiteral("run"));
+    const QString cache = tempDir.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir().mkpath(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), ownRuntime ? 0700 : 0755), 0);
+    const QString meeting
+        = (ownRuntime ? runtime
+                      : cache + QStringLiteral("/kelvra-runtime-") + QString::number(::geteuid()))
+        + QStringLiteral("/kelvra-") + QString::number(::geteuid());
+    const QStringList environment = { QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+        QStringLiteral("XDG_CACHE_HOME=") + cache };
+
+    const QByteArray elsewhere = QFile::encodeName(tempDir.filePath(QStringLiteral("elsewhere")));
+    if (found.endsWith(QLatin1String("folder")) || found.endsWith(QLatin1String("open to all"))) {
+        QCOMPARE(::mkdir(entry.constData(), 0700), 0);
+        QCOMPARE(
+            ::chmod(entry.constData(), found.endsWith(QLatin1String("to all")) ? 0777 : 0700), 0);
+    } else if (found.endsWith(QLatin1String("file"))) {
+        QFile file(QFile::decodeName(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("kept"), qint64(4));
+    } else if (found == QLatin1String("a link to nowhere")) {
+        QCOMPARE(::symlink(elsewhere.constData(), entry.constData()), 0);
+    } else {
+        QCOMPARE(::mkdir(elsewhere.constData(), 0700), 0);
+        QCOMPARE(::symlink(elsewhere.constData(), entry.constData()), 0);
+    }
+    if (found.startsWith(QLatin1String("another user's")))
+        QCOMPARE(::lchown(entry.constData(), other->pw_uid, other->pw_gid), 0);
+    struct stat before = {};
+    QCOMPARE(::lstat(entry.constData(), &before), 0);
+    const auto unchanged = [&] {
+        struct stat after = {};
+        if (::lstat(entry.constData(), &after) != 0 || after.st_ino != before.st_ino
+            || after.st_uid != before.st_uid || after.st_mode != before.st_mode
+            || after.st_size != before.st_size)
+            return false;
+        // Nothing was made in it, nor through the link.
+        for (const QByteArray &folder : { entry, elsewhere }) {
+            const QDir inside(QFile::decodeName(folder));
+            if (inside.exists()
+                && !inside
+                        .entryList(
+                            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty())
+                return false;
+        }
+        return true;
+    };
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), environment, true);
+    const QString role = readLine(primary.get());
+    QByteArray errors = primary->readAllStandardError();
+    QVERIFY2(role == QLatin1String("primary 0"), errors.constData());
+    struct stat socket = {};
+    QVERIFY2(
+        ::lstat(
+            QFile::encodeName(meeting + QLatin1Char('/') + app()->blockServerName()).constData(),
+            &socket)
+                == 0
+            && S_ISSOCK(socket.st_mode),
+        qPrintable(meeting));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.path(), environment, true);
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    QVERIFY2(readLine(sender.get()) == QLatin1String("sent 1"),
+        sender->readAllStandardError().constData());
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+    QVERIFY(unchanged());
+
+    // The entry goes: the starts still meet the one that serves.
+    if (S_ISDIR(before.st_mode))
+        QCOMPARE(::rmdir(entry.constData()), 0);
+    else
+        QCOMPARE(::unlink(entry.constData()), 0);
+    auto later = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:later") }, tempDir.path(), environment, true);
+    QCOMPARE(readLine(later.get()), QStringLiteral("secondary 2"));
+    QVERIFY2(readLine(later.get()) == QLatin1String("sent 1"),
+        later->readAllStandardError().constData());
+    QVERIFY(waitForEnd(later.get()));
+    QCOMPARE(later->exitCode(), 0);
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    errors += primary->readAllStandardError();
+    QVERIFY2(primary->exitCode() == 143, errors.constData());
+    QVERIFY2(errors.contains("holds the name"), errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed\nURL:later"));
 }
 
 void SingleApplicationTest::sendMessageInPrimaryFails()
@@ -2272,9 +2663,32 @@ static bool adoptServerChildren(void **data)
     return false;
 }
 
+// The process's working folder.
+static QByteArray workingFolder()
+{
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof(folder)) ? QByteArray(folder) : QByteArray();
+}
+
 static int childMain(int argc, char **argv)
 {
     const QByteArray mode = argv[2];
+    const QByteArray refusal = qgetenv(RefusalVariable);
+    if (!refusal.isEmpty() && !refuseUnshare(refusal == "ENOSYS" ? ENOSYS : EPERM)) {
+        std::fprintf(stderr, "Cannot have unshare() refused with %s\n", refusal.constData());
+        return 5;
+    }
+    // Binding and connecting leave it as it is: a child that ends with 4
+    // found it changed.
+    const QByteArray folder = workingFolder();
+    const auto withFolderKept = [&folder](int result) {
+        const QByteArray now = workingFolder();
+        if (now == folder)
+            return result;
+        std::fprintf(stderr, "The working folder changed from %s to %s\n", folder.constData(),
+            now.constData());
+        return 4;
+    };
     const QList<QByteArray> flags = QByteArray(argc > 3 ? argv[3] : "").split(',');
     // Outlives the application, whose server's helpers it may hold.
     QObject adoptedChildren;
@@ -2315,7 +2729,7 @@ static int childMain(int argc, char **argv)
     std::fflush(stdout);
 
     if (mode == "wait")
-        return child.exec();
+        return withFolderKept(child.exec());
     if (mode == "serve") {
         QByteArrayList taken;
         QObject::connect(&child, &SingleApplication::receivedMessage, &child,
@@ -2334,7 +2748,7 @@ static int childMain(int argc, char **argv)
         QFile session(QString::fromLocal8Bit(argv[4]));
         if (!session.open(QIODevice::WriteOnly) || session.write(taken.join('\n')) < 0)
             return 3;
-        return result;
+        return withFolderKept(result);
     }
     if (flags.contains("gate")) {
         char line[16];
@@ -2346,7 +2760,7 @@ static int childMain(int argc, char **argv)
         std::printf("sent %d\n", child.sendMessage(QByteArray(argv[i]), timeout) ? 1 : 0);
         std::fflush(stdout);
     }
-    return 0;
+    return withFolderKept(0);
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "childsignal.h"
+#include "refusedunshare.h"
+#include "sharedmounts.h"
 #include "signalwaiter.h"
 #include "testpaths.h"
 #include "testprofile.h"
@@ -16,13 +18,23 @@
 #include <poll.h>
 #include <sys/prctl.h>
 
-// A browser process that is held to the modes of files and folders even
-// when the test runs as root, as a normal user is: it starts without the
-// right to pass over them.
-class ModeBoundProcess : public QProcess
+// A browser process started as the test asks: held to the modes of files
+// and folders even when the test runs as root, as a normal user is (it
+// starts without the right to pass over them); or with unshare() refused,
+// as in a container or a sandbox.
+class BrowserProcess : public QProcess
 {
+public:
+    bool boundByModes = false;
+    int refusedUnshare = 0; // the error unshare() gives; 0: allowed
 protected:
-    void setupChildProcess() override { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); }
+    void setupChildProcess() override
+    {
+        if (boundByModes)
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        if (refusedUnshare && !refuseUnshare(refusedUnshare))
+            ::_exit(126);
+    }
 };
 
 // Browser processes started by a test in its profile. Stopping asks first:
@@ -38,7 +50,9 @@ public:
         QProcess::ProcessChannelMode mode = QProcess::SeparateChannels,
         const QList<QPair<QString, QString>> &extraEnvironment = {})
     {
-        auto *process = m_boundByModes ? new ModeBoundProcess : new QProcess;
+        auto *process = new BrowserProcess;
+        process->boundByModes = m_boundByModes;
+        process->refusedUnshare = m_refusedUnshare;
         QProcessEnvironment env = profile.environment();
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
         for (const auto &variable : extraEnvironment) {
@@ -54,7 +68,14 @@ public:
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(profile.home());
         process->setProcessChannelMode(mode);
-        process->start(QStringLiteral(KELVRA_BIN_DIR "/kelvra"), arguments);
+        const QStringList command
+            = QStringList { QStringLiteral(KELVRA_BIN_DIR "/kelvra") } + arguments;
+        if (m_mounts) {
+            const QStringList shared = m_mounts->command(command, profile.home());
+            process->start(shared.first(), shared.mid(1));
+        } else {
+            process->start(command.first(), command.mid(1));
+        }
         m_processes.append(process);
         return process;
     }
@@ -62,6 +83,11 @@ public:
     // Whether the browsers started from here on are held to file modes
     // (see ModeBoundProcess).
     void setBoundByModes(bool bound) { m_boundByModes = bound; }
+    // The mount namespace the browsers started from here on share; none:
+    // the test's own.
+    void setSharedMounts(const SharedMounts *mounts) { m_mounts = mounts; }
+    // The error unshare() gives the browsers started from here on; 0: none.
+    void setRefusedUnshare(int error) { m_refusedUnshare = error; }
 
     static bool waitForExit(QProcess *process, int timeoutMs = 30000)
     {
@@ -139,4 +165,6 @@ private:
 
     QList<QProcess *> m_processes;
     bool m_boundByModes = false;
+    int m_refusedUnshare = 0;
+    const SharedMounts *m_mounts = nullptr;
 };

@@ -885,6 +885,21 @@ void LauncherTest::tempFolderGone()
     QFETCH(QString, madeIn);
     QFETCH(bool, whileRunning);
 
+    // Browsers that serve from the system's temporary folder would meet the
+    // starts of every other test there: they share a folder of their own
+    // at that place.
+    std::unique_ptr<SharedMounts> mounts;
+    if (madeIn.startsWith(QLatin1Char('/'))) {
+        if (!SharedMounts::possible())
+            QSKIP("Needs mount namespaces (as root), to keep the instances' folder in the"
+                  " system's temporary folder to this test's browsers");
+        mounts = std::make_unique<SharedMounts>(QString());
+        QVERIFY(mounts->isValid());
+        m_processes.setSharedMounts(mounts.get());
+    }
+    // A path as the browsers see it.
+    const auto seen
+        = [&mounts](const QString &path) { return mounts ? mounts->inside(path) : path; };
     if (!whileRunning)
         QVERIFY(QDir(m_profile->tempDir()).removeRecursively());
     const QString tempDir = m_profile->root() + QLatin1Char('/') + named;
@@ -905,11 +920,9 @@ void LauncherTest::tempFolderGone()
     QString socket;
     const auto removeLeftovers = qScopeGuard([&] {
         m_processes.stopAll();
-        if (folder == QLatin1String("/tmp")) {
-            if (!socket.isEmpty())
-                QFile::remove(socket + QStringLiteral(".lock"));
+        m_processes.setSharedMounts(nullptr);
+        if (folder == QLatin1String("/tmp"))
             QDir(folder + QStringLiteral("/kelvra-") + user).removeRecursively();
-        }
     });
 
     QProcess *primary
@@ -921,7 +934,8 @@ void LauncherTest::tempFolderGone()
         QVERIFY(QDir(tempDir).removeRecursively());
         // The browser makes its files anew at its next look.
         QVERIFY2(
-            waitFor([&] { return !listeningSocketOf(instances, primary->processId()).isEmpty(); },
+            waitFor(
+                [&] { return !listeningSocketOf(seen(instances), primary->processId()).isEmpty(); },
                 20000),
             primary->readAllStandardError().constData());
     }
@@ -934,9 +948,9 @@ void LauncherTest::tempFolderGone()
         QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
         QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
     }
-    QCOMPARE(QFileInfo(instances).ownerId(), ::geteuid());
-    QCOMPARE(modeOf(instances) & 0777, mode_t(0700));
-    socket = listeningSocketOf(instances, primary->processId());
+    QCOMPARE(QFileInfo(seen(instances)).ownerId(), ::geteuid());
+    QCOMPARE(modeOf(seen(instances)) & 0777, mode_t(0700));
+    socket = listeningSocketOf(seen(instances), primary->processId());
     QVERIFY2(!socket.isEmpty(), qPrintable(instances));
     QCOMPARE(modeOf(socket) & (S_IRWXG | S_IRWXO), mode_t(0));
     const mode_t lockMode = modeOf(socket + QStringLiteral(".lock"));

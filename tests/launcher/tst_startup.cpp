@@ -52,6 +52,7 @@ private Q_SLOTS:
     void endedStartMakesNoFolder_data();
     void endedStartMakesNoFolder();
     void burstWhileTheTempFolderGoes();
+    void handOverWithALongTempFolder_data();
     void handOverWithALongTempFolder();
     void unwritableTempFolderGivesWay();
     void instancesFolderNotTheOwners_data();
@@ -505,16 +506,35 @@ void StartupTest::servesAndTakesAHandOver(const QList<QPair<QString, QString>> &
     QCOMPARE(primary->state(), QProcess::Running);
 }
 
+void StartupTest::handOverWithALongTempFolder_data()
+{
+    QTest::addColumn<int>("length");
+    // The error unshare() gives the browsers, as the filters of container
+    // engines and sandboxes do; 0: allowed.
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("100 characters") << 100 << 0;
+    QTest::newRow("181 characters, unshare refused (EPERM)") << 181 << EPERM;
+    QTest::newRow("100 characters, unshare refused (ENOSYS)") << 100 << ENOSYS;
+}
+
 void StartupTest::handOverWithALongTempFolder()
 {
+    QFETCH(int, length);
+    QFETCH(int, refusal);
+
     // A temporary folder of a hundred characters or more: the instance
     // server's socket lies deeper than a socket's address reaches by its
-    // path. The browser serves all the same, and a later start hands its
-    // address over.
+    // path. The browser serves all the same, also where the system refuses
+    // unshare(), and a later start hands its address over.
     QString temp = m_profile->root() + QStringLiteral("/a-longer-temporary-folder-");
-    temp += QString(qMax(0, 100 - temp.size()), QLatin1Char('x'));
+    temp += QString(qMax(0, length - temp.size()), QLatin1Char('x'));
     QVERIFY(QDir().mkpath(temp));
     const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
+    m_processes.setRefusedUnshare(refusal);
+    const auto allowed = qScopeGuard([this] {
+        m_processes.stopAll();
+        m_processes.setRefusedUnshare(0);
+    });
 
     servesAndTakesAHandOver(environment);
 }
@@ -527,9 +547,22 @@ void StartupTest::unwritableTempFolderGivesWay()
     const QString temp = m_profile->root() + QStringLiteral("/read-only-temp");
     QVERIFY(QDir().mkpath(temp));
     QCOMPARE(::chmod(QFile::encodeName(temp).constData(), 0500), 0);
+    // Browsers that serve from the system's temporary folder would meet the
+    // starts of every other test there: they share a folder of their own
+    // at that place.
+    if (!SharedMounts::possible())
+        QSKIP("Needs mount namespaces (as root), to keep the instances' folder in the system's"
+              " temporary folder to this test's browsers");
+    SharedMounts mounts { QString() };
+    QVERIFY(mounts.isValid());
+    m_processes.setSharedMounts(&mounts);
     // Root passes over a folder's mode unless held to it.
     m_processes.setBoundByModes(true);
-    const auto unbound = qScopeGuard([this] { m_processes.setBoundByModes(false); });
+    const auto unbound = qScopeGuard([this] {
+        m_processes.stopAll();
+        m_processes.setBoundByModes(false);
+        m_processes.setSharedMounts(nullptr);
+    });
     const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
 
     servesAndTakesAHandOver(environment);
@@ -540,24 +573,24 @@ void StartupTest::unwritableTempFolderGivesWay()
 
 void StartupTest::instancesFolderNotTheOwners_data()
 {
-    // What is found at the instances' folder's path before the start.
+    // What is found at the instances' folder's path before the start: in a
+    // shared temporary folder anyone can make it first.
     QTest::addColumn<QString>("found");
     QTest::addColumn<int>("mode");
     QTest::newRow("a link to a folder of the owner's") << QStringLiteral("link") << 0700;
     QTest::newRow("another user's folder") << QStringLiteral("other") << 0700;
     QTest::newRow("another user's folder, open to all") << QStringLiteral("other") << 0777;
+    QTest::newRow("another user's file") << QStringLiteral("file") << 0644;
 }
 
 void StartupTest::instancesFolderNotTheOwners()
 {
     QFETCH(QString, found);
     QFETCH(int, mode);
-    WindowCloser windows;
-    if (!windows.isValid())
-        QSKIP("Needs a display");
 
-    // The start cannot meet the others there and says so, without making,
-    // opening or removing anything in that folder first.
+    // The browser serves all the same, from a folder only its user can
+    // have (the runtime folder), and a later start hands its address over
+    // to it; nothing is made, opened or removed at the name or behind it.
     const QByteArray instances = QFile::encodeName(
         m_profile->tempDir() + QStringLiteral("/kelvra-") + QString::number(::geteuid()));
     QString inside = QFile::decodeName(instances);
@@ -568,32 +601,41 @@ void StartupTest::instancesFolderNotTheOwners()
     } else {
         const passwd *other = ::getpwnam("nobody");
         if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
-            QSKIP("Needs root and the user nobody, to give a folder to another user");
-        QVERIFY(QDir().mkpath(inside));
+            QSKIP("Needs root and the user nobody, to give an entry to another user");
+        if (found == QLatin1String("file"))
+            QVERIFY(writeFile(inside, "theirs"));
+        else
+            QVERIFY(QDir().mkpath(inside));
         QCOMPARE(::chown(instances.constData(), other->pw_uid, other->pw_gid), 0);
     }
     QCOMPARE(::chmod(QFile::encodeName(inside).constData(), mode_t(mode)), 0);
     struct stat before = {};
     QCOMPARE(::stat(QFile::encodeName(inside).constData(), &before), 0);
 
-    QProcess *process
-        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/never")).toString() });
-    QByteArray errors;
-    const QVector<xcb_window_t> shown = windows.windowsShownBy(process, &errors);
-    QVERIFY2(shown.size() == 1, errors.constData());
-    QCOMPARE(windows.title(shown.first()), QByteArray("Kelvra: Cannot start"));
-    windows.closeWindow(shown.first());
-    QVERIFY(BrowserProcesses::waitForExit(process));
-    errors += process->readAllStandardError();
-    QVERIFY2(errors.contains("not a folder of this user's own"), errors.constData());
-    QCOMPARE(process->exitCode(), 1);
-    QVERIFY(!m_server->hasRequest("/never"));
-
-    const QStringList made = QDir(inside).entryList(
+    servesAndTakesAHandOver({});
+    if (QTest::currentTestFailed())
+        return;
+    const QString meeting
+        = m_profile->runtimeDir() + QStringLiteral("/kelvra-") + QString::number(::geteuid());
+    const QStringList there = QDir(meeting).entryList(
         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1Char(' '))));
+    const auto isSocket = [&meeting](const QString &name) {
+        struct stat info = {};
+        return ::lstat(QFile::encodeName(meeting + QLatin1Char('/') + name).constData(), &info) == 0
+            && S_ISSOCK(info.st_mode);
+    };
+    QVERIFY2(std::count_if(there.cbegin(), there.cend(), isSocket) == 1,
+        qPrintable(meeting + QLatin1String(": ") + there.join(QLatin1Char(' '))));
+
+    if (found != QLatin1String("file")) {
+        const QStringList made = QDir(inside).entryList(
+            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(QLatin1Char(' '))));
+    }
     struct stat after = {};
     QCOMPARE(::stat(QFile::encodeName(inside).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(QString::number(after.st_mode & 07777, 8), QString::number(before.st_mode & 07777, 8));
 }

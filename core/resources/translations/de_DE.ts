@@ -3449,10 +3449,12 @@ Kelvra wurde mit dem Profil &quot;%4&quot; gestartet.</translation>
         <translation>Kelvra: Start nicht möglich</translation>
     </message>
     <message>
-        <source>Kelvra cannot start: the files through which one start of Kelvra finds another cannot be made in the temporary folder &quot;%1&quot; (%2).
-The temporary folder, the one the variable TMPDIR names or else the system&apos;s, must be a folder you can write to.</source>
-        <translation>Kelvra kann nicht starten: Die Dateien, über die ein Start von Kelvra einen anderen findet, können im temporären Ordner &quot;%1&quot; nicht angelegt werden (%2).
-Der temporäre Ordner, den die Variable TMPDIR nennt, sonst der des Systems, muss ein Ordner sein, in den Sie schreiben können.</translation>
+        <source>Kelvra cannot start: the files through which one start of Kelvra finds another cannot be made in the folder &quot;%1&quot; (%2).
+Start Kelvra with the variable TMPDIR naming a folder of your own that you can write to, for example:
+TMPDIR=&quot;$HOME/tmp&quot; kelvra</source>
+        <translation>Kelvra kann nicht starten: Die Dateien, über die ein Start von Kelvra einen anderen findet, können im Ordner &quot;%1&quot; nicht angelegt werden (%2).
+Starten Sie Kelvra mit der Variablen TMPDIR, die einen eigenen Ordner nennt, in den Sie schreiben können, zum Beispiel:
+TMPDIR=&quot;$HOME/tmp&quot; kelvra</translation>
     </message>
 </context>
 </TS>

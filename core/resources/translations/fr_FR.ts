@@ -3449,10 +3449,12 @@ Kelvra a démarré avec le profil « %4 ».</translation>
         <translation>Kelvra : démarrage impossible</translation>
     </message>
     <message>
-        <source>Kelvra cannot start: the files through which one start of Kelvra finds another cannot be made in the temporary folder &quot;%1&quot; (%2).
-The temporary folder, the one the variable TMPDIR names or else the system&apos;s, must be a folder you can write to.</source>
-        <translation>Kelvra ne peut pas démarrer : les fichiers par lesquels un démarrage de Kelvra en trouve un autre ne peuvent pas être créés dans le dossier temporaire « %1 » (%2).
-Le dossier temporaire, celui que nomme la variable TMPDIR ou à défaut celui du système, doit être un dossier dans lequel vous pouvez écrire.</translation>
+        <source>Kelvra cannot start: the files through which one start of Kelvra finds another cannot be made in the folder &quot;%1&quot; (%2).
+Start Kelvra with the variable TMPDIR naming a folder of your own that you can write to, for example:
+TMPDIR=&quot;$HOME/tmp&quot; kelvra</source>
+        <translation>Kelvra ne peut pas démarrer : les fichiers par lesquels un démarrage de Kelvra en trouve un autre ne peuvent pas être créés dans le dossier « %1 » (%2).
+Démarrez Kelvra avec la variable TMPDIR désignant un dossier à vous dans lequel vous pouvez écrire, par exemple :
+TMPDIR=&quot;$HOME/tmp&quot; kelvra</translation>
     </message>
 </context>
 </TS>
