@@ -1165,7 +1165,8 @@ void LinkClicksTest::laterInputWaits()
         int x = 40;
         QVERIFY(waitFor([&] {
             QWidget *widget = besideView->inputWidget();
-            QMouseEvent move(QEvent::MouseMove, QPointF(x ^= 1, 3),
+            x ^= 1;
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 3),
                 QPointF(widget->mapToGlobal(QPoint(x, 3))), Qt::NoButton, Qt::NoButton,
                 Qt::NoModifier);
             QCoreApplication::sendEvent(widget, &move);
