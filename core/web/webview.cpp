@@ -782,6 +782,9 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
             if (holdShortcut(static_cast<QKeyEvent *>(event)))
                 return true;
             break;
+        case QEvent::Show:
+            emit inputWidgetShown();
+            break;
         case QEvent::FocusIn:
             emit focusChanged(true);
             break;

@@ -124,6 +124,9 @@ Q_SIGNALS:
     // Forward, Reload, or a link they clicked in the page. A page that goes
     // elsewhere by itself (a redirect, a script) says nothing.
     void personNavigated();
+    // The engine's widget that takes the page's input was shown: keys given
+    // to the view before, while it was hidden, could not reach the page.
+    void inputWidgetShown();
 
 public Q_SLOTS:
     void zoomIn();
