@@ -1309,16 +1309,26 @@ void LinkClicksTest::checkOutcome(
     }
     // The page of the clicks has had all input it gets once a move after it
     // reached it, or, left for another tab, once it answers a script: the
-    // page runs its input first.
-    if (typed && tab && outcome.keysIn != OrderLog::name(tab.data())) {
+    // page runs its input first. It never had a key that acted as a
+    // shortcut or a step through the tabs, nor one typed after it.
+    if (tab) {
         if (space && space->webTab() == tab) {
-            const QString lastMove = QStringLiteral("%1,%2").arg(linkWidth + 77).arg(5);
-            postMouse(QEvent::MouseMove, QPoint(linkWidth + 77, 5), Qt::NoButton, Qt::NoButton,
-                Qt::NoModifier);
-            QVERIFY(
-                waitFor([&] { return pageValue(QStringLiteral("lastMove")) == lastMove; }, settle));
+            // Moved again until it shows: a page loaded again (F5) drops
+            // input until it is ready for it.
+            int x = linkWidth + 77;
+            QVERIFY(waitFor(
+                [&] {
+                    x ^= 1;
+                    postMouse(QEvent::MouseMove, QPoint(x, 5), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+                    return pageValue(QStringLiteral("lastMove")) == QStringLiteral("%1,5").arg(x);
+                },
+                settle));
         }
-        QVERIFY2(keysOf(tab).isEmpty(),
+        const QStringList expected = typed && outcome.keysIn == OrderLog::name(tab.data())
+            ? QStringList { QStringLiteral("key a") }
+            : QStringList();
+        QVERIFY2(keysOf(tab) == expected,
             qPrintable(QStringLiteral("%1\nthe page of the clicks had the keys %2")
                            .arg(road, keysOf(tab).join(QLatin1Char(' ')))));
     }
