@@ -12,6 +12,7 @@
 #include "web/webpage.h"
 #include "web/webtab.h"
 #include "window/browserwindow.h"
+#include "window/tabstackedwidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <QWebEngineContextMenuData>
 #include <QWebEngineHistory>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcWebView, "kelvra.web.view")
 
@@ -110,7 +113,76 @@ bool isPersonGesture(QEvent::Type type)
     }
 }
 
+// How long a key that the window or the application may take (a shortcut, a
+// step through the tabs) waits at most behind a click whose page has not
+// told yet whether it lies on a link. A busy page answers well within it,
+// and the key then acts after the click, as it would on an idle page. A
+// page whose script never ends never answers: it gets the click itself
+// then, and the key acts, so that the person can always leave or close it.
+constexpr int heldKeyWaitMs = 2000;
+
+template<typename Event> std::unique_ptr<QEvent> copyOf(const QEvent &event)
+{
+    return std::make_unique<Event>(static_cast<const Event &>(event));
+}
+
+// Whether a key press may be one the window or the application takes rather
+// than the page: with Ctrl, Alt or Meta, a function key or Escape. Typing
+// is the page's alone, and so is a modifier pressed by itself.
+bool mayBeWindowKey(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return false;
+    case Qt::Key_Escape:
+        return true;
+    default:
+        break;
+    }
+    if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35)
+        return true;
+    return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
 } // namespace
+
+// The pointer's input goes back to the page it was made on; keys and
+// input-method text go back to the widget that has the keys by then, as the
+// window system would have sent them: a key held behind the click may have
+// moved them to another tab or bar (Ctrl+T, Ctrl+Tab).
+struct WebView::InputKind
+{
+    QEvent::Type type;
+    std::unique_ptr<QEvent> (*copy)(const QEvent &event);
+    bool toKeyboard;
+};
+
+const WebView::InputKind *WebView::inputKind(QEvent::Type type)
+{
+    static const InputKind kinds[] = {
+        { QEvent::MouseButtonPress, copyOf<QMouseEvent>, false },
+        { QEvent::MouseButtonRelease, copyOf<QMouseEvent>, false },
+        { QEvent::MouseButtonDblClick, copyOf<QMouseEvent>, false },
+        { QEvent::MouseMove, copyOf<QMouseEvent>, false },
+        { QEvent::Wheel, copyOf<QWheelEvent>, false },
+        { QEvent::KeyPress, copyOf<QKeyEvent>, true },
+        { QEvent::KeyRelease, copyOf<QKeyEvent>, true },
+        { QEvent::InputMethod, copyOf<QInputMethodEvent>, true },
+    };
+    for (const InputKind &kind : kinds) {
+        if (kind.type == type)
+            return &kind;
+    }
+    return nullptr;
+}
 
 WebView::WebView(QWidget *parent)
     : QWebEngineView(parent)
@@ -140,6 +212,11 @@ WebView::WebView(QWidget *parent)
     m_questionTimer->setSingleShot(true);
     m_questionTimer->setInterval(linkAnswerCheckMs);
     connect(m_questionTimer, &QTimer::timeout, this, &WebView::linkQuestionExpired);
+    m_keyWaitTimer = new QTimer(this);
+    m_keyWaitTimer->setObjectName(QStringLiteral("webview-heldkeytimer"));
+    m_keyWaitTimer->setSingleShot(true);
+    m_keyWaitTimer->setInterval(heldKeyWaitMs);
+    connect(m_keyWaitTimer, &QTimer::timeout, this, &WebView::heldKeyWaited);
 }
 
 WebView::~WebView()
@@ -811,23 +888,24 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
 {
     const bool fromRenderWidget = m_renderWidget && watched == m_renderWidget;
     if (fromRenderWidget) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::InputMethod:
-            if (filterInput(event))
+        if (const InputKind *kind = inputKind(event->type())) {
+            if (filterInput(event, *kind))
                 return true;
             // Neither held nor taken by the view: the page gets it now.
             pageTookInput(event);
             return false;
+        }
+        switch (event->type()) {
         case QEvent::TouchBegin:
         case QEvent::TouchEnd:
             pageTookInput(event);
+            break;
+        case QEvent::ShortcutOverride:
+            if (holdShortcut(static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        case QEvent::Show:
+            emit inputWidgetShown();
             break;
         case QEvent::FocusIn:
             emit focusChanged(true);
@@ -1026,34 +1104,36 @@ void WebView::newMouseReleaseEvent(QMouseEvent *event)
     askForLink(event);
 }
 
-bool WebView::filterInput(QEvent *event)
+bool WebView::filterInput(QEvent *event, const InputKind &kind)
 {
     if (event == m_passing)
         return false;
-    if ((m_question || !m_heldInput.empty()) && event != m_replacing) {
+    if (holdsInput() && event != m_replacing) {
         HeldInput held;
+        held.event = kind.copy(*event);
+        held.kind = &kind;
         held.spontaneous = fromWindowSystem(event);
-        switch (event->type()) {
-        case QEvent::Wheel:
-            held.event = std::make_unique<QWheelEvent>(*static_cast<QWheelEvent *>(event));
-            break;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            held.event = std::make_unique<QKeyEvent>(*static_cast<QKeyEvent *>(event));
-            break;
-        case QEvent::InputMethod:
-            held.event
-                = std::make_unique<QInputMethodEvent>(*static_cast<QInputMethodEvent *>(event));
-            break;
-        default:
-            held.event = std::make_unique<QMouseEvent>(*static_cast<QMouseEvent *>(event));
-            break;
-        }
+        held.windowKey = event->type() == QEvent::KeyPress
+            && mayBeWindowKey(static_cast<const QKeyEvent *>(event));
         m_heldInput.push_back(std::move(held));
+        watchHeldKeys();
         event->accept();
         return true;
     }
     return handleInput(event);
+}
+
+bool WebView::holdShortcut(QKeyEvent *event)
+{
+    // Taken, the key comes to the render widget as a key press and waits
+    // with the rest. A key press the program sends is offered to the
+    // shortcuts before it reaches its widget (the toolkit does so for every
+    // such press), so the held key asks this again when it comes back: then
+    // it is let through, and the key acts as the same shortcut, or goes on.
+    if (!holdsInput() || (m_passing && m_passing->type() == QEvent::KeyPress))
+        return false;
+    event->accept();
+    return true;
 }
 
 bool WebView::handleInput(QEvent *event)
@@ -1066,11 +1146,29 @@ bool WebView::handleInput(QEvent *event)
         return handleMouseEvent(static_cast<QMouseEvent *>(event));
     case QEvent::Wheel:
         return dispatchInput(event);
+    case QEvent::KeyPress:
+        if (TabStackedWidget::tabStep(static_cast<QKeyEvent *>(event)) != 0)
+            return takeTabStep(static_cast<QKeyEvent *>(event));
+        // Other keys go to the page first; those it leaves come to the
+        // view's parent and so to the view's key handlers.
+        return false;
     default:
-        // Keys go to the page first; those it leaves come to the view's
-        // parent and so to the view's key handlers.
         return false;
     }
+}
+
+bool WebView::takeTabStep(QKeyEvent *event)
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return false;
+    // The road of a key the page left, without the page: a busy page would
+    // have the keys after it first, and one whose script never ends would
+    // never let it go.
+    QKeyEvent step(*event);
+    QCoreApplication::sendEvent(parent, &step);
+    event->accept();
+    return true;
 }
 
 bool WebView::handleMouseEvent(QMouseEvent *event)
@@ -1110,6 +1208,7 @@ void WebView::linkAnswered(quint64 question, const QUrl &link)
     if (!m_question || question != m_questionCount)
         return;
     m_questionTimer->stop();
+    m_keyWaitTimer->stop();
     const std::unique_ptr<QMouseEvent> asked = std::move(m_question);
     // The page or the new tab's code may close this view.
     QPointer<WebView> self(this);
@@ -1138,13 +1237,28 @@ void WebView::linkQuestionExpired()
         m_questionTimer->start();
         return;
     }
+    decideWithoutAnswer("the page left the document of the click before it told whether the"
+                        " click lies on a link");
+}
+
+void WebView::heldKeyWaited()
+{
+    if (m_question) {
+        decideWithoutAnswer("the page did not tell in time whether the click lies on a link, and"
+                            " a key for the window waited behind it");
+    }
+}
+
+void WebView::decideWithoutAnswer(const char *why)
+{
+    m_questionTimer->stop();
+    m_keyWaitTimer->stop();
     const std::unique_ptr<QMouseEvent> asked = std::move(m_question);
     QPointer<WebView> self(this);
     if (asked->type() == QEvent::MouseButtonPress) {
         // The page decides itself what the click does, as it would without
         // the view; a late answer is no longer taken.
-        qCInfo(lcWebView) << "The page left the document of a click before it told whether the"
-                             " click lies on a link; it gets the click";
+        qCInfo(lcWebView).nospace() << "A page gets a click itself: " << why;
         passToPage(asked.get());
     } else {
         // The press's link is known: it opens.
@@ -1163,13 +1277,20 @@ void WebView::openClickedLink(const QMouseEvent &release)
 
 void WebView::releaseHeldInput()
 {
-    // A handler or the page may close this view.
+    // A handler, a shortcut or the page may close this view.
     QPointer<WebView> self(this);
     while (self && !m_question && !m_heldInput.empty()) {
         const HeldInput held = std::move(m_heldInput.front());
         m_heldInput.pop_front();
         QEvent *const event = held.event.get();
         event->setAccepted(false);
+        if (held.kind->toKeyboard) {
+            QWidget *keys = QApplication::focusWidget();
+            if (keys && keys != m_renderWidget) {
+                QCoreApplication::sendEvent(keys, event);
+                continue;
+            }
+        }
         const QEvent *const outer = m_heldSpontaneous;
         m_heldSpontaneous = held.spontaneous ? event : nullptr;
         const bool handled = handleInput(event);
@@ -1179,6 +1300,19 @@ void WebView::releaseHeldInput()
         if (!handled)
             passToPage(event);
     }
+    if (self)
+        watchHeldKeys();
+}
+
+void WebView::watchHeldKeys()
+{
+    const bool keyWaits = m_question
+        && std::any_of(m_heldInput.cbegin(), m_heldInput.cend(),
+            [](const HeldInput &held) { return held.windowKey; });
+    if (!keyWaits)
+        m_keyWaitTimer->stop();
+    else if (!m_keyWaitTimer->isActive())
+        m_keyWaitTimer->start();
 }
 
 void WebView::passToPage(QEvent *event)
@@ -1202,6 +1336,7 @@ void WebView::dropHeldInput(const char *why)
         qCInfo(lcWebView).nospace() << "A click on a page was dropped: " << why;
     m_question.reset();
     m_questionTimer->stop();
+    m_keyWaitTimer->stop();
     m_heldInput.clear();
     m_takenButton = Qt::NoButton;
 }

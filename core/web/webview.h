@@ -129,6 +129,9 @@ Q_SIGNALS:
     // a list's choice, a key on a focused link). A page that goes elsewhere
     // by itself (a redirect, a script, a timer) says nothing.
     void personNavigated();
+    // The engine's widget that takes the page's input was shown: keys given
+    // to the view before, while it was hidden, could not reach the page.
+    void inputWidgetShown();
 
 public Q_SLOTS:
     void zoomIn();
@@ -209,19 +212,38 @@ private:
     void runAddressScript(const QUrl &url);
     void resolveSingleWord(const LoadRequest &request, const QUrl &candidate);
     bool dispatchInput(QEvent *event);
+    // The kinds of the person's input to the render widget, each with how a
+    // held copy is made and where it goes back to.
+    struct InputKind;
+    static const InputKind *inputKind(QEvent::Type type);
     // Input of the render widget: mouse, wheel and keys. A click that may
     // open a link in a new tab waits for the page to tell what lies under
-    // it; meanwhile all input after it is held, so that everything reaches
-    // the handlers and the page in the order the person made it, each click
-    // is decided on the page as it was when it was made, and opens once.
-    bool filterInput(QEvent *event);
+    // it; meanwhile all input after it is held, the window's and the
+    // application's shortcuts included, so that everything reaches the
+    // handlers, the shortcuts and the page in the order the person made it,
+    // each click is decided on the page as it was when it was made, and
+    // opens once.
+    bool filterInput(QEvent *event, const InputKind &kind);
+    bool holdsInput() const { return m_question || !m_heldInput.empty(); }
+    // The toolkit asks the render widget whether it takes a key before the
+    // key's shortcut may act; true when the key is to wait behind a click.
+    bool holdShortcut(QKeyEvent *event);
     bool handleInput(QEvent *event);
     bool handleMouseEvent(QMouseEvent *event);
+    // A key that steps through the tabs goes to the tab space, never to the
+    // page.
+    bool takeTabStep(QKeyEvent *event);
     void askForLink(QMouseEvent *event);
     void linkAnswered(quint64 question, const QUrl &link);
     void linkQuestionExpired();
+    void heldKeyWaited();
+    // The waiting click is decided without the page's answer: the page gets
+    // a press itself, a release opens the press's link.
+    void decideWithoutAnswer(const char *why);
     void openClickedLink(const QMouseEvent &release);
     void releaseHeldInput();
+    // Keeps the wait for a key of the window's behind a click bounded.
+    void watchHeldKeys();
     void passToPage(QEvent *event);
     void dropHeldInput(const char *why);
     // The page accepted a navigation, or its address changed: the person's
@@ -259,10 +281,15 @@ private:
     quint64 m_loadCount = 0;
     quint64 m_questionLoad = 0;
     QTimer *m_questionTimer = nullptr;
+    // Bounds how long a key that the window or the application may take
+    // waits behind a click whose page does not answer.
+    QTimer *m_keyWaitTimer = nullptr;
     struct HeldInput
     {
         std::unique_ptr<QEvent> event;
+        const InputKind *kind = nullptr;
         bool spontaneous = false;
+        bool windowKey = false;
     };
     std::deque<HeldInput> m_heldInput;
     // A held event on its way to the page, which the filter lets pass.

@@ -1518,6 +1518,25 @@ void BrowserWindow::settleKeys(KeysReason reason)
     // then in front takes them, so that they go to no other space.
     if (!place->isVisible() && isVisible())
         place = space->tabBar();
+    // A page whose own widget is not shown yet (a tab waiting for its page,
+    // just made current) cannot take them either: they wait on the strip
+    // and go to the page as its widget shows, unless they went elsewhere.
+    disconnect(m_keysAwaitPage);
+    QWidget *taker = place;
+    while (taker->focusProxy())
+        taker = taker->focusProxy();
+    if (place == tab->webView() && !taker->isVisible() && isVisible()) {
+        QPointer<WebTab> waiting = tab;
+        m_keysAwaitPage
+            = connect(tab->webView(), &WebView::inputWidgetShown, this, [this, waiting] {
+                  disconnect(m_keysAwaitPage);
+                  TabWidget *space = m_tabsSpaceSplitter->tabWidget(-1);
+                  if (waiting && space && space->weTab() == waiting
+                      && focusWidget() == space->tabBar())
+                      scheduleKeys(KeysReason::FrontTab);
+              });
+        place = space->tabBar();
+    }
     // An address a stopped first page left in the bar is there to be
     // typed over or entered again.
     if (reason == KeysReason::Navigated && place == tab->addressBar())

@@ -299,6 +299,9 @@ private:
     // The toolkit handed the keys down the focus chain from a widget that
     // went out of sight: where they landed is not where the person went.
     bool m_keysAdrift = false;
+    // The front tab's page whose own widget was not shown when the keys went
+    // to it: they wait on its space's strip until it shows.
+    QMetaObject::Connection m_keysAwaitPage;
     bool m_keysScheduled = false;
     KeysReason m_keysReason = KeysReason::Lost;
     // The space the window last made current (border, title, menus). The

@@ -306,12 +306,18 @@ bool TabStackedWidget::eventFilter(QObject *obj, QEvent *event)
     return false;
 }
 
-void TabStackedWidget::keyPressEvent(QKeyEvent *event)
+int TabStackedWidget::tabStep(const QKeyEvent *event)
 {
     const bool tabKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-    if (tabKey && (event->modifiers() & Qt::ControlModifier) && count() > 1) {
-        const int step
-            = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    if (!tabKey || !(event->modifiers() & Qt::ControlModifier))
+        return 0;
+    return event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+}
+
+void TabStackedWidget::keyPressEvent(QKeyEvent *event)
+{
+    const int step = tabStep(event);
+    if (step != 0 && count() > 1) {
         int index = currentIndex();
         for (int tries = 0; tries < count(); ++tries) {
             index += step;

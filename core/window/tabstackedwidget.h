@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -60,6 +61,13 @@ public:
 
     // Picks the next current tab before the current one is removed.
     void selectTabOnRemove();
+
+    // The step through the tabs that a key asks for: 1 for Ctrl+Tab, -1 for
+    // Ctrl+Shift+Tab, 0 for any other key. These keys are the tab space's
+    // alone: a page never gets them, so that they act at once, also on a
+    // page that is busy or whose script never ends, and the keys after them
+    // go to the tab they show.
+    static int tabStep(const QKeyEvent *event);
 
     QSplitter *sideBarSplitter() const { return m_sideBarSplitter; }
     // Puts a navigation row on top of the pages.

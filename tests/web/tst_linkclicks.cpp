@@ -10,12 +10,16 @@
 
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QAction>
 #include <QCursor>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
+#include <QShortcutEvent>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -42,8 +46,14 @@ struct Gesture
         Move,
         // `other` wheel steps down, over link `link`.
         Wheel,
-        // The key A typed, to the page.
+        // The key A typed, where the keys are.
         Key,
+        // A key of the window's or the application's: `other` with
+        // `modifiers`, typed where the keys are.
+        WindowKey,
+        // Ctrl+Tab, the key A and Ctrl+Shift+Tab: to the next tab, if there
+        // is one, a key to its page and back.
+        TabTrip,
     };
     Kind kind = Click;
     Qt::MouseButton button = Qt::NoButton;
@@ -80,9 +90,113 @@ struct Gesture
             return QStringLiteral("%1 wheel steps down %2").arg(other).arg(where(link));
         case Key:
             return QStringLiteral("key A");
+        case WindowKey:
+            return QKeySequence(other | int(modifiers)).toString(QKeySequence::PortableText);
+        case TabTrip:
+            return QStringLiteral("Ctrl+Tab, key A, Ctrl+Shift+Tab");
         }
         return QString();
     }
+};
+
+// Where the page of a row lies.
+enum class Place {
+    // The first tab of the test's window.
+    Tab,
+    // The same, with a tab left of it whose page notes the keys it gets.
+    BesideATab,
+    // The only tab of a window of its own.
+    OnlyTabOfWindow,
+    // The only tab of a space of its own, right of the window's first.
+    OnlyTabOfSpace,
+};
+
+// What keeps the page busy while the input comes.
+enum class Busy {
+    // Nothing: the input comes at once, before the page answers.
+    No,
+    // A script that runs 300 ms at a time, again and again.
+    InBursts,
+    // A script that does not end until the test lets it.
+    Endless,
+};
+
+// What a burst of input with keys of the window's leaves, as it would on an
+// idle page: tabs by the path of their page, "new" for a new empty tab.
+struct Outcome
+{
+    // The tabs of the page's space, left to right; none when the space went.
+    QStringList tabs;
+    QString current;
+    // The page that gets the typed key A; the page of the row never gets it
+    // when it is another.
+    QString keysIn;
+    // What the window and the application did, in order: a tab that
+    // opened, a shortcut that acted, a tab shown.
+    QStringList order;
+    // A link the page opens itself once its script has ended.
+    QString lateLink;
+};
+
+// Notes, in order, the shortcuts that act and the tabs that open and show
+// in a space. Shortcut keys it is given are noted but do nothing.
+class OrderLog : public QObject
+{
+public:
+    OrderLog(Kv::TabWidget *space, const QList<QKeySequence> &inert)
+        : m_space(space)
+        , m_inert(inert)
+    {
+        qApp->installEventFilter(this);
+        // A new tab's page is named once it is asked for.
+        connect(space, &Kv::TabWidget::tabInserted, this, [this](int index) {
+            m_entries.append({ QStringLiteral("tab "), m_space->webTab(index) });
+        });
+        connect(space, &Kv::TabWidget::currentChanged, this, [this](int index) {
+            m_entries.append({ QStringLiteral("show "), m_space->webTab(index) });
+        });
+    }
+    ~OrderLog() override { qApp->removeEventFilter(this); }
+
+    // The path of a tab's page, "new" for an empty tab.
+    static QString name(Kv::WebTab *tab)
+    {
+        const QString path = tab ? tab->url().path() : QString();
+        return path.startsWith(QLatin1Char('/')) ? path : QStringLiteral("new");
+    }
+
+    QStringList entries() const
+    {
+        QStringList entries;
+        for (const auto &entry : m_entries) {
+            if (!entry.first.startsWith(QLatin1String("key ")))
+                entries << entry.first
+                        + (entry.second ? name(entry.second) : QStringLiteral("(gone)"));
+            else
+                entries << entry.first;
+        }
+        return entries;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut
+            || !(qobject_cast<QAction *>(watched) || qobject_cast<QShortcut *>(watched))) {
+            return false;
+        }
+        const QKeySequence key = static_cast<QShortcutEvent *>(event)->key();
+        m_entries.append({ QStringLiteral("key ") + key.toString(QKeySequence::PortableText),
+            QPointer<Kv::WebTab>() });
+        return m_inert.contains(key);
+    }
+
+private:
+    // An entry's words and the tab it names, if any; a tab entry whose tab
+    // is gone says so.
+    QVector<QPair<QString, QPointer<Kv::WebTab>>> m_entries;
+    QPointer<Kv::TabWidget> m_space;
+    QList<QKeySequence> m_inert;
 };
 
 // The view's own input, each on a page of a tab in a browser window.
@@ -129,6 +243,9 @@ private:
 
 Q_DECLARE_METATYPE(Input)
 Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Busy)
+Q_DECLARE_METATYPE(Outcome)
 
 // Input on a page in a browser window. Links clicked with the middle button
 // or with Ctrl open in a new tab, once: the view opens them, and the page
@@ -162,7 +279,11 @@ private Q_SLOTS:
     void pageGoesWhileAClickWaits();
 
 private:
-    Kv::TabWidget *tabs() const { return Kv::Application::instance()->getWindow()->tabWidget(); }
+    // The space of the test's window, whichever window or space is current.
+    Kv::TabWidget *tabs() const
+    {
+        return m_space ? m_space.data() : Kv::Application::instance()->getWindow()->tabWidget();
+    }
     Kv::TabbedWebView *view() const { return m_tab->webView(); }
     QWidget *input() const { return m_tab->webView()->inputWidget(); }
     QVariant pageValue(const QString &script) const { return evaluate(view(), script); }
@@ -179,19 +300,35 @@ private:
     bool loadManyLinks();
     // Keeps the page of many links busy until the server answers "/busy".
     bool makeBusy();
+    // A key of the window's waits behind a click as long as its page may
+    // still answer: only one whose page never answers stops waiting. The
+    // page answers slower than that while many tabs open on a busy machine;
+    // the view's own timer and its interval are given back to be restored.
+    void keysWaitForAnswers(QPointer<QTimer> &timer, int &interval);
     // Posts a gesture's events to the view's input widget at once, as the
     // window system hands over input that came in quick succession.
     void post(const Gesture &gesture);
     void postMouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
         Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // Posts a key's press and release to the window of the page, which
+    // gives them to its widget with the keys when it gets to them, and
+    // tries the key's shortcut first, as with the window system's keys.
+    void postKey(int key, Qt::KeyboardModifiers modifiers, const QString &text = QString());
     // Runs the gestures in one burst and checks what came of them: one
     // background tab per click on a link, in the order of the clicks, and
     // each other press at the page. `posted` runs once all events are
     // posted, before anything is checked.
     void checkBurst(const QVector<Gesture> &gestures, const QString &road,
         const std::function<void()> &posted = {});
+    // Runs the gestures in one burst and checks that they leave what they
+    // would on an idle page.
+    void checkOutcome(
+        const QVector<Gesture> &gestures, const Outcome &outcome, const QString &road, Busy busy);
+    // The keys a page noted, in order.
+    static QStringList keysOf(Kv::WebTab *tab);
 
     HttpServer m_server;
+    QPointer<Kv::TabWidget> m_space;
     Kv::WebTab *m_tab = nullptr;
     int m_wheelLines = 0;
 };
@@ -233,9 +370,15 @@ void LinkClicksTest::initTestCase()
         "</head><body><input id='field' value='abc'>"
         "<button id='full' onclick='document.documentElement.requestFullscreen()'>full</button>"
         "</body></html>");
+    m_server.setRoute("/beside",
+        "<html><head><title>Beside</title><script>window.presses = []; window.lastMove = '';"
+        "addEventListener('keydown', function(e) { presses.push('key ' + e.key); });"
+        "addEventListener('mousemove', function(e) { lastMove = e.clientX + ',' + e.clientY; });"
+        "</script></head><body>beside</body></html>");
     m_wheelLines = QApplication::wheelScrollLines();
     QVERIFY(waitFor(
         [this] { return Kv::Application::instance()->getWindow() && tabs()->count() == 1; }));
+    m_space = tabs();
     m_tab = tabs()->webTab(0);
     QWidget *window = m_tab->window();
     window->activateWindow();
@@ -263,8 +406,11 @@ void LinkClicksTest::cleanup()
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
-    while (tabs()->count() > 1)
-        tabs()->closeTab(tabs()->count() - 1);
+    // A tab a page opened itself may lie left of the page's.
+    for (int i = tabs()->count() - 1; i >= 0; --i) {
+        if (tabs()->webTab(i) != m_tab)
+            tabs()->closeTab(i);
+    }
     QTest::qWait(50);
 }
 
@@ -583,19 +729,37 @@ void LinkClicksTest::post(const Gesture &gesture)
         }
         break;
     case Gesture::Key:
-        QCoreApplication::postEvent(
-            input(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, modifiers, QStringLiteral("a")));
-        QCoreApplication::postEvent(
-            input(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, modifiers, QStringLiteral("a")));
+        postKey(Qt::Key_A, modifiers, QStringLiteral("a"));
+        break;
+    case Gesture::WindowKey:
+        postKey(gesture.other, modifiers);
+        break;
+    case Gesture::TabTrip:
+        postKey(Qt::Key_Tab, Qt::ControlModifier);
+        postKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        postKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         break;
     }
+}
+
+void LinkClicksTest::postKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QWindow *window = input()->window()->windowHandle();
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
 void LinkClicksTest::checkBurst(
     const QVector<Gesture> &gestures, const QString &road, const std::function<void()> &posted)
 {
+    Kv::TabWidget *space = m_tab->tabWidget();
+    const int tabsBefore = space->count();
     QStringList expectedTabs;
     QStringList expectedPresses;
+    // What the window does, in order: each tab that opens, each shortcut
+    // that acts, each step away from the page and back.
+    QStringList expectedOrder;
+    bool tripped = false;
     for (const Gesture &gesture : gestures) {
         const QPoint at = linkPoint(gesture.link, qAbs(gesture.link));
         const QString press = QStringLiteral("%1@%2,%3")
@@ -605,16 +769,30 @@ void LinkClicksTest::checkBurst(
         const QString path = QStringLiteral("/l/%1").arg(gesture.link);
         switch (gesture.kind) {
         case Gesture::Click:
-            if (gesture.opensLink())
+            if (gesture.opensLink()) {
                 expectedTabs << path;
-            else
+                expectedOrder << QStringLiteral("tab ") + path;
+            } else {
                 expectedPresses << press;
+            }
             break;
         case Gesture::DoubleClick:
             expectedTabs << path << path;
+            expectedOrder << QStringLiteral("tab ") + path << QStringLiteral("tab ") + path;
             break;
         case Gesture::Key:
             expectedPresses << QStringLiteral("key a");
+            break;
+        case Gesture::WindowKey:
+            expectedOrder << QStringLiteral("key ") + gesture.describe();
+            break;
+        case Gesture::TabTrip:
+            // With no other tab to go to, the key is the page's.
+            tripped = true;
+            if (tabsBefore + expectedTabs.size() > 1)
+                expectedOrder << QStringLiteral("show elsewhere") << QStringLiteral("show here");
+            else
+                expectedPresses << QStringLiteral("key a");
             break;
         case Gesture::ReleaseElsewhere:
         case Gesture::Move:
@@ -623,7 +801,18 @@ void LinkClicksTest::checkBurst(
         }
     }
 
-    Kv::TabWidget *space = m_tab->tabWidget();
+    OrderLog log(space, {});
+    const QString here = OrderLog::name(m_tab);
+    const auto order = [&] {
+        QStringList entries;
+        for (QString entry : log.entries()) {
+            if (entry.startsWith(QLatin1String("show ")))
+                entry = entry == QLatin1String("show ") + here ? QStringLiteral("show here")
+                                                               : QStringLiteral("show elsewhere");
+            entries << entry;
+        }
+        return entries;
+    };
     const auto opened = [space] {
         QStringList paths;
         for (int i = 0; i < space->count(); ++i) {
@@ -633,7 +822,6 @@ void LinkClicksTest::checkBurst(
         }
         return paths;
     };
-    const int tabsBefore = space->count();
 
     for (const Gesture &gesture : gestures)
         post(gesture);
@@ -645,12 +833,14 @@ void LinkClicksTest::checkBurst(
     if (posted)
         posted();
     const auto report = [&] {
-        return QStringLiteral("%1\nopened %2 tabs: %3\nexpected %4: %5")
+        return QStringLiteral("%1\nopened %2 tabs: %3\nexpected %4: %5\nthe window did: %6\n"
+                              "expected: %7")
             .arg(road)
             .arg(space->count() - tabsBefore)
             .arg(opened().join(QLatin1Char(' ')))
             .arg(expectedTabs.size())
-            .arg(expectedTabs.join(QLatin1Char(' ')));
+            .arg(expectedTabs.join(QLatin1Char(' ')), order().join(QStringLiteral(", ")),
+                expectedOrder.join(QStringLiteral(", ")));
     };
     // Each click waits for the page, which answers slower while the tabs
     // opened before it load.
@@ -666,8 +856,13 @@ void LinkClicksTest::checkBurst(
 
     // The tabs are all there by now; their pages may still be on their way.
     QVERIFY2(space->count() == tabsBefore + expectedTabs.size(), qPrintable(report()));
-    QVERIFY2(waitFor([&] { return opened() == expectedTabs; }, settle), qPrintable(report()));
+    QVERIFY2(order() == expectedOrder, qPrintable(report()));
+    // Background tabs open after the last one, unless another tab was shown
+    // meanwhile: then the order in which they opened tells.
+    if (!tripped)
+        QVERIFY2(waitFor([&] { return opened() == expectedTabs; }, settle), qPrintable(report()));
     QCOMPARE(m_tab->webView()->url(), m_server.url(QStringLiteral("/many")));
+    QCOMPARE(space->currentIndex(), space->indexOf(m_tab));
     const QStringList presses = pageValue(QStringLiteral("presses")).toStringList();
     QVERIFY2(presses == expectedPresses,
         qPrintable(QStringLiteral("%1\nthe page had the presses %2\nexpected %3")
@@ -740,10 +935,20 @@ void LinkClicksTest::generatedRoads()
 {
     QFETCH(quint32, seed);
     QVERIFY(loadManyLinks());
+    QPointer<QTimer> wait;
+    int interval = 0;
+    const auto restore = qScopeGuard([&] {
+        if (wait)
+            wait->setInterval(interval);
+    });
+    keysWaitForAnswers(wait, interval);
+    input()->setFocus();
+    QVERIFY(waitFor([this] { return input()->hasFocus(); }));
 
     // Clicks with the middle button, with Ctrl and plain ones, on links and
-    // beside them, double clicks, releases away from the press and moves,
-    // all in one burst.
+    // beside them, double clicks, releases away from the press, moves, keys
+    // for the page, a shortcut of the window's and steps to the next tab and
+    // back with a key typed there, all in one burst.
     QRandomGenerator random(seed);
     const int links = qMin(linkCount, (input()->height() - linkSpacing) / linkSpacing);
     const auto place = [&] { return random.bounded(6) == 0 ? -1 : random.bounded(links); };
@@ -751,11 +956,14 @@ void LinkClicksTest::generatedRoads()
     QStringList steps;
     for (int step = 0; step < 24; ++step) {
         Gesture gesture;
-        const int kind = random.bounded(10);
+        const int kind = random.bounded(13);
         gesture.kind = kind < 6 ? Gesture::Click
             : kind < 7          ? Gesture::DoubleClick
             : kind < 8          ? Gesture::ReleaseElsewhere
-                                : Gesture::Move;
+            : kind < 10         ? Gesture::Move
+            : kind < 11         ? Gesture::Key
+            : kind < 12         ? Gesture::WindowKey
+                                : Gesture::TabTrip;
         const int how = random.bounded(5);
         gesture.button = how < 2 ? Qt::MiddleButton : Qt::LeftButton;
         gesture.modifiers = how < 4 && how >= 1 ? Qt::ControlModifier : Qt::NoModifier;
@@ -783,8 +991,19 @@ void LinkClicksTest::generatedRoads()
             gesture.modifiers = Qt::NoModifier;
             gesture.other = random.bounded(30);
             break;
-        case Gesture::Wheel:
         case Gesture::Key:
+        case Gesture::TabTrip:
+            gesture.button = Qt::NoButton;
+            gesture.modifiers = Qt::NoModifier;
+            break;
+        case Gesture::WindowKey:
+            // Fits the spaces to the window: nothing that the page's input
+            // would tell.
+            gesture.button = Qt::NoButton;
+            gesture.modifiers = Qt::NoModifier;
+            gesture.other = Qt::Key_F10;
+            break;
+        case Gesture::Wheel:
             break;
         }
         gestures.append(gesture);
@@ -797,6 +1016,11 @@ void LinkClicksTest::generatedRoads()
 void LinkClicksTest::laterInputWaits_data()
 {
     QTest::addColumn<QVector<Gesture>>("gestures");
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<Busy>("busy");
+    // Rows with keys of the window's say what they leave; the others are
+    // checked click by click.
+    QTest::addColumn<Outcome>("outcome");
 
     QVector<Gesture> middleClicks;
     QVector<Gesture> ctrlClicks;
@@ -806,40 +1030,308 @@ void LinkClicksTest::laterInputWaits_data()
     }
     const Gesture wheel { Gesture::Wheel, Qt::NoButton, Qt::NoModifier, 5, 5 };
     const Gesture key { Gesture::Key, Qt::NoButton, Qt::NoModifier, -1 };
-    QTest::newRow("wheel after middle clicks") << (middleClicks << wheel);
-    QTest::newRow("wheel after ctrl clicks") << (ctrlClicks << wheel);
-    QTest::newRow("wheel after a middle double click")
-        << QVector<Gesture> { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 6 },
-               { Gesture::DoubleClick, Qt::MiddleButton, Qt::NoModifier, 3 }, wheel };
+    const auto pageRow = [](const char *name, const QVector<Gesture> &gestures) {
+        QTest::newRow(name) << gestures << Place::Tab << Busy::No << Outcome();
+    };
+    pageRow("wheel after middle clicks", middleClicks + QVector<Gesture> { wheel });
+    pageRow("wheel after ctrl clicks", ctrlClicks + QVector<Gesture> { wheel });
+    pageRow("wheel after a middle double click",
+        { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 6 },
+            { Gesture::DoubleClick, Qt::MiddleButton, Qt::NoModifier, 3 }, wheel });
     // The page gets the click beside the links once the view knows it lies
     // on none, the key after it.
-    QTest::newRow("key after a middle click beside the links")
-        << QVector<Gesture> { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, -1 }, key,
-               { Gesture::Click, Qt::LeftButton, Qt::ControlModifier, -1 }, key };
-    QTest::newRow("keys and the wheel between clicks")
-        << QVector<Gesture> { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 2 }, key,
-               { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, -1 }, key,
-               { Gesture::Click, Qt::LeftButton, Qt::ControlModifier, 8 }, wheel };
+    pageRow("key after a middle click beside the links",
+        { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, -1 }, key,
+            { Gesture::Click, Qt::LeftButton, Qt::ControlModifier, -1 }, key });
+    pageRow("keys and the wheel between clicks",
+        { { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 2 }, key,
+            { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, -1 }, key,
+            { Gesture::Click, Qt::LeftButton, Qt::ControlModifier, 8 }, wheel });
+
+    // The window's and the application's keys wait behind a click like any
+    // other input, and the keys after a step through the tabs go to the tab
+    // it shows, also while the page is busy or its script never ends.
+    const Gesture click { Gesture::Click, Qt::MiddleButton, Qt::NoModifier, 4 };
+    const auto windowKey = [](int key, Qt::KeyboardModifiers modifiers) {
+        return Gesture { Gesture::WindowKey, Qt::NoButton, modifiers, -1, key };
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Gesture ctrlTab = windowKey(Qt::Key_Tab, ctrl);
+    const Gesture ctrlShiftTab = windowKey(Qt::Key_Backtab, ctrl | Qt::ShiftModifier);
+    const QString link = QStringLiteral("/l/4");
+    const QString page = QStringLiteral("/many");
+    const QString beside = QStringLiteral("/beside");
+    const QString opened = QStringLiteral("tab /l/4");
+    const auto keyRow = [](const char *name, const QVector<Gesture> &gestures, Place place,
+                            Busy busy, const Outcome &outcome) {
+        QTest::newRow(name) << gestures << place << busy << outcome;
+    };
+    for (int key : { int(Qt::Key_W), int(Qt::Key_F4) }) {
+        const Gesture close = windowKey(key, ctrl);
+        const Outcome closed { { link }, link, QString(),
+            { opened, QStringLiteral("key ") + close.describe(), QStringLiteral("show ") + link },
+            QString() };
+        keyRow(qPrintable(close.describe()
+                   + QStringLiteral(" after a middle click, the only tab of a window")),
+            { click, close }, Place::OnlyTabOfWindow, Busy::InBursts, closed);
+        keyRow(qPrintable(close.describe()
+                   + QStringLiteral(" after a middle click, the only tab of a space in a grid")),
+            { click, close }, Place::OnlyTabOfSpace, Busy::InBursts, closed);
+    }
+    keyRow("Ctrl+T after a middle click", { click, windowKey(Qt::Key_T, ctrl) }, Place::Tab,
+        Busy::InBursts,
+        { { page, QStringLiteral("new"), link }, QStringLiteral("new"), QString(),
+            { opened, QStringLiteral("key Ctrl+T"), QStringLiteral("show new"),
+                QStringLiteral("tab new") },
+            QString() });
+    keyRow("Ctrl+Q after a middle click", { click, windowKey(Qt::Key_Q, ctrl) }, Place::Tab,
+        Busy::InBursts,
+        { { page, link }, page, QString(), { opened, QStringLiteral("key Ctrl+Q") }, QString() });
+    keyRow("F5 after a middle click", { click, windowKey(Qt::Key_F5, Qt::NoModifier) }, Place::Tab,
+        Busy::InBursts,
+        { { page, link }, page, QString(), { opened, QStringLiteral("key F5") }, QString() });
+    keyRow("Ctrl+Tab and a key after a middle click", { click, ctrlTab, key }, Place::BesideATab,
+        Busy::InBursts,
+        { { beside, page, link }, link, QString(), { opened, QStringLiteral("show ") + link },
+            QString() });
+    keyRow("Ctrl+Shift+Tab and a key after a middle click", { click, ctrlShiftTab, key },
+        Place::BesideATab, Busy::InBursts,
+        { { beside, page, link }, beside, beside, { opened, QStringLiteral("show ") + beside },
+            QString() });
+    const Outcome toBeside { { beside, page }, beside, beside, { QStringLiteral("show ") + beside },
+        QString() };
+    keyRow("Ctrl+Tab and a key on a busy page", { ctrlTab, key }, Place::BesideATab, Busy::InBursts,
+        toBeside);
+    keyRow("Ctrl+Shift+Tab and a key on a busy page", { ctrlShiftTab, key }, Place::BesideATab,
+        Busy::InBursts, toBeside);
+    keyRow("Ctrl+Tab and a key on a page whose script never ends", { ctrlTab, key },
+        Place::BesideATab, Busy::Endless, toBeside);
+    keyRow("Ctrl+Shift+Tab and a key on a page whose script never ends", { ctrlShiftTab, key },
+        Place::BesideATab, Busy::Endless, toBeside);
+    // The page never tells where the click lies: it gets the click itself
+    // before the tab is left, and opens the link once its script ends.
+    Outcome late = toBeside;
+    late.lateLink = link;
+    keyRow("Ctrl+Tab and a key after a middle click on a page whose script never ends",
+        { click, ctrlTab, key }, Place::BesideATab, Busy::Endless, late);
 }
 
 // Input that comes while a click waits for the page to tell whether it lies
 // on a link waits behind it: each click is decided on the page as it was
-// when it was made, and the page gets the rest in the order it came.
+// when it was made, and the page, the window and the application get the
+// rest in the order it came.
 void LinkClicksTest::laterInputWaits()
 {
     QFETCH(QVector<Gesture>, gestures);
+    QFETCH(Place, place);
+    QFETCH(Busy, busy);
+    QFETCH(Outcome, outcome);
+
+    Kv::WebTab *const first = m_tab;
+    Kv::TabWidget *const firstSpace = first->tabWidget();
+    Kv::TabsSpaceSplitter *const grid
+        = qobject_cast<Kv::BrowserWindow *>(first->window())->tabsSpaceSplitter();
+    QPointer<Kv::BrowserWindow> ownWindow;
+    QPointer<Kv::TabWidget> ownSpace;
+    QPointer<Kv::WebTab> beside;
+    const auto back = qScopeGuard([&] {
+        m_server.release("/busy");
+        m_tab = first;
+        if (ownSpace)
+            grid->removeTabsSpace(ownSpace);
+        if (ownWindow)
+            ownWindow->close();
+        if (beside)
+            firstSpace->closeTab(firstSpace->indexOf(beside));
+        QVERIFY(waitFor([&] { return !ownWindow && !ownSpace && !beside; }));
+    });
+    switch (place) {
+    case Place::Tab:
+        break;
+    case Place::BesideATab: {
+        // Left of the page: the step right goes to the tab a click opens.
+        const int index
+            = firstSpace->addView(Kv::LoadRequest(m_server.url(QStringLiteral("/beside"))),
+                Kv::Application::BackgroundTab);
+        beside = firstSpace->webTab(index);
+        firstSpace->moveTab(index, 0);
+        QVERIFY(waitFor([&] { return firstSpace->indexOf(beside) == 0; }));
+        QVERIFY(waitFor([&] { return beside->webView()->url().path() == "/beside"; }));
+        QVERIFY(waitFor([&] { return !beside->webView()->isLoading(); }));
+        // Shown once, as a tab the person has been to: its page takes input.
+        firstSpace->setCurrentIndex(0);
+        Kv::TabbedWebView *besideView = beside->webView();
+        QVERIFY(waitFor([&] { return besideView->inputWidget() != besideView; }));
+        int x = 40;
+        QVERIFY(waitFor([&] {
+            QWidget *widget = besideView->inputWidget();
+            x ^= 1;
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 3),
+                QPointF(widget->mapToGlobal(QPoint(x, 3))), Qt::NoButton, Qt::NoButton,
+                Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &move);
+            return evaluate(besideView, QStringLiteral("lastMove")).toString()
+                == QStringLiteral("%1,3").arg(x);
+        }));
+        firstSpace->setCurrentIndex(firstSpace->indexOf(first));
+        break;
+    }
+    case Place::OnlyTabOfWindow:
+        ownWindow = Kv::Application::instance()->createWindow(Kv::Application::NewWindow);
+        QVERIFY(ownWindow);
+        QVERIFY(waitFor([&] { return ownWindow->tabWidget()->count() == 1; }));
+        m_tab = ownWindow->tabWidget()->webTab(0);
+        ownWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ownWindow));
+        break;
+    case Place::OnlyTabOfSpace:
+        ownSpace = grid->createNewTabsSpace(Kv::TabsSpaceSplitter::Right, firstSpace);
+        QVERIFY(ownSpace);
+        ownSpace->addView(
+            Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Kv::Application::SelectTab);
+        QVERIFY(waitFor([&] { return ownSpace->count() == 1; }));
+        m_tab = ownSpace->webTab(0);
+        break;
+    }
+    QVERIFY(m_tab);
     QVERIFY(loadManyLinks());
     input()->setFocus();
     QVERIFY(waitFor([this] { return input()->hasFocus(); }));
-    const bool wheel = std::any_of(gestures.cbegin(), gestures.cend(),
-        [](const Gesture &gesture) { return gesture.kind == Gesture::Wheel; });
+
+    // A key of the window's waits as long as the page still answers; only
+    // one whose script never ends is not waited for.
+    QPointer<QTimer> wait;
+    int interval = 0;
+    const auto restore = qScopeGuard([&] {
+        if (wait)
+            wait->setInterval(interval);
+    });
+    if (busy != Busy::Endless)
+        keysWaitForAnswers(wait, interval);
+    switch (busy) {
+    case Busy::No:
+        break;
+    case Busy::InBursts:
+        view()->page()->runJavaScript(
+            QStringLiteral("setInterval(function() { var end = Date.now() + 300;"
+                           " while (Date.now() < end) {} }, 10);"));
+        break;
+    case Busy::Endless:
+        QVERIFY(makeBusy());
+        break;
+    }
+
     QStringList steps;
     for (const Gesture &gesture : gestures)
         steps << gesture.describe();
-    checkBurst(gestures, steps.join(QStringLiteral(", ")));
-    // The wheel was not lost: it came after the clicks.
-    if (wheel)
-        QVERIFY(waitFor([this] { return pageValue(QStringLiteral("scrollY")).toInt() > 0; }));
+    if (outcome.current.isEmpty()) {
+        checkBurst(gestures, steps.join(QStringLiteral(", ")));
+        // The wheel was not lost: it came after the clicks.
+        if (std::any_of(gestures.cbegin(), gestures.cend(),
+                [](const Gesture &gesture) { return gesture.kind == Gesture::Wheel; })) {
+            QVERIFY(waitFor([this] { return pageValue(QStringLiteral("scrollY")).toInt() > 0; }));
+        }
+        return;
+    }
+    checkOutcome(gestures, outcome, steps.join(QStringLiteral(", ")), busy);
+}
+
+QStringList LinkClicksTest::keysOf(Kv::WebTab *tab)
+{
+    const QStringList presses
+        = evaluate(tab->webView(), QStringLiteral("window.presses || []")).toStringList();
+    QStringList keys;
+    for (const QString &press : presses) {
+        if (press.startsWith(QLatin1String("key ")))
+            keys << press;
+    }
+    return keys;
+}
+
+void LinkClicksTest::checkOutcome(
+    const QVector<Gesture> &gestures, const Outcome &outcome, const QString &road, Busy busy)
+{
+    QPointer<Kv::WebTab> tab = m_tab;
+    QPointer<Kv::TabWidget> space = m_tab->tabWidget();
+    QPointer<Kv::BrowserWindow> window = qobject_cast<Kv::BrowserWindow *>(m_tab->window());
+    OrderLog log(space, { QKeySequence(QStringLiteral("Ctrl+Q")) });
+    const bool typed = std::any_of(gestures.cbegin(), gestures.cend(),
+        [](const Gesture &gesture) { return gesture.kind == Gesture::Key; });
+
+    for (const Gesture &gesture : gestures)
+        post(gesture);
+
+    const auto tabs = [&] {
+        QStringList tabs;
+        for (int i = 0; space && i < space->count(); ++i)
+            tabs << OrderLog::name(space->webTab(i));
+        return tabs;
+    };
+    const auto current = [&] { return space ? OrderLog::name(space->webTab()) : QString(); };
+    const auto tabOf = [&](const QString &path) -> Kv::WebTab * {
+        for (int i = 0; space && i < space->count(); ++i) {
+            if (OrderLog::name(space->webTab(i)) == path)
+                return space->webTab(i);
+        }
+        return nullptr;
+    };
+    const auto report = [&] {
+        return QStringLiteral("%1\nthe space has the tabs %2 (%3 shown)%4; expected %5 (%6 shown)\n"
+                              "the window did: %7\nexpected: %8")
+            .arg(road, space ? tabs().join(QLatin1Char(' ')) : QStringLiteral("(gone)"), current(),
+                window ? QString() : QStringLiteral(", its window closed"),
+                outcome.tabs.join(QLatin1Char(' ')), outcome.current,
+                log.entries().join(QStringLiteral(", ")), outcome.order.join(QStringLiteral(", ")));
+    };
+    const int settle = 60000;
+    QVERIFY2(waitFor(
+                 [&] {
+                     return tabs() == outcome.tabs && current() == outcome.current
+                         && log.entries() == outcome.order;
+                 },
+                 settle),
+        qPrintable(report()));
+    if (!outcome.keysIn.isEmpty()) {
+        Kv::WebTab *keysTab = tabOf(outcome.keysIn);
+        QVERIFY(keysTab);
+        QVERIFY2(waitFor([&] { return keysOf(keysTab) == QStringList { "key a" }; }),
+            qPrintable(QStringLiteral("%1\nthe page %2 had the keys %3, the page of the clicks %4")
+                           .arg(road, outcome.keysIn, keysOf(keysTab).join(QLatin1Char(' ')),
+                               tab ? keysOf(tab).join(QLatin1Char(' ')) : QString())));
+    }
+    if (busy == Busy::Endless)
+        m_server.release("/busy");
+    if (!outcome.lateLink.isEmpty()) {
+        QVERIFY2(waitFor([&] { return tabOf(outcome.lateLink); }, settle),
+            qPrintable(QStringLiteral("%1\nonce its script ended, the page did not open %2: the"
+                                      " space has the tabs %3")
+                           .arg(road, outcome.lateLink, tabs().join(QLatin1Char(' ')))));
+    }
+    // The page of the clicks has had all input it gets once a move after it
+    // reached it, or, left for another tab, once it answers a script: the
+    // page runs its input first. It never had a key that acted as a
+    // shortcut or a step through the tabs, nor one typed after it.
+    if (tab) {
+        if (space && space->webTab() == tab) {
+            // Moved again until it shows: a page loaded again (F5) drops
+            // input until it is ready for it.
+            int x = linkWidth + 77;
+            QVERIFY(waitFor(
+                [&] {
+                    x ^= 1;
+                    postMouse(QEvent::MouseMove, QPoint(x, 5), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+                    return pageValue(QStringLiteral("lastMove")) == QStringLiteral("%1,5").arg(x);
+                },
+                settle));
+        }
+        const QStringList expected = typed && outcome.keysIn == OrderLog::name(tab.data())
+            ? QStringList { QStringLiteral("key a") }
+            : QStringList();
+        QVERIFY2(keysOf(tab) == expected,
+            qPrintable(QStringLiteral("%1\nthe page of the clicks had the keys %2")
+                           .arg(road, keysOf(tab).join(QLatin1Char(' ')))));
+    }
 }
 
 void LinkClicksTest::slowAnswer_data()
@@ -885,6 +1377,15 @@ void LinkClicksTest::slowAnswer()
         QVERIFY(waitFor([&] { return !looks.isEmpty(); }));
         m_server.release("/busy");
     });
+}
+
+void LinkClicksTest::keysWaitForAnswers(QPointer<QTimer> &timer, int &interval)
+{
+    timer = view()->findChild<QTimer *>(QStringLiteral("webview-heldkeytimer"));
+    if (!timer)
+        return;
+    interval = timer->interval();
+    timer->setInterval(600000);
 }
 
 bool LinkClicksTest::makeBusy()
