@@ -84,6 +84,10 @@ namespace {
 // answers once the request's tab or window exists, which a burst of starts
 // on a busy machine can hold up for a while.
 constexpr int HandOverTimeout = 30000;
+// How often a start whose requests were not taken waits for the instance on
+// its way out to end, and for the start that came first to serve instead:
+// a few, never an endless round of instances that each quit.
+constexpr int MaxSuccessions = 3;
 
 // Runs in the main world of every page and frame before any page script: it
 // opens the web channel and publishes the browser's page object as
@@ -178,9 +182,9 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
     m_normalFont = QApplication::font();
 
     // Command line.
-    QUrl startUrl;
     QString profileName;
-    QStringList messages;
+    // What the start opens, or hands to the running instance.
+    QVector<CommandLineOption::ActionPair> requests;
     bool noRemote = false;
     if (arguments.size() >= 2) {
         // Read from the bytes as the launcher read them, not from the
@@ -189,26 +193,14 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
         for (const CommandLineOption::ActionPair &pair : options.actions()) {
             switch (pair.action) {
             case OpenUrl:
-                startUrl = QUrl::fromUserInput(pair.text);
-                messages.append(QStringLiteral("URL:") + pair.text);
-                break;
             case OpenUrlInCurrentTab:
-                startUrl = QUrl::fromUserInput(pair.text);
-                messages.append(QStringLiteral("ACTION:OpenUrlInCurrentTab") + pair.text);
-                break;
             case OpenUrlInNewWindow:
-                startUrl = QUrl::fromUserInput(pair.text);
-                messages.append(QStringLiteral("ACTION:OpenUrlInNewWindow") + pair.text);
+            case NewTab:
+            case NewWindowAction:
+                requests.append(pair);
                 break;
             case StartWithProfile:
                 profileName = pair.text;
-                break;
-            case NewTab:
-                messages.append(QStringLiteral("ACTION:NewTab"));
-                m_postLaunchActions.append(AddNewTab);
-                break;
-            case NewWindowAction:
-                messages.append(QStringLiteral("ACTION:NewWindow"));
                 break;
             case StartPrivateBrowsing:
                 m_privateBrowsing = true;
@@ -227,35 +219,11 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
         }
     }
 
-    if (messages.isEmpty())
-        messages.append(QStringLiteral(" "));
-
-    // Hand the requests to the running instance and end.
-    if (isSecondary() && !noRemote && !m_privateBrowsing) {
-        qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
-        m_isClosing = true;
-        // A request counts as handed over once the running instance says it
-        // has acted on it; the wait is bounded so that a start never hangs on
-        // an instance that is gone or stuck.
-        for (const QString &message : qAsConst(messages)) {
-            if (sendMessage(message.toUtf8(), HandOverTimeout))
-                continue;
-            if (messageRefused()) {
-                // Answered: the instance is there and takes the requests
-                // after this one.
-                qCCritical(lcApp).noquote() << "The running instance refused the request:" << message;
-                m_exitCode = 1;
-            } else {
-                qCCritical(lcApp).noquote()
-                    << "The running instance could not be reached or did not take the request"
-                       " in time; this request and any after it may not have been opened:"
-                    << message;
-                m_exitCode = 1;
-                return;
-            }
-        }
+    // Hand the requests to the running instance and end, unless it ends
+    // without taking them: this start then opens them itself.
+    if (isSecondary() && !noRemote && !m_privateBrowsing && handOver(requests))
         return;
-    }
+    const QUrl startUrl = takeRequests(requests);
 
     connect(this, &SingleApplication::terminationRequested, this, &Application::terminate);
 
@@ -1034,6 +1002,107 @@ void Application::onFocusChanged()
     emit activeWindowChanged(window);
 }
 
+bool Application::handOver(QVector<CommandLineOption::ActionPair> &requests)
+{
+    QStringList messages;
+    for (const CommandLineOption::ActionPair &request : qAsConst(requests))
+        messages.append(instanceMessage(request));
+    if (messages.isEmpty())
+        messages.append(QStringLiteral(" "));
+    qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
+    m_isClosing = true;
+    // A request counts as handed over once the running instance says it
+    // has acted on it; the wait is bounded so that a start never hangs on
+    // an instance that is gone or stuck. An instance on its way out takes
+    // nothing: once it has ended, this start serves in its place and opens
+    // what was not taken, or hands it to the start that came first.
+    int next = 0;
+    int successions = 0;
+    while (next < messages.size()) {
+        const QString &message = messages.at(next);
+        if (sendMessage(message.toUtf8(), HandOverTimeout)) {
+            ++next;
+            continue;
+        }
+        if (messageRefused()) {
+            // Answered: the instance is there and takes the requests
+            // after this one.
+            qCCritical(lcApp).noquote() << "The running instance refused the request:" << message;
+            m_exitCode = 1;
+            ++next;
+            continue;
+        }
+        const TakeOver succession = messageNotTaken() && successions < MaxSuccessions
+            ? takeOver(HandOverTimeout)
+            : PrimaryStays;
+        ++successions;
+        if (succession == AnotherServes)
+            continue;
+        if (succession == TookOver) {
+            qCInfo(lcApp) << "The running instance ended without taking" << messages.size() - next
+                          << "request(s); this start opens them itself";
+            // What the instance took before stays with it.
+            requests.remove(0, qMin(next, requests.size()));
+            m_isClosing = false;
+            m_exitCode = 0;
+            return false;
+        }
+        if (messageNotTaken()) {
+            const QString text = QStringLiteral(
+                "The running instance is quitting and did not take this request, but this start "
+                "could not open it in its place within %1 seconds; this request and any after "
+                "it were not opened. Start again once the running instance has ended: %2");
+            qCCritical(lcApp).noquote() << text.arg(HandOverTimeout / 1000).arg(message);
+        } else {
+            qCCritical(lcApp).noquote()
+                << "The running instance could not be reached or did not take the request"
+                   " in time; this request and any after it may not have been opened:"
+                << message;
+        }
+        m_exitCode = 1;
+        return true;
+    }
+    return true;
+}
+
+QUrl Application::takeRequests(const QVector<CommandLineOption::ActionPair> &requests)
+{
+    QUrl startUrl;
+    for (const CommandLineOption::ActionPair &request : requests) {
+        switch (request.action) {
+        case OpenUrl:
+        case OpenUrlInCurrentTab:
+        case OpenUrlInNewWindow:
+            startUrl = QUrl::fromUserInput(request.text);
+            break;
+        case NewTab:
+            m_postLaunchActions.append(AddNewTab);
+            break;
+        default:
+            break;
+        }
+    }
+    return startUrl;
+}
+
+QString Application::instanceMessage(const CommandLineOption::ActionPair &request)
+{
+    switch (request.action) {
+    case OpenUrl:
+        return QStringLiteral("URL:") + request.text;
+    case OpenUrlInCurrentTab:
+        return QStringLiteral("ACTION:OpenUrlInCurrentTab") + request.text;
+    case OpenUrlInNewWindow:
+        return QStringLiteral("ACTION:OpenUrlInNewWindow") + request.text;
+    case NewTab:
+        return QStringLiteral("ACTION:NewTab");
+    case NewWindowAction:
+        return QStringLiteral("ACTION:NewWindow");
+    default:
+        return QString();
+    }
+}
+
 void Application::postLaunch()
 {
     if (m_postLaunchActions.contains(AddNewTab)) {
@@ -1219,6 +1288,10 @@ void Application::quitApplication()
     // termination signal): the plugins hear of the quit on the first one.
     const bool first = !m_isClosing;
     m_isClosing = true;
+    // From here on a request another start hands over is not taken: it
+    // would be opened into the windows that are about to close, and kept
+    // at most in a session the next start may not open.
+    stopTakingMessages();
     if (first && m_plugins)
         m_plugins->shutdown();
     QCoreApplication::exit(m_exitCode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commandlineoption.h"
 #include "app/singleapplication.h"
 #include "kelvracore_export.h"
 
@@ -263,6 +264,16 @@ private:
     void restoreStartSession(BrowserWindow *firstWindow);
     // Acts on a request another start handed over.
     void openHandedOver(const QString &text);
+    // Hands the command line's requests to the running instance. False when
+    // that instance ended without taking them and this process serves in
+    // its place: `requests` then holds those it did not take, which this
+    // start opens itself.
+    bool handOver(QVector<CommandLineOption::ActionPair> &requests);
+    // What a start of its own does with the requests: the address its first
+    // window opens, and the new tab it adds.
+    QUrl takeRequests(const QVector<CommandLineOption::ActionPair> &requests);
+    // The instance message that hands the request over.
+    static QString instanceMessage(const CommandLineOption::ActionPair &request);
     void guardUnrestoredSession();
     bool keepUnrestoredSession(const RestoreData &replacement);
     void offerKeptSessions();

@@ -52,6 +52,31 @@ public:
     // Whether the last sendMessage() failed because the receiver refused
     // the message.
     bool messageRefused() const;
+    // Whether the last sendMessage() failed with the message surely not
+    // acted on, by a primary that said so on its way out, or that let go
+    // of the connection, or could not be reached, while no server of this
+    // user listened any more: the message is this process's own to act
+    // on once that primary is gone (takeOver()).
+    bool messageNotTaken() const;
+
+    enum TakeOver {
+        // This process is the primary now.
+        TookOver,
+        // Another start serves in the place of the former primary: later
+        // messages go to it.
+        AnotherServes,
+        // The primary that did not take the message still runs.
+        PrimaryStays,
+    };
+    // After a message that was not taken: waits at most `timeout` ms for
+    // the primary that did not take it to end, and serves in its place,
+    // unless another start came first.
+    TakeOver takeOver(int timeout);
+    // The receiver is on its way out: from now on a message that has not
+    // been handed to it is answered at once that it was not taken, so that
+    // its sender acts on it itself, and none is acted on unseen as the
+    // process ends. The quit does this anyway.
+    void stopTakingMessages();
     // Called by the receiver of receivedMessage while it handles a message
     // that it does not act on: its sender hears that it was refused.
     void refuseMessage();

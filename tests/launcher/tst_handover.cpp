@@ -1,0 +1,234 @@
+#include "app/restoredata.h"
+#include "app/restoremanager.h"
+#include "app/settings.h"
+
+#include "browserprocesses.h"
+#include "childsignal.h"
+#include "httpserver.h"
+#include "signalwaiter.h"
+#include "testprofile.h"
+#include "windowclose.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+// A start hands its requests to the running browser, which ends before it
+// has taken them: stopped for a while, as a busy machine can hold it, then
+// told to quit or killed while the requests wait unread. The start is never
+// told they were taken: it opens them itself once the running browser has
+// gone, as the browser in its place.
+class HandOverTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void runningBrowserEndsBeforeItTakes_data();
+    void runningBrowserEndsBeforeItTakes();
+
+private:
+    QString profileDir() const
+    {
+        return m_profile->processConfigDir() + QStringLiteral("/profiles/default");
+    }
+    // The paths of the tabs of the session the last browser wrote.
+    QStringList savedPaths() const;
+    // Whether the process has written bytes that wait unread on a
+    // connection no process has taken yet: one in the queue of a server.
+    static bool waitsInQueue(qint64 pid);
+
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<TestProfile> m_profile;
+    std::unique_ptr<HttpServer> m_server;
+    BrowserProcesses m_processes;
+    WindowCloser m_closer;
+};
+
+void HandOverTest::initTestCase()
+{
+    QVERIFY2(m_closer.isValid(), "No X display to close the browser's windows on");
+    // Reading saved tabs in this process looks up the zoom default.
+    Kv::Settings::createSettings(m_settingsDir.filePath(QStringLiteral("settings.ini")));
+}
+
+void HandOverTest::init()
+{
+    m_profile = std::make_unique<TestProfile>();
+    m_server = std::make_unique<HttpServer>();
+    QVERIFY(m_server->listen());
+    QVERIFY(QDir().mkpath(profileDir()));
+    QSettings settings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("installed"), true);
+    settings.setValue(
+        QStringLiteral("Web-Settings/homePage"), m_server->url(QStringLiteral("/home")).toString());
+}
+
+void HandOverTest::cleanup()
+{
+    m_processes.stopAll();
+    m_server.reset();
+    m_profile.reset();
+}
+
+QStringList HandOverTest::savedPaths() const
+{
+    Kv::RestoreData data;
+    QStringList paths;
+    if (!Kv::RestoreManager::createFromFile(profileDir() + QStringLiteral("/session.dat"), data))
+        return paths;
+    for (const auto &window : qAsConst(data.windows)) {
+        for (const auto &space : window.tabsSpaces) {
+            for (const auto &tab : space.tabs)
+                paths.append(tab.url.path());
+        }
+    }
+    return paths;
+}
+
+bool HandOverTest::waitsInQueue(qint64 pid)
+{
+    // Each line: kind, state, bytes received and not read, bytes sent and
+    // not read by the peer, own address and socket, the peer's, processes.
+    // A connection the server has not taken has no socket of a process at
+    // the other end: its number shows as 0.
+    QProcess sockets;
+    sockets.start(
+        QStringLiteral("ss"), { QStringLiteral("-x"), QStringLiteral("-n"), QStringLiteral("-p") });
+    if (!sockets.waitForFinished(10000))
+        return false;
+    const QByteArray owner = "pid=" + QByteArray::number(pid) + ',';
+    for (const QByteArray &line : sockets.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 9 && fields.at(0) == "u_str" && fields.at(3).toLongLong() > 0
+            && fields.at(7) == "0" && line.contains(owner))
+            return true;
+    }
+    return false;
+}
+
+void HandOverTest::runningBrowserEndsBeforeItTakes_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    // The second start's arguments; %1 is the loopback server's address.
+    QTest::addColumn<QStringList>("arguments");
+    // Ended without its quit: the next start asks what a start after a
+    // crash asks.
+    QTest::addColumn<bool>("crashed");
+
+    const QStringList address { QStringLiteral("%1handed") };
+    QTest::newRow("SIGTERM") << int(SIGTERM) << address << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << address << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << address << false;
+    // Two requests: the new tab is the one in flight, the address waits
+    // behind it.
+    QTest::newRow("SIGTERM, new tab and address")
+        << int(SIGTERM) << (QStringList { QStringLiteral("--new-tab") } + address) << false;
+    QTest::newRow("crash") << int(SIGSEGV) << address << true;
+    QTest::newRow("killed") << int(SIGKILL) << address << true;
+}
+
+void HandOverTest::runningBrowserEndsBeforeItTakes()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, crashed);
+    if (QStandardPaths::findExecutable(QStringLiteral("ss")).isEmpty())
+        QSKIP("Needs ss (iproute2) to see the request wait in the stopped browser's queue");
+
+    QProcess *browser = m_processes.start(*m_profile, {}, QProcess::ForwardedErrorChannel);
+    QVERIFY(m_server->waitForRequest("/home", 60000));
+    const qint64 browserPid = browser->processId();
+    QVERIFY(waitFor([&] { return !m_closer.shownWindows(browserPid).isEmpty(); }, 30000));
+
+    QVERIFY(signalChild(browser, SIGSTOP));
+    auto resume = qScopeGuard([browser] { signalChild(browser, SIGCONT); });
+    for (QString &argument : arguments) {
+        if (argument.contains(QLatin1String("%1")))
+            argument = argument.arg(m_server->url(QStringLiteral("/")).toString());
+    }
+    QProcess *start = m_processes.start(*m_profile, arguments);
+    // Its first request is written and waits for the stopped browser.
+    QByteArray said;
+    QVERIFY2(waitFor(
+                 [&] {
+                     said += start->readAllStandardError();
+                     return start->state() == QProcess::NotRunning
+                         || (said.contains("handing it") && waitsInQueue(start->processId()));
+                 },
+                 60000),
+        said.constData());
+    QVERIFY2(start->state() == QProcess::Running, said.constData());
+
+    // Sent to the thread that runs its event loop: it reaches the browser
+    // before the request does. Sent to the process, it may be taken by a
+    // thread that runs only after the event loop has taken the request: the
+    // browser then opened it before it was told to quit.
+    QVERIFY(signalMainThread(browser, signalNumber));
+    resume.dismiss();
+    signalChild(browser, SIGCONT); // gone already when killed
+    QVERIFY(BrowserProcesses::waitForExit(browser));
+    if (signalNumber != SIGKILL)
+        QCOMPARE(browser->exitCode(), 128 + signalNumber);
+
+    // Either the start has opened the address (as the browser in the place
+    // of the one that ended), or it says plainly that it could not: never
+    // "done" with the address lost.
+    const qint64 startPid = start->processId();
+    const auto answerCrashQuestion = [&] {
+        if (!crashed)
+            return;
+        for (xcb_window_t window : m_closer.shownWindows(startPid)) {
+            if (m_closer.title(window).contains("Start after crash"))
+                m_closer.closeWindow(window);
+        }
+    };
+    waitFor(
+        [&] {
+            said += start->readAllStandardError();
+            answerCrashQuestion();
+            return m_server->hasRequest("/handed") || start->state() == QProcess::NotRunning;
+        },
+        60000);
+    said += start->readAllStandardError();
+    if (start->state() == QProcess::NotRunning) {
+        QVERIFY2(start->exitCode() != 0 && said.contains("not"),
+            qPrintable(QStringLiteral("The start ended with %1 saying it was done, and /handed "
+                                      "was never asked for:\n%2")
+                           .arg(start->exitCode())
+                           .arg(QString::fromLocal8Bit(said))));
+    }
+    QVERIFY2(m_server->hasRequest("/handed"),
+        qPrintable(QStringLiteral("/handed was never asked for; the start %1:\n%2")
+                       .arg(start->state() == QProcess::NotRunning
+                               ? QStringLiteral("ended with %1").arg(start->exitCode())
+                               : QStringLiteral("still runs"))
+                       .arg(QString::fromLocal8Bit(said))));
+
+    // The start is the browser now: the next start hands over to it, and
+    // its session keeps what it opened.
+    QProcess *next
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/next")).toString() });
+    QVERIFY(BrowserProcesses::waitForExit(next));
+    QCOMPARE(next->exitCode(), 0);
+    QVERIFY(m_server->waitForRequest("/next", 30000));
+    QVERIFY(signalChild(start));
+    QVERIFY(BrowserProcesses::waitForExit(start));
+    QCOMPARE(start->exitCode(), 143);
+    const QStringList saved = savedPaths();
+    QVERIFY2(saved.contains(QStringLiteral("/handed")) && saved.contains(QStringLiteral("/next")),
+        qPrintable(saved.join(QLatin1Char(' '))));
+}
+
+KV_TEST_MAIN(HandOverTest)
+#include "tst_handover.moc"
