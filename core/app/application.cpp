@@ -3,6 +3,7 @@
 #include "adblock/manager.h"
 #include "app/commandlineoption.h"
 #include "app/datapaths.h"
+#include "app/keptrequests.h"
 #include "app/profilemanager.h"
 #include "app/profilesfile.h"
 #include "app/restoredata.h"
@@ -258,7 +259,14 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
     // From here on the start goes through to its windows, whatever it asks
     // the person on the way (the profile's version, the question after a
     // crash): requests that later starts hand over are answered as they come
-    // and held until the windows exist (see postLaunch()).
+    // and held until the windows exist (see postLaunch()), kept in the
+    // profile meanwhile, with those an earlier start left there.
+    if (!m_privateBrowsing) {
+        m_keptRequests = std::make_unique<KeptRequests>(DataPaths::path(DataPaths::Profiles)
+            + QLatin1Char('/') + profile + QLatin1Char('/') + KeptRequests::FileName);
+        m_keptRequests->load();
+        m_earlierRequests = m_keptRequests->requests();
+    }
     holdMessages();
     connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
     ProfileManager profileManager;
@@ -339,9 +347,7 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
 
     // A quit asked for during the start-up (a signal while the question
     // waited) ends the run before its event loop: what was handed over
-    // meanwhile goes into the session written as the run ends.
-    if (m_isClosing)
-        releaseMessages();
+    // meanwhile stays kept for the next start, which opens it.
     QTimer::singleShot(0, this, &Application::postLaunch);
 }
 
@@ -1110,6 +1116,12 @@ void Application::postLaunch()
             window->tabWidget()->addView(LoadRequest(QUrl()), SelectTab | AppendAtEnd | EmptyTab);
     }
 
+    // What an earlier start took and could not open, then what came while
+    // this one started.
+    const QByteArrayList earlier = m_earlierRequests;
+    m_earlierRequests.clear();
+    for (const QByteArray &request : earlier)
+        messageReceived(0, request);
     releaseMessages();
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::saveSettings);
 
@@ -1171,14 +1183,25 @@ bool Application::acceptsMessage(const QByteArray &messageBytes) const
     return !isScriptFromOtherProcess(handedOverAddress(requestText(messageBytes)));
 }
 
+bool Application::keepHeldMessage(const QByteArray &messageBytes)
+{
+    return !m_keptRequests || m_keptRequests->add(messageBytes);
+}
+
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
+    const bool kept = m_keptRequests && m_keptRequests->contains(messageBytes);
+    // Kept for the next start, which opens it, when this one ends before
+    // its windows went on.
+    if (kept && m_isClosing)
+        return;
     // The instance server refuses these before they come here; a request
     // that reached this slot another way is judged the same.
-    if (!acceptsMessage(messageBytes))
-        return;
-    openHandedOver(requestText(messageBytes));
+    if (acceptsMessage(messageBytes))
+        openHandedOver(requestText(messageBytes));
+    if (kept)
+        m_keptRequests->remove(messageBytes);
 }
 
 void Application::openHandedOver(const QString &text)

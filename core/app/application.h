@@ -4,6 +4,7 @@
 #include "app/singleapplication.h"
 #include "kelvracore_export.h"
 
+#include <QByteArrayList>
 #include <QFlags>
 #include <QFont>
 #include <QHash>
@@ -28,6 +29,7 @@ namespace Kv {
 
 class AutoFill;
 class BrowserWindow;
+class KeptRequests;
 class Bookmarks;
 class CookieJar;
 class DownloadManager;
@@ -236,6 +238,8 @@ public Q_SLOTS:
 protected:
     // A request that would run script in a page is refused.
     bool acceptsMessage(const QByteArray &messageBytes) const override;
+    // In the profile (KeptRequests).
+    bool keepHeldMessage(const QByteArray &messageBytes) override;
 
 private Q_SLOTS:
     void postLaunch();
@@ -327,6 +331,11 @@ private:
     QFont m_normalFont;
 
     std::unique_ptr<QLockFile> m_profileLock;
+    // Requests answered while the start ran, until opened; none in private
+    // browsing, which serves nobody.
+    std::unique_ptr<KeptRequests> m_keptRequests;
+    // Those an earlier start left, opened once the windows are there.
+    QByteArrayList m_earlierRequests;
     // Where the engine's default profile keeps its files in a private
     // process: never the user's profile folder.
     std::unique_ptr<QTemporaryDir> m_privateStorage;

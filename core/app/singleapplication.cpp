@@ -2424,17 +2424,23 @@ bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
         connection.messageCount += messages.size();
         const quint32 instanceId = connection.instanceId;
         for (const QByteArray &message : qAsConst(messages)) {
-            if (!m_holding || m_leaving) {
+            // Answers go in the order the messages came: behind one that
+            // waits for its answer, the next waits too.
+            if (!m_holding || m_leaving || hasWaitingMessage(socket)) {
                 m_waiting.append({ socket, instanceId, message });
                 continue;
             }
-            // Answered now: the sender may end while the start still waits
-            // for the person. Held without its socket, it is no longer
-            // answered, nor dropped when the sender hangs up.
-            const bool accepted = m_q->acceptsMessage(message);
-            if (accepted)
+            // Answered now, once kept: the sender may end while the start
+            // still waits for the person. Held without its socket, it is no
+            // longer answered, nor dropped when the sender hangs up.
+            if (!m_q->acceptsMessage(message)) {
+                socket->putChar(Refusal);
+            } else if (m_q->keepHeldMessage(message)) {
                 m_waiting.append({ nullptr, instanceId, message, true });
-            socket->putChar(accepted ? Acknowledgement : Refusal);
+                socket->putChar(Acknowledgement);
+            } else {
+                m_waiting.append({ socket, instanceId, message });
+            }
         }
         socket->flush();
         deliverLater();
@@ -2945,6 +2951,11 @@ void SingleApplication::releaseMessages()
 }
 
 bool SingleApplication::acceptsMessage(const QByteArray &) const
+{
+    return true;
+}
+
+bool SingleApplication::keepHeldMessage(const QByteArray &)
 {
     return true;
 }

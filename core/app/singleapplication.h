@@ -83,10 +83,10 @@ public:
 
     // The start goes through to its windows, whatever it still asks the
     // person on the way: from now on each message is answered as soon as it
-    // has arrived whole (refused when acceptsMessage() says no) and held,
-    // so that its sender need not wait for a box to be answered. Until
-    // then a message is answered once the receiver took it, and a start
-    // that ends without windows leaves its senders unanswered.
+    // has arrived whole (refused when acceptsMessage() says no) and is kept
+    // (keepHeldMessage()), so that its sender need not wait for a box to be
+    // answered. Until then a message is answered once the receiver took it,
+    // and a start that ends without windows leaves its senders unanswered.
     void holdMessages();
     // The windows exist: the held messages are handed to the receiver now,
     // in the order they came, and later ones as they come.
@@ -138,6 +138,12 @@ protected:
     // Whether the receiver will act on the message; a message held while the
     // start runs is answered on this alone.
     virtual bool acceptsMessage(const QByteArray &message) const;
+    // Keeps a message held while the start runs where it outlasts this
+    // process, before its sender is told that it was taken: a start that
+    // ends before its windows leaves it to the next one. False when it
+    // cannot be kept: it then waits for the windows, its sender with it.
+    // This base keeps nothing beyond the process.
+    virtual bool keepHeldMessage(const QByteArray &message);
 
 private:
     SingleApplicationPrivate *d_ptr;

@@ -10,6 +10,7 @@
 #include "windowclose.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -36,6 +38,10 @@ private Q_SLOTS:
 
     void runningBrowserEndsBeforeItTakes_data();
     void runningBrowserEndsBeforeItTakes();
+    void requestsTakenWhileTheStartAsksAreKept_data();
+    void requestsTakenWhileTheStartAsksAreKept();
+    void keptRequestsAreReadWithCare_data();
+    void keptRequestsAreReadWithCare();
 
 private:
     QString profileDir() const
@@ -44,6 +50,9 @@ private:
     }
     // The paths of the tabs of the session the last browser wrote.
     QStringList savedPaths() const;
+    // Closes the question a start after a crash asks, should the process
+    // show it: a new session is started.
+    void answerCrashQuestion(qint64 pid);
     // Whether the process has written bytes that wait unread on a
     // connection no process has taken yet: one in the queue of a server.
     static bool waitsInQueue(qint64 pid);
@@ -94,6 +103,14 @@ QStringList HandOverTest::savedPaths() const
         }
     }
     return paths;
+}
+
+void HandOverTest::answerCrashQuestion(qint64 pid)
+{
+    for (xcb_window_t window : m_closer.shownWindows(pid)) {
+        if (m_closer.title(window).contains("Start after crash"))
+            m_closer.closeWindow(window);
+    }
 }
 
 bool HandOverTest::waitsInQueue(qint64 pid)
@@ -184,19 +201,11 @@ void HandOverTest::runningBrowserEndsBeforeItTakes()
     // Either the start has opened the address (as the browser in the place
     // of the one that ended), or it says plainly that it could not: never
     // "done" with the address lost.
-    const qint64 startPid = start->processId();
-    const auto answerCrashQuestion = [&] {
-        if (!crashed)
-            return;
-        for (xcb_window_t window : m_closer.shownWindows(startPid)) {
-            if (m_closer.title(window).contains("Start after crash"))
-                m_closer.closeWindow(window);
-        }
-    };
     waitFor(
         [&] {
             said += start->readAllStandardError();
-            answerCrashQuestion();
+            if (crashed)
+                answerCrashQuestion(start->processId());
             return m_server->hasRequest("/handed") || start->state() == QProcess::NotRunning;
         },
         60000);
@@ -228,6 +237,115 @@ void HandOverTest::runningBrowserEndsBeforeItTakes()
     const QStringList saved = savedPaths();
     QVERIFY2(saved.contains(QStringLiteral("/handed")) && saved.contains(QStringLiteral("/next")),
         qPrintable(saved.join(QLatin1Char(' '))));
+}
+
+void HandOverTest::requestsTakenWhileTheStartAsksAreKept_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("killed") << int(SIGKILL);
+}
+
+void HandOverTest::requestsTakenWhileTheStartAsksAreKept()
+{
+    QFETCH(int, signalNumber);
+
+    // The running browser is still on its way to its windows: it asks what a
+    // start after a crash asks. It tells the later start at once that its
+    // request was taken, so that this one need not wait for the person, and
+    // then ends before the person answered: the next start opens the
+    // request, whatever it would open by itself.
+    {
+        QSettings settings(profileDir() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("isRunning"), true);
+    }
+    QProcess *browser = m_processes.start(*m_profile, {}, QProcess::ForwardedErrorChannel);
+    const qint64 browserPid = browser->processId();
+    const auto asks = [&] {
+        const QVector<xcb_window_t> windows = m_closer.shownWindows(browserPid);
+        return std::any_of(windows.cbegin(), windows.cend(), [this](xcb_window_t window) {
+            return m_closer.title(window).contains("Start after crash");
+        });
+    };
+    QVERIFY(waitFor(asks, 60000));
+
+    QProcess *start = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() });
+    QVERIFY(BrowserProcesses::waitForExit(start));
+    QCOMPARE(start->exitCode(), 0);
+    QVERIFY(!m_server->hasRequest("/handed"));
+
+    QVERIFY(signalChild(browser, signalNumber));
+    QVERIFY(BrowserProcesses::waitForExit(browser));
+
+    QProcess *next = m_processes.start(*m_profile, {});
+    QVERIFY2(waitFor(
+                 [&] {
+                     answerCrashQuestion(next->processId());
+                     return m_server->hasRequest("/handed") || next->state() == QProcess::NotRunning;
+                 },
+                 60000),
+        "The next start did not open the request the start before had taken");
+    QVERIFY(m_server->hasRequest("/handed"));
+    QVERIFY(m_server->waitForRequest("/home", 30000));
+    // Opened once: not kept for yet another start.
+    QVERIFY(signalChild(next));
+    QVERIFY(BrowserProcesses::waitForExit(next));
+    QVERIFY(!QFileInfo::exists(profileDir() + QStringLiteral("/handed-over-requests")));
+}
+
+void HandOverTest::keptRequestsAreReadWithCare_data()
+{
+    // Lines of the file an earlier start left; %1 is the loopback server's
+    // address. Each line is a request in Base64 unless it starts with "!".
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("opened");
+    // Whether the file, as it was, is set aside.
+    QTest::addColumn<bool>("damaged");
+
+    QTest::newRow("two requests")
+        << QStringList { "URL:%1one", "ACTION:OpenUrlInNewWindow%1two" }
+        << QStringList { "/one", "/two" } << false;
+    QTest::newRow("damaged lines among them")
+        << QStringList { "!not base64 at all", "URL:%1one", "!", "!@@@@", "URL:%1two" }
+        << QStringList { "/one", "/two" } << true;
+    QTest::newRow("a script is not run") << QStringList { "URL:javascript:alert(1)", "URL:%1one" }
+                                         << QStringList { "/one" } << false;
+    QTest::newRow("no file of requests")
+        << QStringList { "!\x01\x02 binary \xff\xfe junk" } << QStringList {} << true;
+}
+
+void HandOverTest::keptRequestsAreReadWithCare()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, opened);
+    QFETCH(bool, damaged);
+
+    // Left by a start that ended before its windows: the next start opens
+    // what reads as requests, leaves the rest out with a word why, keeping
+    // the file aside, and starts as usual.
+    QByteArray file;
+    for (const QString &line : lines) {
+        const QString filled = line.contains(QLatin1String("%1"))
+            ? line.arg(m_server->url(QStringLiteral("/")).toString())
+            : line;
+        const QByteArray text = filled.toUtf8();
+        file += (text.startsWith('!') ? text.mid(1) : text.toBase64()) + '\n';
+    }
+    const QString path = profileDir() + QStringLiteral("/handed-over-requests");
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    QVERIFY(kept.write(file) == file.size());
+    kept.close();
+
+    QProcess *browser = m_processes.start(*m_profile, {});
+    QVERIFY(m_server->waitForRequest("/home", 60000));
+    for (const QString &page : opened)
+        QVERIFY2(m_server->waitForRequest(page.toUtf8(), 30000), qPrintable(page));
+    QVERIFY(waitFor([&path] { return !QFileInfo::exists(path); }, 30000));
+    QCOMPARE(browser->state(), QProcess::Running);
+    const QStringList aside = QDir(profileDir()).entryList({ QStringLiteral("handed-over-requests.unread-*") });
+    QCOMPARE(aside.size(), damaged ? 1 : 0);
 }
 
 KV_TEST_MAIN(HandOverTest)
