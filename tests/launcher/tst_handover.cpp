@@ -270,7 +270,8 @@ void HandOverTest::requestsTakenWhileTheStartAsksAreKept()
     };
     QVERIFY(waitFor(asks, 60000));
 
-    QProcess *start = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() });
+    QProcess *start
+        = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() });
     QVERIFY(BrowserProcesses::waitForExit(start));
     QCOMPARE(start->exitCode(), 0);
     QVERIFY(!m_server->hasRequest("/handed"));
@@ -282,7 +283,8 @@ void HandOverTest::requestsTakenWhileTheStartAsksAreKept()
     QVERIFY2(waitFor(
                  [&] {
                      answerCrashQuestion(next->processId());
-                     return m_server->hasRequest("/handed") || next->state() == QProcess::NotRunning;
+                     return m_server->hasRequest("/handed")
+                         || next->state() == QProcess::NotRunning;
                  },
                  60000),
         "The next start did not open the request the start before had taken");
@@ -303,9 +305,8 @@ void HandOverTest::keptRequestsAreReadWithCare_data()
     // Whether the file, as it was, is set aside.
     QTest::addColumn<bool>("damaged");
 
-    QTest::newRow("two requests")
-        << QStringList { "URL:%1one", "ACTION:OpenUrlInNewWindow%1two" }
-        << QStringList { "/one", "/two" } << false;
+    QTest::newRow("two requests") << QStringList { "URL:%1one", "ACTION:OpenUrlInNewWindow%1two" }
+                                  << QStringList { "/one", "/two" } << false;
     QTest::newRow("damaged lines among them")
         << QStringList { "!not base64 at all", "URL:%1one", "!", "!@@@@", "URL:%1two" }
         << QStringList { "/one", "/two" } << true;
@@ -344,7 +345,8 @@ void HandOverTest::keptRequestsAreReadWithCare()
         QVERIFY2(m_server->waitForRequest(page.toUtf8(), 30000), qPrintable(page));
     QVERIFY(waitFor([&path] { return !QFileInfo::exists(path); }, 30000));
     QCOMPARE(browser->state(), QProcess::Running);
-    const QStringList aside = QDir(profileDir()).entryList({ QStringLiteral("handed-over-requests.unread-*") });
+    const QStringList aside
+        = QDir(profileDir()).entryList({ QStringLiteral("handed-over-requests.unread-*") });
     QCOMPARE(aside.size(), damaged ? 1 : 0);
 }
 
