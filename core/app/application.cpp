@@ -85,6 +85,13 @@ namespace {
 // answers once the request's tab or window exists, which a burst of starts
 // on a busy machine can hold up for a while.
 constexpr int HandOverTimeout = 30000;
+// How long a request the running browser took stays kept after it was
+// opened (see KeptRequests). A termination request sent to the browser goes
+// to whichever of its threads takes it first, and may reach the event loop a
+// moment after a request that came with it was opened and answered: a quit
+// on such a request within this time leaves the request to the next start.
+// A quit of the person's comes in order, after what was opened.
+constexpr int TakenKeptFor = 3000;
 // How often a start whose requests were not taken waits for the instance on
 // its way out to end, and for the start that came first to serve instead:
 // a few, never an endless round of instances that each quit.
@@ -265,7 +272,10 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
         m_keptRequests = std::make_unique<KeptRequests>(DataPaths::path(DataPaths::Profiles)
             + QLatin1Char('/') + profile + QLatin1Char('/') + KeptRequests::FileName);
         m_keptRequests->load();
-        m_earlierRequests = m_keptRequests->requests();
+        m_keptNotOpened = m_keptRequests->requests();
+        m_earlierCount = m_keptNotOpened.size();
+        m_openedKeptTimer.setSingleShot(true);
+        connect(&m_openedKeptTimer, &QTimer::timeout, this, [this] { releaseOpenedRequests(); });
     }
     holdMessages();
     connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
@@ -1118,10 +1128,7 @@ void Application::postLaunch()
 
     // What an earlier start took and could not open, then what came while
     // this one started.
-    const QByteArrayList earlier = m_earlierRequests;
-    m_earlierRequests.clear();
-    for (const QByteArray &request : earlier)
-        messageReceived(0, request);
+    openEarlierRequests();
     releaseMessages();
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::saveSettings);
 
@@ -1185,23 +1192,90 @@ bool Application::acceptsMessage(const QByteArray &messageBytes) const
 
 bool Application::keepHeldMessage(const QByteArray &messageBytes)
 {
-    return !m_keptRequests || m_keptRequests->add(messageBytes);
+    if (!m_keptRequests)
+        return true;
+    if (!m_keptRequests->add(messageBytes))
+        return false;
+    m_keptNotOpened.append(messageBytes);
+    return true;
 }
 
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
-    const bool kept = m_keptRequests && m_keptRequests->contains(messageBytes);
-    // Kept for the next start, which opens it, when this one ends before
-    // its windows went on.
-    if (kept && m_isClosing)
+    // Kept already: answered while the start ran, or left by an earlier one.
+    const bool kept = m_keptNotOpened.removeOne(messageBytes);
+    if (m_isClosing) {
+        // On the way out only such requests still come here, and those of
+        // senders of the older kind, which hear nothing: kept for the next
+        // start, which opens them.
+        if (kept)
+            m_keptNotOpened.append(messageBytes);
+        else if (m_keptRequests)
+            m_keptRequests->add(messageBytes);
         return;
+    }
     // The instance server refuses these before they come here; a request
     // that reached this slot another way is judged the same.
-    if (acceptsMessage(messageBytes))
-        openHandedOver(requestText(messageBytes));
-    if (kept)
-        m_keptRequests->remove(messageBytes);
+    if (!acceptsMessage(messageBytes)) {
+        if (kept)
+            m_keptRequests->remove({ messageBytes });
+        return;
+    }
+    // Kept before its sender hears that it was taken, and a while after it
+    // was opened (see TakenKeptFor); should it not be written, it is opened
+    // all the same.
+    if (m_keptRequests && (kept || m_keptRequests->add(messageBytes))) {
+        m_openedKept.append({ QDeadlineTimer(TakenKeptFor), messageBytes });
+        if (!m_openedKeptTimer.isActive())
+            m_openedKeptTimer.start(TakenKeptFor);
+    }
+    openHandedOver(requestText(messageBytes));
+}
+
+void Application::openEarlierRequests()
+{
+    const QByteArrayList earlier = m_keptNotOpened.mid(0, m_earlierCount);
+    m_earlierCount = 0;
+    for (const QByteArray &request : earlier) {
+        // Opened by the browser that took it, and brought back with its
+        // session: not opened twice.
+        const QUrl address = handedOverAddress(requestText(request));
+        if (!address.isEmpty() && showsAddress(address)) {
+            m_keptNotOpened.removeOne(request);
+            m_keptRequests->remove({ request });
+            continue;
+        }
+        messageReceived(0, request);
+    }
+}
+
+bool Application::showsAddress(const QUrl &url) const
+{
+    const auto plain = [](const QUrl &address) {
+        return address.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    };
+    for (BrowserWindow *window : m_windows) {
+        const BrowserWindow::SavedWindow record(window);
+        for (const auto &space : record.tabsSpaces) {
+            for (const auto &tab : space.tabs) {
+                if (plain(tab.url) == plain(url))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Application::releaseOpenedRequests(bool all)
+{
+    QByteArrayList released;
+    while (!m_openedKept.isEmpty() && (all || m_openedKept.first().first.hasExpired()))
+        released.append(m_openedKept.takeFirst().second);
+    if (m_keptRequests)
+        m_keptRequests->remove(released);
+    if (!m_openedKept.isEmpty())
+        m_openedKeptTimer.start(int(qMax<qint64>(1, m_openedKept.first().first.remainingTime())));
 }
 
 void Application::openHandedOver(const QString &text)
@@ -1315,6 +1389,9 @@ void Application::quitApplication()
     // would be opened into the windows that are about to close, and kept
     // at most in a session the next start may not open.
     stopTakingMessages();
+    // The person quits after what was opened.
+    if (!m_quitBySignal)
+        releaseOpenedRequests(true);
     if (first && m_plugins)
         m_plugins->shutdown();
     QCoreApplication::exit(m_exitCode);
@@ -1324,6 +1401,7 @@ void Application::terminate(int signalNumber)
 {
     qCWarning(lcApp) << "Ending on signal" << signalNumber;
     m_exitCode = 128 + signalNumber;
+    m_quitBySignal = true;
     quitApplication();
 }
 

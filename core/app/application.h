@@ -5,12 +5,15 @@
 #include "kelvracore_export.h"
 
 #include <QByteArrayList>
+#include <QDeadlineTimer>
 #include <QFlags>
 #include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -249,6 +252,8 @@ private Q_SLOTS:
     void onFocusChanged();
     void downloadRequested(QWebEngineDownloadItem *download);
     void terminate(int signalNumber);
+    // Lets go of the opened requests whose time is up, or of all.
+    void releaseOpenedRequests(bool all = false);
 
 private:
     // The start-up, with the browser's arguments as read from the process's
@@ -278,6 +283,11 @@ private:
     QUrl takeRequests(const QVector<CommandLineOption::ActionPair> &requests);
     // The instance message that hands the request over.
     static QString instanceMessage(const CommandLineOption::ActionPair &request);
+    // Opens the requests an earlier start kept (KeptRequests), unless its
+    // session, restored, shows them already.
+    void openEarlierRequests();
+    // Whether a tab of the windows is at this address.
+    bool showsAddress(const QUrl &url) const;
     void guardUnrestoredSession();
     bool keepUnrestoredSession(const RestoreData &replacement);
     void offerKeptSessions();
@@ -331,11 +341,19 @@ private:
     QFont m_normalFont;
 
     std::unique_ptr<QLockFile> m_profileLock;
-    // Requests answered while the start ran, until opened; none in private
-    // browsing, which serves nobody.
+    // Requests told taken, until surely opened; none in private browsing,
+    // which serves nobody.
     std::unique_ptr<KeptRequests> m_keptRequests;
-    // Those an earlier start left, opened once the windows are there.
-    QByteArrayList m_earlierRequests;
+    // Those kept and not opened yet: first the ones an earlier start left
+    // (m_earlierCount of them), opened once the windows are there, then
+    // those answered while this start ran.
+    QByteArrayList m_keptNotOpened;
+    int m_earlierCount = 0;
+    // Those opened, each kept until its time is up.
+    QList<QPair<QDeadlineTimer, QByteArray>> m_openedKept;
+    QTimer m_openedKeptTimer;
+    // The quit was asked for by a termination signal.
+    bool m_quitBySignal = false;
     // Where the engine's default profile keeps its files in a private
     // process: never the user's profile folder.
     std::unique_ptr<QTemporaryDir> m_privateStorage;

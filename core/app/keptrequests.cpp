@@ -99,15 +99,15 @@ bool KeptRequests::add(const QByteArray &request)
     return true;
 }
 
-void KeptRequests::remove(const QByteArray &request)
+void KeptRequests::remove(const QByteArrayList &requests)
 {
-    const int index = m_requests.indexOf(request);
-    if (index < 0)
-        return;
-    m_requests.removeAt(index);
-    // Should the file keep it, the next start opens it again: better twice
+    bool removed = false;
+    for (const QByteArray &request : requests)
+        removed = m_requests.removeOne(request) || removed;
+    // Should the file keep one, the next start opens it again: better twice
     // than never.
-    write(m_requests);
+    if (removed)
+        write(m_requests);
 }
 
 bool KeptRequests::write(const QByteArrayList &requests)

@@ -7,12 +7,13 @@
 
 namespace Kv {
 
-// The requests later starts handed over while this start was still on its
-// way to its windows: their senders were told at once that they were taken
-// (the start may wait for the person a long while), so they are kept in the
-// profile from then until they are opened. A start that is quit, or ends on
-// a crash, before its windows are there leaves them to the next start of the
-// profile, which opens them.
+// The requests later starts handed over that this start told their senders
+// it took, kept in the profile until they are surely opened: those that came
+// while the start was still on its way to its windows, answered at once (the
+// start may wait for the person a long while), and each one the browser
+// opens, for a moment after (see Application::messageReceived()). A start
+// that is quit, or ends on a crash, before then leaves them to the next start
+// of the profile, which opens them.
 //
 // The file holds one request a line, in Base64: a request may hold any byte.
 class KELVRA_CORE_EXPORT KeptRequests
@@ -31,8 +32,9 @@ public:
     // Keeps one more; false, and nothing kept, when the file cannot be
     // written.
     bool add(const QByteArray &request);
-    // Lets go of one equal to `request` (the file goes with the last one).
-    void remove(const QByteArray &request);
+    // Lets go of one equal to each of `requests` (the file goes with the
+    // last one).
+    void remove(const QByteArrayList &requests);
 
     static QByteArray fileBytes(const QByteArrayList &requests);
     // The requests of the file's bytes; `damaged` counts the lines left out.

@@ -137,6 +137,11 @@ bool HandOverTest::waitsInQueue(qint64 pid)
 void HandOverTest::runningBrowserEndsBeforeItTakes_data()
 {
     QTest::addColumn<int>("signalNumber");
+    // Sent to the thread that runs the browser's event loop, it reaches the
+    // browser before the request does. Sent to the process, it is taken by
+    // whichever thread comes first, which may run only after the event loop
+    // has taken the request: the browser opened it, then quit.
+    QTest::addColumn<bool>("toEventLoop");
     // The second start's arguments; %1 is the loopback server's address.
     QTest::addColumn<QStringList>("arguments");
     // Ended without its quit: the next start asks what a start after a
@@ -144,20 +149,24 @@ void HandOverTest::runningBrowserEndsBeforeItTakes_data()
     QTest::addColumn<bool>("crashed");
 
     const QStringList address { QStringLiteral("%1handed") };
-    QTest::newRow("SIGTERM") << int(SIGTERM) << address << false;
-    QTest::newRow("SIGHUP") << int(SIGHUP) << address << false;
-    QTest::newRow("SIGINT") << int(SIGINT) << address << false;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true << address << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << true << address << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << true << address << false;
     // Two requests: the new tab is the one in flight, the address waits
     // behind it.
     QTest::newRow("SIGTERM, new tab and address")
-        << int(SIGTERM) << (QStringList { QStringLiteral("--new-tab") } + address) << false;
-    QTest::newRow("crash") << int(SIGSEGV) << address << true;
-    QTest::newRow("killed") << int(SIGKILL) << address << true;
+        << int(SIGTERM) << true << (QStringList { QStringLiteral("--new-tab") } + address)
+        << false;
+    QTest::newRow("SIGTERM to the process") << int(SIGTERM) << false << address << false;
+    QTest::newRow("SIGHUP to the process") << int(SIGHUP) << false << address << false;
+    QTest::newRow("crash") << int(SIGSEGV) << false << address << true;
+    QTest::newRow("killed") << int(SIGKILL) << false << address << true;
 }
 
 void HandOverTest::runningBrowserEndsBeforeItTakes()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, toEventLoop);
     QFETCH(QStringList, arguments);
     QFETCH(bool, crashed);
     if (QStandardPaths::findExecutable(QStringLiteral("ss")).isEmpty())
@@ -187,20 +196,18 @@ void HandOverTest::runningBrowserEndsBeforeItTakes()
         said.constData());
     QVERIFY2(start->state() == QProcess::Running, said.constData());
 
-    // Sent to the thread that runs its event loop: it reaches the browser
-    // before the request does. Sent to the process, it may be taken by a
-    // thread that runs only after the event loop has taken the request: the
-    // browser then opened it before it was told to quit.
-    QVERIFY(signalMainThread(browser, signalNumber));
+    QVERIFY(toEventLoop ? signalMainThread(browser, signalNumber)
+                        : signalChild(browser, signalNumber));
     resume.dismiss();
     signalChild(browser, SIGCONT); // gone already when killed
     QVERIFY(BrowserProcesses::waitForExit(browser));
     if (signalNumber != SIGKILL)
         QCOMPARE(browser->exitCode(), 128 + signalNumber);
 
-    // Either the start has opened the address (as the browser in the place
-    // of the one that ended), or it says plainly that it could not: never
-    // "done" with the address lost.
+    // The start opens the address (as the browser in the place of the one
+    // that ended), or says plainly that it could not; or, told that the
+    // browser took it, the next start opens it. Never "done" with the
+    // address lost.
     waitFor(
         [&] {
             said += start->readAllStandardError();
@@ -210,30 +217,37 @@ void HandOverTest::runningBrowserEndsBeforeItTakes()
         },
         60000);
     said += start->readAllStandardError();
-    if (start->state() == QProcess::NotRunning) {
-        QVERIFY2(start->exitCode() != 0 && said.contains("not"),
-            qPrintable(QStringLiteral("The start ended with %1 saying it was done, and /handed "
-                                      "was never asked for:\n%2")
+    QProcess *opener = start;
+    if (start->state() == QProcess::NotRunning && start->exitCode() == 0 && !toEventLoop
+        && !crashed) {
+        opener = m_processes.start(*m_profile, {});
+        m_server->waitForRequest("/handed", 60000);
+    }
+    if (start->state() == QProcess::NotRunning && start->exitCode() != 0) {
+        QVERIFY2(said.contains("not"),
+            qPrintable(QStringLiteral("The start ended with %1 without saying why:\n%2")
                            .arg(start->exitCode())
                            .arg(QString::fromLocal8Bit(said))));
     }
     QVERIFY2(m_server->hasRequest("/handed"),
-        qPrintable(QStringLiteral("/handed was never asked for; the start %1:\n%2")
+        qPrintable(QStringLiteral("/handed was never asked for; the start %1%2:\n%3")
                        .arg(start->state() == QProcess::NotRunning
                                ? QStringLiteral("ended with %1").arg(start->exitCode())
                                : QStringLiteral("still runs"))
+                       .arg(opener != start ? QStringLiteral(", and the next start did not open it")
+                                            : QString())
                        .arg(QString::fromLocal8Bit(said))));
 
-    // The start is the browser now: the next start hands over to it, and
-    // its session keeps what it opened.
+    // The one that opened it is the browser now: the next start hands over
+    // to it, and its session keeps what it opened.
     QProcess *next
         = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/next")).toString() });
     QVERIFY(BrowserProcesses::waitForExit(next));
     QCOMPARE(next->exitCode(), 0);
     QVERIFY(m_server->waitForRequest("/next", 30000));
-    QVERIFY(signalChild(start));
-    QVERIFY(BrowserProcesses::waitForExit(start));
-    QCOMPARE(start->exitCode(), 143);
+    QVERIFY(signalChild(opener));
+    QVERIFY(BrowserProcesses::waitForExit(opener));
+    QCOMPARE(opener->exitCode(), 143);
     const QStringList saved = savedPaths();
     QVERIFY2(saved.contains(QStringLiteral("/handed")) && saved.contains(QStringLiteral("/next")),
         qPrintable(saved.join(QLatin1Char(' '))));
@@ -290,7 +304,11 @@ void HandOverTest::requestsTakenWhileTheStartAsksAreKept()
         "The next start did not open the request the start before had taken");
     QVERIFY(m_server->hasRequest("/handed"));
     QVERIFY(m_server->waitForRequest("/home", 30000));
-    // Opened once: not kept for yet another start.
+    // Opened once: once the browser went on with it, not kept for yet
+    // another start.
+    QVERIFY(waitFor(
+        [this] { return !QFileInfo::exists(profileDir() + QStringLiteral("/handed-over-requests")); },
+        30000));
     QVERIFY(signalChild(next));
     QVERIFY(BrowserProcesses::waitForExit(next));
     QVERIFY(!QFileInfo::exists(profileDir() + QStringLiteral("/handed-over-requests")));
