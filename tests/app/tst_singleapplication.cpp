@@ -129,6 +129,31 @@ BlockState readBlock(const QString &tempDir = QString())
     return state;
 }
 
+// A primary of the version before acknowledged connections, as the tests
+// play it: its block in a temporary folder of its own, flagged as running,
+// and its server listening beside it.
+struct OlderPrimary
+{
+    QTemporaryDir tempDir { QDir::tempPath() + QStringLiteral("/older-XXXXXX") };
+    QSharedMemory block;
+    QLocalServer server;
+
+    // Empty, or what failed.
+    QString start()
+    {
+        if (!tempDir.isValid() || !QDir().mkpath(instanceDir(tempDir.path())))
+            return QStringLiteral("Cannot make the instances' folder");
+        setBlockKey(block, app()->blockServerName(), tempDir.path());
+        if (!block.create(int(sizeof(SingleApplicationPrivate::InstanceBlock))))
+            return block.errorString();
+        block.lock();
+        memset(block.data(), 0, size_t(block.size()));
+        static_cast<uchar *>(block.data())[0] = 1; // a primary runs
+        block.unlock();
+        return server.listen(serverPath(tempDir.path())) ? QString() : server.errorString();
+    }
+};
+
 // Ends a child that is still running the way the tests end them, so that
 // it releases its share of the instance block even when a test fails early.
 struct ChildEnder
@@ -2050,21 +2075,11 @@ void SingleApplicationTest::olderPrimary()
     // A primary of the version before acknowledged connections, running
     // under the same name: it takes the older types only, one message per
     // connection ended by its close, and hangs up on any other header.
-    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/older-XXXXXX"));
-    QVERIFY(tempDir.isValid());
+    OlderPrimary older;
+    const QString error = older.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const QString name = app()->blockServerName();
-    QVERIFY(QDir().mkpath(instanceDir(tempDir.path())));
-    QSharedMemory block;
-    setBlockKey(block, name, tempDir.path());
-    const bool created = block.create(int(sizeof(SingleApplicationPrivate::InstanceBlock)));
-    QVERIFY2(created, qPrintable(block.errorString()));
-    block.lock();
-    memset(block.data(), 0, size_t(block.size()));
-    static_cast<uchar *>(block.data())[0] = 1; // a primary runs
-    block.unlock();
-
-    QLocalServer server;
-    QVERIFY(server.listen(serverPath(tempDir.path())));
+    QLocalServer &server = older.server;
     const int headerSize = SingleApplicationPrivate::connectionHeader(name, 'R', 0).size();
     QByteArrayList taken;
     int refused = 0;
@@ -2090,7 +2105,7 @@ void SingleApplicationTest::olderPrimary()
     });
 
     auto sender = startChild(QStringLiteral("send"), QStringLiteral("-"),
-        { QStringLiteral("URL:one"), QStringLiteral("URL:two") }, tempDir.path());
+        { QStringLiteral("URL:one"), QStringLiteral("URL:two") }, older.tempDir.path());
     QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
@@ -2108,21 +2123,11 @@ void SingleApplicationTest::olderPrimaryEndingTakesNothing()
     // out: its event loop has ended, so it neither acts on a message nor
     // lets go of its connection; it stops listening, and its connections go
     // as it ends. Its sender is not told that the message went.
-    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/olderending-XXXXXX"));
-    QVERIFY(tempDir.isValid());
+    OlderPrimary older;
+    const QString error = older.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const QString name = app()->blockServerName();
-    QVERIFY(QDir().mkpath(instanceDir(tempDir.path())));
-    QSharedMemory block;
-    setBlockKey(block, name, tempDir.path());
-    const bool created = block.create(int(sizeof(SingleApplicationPrivate::InstanceBlock)));
-    QVERIFY2(created, qPrintable(block.errorString()));
-    block.lock();
-    memset(block.data(), 0, size_t(block.size()));
-    static_cast<uchar *>(block.data())[0] = 1; // a primary runs
-    block.unlock();
-
-    QLocalServer server;
-    QVERIFY(server.listen(serverPath(tempDir.path())));
+    QLocalServer &server = older.server;
     // The connections of the older kind, held past the test's own event
     // loop as the primary's process holds them.
     std::vector<int> held;
@@ -2150,7 +2155,7 @@ void SingleApplicationTest::olderPrimaryEndingTakesNothing()
     });
 
     auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
-        { QStringLiteral("URL:one") }, tempDir.path());
+        { QStringLiteral("URL:one") }, older.tempDir.path());
     QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
     // The sender has written it all and ended what it writes.
     QVERIFY(waitFor([&held, &read] {
