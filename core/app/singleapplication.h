@@ -44,7 +44,8 @@ public:
 
     // Sends one message to the primary and waits until the primary has
     // handed it to its receiver. True only then: false means the message may
-    // not have arrived, or that the receiver refused it (messageRefused()).
+    // not have arrived, or that the receiver refused it (messageRefused()),
+    // or that the primary surely did not act on it (messageNotTaken()).
     // Messages sent in a row arrive in that order. A primary of a version
     // that answers no message gets each message on a connection of its own,
     // and true means written.
