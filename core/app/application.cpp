@@ -3,6 +3,7 @@
 #include "adblock/manager.h"
 #include "app/commandlineoption.h"
 #include "app/datapaths.h"
+#include "app/keptrequests.h"
 #include "app/profilemanager.h"
 #include "app/profilesfile.h"
 #include "app/restoredata.h"
@@ -84,6 +85,17 @@ namespace {
 // answers once the request's tab or window exists, which a burst of starts
 // on a busy machine can hold up for a while.
 constexpr int HandOverTimeout = 30000;
+// How long a request the running browser took stays kept after it was
+// opened (see KeptRequests). A termination request sent to the browser goes
+// to whichever of its threads takes it first, and may reach the event loop a
+// moment after a request that came with it was opened and answered: a quit
+// on such a request within this time leaves the request to the next start.
+// A quit of the person's comes in order, after what was opened.
+constexpr int TakenKeptFor = 3000;
+// How often a start whose requests were not taken waits for the instance on
+// its way out to end, and for the start that came first to serve instead:
+// a few, never an endless round of instances that each quit.
+constexpr int MaxSuccessions = 3;
 
 // Runs in the main world of every page and frame before any page script: it
 // opens the web channel and publishes the browser's page object as
@@ -178,9 +190,9 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
     m_normalFont = QApplication::font();
 
     // Command line.
-    QUrl startUrl;
     QString profileName;
-    QStringList messages;
+    // What the start opens, or hands to the running instance.
+    QVector<CommandLineOption::ActionPair> requests;
     bool noRemote = false;
     if (arguments.size() >= 2) {
         // Read from the bytes as the launcher read them, not from the
@@ -189,26 +201,14 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
         for (const CommandLineOption::ActionPair &pair : options.actions()) {
             switch (pair.action) {
             case OpenUrl:
-                startUrl = QUrl::fromUserInput(pair.text);
-                messages.append(QStringLiteral("URL:") + pair.text);
-                break;
             case OpenUrlInCurrentTab:
-                startUrl = QUrl::fromUserInput(pair.text);
-                messages.append(QStringLiteral("ACTION:OpenUrlInCurrentTab") + pair.text);
-                break;
             case OpenUrlInNewWindow:
-                startUrl = QUrl::fromUserInput(pair.text);
-                messages.append(QStringLiteral("ACTION:OpenUrlInNewWindow") + pair.text);
+            case NewTab:
+            case NewWindowAction:
+                requests.append(pair);
                 break;
             case StartWithProfile:
                 profileName = pair.text;
-                break;
-            case NewTab:
-                messages.append(QStringLiteral("ACTION:NewTab"));
-                m_postLaunchActions.append(AddNewTab);
-                break;
-            case NewWindowAction:
-                messages.append(QStringLiteral("ACTION:NewWindow"));
                 break;
             case StartPrivateBrowsing:
                 m_privateBrowsing = true;
@@ -227,35 +227,11 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
         }
     }
 
-    if (messages.isEmpty())
-        messages.append(QStringLiteral(" "));
-
-    // Hand the requests to the running instance and end.
-    if (isSecondary() && !noRemote && !m_privateBrowsing) {
-        qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
-        m_isClosing = true;
-        // A request counts as handed over once the running instance says it
-        // has acted on it; the wait is bounded so that a start never hangs on
-        // an instance that is gone or stuck.
-        for (const QString &message : qAsConst(messages)) {
-            if (sendMessage(message.toUtf8(), HandOverTimeout))
-                continue;
-            if (messageRefused()) {
-                // Answered: the instance is there and takes the requests
-                // after this one.
-                qCCritical(lcApp).noquote() << "The running instance refused the request:" << message;
-                m_exitCode = 1;
-            } else {
-                qCCritical(lcApp).noquote()
-                    << "The running instance could not be reached or did not take the request"
-                       " in time; this request and any after it may not have been opened:"
-                    << message;
-                m_exitCode = 1;
-                return;
-            }
-        }
+    // Hand the requests to the running instance and end, unless it ends
+    // without taking them: this start then opens them itself.
+    if (isSecondary() && !noRemote && !m_privateBrowsing && handOver(requests))
         return;
-    }
+    const QUrl startUrl = takeRequests(requests);
 
     connect(this, &SingleApplication::terminationRequested, this, &Application::terminate);
 
@@ -290,7 +266,17 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
     // From here on the start goes through to its windows, whatever it asks
     // the person on the way (the profile's version, the question after a
     // crash): requests that later starts hand over are answered as they come
-    // and held until the windows exist (see postLaunch()).
+    // and held until the windows exist (see postLaunch()), kept in the
+    // profile meanwhile, with those an earlier start left there.
+    if (!m_privateBrowsing) {
+        m_keptRequests = std::make_unique<KeptRequests>(DataPaths::path(DataPaths::Profiles)
+            + QLatin1Char('/') + profile + QLatin1Char('/') + KeptRequests::FileName);
+        m_keptRequests->load();
+        m_keptNotOpened = m_keptRequests->requests();
+        m_earlierCount = m_keptNotOpened.size();
+        m_openedKeptTimer.setSingleShot(true);
+        connect(&m_openedKeptTimer, &QTimer::timeout, this, [this] { releaseOpenedRequests(); });
+    }
     holdMessages();
     connect(this, &SingleApplication::receivedMessage, this, &Application::messageReceived);
     ProfileManager profileManager;
@@ -371,9 +357,7 @@ Application::Application(int &argc, char **argv, const QStringList &arguments)
 
     // A quit asked for during the start-up (a signal while the question
     // waited) ends the run before its event loop: what was handed over
-    // meanwhile goes into the session written as the run ends.
-    if (m_isClosing)
-        releaseMessages();
+    // meanwhile stays kept for the next start, which opens it.
     QTimer::singleShot(0, this, &Application::postLaunch);
 }
 
@@ -1034,6 +1018,107 @@ void Application::onFocusChanged()
     emit activeWindowChanged(window);
 }
 
+bool Application::handOver(QVector<CommandLineOption::ActionPair> &requests)
+{
+    QStringList messages;
+    for (const CommandLineOption::ActionPair &request : qAsConst(requests))
+        messages.append(instanceMessage(request));
+    if (messages.isEmpty())
+        messages.append(QStringLiteral(" "));
+    qCInfo(lcApp) << "Another instance is running: handing it" << messages.size() << "request(s)";
+    m_isClosing = true;
+    // A request counts as handed over once the running instance says it
+    // has acted on it; the wait is bounded so that a start never hangs on
+    // an instance that is gone or stuck. An instance on its way out takes
+    // nothing: once it has ended, this start serves in its place and opens
+    // what was not taken, or hands it to the start that came first.
+    int next = 0;
+    int successions = 0;
+    while (next < messages.size()) {
+        const QString &message = messages.at(next);
+        if (sendMessage(message.toUtf8(), HandOverTimeout)) {
+            ++next;
+            continue;
+        }
+        if (messageRefused()) {
+            // Answered: the instance is there and takes the requests
+            // after this one.
+            qCCritical(lcApp).noquote() << "The running instance refused the request:" << message;
+            m_exitCode = 1;
+            ++next;
+            continue;
+        }
+        const TakeOver succession = messageNotTaken() && successions < MaxSuccessions
+            ? takeOver(HandOverTimeout)
+            : PrimaryStays;
+        ++successions;
+        if (succession == AnotherServes)
+            continue;
+        if (succession == TookOver) {
+            qCInfo(lcApp) << "The running instance ended without taking" << messages.size() - next
+                          << "request(s); this start opens them itself";
+            // What the instance took before stays with it.
+            requests.remove(0, qMin(next, requests.size()));
+            m_isClosing = false;
+            m_exitCode = 0;
+            return false;
+        }
+        if (messageNotTaken()) {
+            const QString text = QStringLiteral(
+                "The running instance is quitting and did not take this request, but this start "
+                "could not open it in its place within %1 seconds; this request and any after "
+                "it were not opened. Start again once the running instance has ended: %2");
+            qCCritical(lcApp).noquote() << text.arg(HandOverTimeout / 1000).arg(message);
+        } else {
+            qCCritical(lcApp).noquote()
+                << "The running instance could not be reached or did not take the request"
+                   " in time; this request and any after it may not have been opened:"
+                << message;
+        }
+        m_exitCode = 1;
+        return true;
+    }
+    return true;
+}
+
+QUrl Application::takeRequests(const QVector<CommandLineOption::ActionPair> &requests)
+{
+    QUrl startUrl;
+    for (const CommandLineOption::ActionPair &request : requests) {
+        switch (request.action) {
+        case OpenUrl:
+        case OpenUrlInCurrentTab:
+        case OpenUrlInNewWindow:
+            startUrl = QUrl::fromUserInput(request.text);
+            break;
+        case NewTab:
+            m_postLaunchActions.append(AddNewTab);
+            break;
+        default:
+            break;
+        }
+    }
+    return startUrl;
+}
+
+QString Application::instanceMessage(const CommandLineOption::ActionPair &request)
+{
+    switch (request.action) {
+    case OpenUrl:
+        return QStringLiteral("URL:") + request.text;
+    case OpenUrlInCurrentTab:
+        return QStringLiteral("ACTION:OpenUrlInCurrentTab") + request.text;
+    case OpenUrlInNewWindow:
+        return QStringLiteral("ACTION:OpenUrlInNewWindow") + request.text;
+    case NewTab:
+        return QStringLiteral("ACTION:NewTab");
+    case NewWindowAction:
+        return QStringLiteral("ACTION:NewWindow");
+    default:
+        return QString();
+    }
+}
+
 void Application::postLaunch()
 {
     if (m_postLaunchActions.contains(AddNewTab)) {
@@ -1041,6 +1126,9 @@ void Application::postLaunch()
             window->tabWidget()->addView(LoadRequest(QUrl()), SelectTab | AppendAtEnd | EmptyTab);
     }
 
+    // What an earlier start took and could not open, then what came while
+    // this one started.
+    openEarlierRequests();
     releaseMessages();
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::saveSettings);
 
@@ -1102,14 +1190,92 @@ bool Application::acceptsMessage(const QByteArray &messageBytes) const
     return !isScriptFromOtherProcess(handedOverAddress(requestText(messageBytes)));
 }
 
+bool Application::keepHeldMessage(const QByteArray &messageBytes)
+{
+    if (!m_keptRequests)
+        return true;
+    if (!m_keptRequests->add(messageBytes))
+        return false;
+    m_keptNotOpened.append(messageBytes);
+    return true;
+}
+
 void Application::messageReceived(quint32 instanceId, const QByteArray &messageBytes)
 {
     Q_UNUSED(instanceId)
+    // Kept already: answered while the start ran, or left by an earlier one.
+    const bool kept = m_keptNotOpened.removeOne(messageBytes);
+    if (m_isClosing) {
+        // On the way out only such requests still come here, and those of
+        // senders of the older kind, which hear nothing: kept for the next
+        // start, which opens them.
+        if (kept)
+            m_keptNotOpened.append(messageBytes);
+        else if (m_keptRequests)
+            m_keptRequests->add(messageBytes);
+        return;
+    }
     // The instance server refuses these before they come here; a request
     // that reached this slot another way is judged the same.
-    if (!acceptsMessage(messageBytes))
+    if (!acceptsMessage(messageBytes)) {
+        if (kept)
+            m_keptRequests->remove({ messageBytes });
         return;
+    }
+    // Kept before its sender hears that it was taken, and a while after it
+    // was opened (see TakenKeptFor); should it not be written, it is opened
+    // all the same.
+    if (m_keptRequests && (kept || m_keptRequests->add(messageBytes))) {
+        m_openedKept.append({ QDeadlineTimer(TakenKeptFor), messageBytes });
+        if (!m_openedKeptTimer.isActive())
+            m_openedKeptTimer.start(TakenKeptFor);
+    }
     openHandedOver(requestText(messageBytes));
+}
+
+void Application::openEarlierRequests()
+{
+    const QByteArrayList earlier = m_keptNotOpened.mid(0, m_earlierCount);
+    m_earlierCount = 0;
+    for (const QByteArray &request : earlier) {
+        // Opened by the browser that took it, and brought back with its
+        // session: not opened twice.
+        const QUrl address = handedOverAddress(requestText(request));
+        if (!address.isEmpty() && showsAddress(address)) {
+            m_keptNotOpened.removeOne(request);
+            m_keptRequests->remove({ request });
+            continue;
+        }
+        messageReceived(0, request);
+    }
+}
+
+bool Application::showsAddress(const QUrl &url) const
+{
+    const auto plain = [](const QUrl &address) {
+        return address.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    };
+    for (BrowserWindow *window : m_windows) {
+        const BrowserWindow::SavedWindow record(window);
+        for (const auto &space : record.tabsSpaces) {
+            for (const auto &tab : space.tabs) {
+                if (plain(tab.url) == plain(url))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Application::releaseOpenedRequests(bool all)
+{
+    QByteArrayList released;
+    while (!m_openedKept.isEmpty() && (all || m_openedKept.first().first.hasExpired()))
+        released.append(m_openedKept.takeFirst().second);
+    if (m_keptRequests)
+        m_keptRequests->remove(released);
+    if (!m_openedKept.isEmpty())
+        m_openedKeptTimer.start(int(qMax<qint64>(1, m_openedKept.first().first.remainingTime())));
 }
 
 void Application::openHandedOver(const QString &text)
@@ -1219,6 +1385,13 @@ void Application::quitApplication()
     // termination signal): the plugins hear of the quit on the first one.
     const bool first = !m_isClosing;
     m_isClosing = true;
+    // From here on a request another start hands over is not taken: it
+    // would be opened into the windows that are about to close, and kept
+    // at most in a session the next start may not open.
+    stopTakingMessages();
+    // The person quits after what was opened.
+    if (!m_quitBySignal)
+        releaseOpenedRequests(true);
     if (first && m_plugins)
         m_plugins->shutdown();
     QCoreApplication::exit(m_exitCode);
@@ -1228,6 +1401,7 @@ void Application::terminate(int signalNumber)
 {
     qCWarning(lcApp) << "Ending on signal" << signalNumber;
     m_exitCode = 128 + signalNumber;
+    m_quitBySignal = true;
     quitApplication();
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "app/commandlineoption.h"
 #include "app/singleapplication.h"
 #include "kelvracore_export.h"
 
+#include <QByteArrayList>
+#include <QDeadlineTimer>
 #include <QFlags>
 #include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -27,6 +32,7 @@ namespace Kv {
 
 class AutoFill;
 class BrowserWindow;
+class KeptRequests;
 class Bookmarks;
 class CookieJar;
 class DownloadManager;
@@ -235,6 +241,8 @@ public Q_SLOTS:
 protected:
     // A request that would run script in a page is refused.
     bool acceptsMessage(const QByteArray &messageBytes) const override;
+    // In the profile (KeptRequests).
+    bool keepHeldMessage(const QByteArray &messageBytes) override;
 
 private Q_SLOTS:
     void postLaunch();
@@ -244,6 +252,8 @@ private Q_SLOTS:
     void onFocusChanged();
     void downloadRequested(QWebEngineDownloadItem *download);
     void terminate(int signalNumber);
+    // Lets go of the opened requests whose time is up, or of all.
+    void releaseOpenedRequests(bool all = false);
 
 private:
     // The start-up, with the browser's arguments as read from the process's
@@ -263,6 +273,21 @@ private:
     void restoreStartSession(BrowserWindow *firstWindow);
     // Acts on a request another start handed over.
     void openHandedOver(const QString &text);
+    // Hands the command line's requests to the running instance. False when
+    // that instance ended without taking them and this process serves in
+    // its place: `requests` then holds those it did not take, which this
+    // start opens itself.
+    bool handOver(QVector<CommandLineOption::ActionPair> &requests);
+    // What a start of its own does with the requests: the address its first
+    // window opens, and the new tab it adds.
+    QUrl takeRequests(const QVector<CommandLineOption::ActionPair> &requests);
+    // The instance message that hands the request over.
+    static QString instanceMessage(const CommandLineOption::ActionPair &request);
+    // Opens the requests an earlier start kept (KeptRequests), unless its
+    // session, restored, shows them already.
+    void openEarlierRequests();
+    // Whether a tab of the windows is at this address.
+    bool showsAddress(const QUrl &url) const;
     void guardUnrestoredSession();
     bool keepUnrestoredSession(const RestoreData &replacement);
     void offerKeptSessions();
@@ -316,6 +341,19 @@ private:
     QFont m_normalFont;
 
     std::unique_ptr<QLockFile> m_profileLock;
+    // Requests told taken, until surely opened; none in private browsing,
+    // which serves nobody.
+    std::unique_ptr<KeptRequests> m_keptRequests;
+    // Those kept and not opened yet: first the ones an earlier start left
+    // (m_earlierCount of them), opened once the windows are there, then
+    // those answered while this start ran.
+    QByteArrayList m_keptNotOpened;
+    int m_earlierCount = 0;
+    // Those opened, each kept until its time is up.
+    QList<QPair<QDeadlineTimer, QByteArray>> m_openedKept;
+    QTimer m_openedKeptTimer;
+    // The quit was asked for by a termination signal.
+    bool m_quitBySignal = false;
     // Where the engine's default profile keeps its files in a private
     // process: never the user's profile folder.
     std::unique_ptr<QTemporaryDir> m_privateStorage;

@@ -1,5 +1,7 @@
 #include "app/saveleftovers.h"
 
+#include "app/keptrequests.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -52,7 +54,8 @@ int SaveLeftovers::removeFromProfile(const QString &profileDir)
     return remove(profileDir,
                { QStringLiteral("session.dat"), QStringLiteral("home-session.dat"),
                    QStringLiteral("bookmarks.json"), QStringLiteral("settings.ini"),
-                   QStringLiteral("version"), QStringLiteral("fbutton.dat") })
+                   QStringLiteral("version"), QStringLiteral("fbutton.dat"),
+                   KeptRequests::FileName })
         + remove(profile.filePath(QStringLiteral("sessions")), { QStringLiteral("*.dat") })
         + remove(profile.filePath(QStringLiteral("adblock")), { QStringLiteral("*.txt") })
         + remove(profile.filePath(QStringLiteral("maquette-grid")), { QStringLiteral("*.dat") });

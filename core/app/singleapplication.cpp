@@ -27,11 +27,13 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -57,6 +59,9 @@ constexpr char AcknowledgedType = 'M';
 constexpr char Acknowledgement = '\x06';
 // The answer when the receiver would not act on the message.
 constexpr char Refusal = '\x15';
+// The answer of a primary on its way out: nothing was done with the
+// message, and its sender acts on it itself.
+constexpr char NotTaken = '\x18';
 // Far above any address or request a start hands over; a longer length is
 // taken for damage.
 constexpr quint32 MaxMessageSize = 16 * 1024 * 1024;
@@ -139,6 +144,18 @@ bool peerIsSameUser(QLocalSocket *socket)
         != 0)
         return false;
     return credentials.uid == ::geteuid();
+}
+
+// The process at the other end of a connection; 0 when not known (one of
+// another process namespace, say).
+qint64 peerProcess(QLocalSocket *socket)
+{
+    ucred credentials = {};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size)
+        != 0)
+        return 0;
+    return qint64(credentials.pid);
 }
 
 #ifdef KELVRA_INSTANCE_TEST_HOOKS
@@ -494,6 +511,7 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         delete m_socket;
         m_socket = nullptr;
     }
+    forgetPrimaryProcess();
     if (m_memory) {
         // A start at this moment must either find the primary still
         // listening or find it gone. Leaving the constructor early, this
@@ -1299,6 +1317,12 @@ bool SingleApplicationPrivate::connectToPrimary(int timeout, char type)
         m_socket->abort();
         return false;
     }
+    // Whether it has ended is what tells, should it not take a message,
+    // when this process may act on it.
+    forgetPrimaryProcess();
+    m_primaryPid = peerProcess(m_socket);
+    if (m_primaryPid > 0)
+        m_primaryProcess = int(::syscall(SYS_pidfd_open, pid_t(m_primaryPid), 0));
 
     m_socketType = type;
     m_socket->write(connectionHeader(m_blockServerName, type, m_instanceNumber));
@@ -1382,6 +1406,7 @@ void SingleApplicationPrivate::disconnectFromPrimary(int timeout)
 bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeout)
 {
     m_lastRefused = false;
+    m_lastNotTaken = false;
     if (m_olderPrimary)
         return sendOlderMessage(message, timeout);
     const QDeadlineTimer deadline(timeout);
@@ -1390,8 +1415,10 @@ bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeou
     if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState
         || m_socketType != AcknowledgedType) {
         disconnectFromPrimary(timeout);
-        if (!connectToPrimary(int(qMax<qint64>(1, deadline.remainingTime())), AcknowledgedType))
+        if (!connectToPrimary(int(qMax<qint64>(1, deadline.remainingTime())), AcknowledgedType)) {
+            m_lastNotTaken = primaryOutOfReach();
             return false;
+        }
         m_socketAnswers = 0;
     }
 
@@ -1399,6 +1426,8 @@ bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeou
     m_socket->flush();
     while (m_socket->bytesToWrite() > 0
         && m_socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) { }
+    qCDebug(lcSingleApp) << "Handed a message of" << message.size()
+                         << "bytes to the running instance; waiting for its answer";
     // The answer comes once the primary's receiver has taken the message,
     // which may take a busy primary a while.
     while (m_socket->bytesAvailable() < 1 && m_socket->state() == QLocalSocket::ConnectedState
@@ -1415,11 +1444,29 @@ bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeou
             m_lastRefused = true;
             return false;
         }
+        if (answer == NotTaken) {
+            qCInfo(lcSingleApp) << "The running instance is on its way out and did not take"
+                                   " the message";
+            m_lastNotTaken = true;
+            m_socket->abort();
+            return false;
+        }
+    }
+    const bool hungUp = m_socket->bytesAvailable() == 0
+        && m_socket->state() != QLocalSocket::ConnectedState && !deadline.hasExpired();
+    // A primary on its way out, or that ended, stopped listening before it
+    // let go of the connection; it did not act on the message.
+    if (hungUp && primaryOutOfReach()) {
+        qCInfo(lcSingleApp) << "The running instance let go of the connection without taking"
+                               " the message, and listens no more";
+        m_lastNotTaken = true;
+        m_socket->abort();
+        return false;
     }
     // A primary of a version before this kind of connection hangs up on its
-    // header at once, and takes each message on a connection of its own.
-    if (m_socketAnswers == 0 && m_socket->bytesAvailable() == 0
-        && m_socket->state() != QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+    // header at once, goes on listening, and takes each message on a
+    // connection of its own.
+    if (hungUp && m_socketAnswers == 0) {
         qCInfo(lcSingleApp) << "The running instance hung up unanswered; handing the message"
                                " over the way earlier versions take it";
         m_olderPrimary = true;
@@ -1437,18 +1484,107 @@ bool SingleApplicationPrivate::sendMessage(const QByteArray &message, int timeou
 bool SingleApplicationPrivate::sendOlderMessage(const QByteArray &message, int timeout)
 {
     const QDeadlineTimer deadline(timeout);
+    const auto remaining = [&deadline] { return int(qMax<qint64>(1, deadline.remainingTime())); };
     disconnectFromPrimary(timeout);
-    if (!connectToPrimary(int(qMax<qint64>(1, deadline.remainingTime())), 'R'))
+    if (!connectToPrimary(remaining(), 'R')) {
+        m_lastNotTaken = primaryOutOfReach();
         return false;
+    }
     m_socket->write(message);
     m_socket->flush();
-    while (m_socket->bytesToWrite() > 0
-        && m_socket->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) { }
-    const bool written = m_socket->bytesToWrite() == 0;
-    disconnectFromPrimary(int(qMax<qint64>(1, deadline.remainingTime())));
-    if (!written)
+    while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(remaining())) { }
+    if (m_socket->bytesToWrite() > 0) {
         qCWarning(lcSingleApp) << "Cannot write the message to the running instance";
-    return written;
+        m_socket->abort();
+        return false;
+    }
+    // Such a primary answers nothing. The end of what this side writes ends
+    // the message; a primary that serves then reads the connection to its
+    // end and lets go of it, acting on the message as it does. One on its
+    // way out lets go of it only as it ends, once it has stopped listening.
+    if (::shutdown(int(m_socket->socketDescriptor()), SHUT_WR) != 0) {
+        qCWarning(lcSingleApp) << "Cannot end the message to the running instance:"
+                               << qt_error_string(errno);
+        m_socket->abort();
+        return false;
+    }
+    while (m_socket->state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        m_socket->waitForDisconnected(remaining());
+    if (m_socket->state() == QLocalSocket::ConnectedState) {
+        qCWarning(lcSingleApp) << "The running instance did not take the message in time";
+        m_socket->abort();
+        return false;
+    }
+    m_socket->abort();
+    if (primaryOutOfReach()) {
+        qCInfo(lcSingleApp) << "The running instance let go of the message unread as it ended";
+        m_lastNotTaken = true;
+        return false;
+    }
+    return true;
+}
+
+bool SingleApplicationPrivate::primaryOutOfReach() const
+{
+    return !serverAnswers(m_blockServerName);
+}
+
+bool SingleApplicationPrivate::formerPrimaryEnded() const
+{
+    if (m_primaryProcess >= 0) {
+        pollfd ended = { m_primaryProcess, POLLIN, 0 };
+        return ::poll(&ended, 1, 0) > 0;
+    }
+    if (m_primaryPid > 0)
+        return ::kill(pid_t(m_primaryPid), 0) != 0 && errno == ESRCH;
+    // Not known: a server that answers is one to hand the message to.
+    return ownServerAnswers(m_blockServerName);
+}
+
+void SingleApplicationPrivate::forgetPrimaryProcess()
+{
+    if (m_primaryProcess >= 0)
+        ::close(m_primaryProcess);
+    m_primaryProcess = -1;
+    m_primaryPid = 0;
+}
+
+SingleApplication::TakeOver SingleApplicationPrivate::takeOver(int timeout)
+{
+    if (m_socket)
+        m_socket->abort();
+    m_olderPrimary = false;
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        // Briefly each time: the primary on its way out takes the same lock
+        // to let go of the block.
+        if (!lockStarts(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return SingleApplication::PrimaryStays;
+        InstanceBlock *instances = block();
+        if (instances->primaryRunning != 0 && primaryGone()) {
+            qCWarning(lcSingleApp)
+                << "The primary instance ended without releasing the instance block";
+            instances->primaryRunning = 0;
+            instances->primaryLocked = 0;
+        }
+        if (instances->primaryRunning == 0 && !servedElsewhere()) {
+            startPrimary(false);
+            unlockStarts();
+            forgetPrimaryProcess();
+            qCInfo(lcSingleApp) << "Serving in the place of the primary instance that ended";
+            return SingleApplication::TookOver;
+        }
+        unlockStarts();
+        // Someone serves: the primary on its way out, or a start that took
+        // its place once it had ended.
+        if (formerPrimaryEnded()) {
+            forgetPrimaryProcess();
+            return SingleApplication::AnotherServes;
+        }
+        if (deadline.hasExpired())
+            return SingleApplication::PrimaryStays;
+        QThread::msleep(20);
+    }
 }
 
 void SingleApplicationPrivate::installSignalHandlers()
@@ -1519,6 +1655,12 @@ void SingleApplicationPrivate::crashed(int signalNumber)
     ::_exit(128 + signalNumber);
 }
 
+void SingleApplicationPrivate::takeTerminationRequests()
+{
+    if (m_signalNotifier)
+        readSignalPipe();
+}
+
 void SingleApplicationPrivate::readSignalPipe()
 {
     char buffer[16];
@@ -1526,6 +1668,9 @@ void SingleApplicationPrivate::readSignalPipe()
     while ((count = ::read(s_signalPipe[0], buffer, sizeof(buffer))) > 0) {
         for (ssize_t i = 0; i < count; ++i) {
             const int signalNumber = quint8(buffer[i]);
+            // On the way out: nothing more is taken that its sender can
+            // still be told about.
+            stopTakingMessages();
             static const QMetaMethod requested
                 = QMetaMethod::fromSignal(&SingleApplication::terminationRequested);
             if (m_q->isSignalConnected(requested)) {
@@ -1662,6 +1807,12 @@ bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
         if (index < 0)
             return false;
     }
+    // A quit asked for before the messages came is seen before they are
+    // answered (see deliverOne()).
+    takeTerminationRequests();
+    index = connectionIndex(socket);
+    if (index < 0)
+        return false;
 
     Connection &connection = m_connections[index];
     if (connection.type != AcknowledgedType) {
@@ -1686,17 +1837,23 @@ bool SingleApplicationPrivate::takeBytes(QLocalSocket *socket)
         connection.messageCount += messages.size();
         const quint32 instanceId = connection.instanceId;
         for (const QByteArray &message : qAsConst(messages)) {
-            if (!m_holding) {
+            // Answers go in the order the messages came: behind one that
+            // waits for its answer, the next waits too.
+            if (!m_holding || m_leaving || hasWaitingMessage(socket)) {
                 m_waiting.append({ socket, instanceId, message });
                 continue;
             }
-            // Answered now: the sender may end while the start still waits
-            // for the person. Held without its socket, it is no longer
-            // answered, nor dropped when the sender hangs up.
-            const bool accepted = m_q->acceptsMessage(message);
-            if (accepted)
+            // Answered now, once kept: the sender may end while the start
+            // still waits for the person. Held without its socket, it is no
+            // longer answered, nor dropped when the sender hangs up.
+            if (!m_q->acceptsMessage(message)) {
+                socket->putChar(Refusal);
+            } else if (m_q->keepHeldMessage(message)) {
                 m_waiting.append({ nullptr, instanceId, message, true });
-            socket->putChar(accepted ? Acknowledgement : Refusal);
+                socket->putChar(Acknowledgement);
+            } else {
+                m_waiting.append({ socket, instanceId, message });
+            }
         }
         socket->flush();
         deliverLater();
@@ -1798,9 +1955,26 @@ void SingleApplicationPrivate::deliverLater()
 bool SingleApplicationPrivate::deliverOne()
 {
     // A receiver that spins an event loop must not see a later message
-    // before it has finished with the earlier one; nor may a message go
-    // before anyone listens, or its sender would hear that it arrived.
-    if (m_delivering || m_holding || m_waiting.isEmpty() || !hasReceiver())
+    // before it has finished with the earlier one.
+    if (m_delivering || m_waiting.isEmpty())
+        return false;
+    // A quit the process was asked for before the message is taken goes
+    // first, although the event loop has not yet turned to its request.
+    takeTerminationRequests();
+    if (m_waiting.isEmpty())
+        return false;
+    // On the way out nothing is taken that its sender can still be told
+    // about: taken now, it would live on in the session at best, which the
+    // next start may not open. Its sender hears so at once, and opens it
+    // itself. A message answered already while the start ran is acted on
+    // all the same, as is one of the older types, whose sender cannot hear.
+    if (m_leaving && !m_waiting.first().judged && m_waiting.first().socket) {
+        answer(m_waiting.takeFirst(), NotTaken);
+        return true;
+    }
+    // Nor may a message go before anyone listens, or its sender would hear
+    // that it arrived.
+    if (m_holding || !hasReceiver())
         return false;
     const Message message = m_waiting.takeFirst();
     bool refused = !message.judged && !m_q->acceptsMessage(message.bytes);
@@ -1815,14 +1989,33 @@ bool SingleApplicationPrivate::deliverOne()
         m_refuse = false;
     }
     // Acted on, or refused: the sender may end now.
-    if (message.socket && message.socket->state() == QLocalSocket::ConnectedState) {
-        message.socket->putChar(refused ? Refusal : Acknowledgement);
-        message.socket->flush();
-        const int index = connectionIndex(message.socket);
-        if (index >= 0)
-            m_connections[index].lastActive = m_clock.elapsed();
-    }
+    answer(message, refused ? Refusal : Acknowledgement);
     return true;
+}
+
+void SingleApplicationPrivate::answer(const Message &message, char answer)
+{
+    if (!message.socket || message.socket->state() != QLocalSocket::ConnectedState)
+        return;
+    message.socket->putChar(answer);
+    message.socket->flush();
+    const int index = connectionIndex(message.socket);
+    if (index >= 0)
+        m_connections[index].lastActive = m_clock.elapsed();
+}
+
+void SingleApplicationPrivate::stopTakingMessages()
+{
+    if (m_leaving || !m_server)
+        return;
+    m_leaving = true;
+    // Those waiting hear it now, whether or not the event loop turns again.
+    for (int i = 0; i < m_waiting.size();) {
+        if (!m_waiting.at(i).judged && m_waiting.at(i).socket)
+            answer(m_waiting.takeAt(i), NotTaken);
+        else
+            ++i;
+    }
 }
 
 void SingleApplicationPrivate::deliverWaiting()
@@ -1843,12 +2036,13 @@ void SingleApplicationPrivate::finishHandOvers()
 {
     if (!m_server)
         return;
+    stopTakingMessages();
     // A quit during the start: what was answered is acted on all the same.
     m_holding = false;
     // Senders that connected before the quit have written their messages,
     // or are about to: what the system holds is read, and what is being
-    // written gets a short while, so that a message whose sender heard
-    // nothing back is never in the session and every other one is.
+    // written gets a short while, so that each sender hears that its
+    // message was not taken rather than find the connection gone.
     // A program that connects again and again must not hold up the quit:
     // the grace bounds the whole wait.
     const QDeadlineTimer grace(QuitGrace);
@@ -2117,6 +2311,7 @@ quint32 SingleApplication::instanceId() const
 bool SingleApplication::sendMessage(const QByteArray &message, int timeout)
 {
     d_ptr->m_lastRefused = false;
+    d_ptr->m_lastNotTaken = false;
     if (isPrimary())
         return false;
     return d_ptr->sendMessage(message, timeout);
@@ -2125,6 +2320,24 @@ bool SingleApplication::sendMessage(const QByteArray &message, int timeout)
 bool SingleApplication::messageRefused() const
 {
     return d_ptr->m_lastRefused;
+}
+
+bool SingleApplication::messageNotTaken() const
+{
+    return d_ptr->m_lastNotTaken;
+}
+
+SingleApplication::TakeOver SingleApplication::takeOver(int timeout)
+{
+    if (isPrimary())
+        return TookOver;
+    return d_ptr->takeOver(timeout);
+}
+
+void SingleApplication::stopTakingMessages()
+{
+    if (d_ptr)
+        d_ptr->stopTakingMessages();
 }
 
 void SingleApplication::refuseMessage()
@@ -2146,6 +2359,11 @@ void SingleApplication::releaseMessages()
 }
 
 bool SingleApplication::acceptsMessage(const QByteArray &) const
+{
+    return true;
+}
+
+bool SingleApplication::keepHeldMessage(const QByteArray &)
 {
     return true;
 }

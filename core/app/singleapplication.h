@@ -44,7 +44,8 @@ public:
 
     // Sends one message to the primary and waits until the primary has
     // handed it to its receiver. True only then: false means the message may
-    // not have arrived, or that the receiver refused it (messageRefused()).
+    // not have arrived, or that the receiver refused it (messageRefused()),
+    // or that the primary surely did not act on it (messageNotTaken()).
     // Messages sent in a row arrive in that order. A primary of a version
     // that answers no message gets each message on a connection of its own,
     // and true means written.
@@ -52,16 +53,41 @@ public:
     // Whether the last sendMessage() failed because the receiver refused
     // the message.
     bool messageRefused() const;
+    // Whether the last sendMessage() failed with the message surely not
+    // acted on, by a primary that said so on its way out, or that let go
+    // of the connection, or could not be reached, while no server of this
+    // user listened any more: the message is this process's own to act
+    // on once that primary is gone (takeOver()).
+    bool messageNotTaken() const;
+
+    enum TakeOver {
+        // This process is the primary now.
+        TookOver,
+        // Another start serves in the place of the former primary: later
+        // messages go to it.
+        AnotherServes,
+        // The primary that did not take the message still runs.
+        PrimaryStays,
+    };
+    // After a message that was not taken: waits at most `timeout` ms for
+    // the primary that did not take it to end, and serves in its place,
+    // unless another start came first.
+    TakeOver takeOver(int timeout);
+    // The receiver is on its way out: from now on a message that has not
+    // been handed to it is answered at once that it was not taken, so that
+    // its sender acts on it itself, and none is acted on unseen as the
+    // process ends. The quit does this anyway.
+    void stopTakingMessages();
     // Called by the receiver of receivedMessage while it handles a message
     // that it does not act on: its sender hears that it was refused.
     void refuseMessage();
 
     // The start goes through to its windows, whatever it still asks the
     // person on the way: from now on each message is answered as soon as it
-    // has arrived whole (refused when acceptsMessage() says no) and held,
-    // so that its sender need not wait for a box to be answered. Until
-    // then a message is answered once the receiver took it, and a start
-    // that ends without windows leaves its senders unanswered.
+    // has arrived whole (refused when acceptsMessage() says no) and is kept
+    // (keepHeldMessage()), so that its sender need not wait for a box to be
+    // answered. Until then a message is answered once the receiver took it,
+    // and a start that ends without windows leaves its senders unanswered.
     void holdMessages();
     // The windows exist: the held messages are handed to the receiver now,
     // in the order they came, and later ones as they come.
@@ -112,6 +138,12 @@ protected:
     // Whether the receiver will act on the message; a message held while the
     // start runs is answered on this alone.
     virtual bool acceptsMessage(const QByteArray &message) const;
+    // Keeps a message held while the start runs where it outlasts this
+    // process, before its sender is told that it was taken: a start that
+    // ends before its windows leaves it to the next one. False when it
+    // cannot be kept: it then waits for the windows, its sender with it.
+    // This base keeps nothing beyond the process.
+    virtual bool keepHeldMessage(const QByteArray &message);
 
 private:
     SingleApplicationPrivate *d_ptr;

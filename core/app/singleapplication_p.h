@@ -84,18 +84,22 @@ private:
 // connection of type 'M' carries messages each with its length in front
 // (unsigned 32-bit, host byte order); the primary answers each one with one
 // byte once its receiver has taken it: an acknowledgement, or a refusal when
-// the receiver would not act on it. The sender counts a message as delivered
-// only on the acknowledgement. On connections of the older types the close of
-// the connection ends the one message; a primary of a version before 'M'
-// hangs up on an 'M' header, and a sender then hands its messages over that
-// way. Every connection holds at most MaxMessageSize bytes not yet taken.
+// the receiver would not act on it; or, once the primary is on its way out,
+// at once that it was not taken, and the message is its sender's to act on.
+// The sender counts a message as delivered only on the acknowledgement. On
+// connections of the older types the close of the connection ends the one
+// message; a primary of a version before 'M' hangs up on an 'M' header, and
+// a sender then hands its messages over that way, counting one as taken
+// once the primary has let go of its connection while it still listens.
+// Every connection holds at most MaxMessageSize bytes not yet taken.
 // The primary hands messages on in the order they arrived (for the older
 // types, in the order the connections of each sender were accepted), one per
 // turn of the event loop, and never blocks on a connection. It keeps a
 // bounded number of connections, closing the longest idle ones beyond it and
 // any that stays idle too long, and listens again when the system made its
-// server stop. At quit it takes what senders have already written, for a
-// short while at most, before it stops listening.
+// server stop. At quit it reads what senders have already written, for a
+// short while at most, and tells each that its message was not taken,
+// before it stops listening.
 //
 // The block's data is read and written only under the start lock, an
 // open-file lock on a file beside the server's socket that the system drops
@@ -220,8 +224,19 @@ public:
     bool connectToPrimary(int timeout, char type);
     bool sendMessage(const QByteArray &message, int timeout);
     // A message the way primaries before 'M' take it: a connection of its own
-    // whose close ends the message. There is no answer: true once written.
+    // whose close ends the message. There is no answer: true once the
+    // primary let go of the connection, having read it to its end, while
+    // it still listens.
     bool sendOlderMessage(const QByteArray &message, int timeout);
+    // After a message that went unanswered: whether the primary is surely
+    // out of reach (no server of this user listens), so that the message
+    // was not acted on and is this process's own.
+    bool primaryOutOfReach() const;
+    SingleApplication::TakeOver takeOver(int timeout);
+    // Whether the primary last connected to has ended; without knowing it,
+    // whether a server of this user answers.
+    bool formerPrimaryEnded() const;
+    void forgetPrimaryProcess();
 
     // Sets up the self-pipe for the termination signals (once) and installs
     // every handler (again).
@@ -249,6 +264,11 @@ public:
     int m_socketAnswers = 0; // answers read on m_socket's connection
     bool m_olderPrimary = false; // the primary hung up on an 'M' header
     bool m_lastRefused = false; // the primary refused the last message
+    bool m_lastNotTaken = false; // see SingleApplication::messageNotTaken()
+    // The primary process at the other end of m_socket, once connected: its
+    // id, and a descriptor of it that tells when it has ended (-1 without).
+    qint64 m_primaryPid = 0;
+    int m_primaryProcess = -1;
     bool m_refuse = false; // the receiver refuses the message it is handed
     int m_lockFile = -1; // the start lock's file while it is held
     int m_primaryLock = -1; // the primary lock's file, held by the primary
@@ -263,8 +283,10 @@ public:
     // See SingleApplication::holdMessages() and releaseMessages().
     void holdMessages() { m_holding = true; }
     void releaseMessages();
-    // At quit: takes the connections and messages senders have already
-    // sent, hands them on and stops listening.
+    // See SingleApplication::stopTakingMessages().
+    void stopTakingMessages();
+    // At quit: reads the connections and messages senders have already
+    // sent, tells them that nothing was taken and stops listening.
     void finishHandOvers();
 
 public Q_SLOTS:
@@ -336,7 +358,12 @@ private:
     // Hands on the first waiting message; false when none could go.
     bool deliverOne();
     void deliverWaiting();
+    // Sends the answer to a message that came on an acknowledged connection.
+    void answer(const Message &message, char answer);
     void readSignalPipe();
+    // Acts on the termination requests that have come, before anything
+    // that must come after them.
+    void takeTerminationRequests();
 
     QList<Connection> m_connections; // in the order they were accepted
     QList<Message> m_waiting; // in the order they are handed on
@@ -344,6 +371,9 @@ private:
     bool m_delivering = false;
     // Messages are answered as they come and wait for releaseMessages().
     bool m_holding = false;
+    // On the way out: nothing more is handed to the receiver that its
+    // sender can still be told about.
+    bool m_leaving = false;
     QLocalSocket *m_deliveringSocket = nullptr; // only compared, never used
     bool m_deliveryQueued = false;
     bool m_stopped = false; // the server was closed on purpose

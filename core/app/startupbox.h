@@ -10,8 +10,10 @@ namespace Kv {
 // until its windows exist, by its title. The start-up code shows each one
 // with its title from here, so that the list is whole: a box added to the
 // start-up is added here first. Requests that other starts hand over while
-// any of them waits are answered and held (SingleApplication::holdMessages()),
-// except while a box that ends the start waits: its start never holds them.
+// any of them waits are answered, held and kept for the next start should
+// this one end first (SingleApplication::holdMessages()), except while a box
+// that ends the start waits: its start never holds them, and their senders
+// start in its place once it has ended.
 enum class StartupBox {
     // The start ends once it is answered.
     ProfileRefused,

@@ -95,6 +95,9 @@ QString deepFolder(const QString &base, int length)
     return folder;
 }
 
+// A primary's answer to a message it did not take, on its way out.
+const char NotTakenAnswer = '\x18';
+
 SingleApplication *app()
 {
     return static_cast<SingleApplication *>(QCoreApplication::instance());
@@ -172,6 +175,31 @@ BlockState readBlock(const QString &tempDir = QString())
     memory.unlock();
     return state;
 }
+
+// A primary of the version before acknowledged connections, as the tests
+// play it: its block in a temporary folder of its own, flagged as running,
+// and its server listening beside it.
+struct OlderPrimary
+{
+    QTemporaryDir tempDir { QDir::tempPath() + QStringLiteral("/older-XXXXXX") };
+    QSharedMemory block;
+    QLocalServer server;
+
+    // Empty, or what failed.
+    QString start()
+    {
+        if (!tempDir.isValid() || !QDir().mkpath(instanceDir(tempDir.path())))
+            return QStringLiteral("Cannot make the instances' folder");
+        setBlockKey(block, app()->blockServerName(), tempDir.path());
+        if (!block.create(int(sizeof(SingleApplicationPrivate::InstanceBlock))))
+            return block.errorString();
+        block.lock();
+        memset(block.data(), 0, size_t(block.size()));
+        static_cast<uchar *>(block.data())[0] = 1; // a primary runs
+        block.unlock();
+        return server.listen(serverPath(tempDir.path())) ? QString() : server.errorString();
+    }
+};
 
 // Ends a child that is still running the way the tests end them, so that
 // it releases its share of the instance block even when a test fails early.
@@ -257,7 +285,9 @@ private Q_SLOTS:
     void handOverOnEveryRoad();
     void burstOfHandOvers_data();
     void burstOfHandOvers();
-    void messagesCompleteAtQuit();
+    void messagesWaitingAtQuitAreNotTaken();
+    void leavingPrimaryTakesNothing_data();
+    void leavingPrimaryTakesNothing();
     void floodDoesNotHoldUpTheQuit();
     void simultaneousStarts_data();
     void simultaneousStarts();
@@ -294,6 +324,7 @@ private Q_SLOTS:
     void messagesWaitForAReceiver();
     void heldMessagesAreAnsweredAtOnce();
     void olderPrimary();
+    void olderPrimaryEndingTakesNothing();
     void idleConnectionsAreBounded();
     void serverListensAgain_data();
     void serverListensAgain();
@@ -774,11 +805,12 @@ void SingleApplicationTest::burstOfHandOvers()
         QCOMPARE(sent, senders);
 }
 
-void SingleApplicationTest::messagesCompleteAtQuit()
+void SingleApplicationTest::messagesWaitingAtQuitAreNotTaken()
 {
     // The primary is told to quit while it takes a message, and more
-    // messages have come in whole behind it: every one of them is taken
-    // and answered before the session is written.
+    // messages have come in whole behind it: each of them is answered that
+    // it was not taken, and none is in the session, which the next start
+    // may not open. Their sender opens them itself.
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/atquit-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
@@ -804,12 +836,64 @@ void SingleApplicationTest::messagesCompleteAtQuit()
     QCOMPARE(primary->exitCode(), 0);
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
-    QCOMPARE(session.readAll().split('\n'), messages);
+    QCOMPARE(session.readAll(), QByteArray("QUIT"));
     QVERIFY(waitFor([&socket, &messages] {
         return socket.bytesAvailable() >= messages.size()
             || socket.state() == QLocalSocket::UnconnectedState;
     }));
-    QCOMPARE(socket.readAll(), QByteArray(messages.size(), '\x06'));
+    QCOMPARE(socket.readAll(), "\x06" + QByteArray(messages.size() - 1, NotTakenAnswer));
+}
+
+void SingleApplicationTest::leavingPrimaryTakesNothing_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void SingleApplicationTest::leavingPrimaryTakesNothing()
+{
+    QFETCH(int, signalNumber);
+
+    // The primary is stopped, as a busy machine can hold it, while messages
+    // come in on one connection; it is told to quit before it ran again.
+    // It takes none of them, and says so to their sender.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/leaving-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path());
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    QVERIFY(signalChild(primary.get(), SIGSTOP));
+    auto resume = qScopeGuard([&primary] { signalChild(primary.get(), SIGCONT); });
+
+    const QByteArrayList messages { "ACTION:NewTab", "URL:example.test/a", "URL:example.test/b" };
+    QByteArray written
+        = SingleApplicationPrivate::connectionHeader(app()->blockServerName(), 'M', 4);
+    for (const QByteArray &message : messages)
+        written += SingleApplicationPrivate::messageFrame(message);
+    QLocalSocket socket;
+    socket.connectToServer(serverPath(tempDir.path()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(written);
+    QVERIFY(socket.waitForBytesWritten(5000));
+
+    // To the thread of the event loop, which takes it as it goes on: a
+    // signal sent to the process may be taken by another thread later.
+    QVERIFY(signalMainThread(primary.get(), signalNumber));
+    resume.dismiss();
+    QVERIFY(signalChild(primary.get(), SIGCONT));
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 128 + signalNumber);
+    QVERIFY(waitFor([&socket, &messages] {
+        return socket.bytesAvailable() >= messages.size()
+            || socket.state() == QLocalSocket::UnconnectedState;
+    }));
+    QCOMPARE(socket.readAll(), QByteArray(messages.size(), NotTakenAnswer));
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray());
 }
 
 void SingleApplicationTest::floodDoesNotHoldUpTheQuit()
@@ -2383,21 +2467,11 @@ void SingleApplicationTest::olderPrimary()
     // A primary of the version before acknowledged connections, running
     // under the same name: it takes the older types only, one message per
     // connection ended by its close, and hangs up on any other header.
-    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/older-XXXXXX"));
-    QVERIFY(tempDir.isValid());
+    OlderPrimary older;
+    const QString error = older.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const QString name = app()->blockServerName();
-    QVERIFY(QDir().mkpath(instanceDir(tempDir.path())));
-    QSharedMemory block;
-    setBlockKey(block, name, tempDir.path());
-    const bool created = block.create(int(sizeof(SingleApplicationPrivate::InstanceBlock)));
-    QVERIFY2(created, qPrintable(block.errorString()));
-    block.lock();
-    memset(block.data(), 0, size_t(block.size()));
-    static_cast<uchar *>(block.data())[0] = 1; // a primary runs
-    block.unlock();
-
-    QLocalServer server;
-    QVERIFY(server.listen(serverPath(tempDir.path())));
+    QLocalServer &server = older.server;
     const int headerSize = SingleApplicationPrivate::connectionHeader(name, 'R', 0).size();
     QByteArrayList taken;
     int refused = 0;
@@ -2423,7 +2497,7 @@ void SingleApplicationTest::olderPrimary()
     });
 
     auto sender = startChild(QStringLiteral("send"), QStringLiteral("-"),
-        { QStringLiteral("URL:one"), QStringLiteral("URL:two") }, tempDir.path());
+        { QStringLiteral("URL:one"), QStringLiteral("URL:two") }, older.tempDir.path());
     QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
     QCOMPARE(readLine(sender.get()), QStringLiteral("sent 1"));
@@ -2433,6 +2507,66 @@ void SingleApplicationTest::olderPrimary()
     QCOMPARE(taken, (QByteArrayList { "URL:one", "URL:two" }));
     // The acknowledged kind was tried once, not for every message.
     QCOMPARE(refused, 1);
+}
+
+void SingleApplicationTest::olderPrimaryEndingTakesNothing()
+{
+    // A primary of the version before acknowledged connections, on its way
+    // out: its event loop has ended, so it neither acts on a message nor
+    // lets go of its connection; it stops listening, and its connections go
+    // as it ends. Its sender is not told that the message went.
+    OlderPrimary older;
+    const QString error = older.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString name = app()->blockServerName();
+    QLocalServer &server = older.server;
+    // The connections of the older kind, held past the test's own event
+    // loop as the primary's process holds them.
+    std::vector<int> held;
+    QByteArray read;
+    const auto closeHeld = qScopeGuard([&held] {
+        for (int fd : held)
+            ::close(fd);
+    });
+    connect(&server, &QLocalServer::newConnection, &server, [&] {
+        while (QLocalSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, socket, [&held, &read, socket, &name] {
+                const QByteArray bytes = socket->peek(name.size() + 1);
+                if (bytes.size() <= name.size())
+                    return;
+                // It hangs up on the acknowledged kind, as it does.
+                if (bytes.at(name.size()) != 'R') {
+                    socket->abort();
+                    return;
+                }
+                socket->disconnect();
+                read = socket->readAll();
+                held.push_back(::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0));
+            });
+        }
+    });
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:one") }, older.tempDir.path());
+    QCOMPARE(readLine(sender.get()), QStringLiteral("secondary 1"));
+    // The sender has written it all and ended what it writes.
+    QVERIFY(waitFor([&held, &read] {
+        if (held.empty())
+            return false;
+        char buffer[256];
+        const ssize_t count = ::recv(held.front(), buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (count > 0)
+            read.append(buffer, int(count));
+        return count == 0;
+    }));
+    QVERIFY(read.endsWith("URL:one"));
+    // It stops listening, then lets go of what it held.
+    server.close();
+    for (int fd : held)
+        ::close(fd);
+    held.clear();
+    QCOMPARE(readLine(sender.get()), QStringLiteral("sent 0"));
+    QVERIFY(waitForEnd(sender.get()));
 }
 
 void SingleApplicationTest::idleConnectionsAreBounded()

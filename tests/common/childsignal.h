@@ -35,3 +35,26 @@ inline bool signalChild(QProcess *process, int signalNumber = SIGTERM)
     ::close(descriptor);
     return sent;
 }
+
+// Sends a signal to the main thread of a child the test started, and only
+// to it. A signal sent to a process is taken by whichever of its threads
+// comes first, which on a busy machine may run long after the others: only
+// one sent to the thread that runs the event loop reaches the program before
+// anything that thread does next, as when the child was stopped and goes on.
+inline bool signalMainThread(QProcess *process, int signalNumber)
+{
+    const qint64 pid = process->processId();
+    if (process->state() == QProcess::NotRunning || pid <= 0)
+        return false;
+    const int descriptor = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (descriptor < 0)
+        return false;
+    // Only a child that has not ended keeps its id: the thread call has no
+    // form that goes through a descriptor.
+    siginfo_t info = {};
+    const bool child = ::waitid(P_PIDFD, id_t(descriptor), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+        && info.si_pid == 0;
+    const bool sent = child && ::syscall(SYS_tgkill, pid_t(pid), pid_t(pid), signalNumber) == 0;
+    ::close(descriptor);
+    return sent;
+}

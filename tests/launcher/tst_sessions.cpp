@@ -427,6 +427,20 @@ void SessionsEndToEndTest::handOversDuringCrashQuestion()
 
     QStringList kept = paths;
     if (answer.isEmpty()) {
+        // Ended before its windows: the addresses handed over stay kept for
+        // the next start, which opens them whatever else it opens.
+        const QString own = paths.at(starts.indexOf(primary));
+        QVERIFY(signalChild(primary));
+        QVERIFY(BrowserProcesses::waitForExit(primary));
+        QCOMPARE(primary->exitCode(), 143);
+        QFile file(profileDir() + QStringLiteral("/plugins/Test-plugin/crash-answer"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Start New Session");
+        file.close();
+        primary = startBrowser();
+        kept.removeOne(own);
+        for (const QString &path : qAsConst(kept))
+            QVERIFY2(m_server->waitForRequest(path.toUtf8(), 30000), qPrintable(path));
         QVERIFY(signalChild(primary));
     } else {
         QFile file(profileDir() + QStringLiteral("/plugins/Test-plugin/crash-answer"));

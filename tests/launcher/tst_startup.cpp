@@ -235,7 +235,9 @@ void StartupTest::handOverWhileABoxWaits()
         = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() });
     QByteArray said;
     if (Kv::startupBoxEndsStart(which)) {
-        // Nothing opens it: its sender says so once the start has ended.
+        // The start ends without taking it: its sender then starts in its
+        // place, and opens it, or shows why it cannot as any start would
+        // (the profile is still in use) and ends saying so.
         QVERIFY(waitFor([&] {
             said += sender->readAllStandardError();
             return said.contains("handing it") || sender->state() == QProcess::NotRunning;
@@ -243,11 +245,27 @@ void StartupTest::handOverWhileABoxWaits()
         windows.closeWindow(shown);
         QVERIFY(BrowserProcesses::waitForExit(primary));
         QVERIFY(primary->exitCode() != 0);
-        QVERIFY(BrowserProcesses::waitForExit(sender, 45000));
+        QVERIFY2(waitFor(
+                     [&] {
+                         said += sender->readAllStandardError();
+                         for (xcb_window_t window : windows.shownWindows(sender->processId())) {
+                             if (windows.title(window) == title)
+                                 windows.closeWindow(window);
+                         }
+                         return m_server->hasRequest("/handed")
+                             || sender->state() == QProcess::NotRunning;
+                     },
+                     60000),
+            said.constData());
         said += sender->readAllStandardError();
-        QVERIFY2(sender->exitCode() != 0, said.constData());
-        QVERIFY2(said.contains("may not have been opened"), said.constData());
-        QVERIFY(!m_server->hasRequest("/handed"));
+        if (which == StartupBox::ProfileInUse) {
+            QVERIFY(BrowserProcesses::waitForExit(sender));
+            QVERIFY2(sender->exitCode() != 0 && said.contains("already in use"), said.constData());
+            QVERIFY(!m_server->hasRequest("/handed"));
+        } else {
+            QVERIFY2(m_server->hasRequest("/handed"), said.constData());
+            QCOMPARE(sender->state(), QProcess::Running);
+        }
         return;
     }
     // Answered while the box still waits.
@@ -259,10 +277,18 @@ void StartupTest::handOverWhileABoxWaits()
 
     // Opened once the box is answered, after the start's own address.
     windows.closeWindow(shown);
-    QVERIFY2(waitFor([&] {
-        return primary->state() == QProcess::NotRunning
-            || windows.shownWindows(primary->processId()).size() >= 1;
-    }),
+    // Its window shows once it has asked for its first page, the address
+    // handed over opened before: a quit before then is one during the start.
+    // A box that does not hold up the start may stay.
+    QVERIFY2(waitFor(
+                 [&] {
+                     errors += primary->readAllStandardError();
+                     const QVector<xcb_window_t> now = windows.shownWindows(primary->processId());
+                     return primary->state() == QProcess::NotRunning
+                         || std::any_of(now.cbegin(), now.cend(),
+                             [shown](xcb_window_t window) { return window != shown; });
+                 },
+                 30000),
         errors.constData());
     QVERIFY(signalChild(primary));
     QVERIFY(BrowserProcesses::waitForExit(primary));
