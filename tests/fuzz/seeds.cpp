@@ -10,6 +10,7 @@
 #include "bookmarks/htmlexporter.h"
 #include "app/restoredata.h"
 #include "app/settings.h"
+#include "app/keptrequests.h"
 #include "app/singleapplication_p.h"
 #include "app/sqldatabase.h"
 #include "fuzztable.h"
@@ -832,6 +833,37 @@ void writeDownloadNameSeeds()
     }
 }
 
+// The requests a start keeps in the profile for the next one, written the
+// way it keeps them: one, several, and requests of any bytes.
+static void writeKeptRequestSeeds()
+{
+    const struct
+    {
+        const char *tag;
+        QByteArrayList requests;
+    } files[] = {
+        { "one-address", { QByteArrayLiteral("https://example.org/a.html") } },
+        { "several",
+            { QByteArrayLiteral("https://example.org/a.html"),
+                QByteArrayLiteral("--new-tab\nfile:///home/me/b.html"),
+                QByteArrayLiteral("https://example.org/a.html") } },
+        { "any-bytes", { QByteArray("\0\n\r\xff line\n", 9), QByteArray(300, 'x') } },
+    };
+    QTemporaryDir folder;
+    for (const auto &file : files) {
+        const QString path = folder.filePath(QString::fromLatin1(file.tag));
+        Kv::KeptRequests kept(path);
+        for (const QByteArray &request : file.requests) {
+            if (!kept.add(request))
+                qFatal("Cannot keep a request in %s", qPrintable(path));
+        }
+        QFile written(path);
+        if (!written.open(QIODevice::ReadOnly))
+            qFatal("Cannot read %s", qPrintable(path));
+        writeSeed(QStringLiteral("keptrequests"), QString::fromLatin1(file.tag), written.readAll());
+    }
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -865,6 +897,7 @@ int main(int argc, char **argv)
     writeListHeaderSeeds();
     writeCookiePolicySeeds();
     writeInstanceMessageSeeds();
+    writeKeptRequestSeeds();
     writeProfilesFileSeeds();
     writeProxySeeds();
     return 0;
