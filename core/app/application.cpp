@@ -25,6 +25,7 @@
 #include "utils/updater.h"
 #include "web/downloadmanager.h"
 #include "web/html5permissionsmanager.h"
+#include "web/webview.h"
 #include "window/browserwindow.h"
 #include "window/tabsspacesplitter.h"
 #include "window/tabwidget.h"
@@ -1381,6 +1382,31 @@ void Application::saveSettings()
 
 void Application::quitApplication()
 {
+    // A click on a page that waits for the page to tell whether it opens a
+    // link is decided first, as the page would have at once when idle: the
+    // session the quit writes holds the link's tab. Asked again meanwhile,
+    // it is the same quit.
+    if (m_quitWaits)
+        return;
+    if (!m_isClosing) {
+        // The quit is decided: a request handed over meanwhile is not taken.
+        stopTakingMessages();
+        QList<WebView *> views;
+        for (BrowserWindow *window : qAsConst(m_windows))
+            views += window->findChildren<WebView *>();
+        if (!WebView::whenClicksDecided(views, this, [this] {
+                m_quitWaits = false;
+                quitNow();
+            })) {
+            m_quitWaits = true;
+            return;
+        }
+    }
+    quitNow();
+}
+
+void Application::quitNow()
+{
     // Every road out comes here (the quit action, the last window closed, a
     // termination signal): the plugins hear of the quit on the first one.
     const bool first = !m_isClosing;
@@ -1402,7 +1428,8 @@ void Application::terminate(int signalNumber)
     qCWarning(lcApp) << "Ending on signal" << signalNumber;
     m_exitCode = 128 + signalNumber;
     m_quitBySignal = true;
-    quitApplication();
+    // The system asks the browser to end now: it waits for no page.
+    quitNow();
 }
 
 } // namespace Kv

@@ -256,6 +256,8 @@ private Q_SLOTS:
     void releaseOpenedRequests(bool all = false);
 
 private:
+    // Ends the event loop, and with it the browser, at once.
+    void quitNow();
     // The start-up, with the browser's arguments as read from the process's
     // own before the toolkit takes its options out of them, as the launcher
     // read them: the instance's role and the start both go by this reading.
@@ -309,6 +311,8 @@ private:
     // start-up choice may have been lost with the settings; 0 once it is safe.
     int m_unrestoredSessionTabs = 0;
     bool m_isClosing = false;
+    // A quit waits for clicks on pages to be decided.
+    bool m_quitWaits = false;
     bool m_fullyLoadThemes = true;
     int m_themeCopiesRunning = 0;
     bool m_useTopToolBar = false;

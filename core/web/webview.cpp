@@ -114,11 +114,13 @@ bool isPersonGesture(QEvent::Type type)
 }
 
 // How long a key that the window or the application may take (a shortcut, a
-// step through the tabs) waits at most behind a click whose page has not
-// told yet whether it lies on a link. A busy page answers well within it,
-// and the key then acts after the click, as it would on an idle page. A
+// step through the tabs), or a close of the page's tab, space or window, or
+// of the browser, waits at most behind a click whose page has not told yet
+// whether it lies on a link. A busy page answers well within it, and the
+// key or close then acts after the click, as it would on an idle page. A
 // page whose script never ends never answers: it gets the click itself
-// then, and the key acts, so that the person can always leave or close it.
+// then, and the key or close acts, so that the person can always leave or
+// close it.
 constexpr int heldKeyWaitMs = 2000;
 
 template<typename Event> std::unique_ptr<QEvent> copyOf(const QEvent &event)
@@ -221,6 +223,8 @@ WebView::WebView(QWidget *parent)
 
 WebView::~WebView()
 {
+    // A close that waited for a click here goes on.
+    runHeldActionsLater();
     if (PluginProxy *plugins = pluginHub())
         plugins->emitWebPageDeleted(m_page);
 }
@@ -1245,7 +1249,7 @@ void WebView::heldKeyWaited()
 {
     if (m_question) {
         decideWithoutAnswer("the page did not tell in time whether the click lies on a link, and"
-                            " a key for the window waited behind it");
+                            " a key or a close for the window waited behind it");
     }
 }
 
@@ -1282,6 +1286,11 @@ void WebView::releaseHeldInput()
     while (self && !m_question && !m_heldInput.empty()) {
         const HeldInput held = std::move(m_heldInput.front());
         m_heldInput.pop_front();
+        if (held.action) {
+            if (held.context)
+                held.action();
+            continue;
+        }
         QEvent *const event = held.event.get();
         event->setAccepted(false);
         if (held.kind->toKeyboard) {
@@ -1337,8 +1346,48 @@ void WebView::dropHeldInput(const char *why)
     m_question.reset();
     m_questionTimer->stop();
     m_keyWaitTimer->stop();
-    m_heldInput.clear();
+    runHeldActionsLater();
     m_takenButton = Qt::NoButton;
+}
+
+void WebView::runHeldActionsLater()
+{
+    // Not at once: the view may be in the middle of a change of its page,
+    // or going.
+    for (HeldInput &held : m_heldInput) {
+        if (held.action && held.context)
+            QMetaObject::invokeMethod(
+                held.context.data(), std::move(held.action), Qt::QueuedConnection);
+    }
+    m_heldInput.clear();
+}
+
+bool WebView::whenClicksDecided(
+    const QList<WebView *> &views, QObject *context, const std::function<void()> &then)
+{
+    QList<WebView *> waiting;
+    for (WebView *view : views) {
+        if (view && view->m_question)
+            waiting.append(view);
+    }
+    if (waiting.isEmpty())
+        return true;
+    // Each view runs its part once its own click is decided; the last one
+    // runs `then`.
+    auto left = std::make_shared<int>(waiting.size());
+    for (WebView *view : qAsConst(waiting)) {
+        HeldInput held;
+        held.action = [left, then] {
+            if (--*left == 0)
+                then();
+        };
+        held.context = context;
+        // It waits as long as a key of the window's may.
+        held.windowKey = true;
+        view->m_heldInput.push_back(std::move(held));
+        view->watchHeldKeys();
+    }
+    return false;
 }
 
 void WebView::newMouseMoveEvent(QMouseEvent *event)

@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -81,6 +82,17 @@ public:
     // a warning.
     bool restoreHistory(const QByteArray &data);
     void addNotification(QWidget *notification);
+
+    // Runs `then` once every click of the person's on the views' pages that
+    // waits for its page to tell whether it lies on a link is decided, each
+    // in its place among the input held behind it, as a key of the window's
+    // typed now would act: at the latest when such a key would stop
+    // waiting. It runs also where a view drops its held input or goes, but
+    // not once `context` went. True, and `then` never run, when no click
+    // waits: a close of a tab, a space, a window or the whole browser asks
+    // this first, and goes on at once or from `then`.
+    static bool whenClicksDecided(
+        const QList<WebView *> &views, QObject *context, const std::function<void()> &then);
 
     QWidget *inputWidget() const;
     // The person typed elsewhere, in the address bar: what they gave the
@@ -242,10 +254,14 @@ private:
     void decideWithoutAnswer(const char *why);
     void openClickedLink(const QMouseEvent &release);
     void releaseHeldInput();
-    // Keeps the wait for a key of the window's behind a click bounded.
+    // Keeps the wait for a key of the window's, or a close, behind a click
+    // bounded.
     void watchHeldKeys();
     void passToPage(QEvent *event);
     void dropHeldInput(const char *why);
+    // Lets go of the held input: the actions among it run from the event
+    // loop, in order, the events are dropped.
+    void runHeldActionsLater();
     // The page accepted a navigation, or its address changed: the person's
     // when it follows their latest input in the page at once.
     void pageNavigates(bool isMainFrame);
@@ -281,15 +297,20 @@ private:
     quint64 m_loadCount = 0;
     quint64 m_questionLoad = 0;
     QTimer *m_questionTimer = nullptr;
-    // Bounds how long a key that the window or the application may take
-    // waits behind a click whose page does not answer.
+    // Bounds how long a key that the window or the application may take,
+    // or a close, waits behind a click whose page does not answer.
     QTimer *m_keyWaitTimer = nullptr;
+    // A held event, or an action that waits in its place (a close of the
+    // view's tab or window asked for while a click waited), which runs
+    // unless its context went.
     struct HeldInput
     {
         std::unique_ptr<QEvent> event;
         const InputKind *kind = nullptr;
         bool spontaneous = false;
         bool windowKey = false;
+        std::function<void()> action;
+        QPointer<QObject> context;
     };
     std::deque<HeldInput> m_heldInput;
     // A held event on its way to the page, which the filter lets pass.

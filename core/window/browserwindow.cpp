@@ -1212,8 +1212,31 @@ bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
 
 void BrowserWindow::closeEvent(QCloseEvent *event)
 {
+    // A click on one of its pages that waits for the page to tell whether it
+    // opens a link is decided first, as the page would have at once when
+    // idle: the link's tab closes with the window, or is saved with the
+    // session where this is the last one. Asked again meanwhile, it is the
+    // same close. The browser on its way out waits for no page.
+    Application *app = Application::instance();
+    if (!m_clicksDecided && !(app && app->isClosing())) {
+        // Once they are, the close goes on without asking again.
+        const auto closeNow = [this] {
+            m_closeWaits = false;
+            m_clicksDecided = true;
+            QPointer<BrowserWindow> self(this);
+            close();
+            if (self)
+                m_clicksDecided = false;
+        };
+        if (m_closeWaits
+            || !WebView::whenClicksDecided(findChildren<WebView *>(), this, closeNow)) {
+            m_closeWaits = true;
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
-    if (Application *app = Application::instance(); app && event->isAccepted())
+    if (app && event->isAccepted())
         app->windowClosing(this);
 }
 

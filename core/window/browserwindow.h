@@ -312,6 +312,10 @@ private:
     bool m_markHeld = false;
     // The page a tab drag over the window is handed to, while there is one.
     QPointer<TabbedWebView> m_tabDragPage;
+    // A close waits for clicks on the window's pages to be decided; once
+    // they are, it goes on without asking again.
+    bool m_closeWaits = false;
+    bool m_clicksDecided = false;
 };
 
 KELVRA_CORE_EXPORT QDataStream &operator<<(

@@ -578,6 +578,27 @@ int TabWidget::duplicateTab(int index)
     return id;
 }
 
+bool TabWidget::closeWaitsForClick(WebTab *tab, void (TabWidget::*close)(int))
+{
+    // Asked again while it waits, it is the same close.
+    if (m_closesAfterClick.contains(tab))
+        return true;
+    QPointer<TabWidget> asked(this);
+    const bool now = WebView::whenClicksDecided({ tab->webView() }, tab, [asked, tab, close] {
+        if (asked)
+            asked->m_closesAfterClick.removeAll(tab);
+        // The tab may have gone to another space or window meanwhile: the
+        // close goes with it.
+        if (TabWidget *space = tab->tabWidget())
+            (space->*close)(tab->tabIndex());
+    });
+    if (!now) {
+        m_closesAfterClick.removeAll(nullptr);
+        m_closesAfterClick.append(tab);
+    }
+    return !now;
+}
+
 void TabWidget::requestCloseTab(int index)
 {
     if (index == -1)
@@ -585,6 +606,12 @@ void TabWidget::requestCloseTab(int index)
 
     WebTab *tab = weTab(index);
     if (!tab || !validIndex(index))
+        return;
+    // A click on the page that waits for it to tell whether it opens a link
+    // is decided first, as the page would have at once when idle: the link's
+    // tab opens beside this one, and keeps the space or window this close
+    // would otherwise end.
+    if (closeWaitsForClick(tab, &TabWidget::requestCloseTab))
         return;
 
     TabbedWebView *view = tab->webView();
@@ -618,6 +645,8 @@ void TabWidget::closeTab(int index)
 
     WebTab *tab = weTab(index);
     if (!tab || !validIndex(index))
+        return;
+    if (closeWaitsForClick(tab, &TabWidget::closeTab))
         return;
 
     if (count() == 1) {

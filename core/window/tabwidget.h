@@ -193,6 +193,9 @@ private Q_SLOTS:
     void actionChangeIndex();
 
 private:
+    // Whether the close of the tab waits for a click on its page to be
+    // decided first; `close` is then called again for the tab.
+    bool closeWaitsForClick(WebTab *tab, void (TabWidget::*close)(int));
     void connectView(WebTab *tab, bool watchFresh);
     void disconnectView(WebTab *tab);
     void updateClosedTabsButton();
@@ -215,6 +218,8 @@ private:
     AddTabButton *m_buttonAddTab = nullptr;
     AddTabButton *m_buttonAddTab2 = nullptr;
     QPointer<WebTab> m_lastBackgroundTab;
+    // Tabs whose close waits for a click on their page.
+    QList<QPointer<WebTab>> m_closesAfterClick;
     QMenu *m_menuClosedTabs;
     QUrl m_urlOnNewTab;
     QUrl m_homeUrl;

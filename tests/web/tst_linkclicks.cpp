@@ -1,3 +1,6 @@
+#include "addressbar/addressbar.h"
+#include "app/restoredata.h"
+#include "app/restoremanager.h"
 #include "web/tabbedwebview.h"
 #include "web/webpage.h"
 #include "web/webtab.h"
@@ -11,10 +14,14 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QMenu>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QSignalSpy>
@@ -31,6 +38,35 @@ namespace {
 constexpr int linkCount = 40;
 constexpr int linkSpacing = 18;
 constexpr int linkWidth = 200;
+
+// The roads by which a person closes the tab of a page, and its space or
+// window with it where it is their only tab.
+enum CloseRoad {
+    // The close button of the tab in the strip, clicked.
+    CloseButton,
+    // A middle click on the tab in the strip.
+    TabMiddleClick,
+    // "Close Tab" chosen in the tab's menu.
+    TabMenuClose,
+    // The window closed as a window manager closes it (its title bar's
+    // button, Alt+F4).
+    WindowManagerClose,
+};
+
+QString closeRoadName(int road)
+{
+    switch (road) {
+    case CloseButton:
+        return QStringLiteral("the tab's close button clicked");
+    case TabMiddleClick:
+        return QStringLiteral("a middle click on the tab");
+    case TabMenuClose:
+        return QStringLiteral("Close Tab chosen in the tab's menu");
+    case WindowManagerClose:
+        return QStringLiteral("the window closed as a window manager does");
+    }
+    return QString();
+}
 
 // One gesture of the pointer over that page, as the window system delivers
 // it. A link of -1 is the empty page right of the link row.
@@ -54,6 +90,8 @@ struct Gesture
         // Ctrl+Tab, the key A and Ctrl+Shift+Tab: to the next tab, if there
         // is one, a key to its page and back.
         TabTrip,
+        // The page's tab, space or window closed by the road `other`.
+        Close,
     };
     Kind kind = Click;
     Qt::MouseButton button = Qt::NoButton;
@@ -94,6 +132,8 @@ struct Gesture
             return QKeySequence(other | int(modifiers)).toString(QKeySequence::PortableText);
         case TabTrip:
             return QStringLiteral("Ctrl+Tab, key A, Ctrl+Shift+Tab");
+        case Close:
+            return closeRoadName(other);
         }
         return QString();
     }
@@ -150,10 +190,10 @@ public:
         qApp->installEventFilter(this);
         // A new tab's page is named once it is asked for.
         connect(space, &Kv::TabWidget::tabInserted, this, [this](int index) {
-            m_entries.append({ QStringLiteral("tab "), m_space->webTab(index) });
+            m_entries.append({ QStringLiteral("tab "), m_space->webTab(index), QString() });
         });
         connect(space, &Kv::TabWidget::currentChanged, this, [this](int index) {
-            m_entries.append({ QStringLiteral("show "), m_space->webTab(index) });
+            m_entries.append({ QStringLiteral("show "), m_space->webTab(index), QString() });
         });
     }
     ~OrderLog() override { qApp->removeEventFilter(this); }
@@ -167,13 +207,14 @@ public:
 
     QStringList entries() const
     {
+        noteNames();
         QStringList entries;
-        for (const auto &entry : m_entries) {
-            if (!entry.first.startsWith(QLatin1String("key ")))
-                entries << entry.first
-                        + (entry.second ? name(entry.second) : QStringLiteral("(gone)"));
+        for (const Entry &entry : m_entries) {
+            if (!entry.words.startsWith(QLatin1String("key ")))
+                entries << entry.words
+                        + (entry.lastName.isEmpty() ? QStringLiteral("(gone)") : entry.lastName);
             else
-                entries << entry.first;
+                entries << entry.words;
         }
         return entries;
     }
@@ -181,20 +222,36 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A window that closes takes its tabs along.
+        if (event->type() == QEvent::Close)
+            noteNames();
         if (event->type() != QEvent::Shortcut
             || !(qobject_cast<QAction *>(watched) || qobject_cast<QShortcut *>(watched))) {
             return false;
         }
         const QKeySequence key = static_cast<QShortcutEvent *>(event)->key();
         m_entries.append({ QStringLiteral("key ") + key.toString(QKeySequence::PortableText),
-            QPointer<Kv::WebTab>() });
+            QPointer<Kv::WebTab>(), QString() });
         return m_inert.contains(key);
     }
 
 private:
-    // An entry's words and the tab it names, if any; a tab entry whose tab
-    // is gone says so.
-    QVector<QPair<QString, QPointer<Kv::WebTab>>> m_entries;
+    // An entry's words and the tab it names, if any, by the name the tab
+    // last had: a tab entry whose tab went before it was named says so.
+    struct Entry
+    {
+        QString words;
+        QPointer<Kv::WebTab> tab;
+        QString lastName;
+    };
+    void noteNames() const
+    {
+        for (Entry &entry : m_entries) {
+            if (entry.tab)
+                entry.lastName = name(entry.tab);
+        }
+    }
+    mutable QVector<Entry> m_entries;
     QPointer<Kv::TabWidget> m_space;
     QList<QKeySequence> m_inert;
 };
@@ -239,6 +296,150 @@ private:
     QVector<QPoint> m_points;
 };
 
+// Closes a window as the window system does when a window manager closes it
+// (its title bar's button, Alt+F4): the close comes to the window's native
+// window, and from there to the widget. Posted, it comes after the input
+// posted before it, as the window system's would.
+void postWindowManagerClose(QWidget *window)
+{
+    QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+}
+
+// Loads a page that notes the pointer's last move (as "lastMove") in a view
+// and waits until the page takes pointer input, the test's alone.
+bool loadForInput(Kv::WebView *view, const QUrl &url)
+{
+    if (!loadAndWait(view, url))
+        return false;
+    const auto input = [view] { return view->inputWidget(); };
+    if (!waitFor([&] { return input() != view; }))
+        return false;
+    // The window system's pointer goes off the page, and the test's moves
+    // are its own: the window system sends a move from where its pointer is
+    // whenever it gets to it, also after the moves posted here, and the last
+    // move the page saw would then be that one.
+    QWidget *window = view->window();
+    const QRect screen = window->screen()->geometry().adjusted(2, 2, -2, -2);
+    QPoint away = window->mapToGlobal(QPoint(2, 2));
+    for (const QPoint &corner :
+        { screen.bottomRight(), screen.bottomLeft(), screen.topRight(), screen.topLeft() }) {
+        if (!window->frameGeometry().contains(corner)) {
+            away = corner;
+            break;
+        }
+    }
+    if (view->rect().contains(view->mapFromGlobal(away)))
+        return false;
+    QCursor::setPos(away);
+    if (!waitFor([&] { return !input()->underMouse(); }))
+        return false;
+    // The page drops input until it is ready for it; the move it last had
+    // tells when, and that nothing of the test's is still on its way.
+    int x = linkWidth + 60;
+    return waitFor([&] {
+        x ^= 1;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 3),
+            QPointF(input()->mapToGlobal(QPoint(x, 3))), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(input(), &move);
+        return evaluate(view, QStringLiteral("lastMove")).toString()
+            == QStringLiteral("%1,3").arg(x);
+    });
+}
+
+// Keeps a page busy 300 ms at a time, again and again, from the moment it
+// gets the script: input that comes after the script waits for the page.
+const QString busyInBursts
+    = QStringLiteral("(function() { var burst = function() { var end = Date.now() + 300;"
+                     " while (Date.now() < end) {} }; setInterval(burst, 10); burst(); })();");
+
+// The roads by which a person quits the browser.
+enum QuitRoad {
+    // Its last window closed as a window manager closes it.
+    LastWindowClosed,
+    // Quit chosen in the menu while the keys are in the address bar.
+    MenuQuit,
+};
+
+// In the browser of quitAfterAClick(): a middle click on link 4 of a busy
+// page, and at once the road out. False, with a warning, where the browser
+// did not get so far.
+bool clickThenQuit(Kv::Application *app, QuitRoad road, const QUrl &page)
+{
+    Kv::BrowserWindow *window = app->getWindow();
+    if (!window
+        || !waitFor(
+            [window] { return window->windowHandle() && window->windowHandle()->isExposed(); },
+            60000)) {
+        qWarning("The browser's window did not show");
+        return false;
+    }
+    Kv::WebTab *tab = window->tabWidget()->webTab(0);
+    Kv::TabbedWebView *view = tab ? tab->webView() : nullptr;
+    if (!view || !loadForInput(view, page)) {
+        qWarning("The page of links did not take input");
+        return false;
+    }
+    // Waits for the busy page as long as it takes.
+    if (auto *keyWait = view->findChild<QTimer *>(QStringLiteral("webview-heldkeytimer")))
+        keyWait->setInterval(600000);
+    view->page()->runJavaScript(busyInBursts);
+    if (road == MenuQuit) {
+        // The keys are in the address bar, where the page's holding of its
+        // input never sees a key. Set there, not taken from the test's own
+        // window: the window of a process that took the keys keeps them
+        // from the windows of processes before it, which ask with older
+        // times, even once it has gone.
+        QWidget *keys = tab->addressBar();
+        keys->setFocus();
+        if (window->focusWidget() != keys) {
+            qWarning("The address bar did not take the keys");
+            return false;
+        }
+    }
+    QWidget *input = view->inputWidget();
+    const QPoint at(linkWidth / 2, 4 * linkSpacing + 8);
+    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QCoreApplication::postEvent(input,
+            new QMouseEvent(type, at, input->mapTo(window, at), input->mapToGlobal(at),
+                Qt::MiddleButton,
+                type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton,
+                Qt::NoModifier));
+    }
+    // The road out is posted after the click: it comes while the click
+    // waits for the page, which answers after its script.
+    switch (road) {
+    case LastWindowClosed:
+        postWindowManagerClose(window);
+        break;
+    case MenuQuit: {
+        QAction *quit = window->tabWidget()->action(QStringLiteral("Quit"));
+        if (!quit) {
+            qWarning("The menu has no Quit");
+            return false;
+        }
+        QMetaObject::invokeMethod(quit, &QAction::trigger, Qt::QueuedConnection);
+        break;
+    }
+    }
+    return true;
+}
+
+// The browser as a child of the test, in the profile its environment names:
+// it quits by the road right after a click on a link of a busy page.
+int quitAfterAClick(QuitRoad road, const QUrl &page)
+{
+    TestApplication browser({}, TestApplication::MapHostsToLoopback);
+    if (browser.isClosing())
+        return 2;
+    Kv::Application *app = browser.app();
+    QTimer::singleShot(0, app, [app, road, page] {
+        if (!clickThenQuit(app, road, page))
+            QCoreApplication::exit(3);
+    });
+    return app->exec();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Input)
@@ -277,6 +478,8 @@ private Q_SLOTS:
     void slowAnswer();
     void pageGoesWhileAClickWaits_data();
     void pageGoesWhileAClickWaits();
+    void quitAfterAClick_data();
+    void quitAfterAClick();
 
 private:
     // The space of the test's window, whichever window or space is current.
@@ -314,6 +517,9 @@ private:
     // gives them to its widget with the keys when it gets to them, and
     // tries the key's shortcut first, as with the window system's keys.
     void postKey(int key, Qt::KeyboardModifiers modifiers, const QString &text = QString());
+    // Closes the page's tab, space or window by a road of a person's, right
+    // after the input posted before.
+    void postClose(CloseRoad road);
     // Runs the gestures in one burst and checks what came of them: one
     // background tab per click on a link, in the order of the clicks, and
     // each other press at the page. `posted` runs once all events are
@@ -648,40 +854,7 @@ void LinkClicksTest::viewInput()
 
 bool LinkClicksTest::loadManyLinks()
 {
-    if (!loadAndWait(view(), m_server.url(QStringLiteral("/many"))))
-        return false;
-    if (!waitFor([this] { return input() != view(); }))
-        return false;
-    // The window system's pointer goes off the page, and the test's moves
-    // are its own: the window system sends a move from where its pointer is
-    // whenever it gets to it, also after the moves posted here, and the last
-    // move the page saw would then be that one.
-    QWidget *window = input()->window();
-    const QRect screen = window->screen()->geometry().adjusted(2, 2, -2, -2);
-    QPoint away = window->mapToGlobal(QPoint(2, 2));
-    for (const QPoint &corner :
-        { screen.bottomRight(), screen.bottomLeft(), screen.topRight(), screen.topLeft() }) {
-        if (!window->frameGeometry().contains(corner)) {
-            away = corner;
-            break;
-        }
-    }
-    if (view()->rect().contains(view()->mapFromGlobal(away)))
-        return false;
-    QCursor::setPos(away);
-    if (!waitFor([this] { return !input()->underMouse(); }))
-        return false;
-    // The page drops input until it is ready for it; the move it last had
-    // tells when, and that nothing of the test's is still on its way.
-    int x = linkWidth + 60;
-    return waitFor([&] {
-        x ^= 1;
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, 3),
-            QPointF(input()->mapToGlobal(QPoint(x, 3))), Qt::NoButton, Qt::NoButton,
-            Qt::NoModifier);
-        QCoreApplication::sendEvent(input(), &move);
-        return pageValue(QStringLiteral("lastMove")).toString() == QStringLiteral("%1,3").arg(x);
-    });
+    return loadForInput(view(), m_server.url(QStringLiteral("/many")));
 }
 
 void LinkClicksTest::postMouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
@@ -738,6 +911,77 @@ void LinkClicksTest::post(const Gesture &gesture)
         postKey(Qt::Key_Tab, Qt::ControlModifier);
         postKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         postKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        break;
+    case Gesture::Close:
+        postClose(CloseRoad(gesture.other));
+        break;
+    }
+}
+
+void LinkClicksTest::postClose(CloseRoad road)
+{
+    Kv::TabWidget *space = m_tab->tabWidget();
+    Kv::MainTabBar *strip = space->tabBar();
+    const int index = space->indexOf(m_tab);
+    const auto postTo = [](QWidget *widget, QEvent::Type type, const QPoint &pos,
+                            Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QCoreApplication::postEvent(widget,
+            new QMouseEvent(type, pos, widget->mapTo(widget->window(), pos),
+                widget->mapToGlobal(pos), button, buttons, Qt::NoModifier));
+    };
+    // A click the window gives to whatever lies at the point when it gets
+    // to it, as with the window system's.
+    const auto clickAt = [](QWidget *widget, const QPoint &pos, Qt::MouseButton button) {
+        QWidget *window = widget->window();
+        const QPoint at = widget->mapTo(window, pos);
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QCoreApplication::postEvent(window->windowHandle(),
+                new QMouseEvent(type, at, at, window->mapToGlobal(at), button,
+                    type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier));
+        }
+    };
+    switch (road) {
+    case CloseButton: {
+        QWidget *button = strip->tabButton(index, strip->closeButtonPosition());
+        QVERIFY2(button && button->isVisible(), "the page's tab shows no close button");
+        clickAt(button, button->rect().center(), Qt::LeftButton);
+        break;
+    }
+    case TabMiddleClick:
+        clickAt(strip, strip->tabRect(index).center(), Qt::MiddleButton);
+        break;
+    case TabMenuClose: {
+        const QPoint tab = strip->tabRect(index).center();
+        QWidget *under = strip->childAt(tab);
+        QVERIFY(under);
+        const QPoint at = under->mapFrom(strip, tab);
+        postTo(under, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        postTo(under, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+        QCoreApplication::postEvent(under,
+            new QContextMenuEvent(
+                QContextMenuEvent::Mouse, at, under->mapToGlobal(at), Qt::NoModifier));
+        // The menu runs a loop of its own: the entry is chosen from there.
+        auto *choose = new QTimer(this);
+        connect(choose, &QTimer::timeout, choose, [choose] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            choose->deleteLater();
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QStringLiteral("&Close Tab")) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            qWarning("The tab's menu has no \"Close Tab\"");
+            menu->close();
+        });
+        choose->start(5);
+        break;
+    }
+    case WindowManagerClose:
+        postWindowManagerClose(m_tab->window());
         break;
     }
 }
@@ -797,6 +1041,7 @@ void LinkClicksTest::checkBurst(
         case Gesture::ReleaseElsewhere:
         case Gesture::Move:
         case Gesture::Wheel:
+        case Gesture::Close:
             break;
         }
     }
@@ -1004,6 +1249,7 @@ void LinkClicksTest::generatedRoads()
             gesture.other = Qt::Key_F10;
             break;
         case Gesture::Wheel:
+        case Gesture::Close:
             break;
         }
         gestures.append(gesture);
@@ -1018,8 +1264,8 @@ void LinkClicksTest::laterInputWaits_data()
     QTest::addColumn<QVector<Gesture>>("gestures");
     QTest::addColumn<Place>("place");
     QTest::addColumn<Busy>("busy");
-    // Rows with keys of the window's say what they leave; the others are
-    // checked click by click.
+    // Rows with keys of the window's or a close say what they leave; the
+    // others are checked click by click.
     QTest::addColumn<Outcome>("outcome");
 
     QVector<Gesture> middleClicks;
@@ -1114,6 +1360,41 @@ void LinkClicksTest::laterInputWaits_data()
     late.lateLink = link;
     keyRow("Ctrl+Tab and a key after a middle click on a page whose script never ends",
         { click, ctrlTab, key }, Place::BesideATab, Busy::Endless, late);
+
+    // A tab, space or window closed by any other road while a click waits
+    // waits for it as well: the link's tab opens first and keeps the window
+    // or space, as on an idle page. A second close of the same tab meanwhile
+    // is the same close. A page whose script never ends gets the click
+    // itself once a key of the window's would stop waiting, and the close
+    // goes on.
+    const auto closeBy = [](CloseRoad road) {
+        return Gesture { Gesture::Close, Qt::NoButton, Qt::NoModifier, -1, road };
+    };
+    const Outcome kept { { link }, link, QString(), { opened, QStringLiteral("show ") + link },
+        QString() };
+    const Outcome gone { {}, QString(), QString(), {}, QString() };
+    for (CloseRoad road : { CloseButton, TabMiddleClick, TabMenuClose }) {
+        const Gesture close = closeBy(road);
+        keyRow(qPrintable(close.describe() + QStringLiteral(" after a middle click, the only tab")
+                   + QStringLiteral(" of a window")),
+            { click, close }, Place::OnlyTabOfWindow, Busy::InBursts, kept);
+        keyRow(qPrintable(close.describe() + QStringLiteral(" after a middle click, the only tab")
+                   + QStringLiteral(" of a space in a grid")),
+            { click, close }, Place::OnlyTabOfSpace, Busy::InBursts, kept);
+    }
+    keyRow("the tab's close button clicked twice after a middle click, the only tab of a space"
+           " in a grid",
+        { click, closeBy(CloseButton), closeBy(CloseButton) }, Place::OnlyTabOfSpace,
+        Busy::InBursts, kept);
+    keyRow("the window closed as a window manager does after a middle click",
+        { click, closeBy(WindowManagerClose) }, Place::OnlyTabOfWindow, Busy::InBursts,
+        { {}, QString(), QString(), { opened }, QString() });
+    keyRow("the tab's close button clicked after a middle click on a page whose script never"
+           " ends, the only tab of a window",
+        { click, closeBy(CloseButton) }, Place::OnlyTabOfWindow, Busy::Endless, gone);
+    keyRow("the window closed as a window manager does after a middle click on a page whose"
+           " script never ends",
+        { click, closeBy(WindowManagerClose) }, Place::OnlyTabOfWindow, Busy::Endless, gone);
 }
 
 // Input that comes while a click waits for the page to tell whether it lies
@@ -1212,9 +1493,7 @@ void LinkClicksTest::laterInputWaits()
     case Busy::No:
         break;
     case Busy::InBursts:
-        view()->page()->runJavaScript(
-            QStringLiteral("setInterval(function() { var end = Date.now() + 300;"
-                           " while (Date.now() < end) {} }, 10);"));
+        view()->page()->runJavaScript(busyInBursts);
         break;
     case Busy::Endless:
         QVERIFY(makeBusy());
@@ -1224,7 +1503,9 @@ void LinkClicksTest::laterInputWaits()
     QStringList steps;
     for (const Gesture &gesture : gestures)
         steps << gesture.describe();
-    if (outcome.current.isEmpty()) {
+    const bool closes = std::any_of(gestures.cbegin(), gestures.cend(),
+        [](const Gesture &gesture) { return gesture.kind == Gesture::Close; });
+    if (outcome.current.isEmpty() && !closes) {
         checkBurst(gestures, steps.join(QStringLiteral(", ")));
         // The wheel was not lost: it came after the clicks.
         if (std::any_of(gestures.cbegin(), gestures.cend(),
@@ -1233,7 +1514,19 @@ void LinkClicksTest::laterInputWaits()
         }
         return;
     }
+    // A close waits for a page that does not answer as long as a key of the
+    // window's would, and no longer.
+    auto *keyWait = view()->findChild<QTimer *>(QStringLiteral("webview-heldkeytimer"));
+    QVERIFY(keyWait);
+    QSignalSpy waited(keyWait, &QTimer::timeout);
     checkOutcome(gestures, outcome, steps.join(QStringLiteral(", ")), busy);
+    if (busy == Busy::Endless && closes) {
+        QVERIFY2(waited.count() == 1,
+            qPrintable(steps.join(QStringLiteral(", "))
+                + QStringLiteral("\nthe close did not wait for the page to tell where the click"
+                                 " lies (the wait for a key of the window's ended %1 times)")
+                      .arg(waited.count())));
+    }
 }
 
 QStringList LinkClicksTest::keysOf(Kv::WebTab *tab)
@@ -1504,5 +1797,71 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
                        " waiting click went"));
 }
 
-KV_WEB_TEST_MAIN(LinkClicksTest)
+void LinkClicksTest::quitAfterAClick_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::newRow("the last window closed as a window manager does") << int(LastWindowClosed);
+    QTest::newRow("Quit from the menu with the keys in the address bar") << int(MenuQuit);
+}
+
+// The browser quits right after a click on a link of a busy page: the click is
+// decided first, and the session the quit writes holds the link's tab beside
+// the page's, as after a quit from an idle page.
+void LinkClicksTest::quitAfterAClick()
+{
+    QFETCH(int, road);
+    TestProfile profile;
+    const QString folder = profile.processConfigDir() + QStringLiteral("/profiles/default");
+    {
+        QSettings settings(
+            TestProfile::settingsFile(profile.processConfigDir()), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Web-Settings/homePage"), QStringLiteral("about:blank"));
+    }
+    QProcess browser;
+    browser.setProcessEnvironment(profile.environment());
+    // What the browser says shows with the test's.
+    browser.setProcessChannelMode(QProcess::ForwardedChannels);
+    browser.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--quit-after-click"), QString::number(road),
+            m_server.url(QStringLiteral("/many")).toString() });
+    QVERIFY(browser.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        if (browser.state() != QProcess::NotRunning) {
+            browser.kill();
+            browser.waitForFinished();
+        }
+    });
+    // A start takes long under the sanitizers.
+    QVERIFY(waitFor([&] { return browser.state() == QProcess::NotRunning; }, 240000));
+    QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(browser.exitCode(), 0);
+
+    Kv::RestoreData data;
+    QVERIFY(Kv::RestoreManager::createFromFile(folder + QStringLiteral("/session.dat"), data));
+    QStringList saved;
+    for (const auto &window : qAsConst(data.windows)) {
+        for (const auto &space : window.tabsSpaces) {
+            for (const auto &tab : space.tabs)
+                saved << tab.url.path();
+        }
+        saved << QStringLiteral("|");
+    }
+    const QStringList expected { QStringLiteral("/many"), QStringLiteral("/l/4"),
+        QStringLiteral("|") };
+    QVERIFY2(saved == expected,
+        qPrintable(QStringLiteral("the session the quit wrote holds the tabs %1 (windows end at"
+                                  " \"|\"); expected %2")
+                       .arg(saved.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')))));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 3 && qstrcmp(argv[1], "--quit-after-click") == 0)
+        return quitAfterAClick(QuitRoad(atoi(argv[2])), QUrl(QString::fromLocal8Bit(argv[3])));
+    TestProfile profile;
+    profile.apply();
+    QTEST_SET_MAIN_SOURCE_PATH
+    return execInBrowser<LinkClicksTest>(
+        argc, argv, TestApplication::MapHostsToLoopback | TestApplication::CloseWindowsAtEnd);
+}
 #include "tst_linkclicks.moc"
