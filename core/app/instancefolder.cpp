@@ -769,12 +769,9 @@ Listener listenerAt(const QByteArray &folderPath, const QByteArray &name)
     Listener listener = Listener::None;
     const int error = addressIn(folder.get(), folderPath, fd.get(), name, Call::Connect);
     if (error == 0) {
-        ucred credentials = {};
-        socklen_t size = sizeof(credentials);
-        listener = ::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
-                && credentials.uid == ::geteuid()
-            ? Listener::Own
-            : Listener::Other;
+        uint user = 0;
+        listener = peerOf(fd.get(), &user, nullptr) && user == ::geteuid() ? Listener::Own
+                                                                           : Listener::Other;
     } else if (error == EAGAIN) {
         // A full queue still has a listener behind it, but tells no peer;
         // the socket file tells whose it is.
@@ -790,6 +787,19 @@ Listener listenerAt(const QByteArray &folderPath, const QByteArray &name)
 Listener listener(const QByteArray &name)
 {
     return listenerAt(path(), name);
+}
+
+bool peerOf(int descriptor, uint *user, qint64 *process)
+{
+    ucred credentials = {};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    if (user)
+        *user = credentials.uid;
+    if (process)
+        *process = credentials.pid;
+    return true;
 }
 
 } // namespace InstanceFolder

@@ -152,4 +152,8 @@ KELVRA_CORE_EXPORT Listener listenerAt(const QByteArray &folderPath, const QByte
 // The same in the instances' folder.
 KELVRA_CORE_EXPORT Listener listener(const QByteArray &name);
 
+// The user and the process at the other end of a connected socket; false,
+// and neither set, when the system does not tell.
+KELVRA_CORE_EXPORT bool peerOf(int descriptor, uint *user, qint64 *process);
+
 } // namespace InstanceFolder

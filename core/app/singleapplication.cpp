@@ -138,24 +138,18 @@ QByteArray userIdentity()
 // other side before trusting it.
 bool peerIsSameUser(QLocalSocket *socket)
 {
-    ucred credentials = {};
-    socklen_t size = sizeof(credentials);
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size)
-        != 0)
-        return false;
-    return credentials.uid == ::geteuid();
+    uint user = 0;
+    return InstanceFolder::peerOf(int(socket->socketDescriptor()), &user, nullptr)
+        && user == ::geteuid();
 }
 
 // The process at the other end of a connection; 0 when not known (one of
 // another process namespace, say).
 qint64 peerProcess(QLocalSocket *socket)
 {
-    ucred credentials = {};
-    socklen_t size = sizeof(credentials);
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size)
-        != 0)
-        return 0;
-    return qint64(credentials.pid);
+    qint64 process = 0;
+    InstanceFolder::peerOf(int(socket->socketDescriptor()), nullptr, &process);
+    return process;
 }
 
 #ifdef KELVRA_INSTANCE_TEST_HOOKS
