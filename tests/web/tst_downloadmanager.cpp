@@ -1226,12 +1226,14 @@ void DownloadManagerTest::quotedNameKeepsItsSentence()
     const QString head = QStringLiteral("The name \"");
     const QString tail = QStringLiteral("\" cannot be used as it is");
     const QString quoted = Kv::PlainText::isolated(name);
-    QVERIFY(quoted.startsWith(QChar(0x2068)) && quoted.endsWith(QChar(0x2069)));
     const QString sentence = head + quoted + tail;
     QString where;
     QVERIFY2(readsLeftToRight(sentence, 0, head.size() - 1, &where), qPrintable(where));
     QVERIFY2(readsLeftToRight(sentence, sentence.size() - tail.size() + 1, sentence.size(), &where),
         qPrintable(where));
+    // Every name is set apart alike, also one that turns nothing around.
+    QVERIFY2(quoted.startsWith(QChar(0x2068)) && quoted.endsWith(QChar(0x2069)),
+        "the name is not set apart");
 }
 
 KV_TEST_MAIN(DownloadManagerTest)
