@@ -1062,6 +1062,11 @@ void DownloadManagerTest::failedDownloadEnds()
         QVERIFY(QDir().mkpath(target));
         QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
     } else if (how == QLatin1String("folder removed")) {
+        // Once the engine writes: removed before, the folder is simply made
+        // again by the engine and the download completes there.
+        const QString working = target + QStringLiteral(".download");
+        QVERIFY2(waitFor([&] { return QFileInfo::exists(working); }, 20000),
+            "the engine never began to write");
         QVERIFY(QDir(m_downloads).removeRecursively());
     } else if (how == QLatin1String("full")) {
         full = std::make_unique<DiskFull>();
@@ -1205,8 +1210,7 @@ void DownloadManagerTest::quotedNameKeepsItsSentence_data()
     QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202efdp.exe");
     QTest::newRow("right-to-left embedding") << QString::fromUtf8("a\u202bb.txt");
     QTest::newRow("right-to-left isolate left open") << QString::fromUtf8("a\u2067b.txt");
-    QTest::newRow("end of isolation, then an override")
-        << QString::fromUtf8("a\u2069\u202eb.txt");
+    QTest::newRow("end of isolation, then an override") << QString::fromUtf8("a\u2069\u202eb.txt");
     QTest::newRow("two ends of isolation, then an override")
         << QString::fromUtf8("a\u2069\u2069\u202eb.txt");
     QTest::newRow("line break, then an override") << QString::fromUtf8("a\n\u202eb.txt");
