@@ -24,6 +24,13 @@ constexpr int MaxShownLength = 1000;
 // `text` cut to MaxShownLength characters, an ellipsis marking the cut.
 KELVRA_CORE_EXPORT QString bounded(const QString &text);
 
+// A name from outside (a file or folder name) to be quoted inside a sentence
+// of this program: bounded and set apart as a unit of its own (between
+// U+2068 and U+2069), so that no character in it (a direction override, a
+// right-to-left letter, a stray end of isolation, a line break) turns the
+// sentence around it. Line and paragraph breaks show as U+FFFD.
+KELVRA_CORE_EXPORT QString isolated(const QString &text);
+
 // Bounded and escaped, to be put inside a rich text composed by the caller.
 KELVRA_CORE_EXPORT QString escaped(const QString &text);
 

@@ -139,12 +139,16 @@ void DownloadManager::downlaod(QWebEngineDownloadItem *download)
 void DownloadManager::addItem(DownloadWidget *row)
 {
     connect(row, &DownloadWidget::statusChanged, this, &DownloadManager::updateRow);
+    connect(row, &DownloadWidget::ended, this, &DownloadManager::rowEnded);
 
     const int index = m_rows.count();
     m_model->beginInsertRows(QModelIndex(), index, index);
     m_rows.append(row);
     m_model->endInsertRows();
     updateItemCount();
+    // A row may come ended already (its file could not be made, the Save
+    // dialog was declined).
+    updateCleanupButton();
     m_autoSaver->changeOccurred();
 
     if (index == 0)
@@ -200,6 +204,14 @@ void DownloadManager::updateRow()
     // should the browser not end in order.
     m_autoSaver->changeOccurred();
     m_autoSaver->saveIfNeccessary();
+}
+
+void DownloadManager::rowEnded()
+{
+    // The row stays to say why it ended (also in private browsing and under
+    // the policy that drops what finished well); it can be cleaned up now.
+    updateCleanupButton();
+    m_autoSaver->changeOccurred();
 }
 
 void DownloadManager::cleanup()

@@ -65,6 +65,7 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void updateRow();
+    void rowEnded();
 
 private:
     friend class DownloadModel;

@@ -19,12 +19,9 @@
 #include <QVBoxLayout>
 #include <QWebEngineDownloadItem>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace Kv {
@@ -42,23 +39,6 @@ int nameLimit(const QString &folder)
     if (limit <= 0 || limit > 255)
         limit = 255;
     return int(limit) - int(sizeof(".download") - 1);
-}
-
-// Makes the file `path` for a download, only if nothing is there yet:
-// Created, Exists, or Failed with the system's reason in `error`.
-enum class Making { Created, Exists, Failed };
-Making makeFile(const QString &path, QString *error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        return Making::Created;
-    }
-    if (errno == EEXIST)
-        return Making::Exists;
-    *error = QString::fromLocal8Bit(std::strerror(errno));
-    return Making::Failed;
 }
 
 // Why a name had to change, for the person.
@@ -146,7 +126,10 @@ DownloadWidget::~DownloadWidget()
 {
     // A row goes once its download ended, or with the program: a download
     // still running then ends with it, and its file is not left behind.
-    if (m_madeFile && !m_completed) {
+    // What the engine reports of that end has no row to show it in.
+    if (m_download)
+        disconnect(m_download, nullptr, this, nullptr);
+    if (m_madeFile.isHeld() && !m_completed) {
         if (m_download && !m_download->isFinished())
             m_download->cancel();
         discardFile();
@@ -235,7 +218,7 @@ bool DownloadWidget::getFileName(bool ask)
         if (file.isEmpty()) {
             if (m_download)
                 m_download->cancel();
-            m_fileName->setText(tr("Download canceled: %1").arg(name));
+            m_fileName->setText(tr("Download canceled: %1").arg(PlainText::isolated(name)));
             return false;
         }
     }
@@ -246,22 +229,22 @@ bool DownloadWidget::getFileName(bool ask)
     // meanwhile. A file the person chose to replace in the dialog is left to
     // the engine.
     QString error;
-    Making made = makeFile(file, &error);
+    MadeFile::Result made = m_madeFile.make(file, &error);
     if (!asked) {
         // Never put a download over a file that is there already.
         const int limit = nameLimit(folder);
-        for (int n = 1; made == Making::Exists; ++n) {
+        for (int n = 1; made == MadeFile::Exists; ++n) {
             file = QDir(folder).absoluteFilePath(DownloadFileName::numbered(name, n, limit));
-            made = makeFile(file, &error);
+            made = m_madeFile.make(file, &error);
         }
     }
     m_fileInfo = QFileInfo(file);
     m_fileName->setText(m_fileInfo.fileName());
-    if (made == Making::Failed) {
-        fail(tr("%1 cannot be made: %2").arg(QDir::toNativeSeparators(file), error));
+    if (made == MadeFile::Failed) {
+        fail(tr("%1 cannot be made: %2")
+                 .arg(PlainText::isolated(QDir::toNativeSeparators(file)), error));
         return false;
     }
-    m_madeFile = made == Making::Created;
 
     if (m_download && m_download->state() == QWebEngineDownloadItem::DownloadRequested) {
         m_download->setDownloadDirectory(m_fileInfo.absolutePath());
@@ -292,8 +275,8 @@ QString DownloadWidget::askForFile(const QString &offered)
         file = QDir(chosen.absolutePath()).absoluteFilePath(checked.name);
         QMessageBox box(QMessageBox::Warning, tr("Save File"),
             tr("The name \"%1\" cannot be used as it is: %2.\n\nThe dialog now offers \"%3\".")
-                .arg(PlainText::bounded(chosen.fileName()), changesText(checked.changes, limit),
-                    checked.name),
+                .arg(PlainText::isolated(chosen.fileName()), changesText(checked.changes, limit),
+                    PlainText::isolated(checked.name)),
             QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -306,23 +289,37 @@ void DownloadWidget::fail(const QString &why)
 {
     m_endText = tr("Download failed: %1").arg(why);
     m_openButton->setEnabled(false);
-    updateInfoLabel();
+    end(tr("Download failed"));
     if (m_download && !m_download->isFinished())
         m_download->cancel();
 }
 
+void DownloadWidget::end(const QString &barText)
+{
+    if (m_completed || m_ended)
+        return;
+    m_ended = true;
+    m_stopButton->setEnabled(false);
+    m_stopButton->hide();
+    // A busy bar would go on moving: it stops empty.
+    if (m_progressBar->maximum() == 0) {
+        m_progressBar->setMaximum(100);
+        m_progressBar->setValue(0);
+    }
+    m_progressBar->setTextVisible(true);
+    m_progressBar->setFormat(barText);
+    updateInfoLabel();
+    emit ended();
+}
+
 void DownloadWidget::discardFile()
 {
-    if (!m_madeFile || m_completed)
+    if (m_completed)
         return;
-    m_madeFile = false;
-    // Only a plain file can be the one made here: whatever else took the
-    // name meanwhile is not the row's to remove.
+    // Only the file the row made, while its name still leads to it:
+    // whatever took the name meanwhile is not the row's to remove.
     const QString path = m_fileInfo.absoluteFilePath();
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
-        return;
-    if (!QFile::remove(path))
+    if (!m_madeFile.remove())
         qCWarning(lcDownload) << "Cannot remove the file of an unfinished download" << path;
 }
 
@@ -369,6 +366,9 @@ bool DownloadWidget::isStopEnabled() const
 
 void DownloadWidget::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
+    // What an ended download still reports does not start its bar again.
+    if (m_ended)
+        return;
     m_bytesReceived = bytesReceived;
     m_bytesTotal = bytesTotal;
     if (bytesTotal <= 0) {
@@ -388,16 +388,14 @@ void DownloadWidget::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 
 void DownloadWidget::engineStateChanged()
 {
-    // The engine holds a download it could not write, as one the network
-    // broke off, until it is resumed or cancelled; no resume mends a file
-    // that cannot be written, so such a download fails here.
-    if (m_download && m_download->state() == QWebEngineDownloadItem::DownloadInterrupted
-        && m_download->interruptReason() < QWebEngineDownloadItem::NetworkFailed) {
+    // The engine holds a download it could not finish (its file could not
+    // be written, the network or the server broke off) as interrupted; it
+    // never goes on by itself from there, and nothing here resumes it. The
+    // row ends as failed, saying why.
+    if (m_download && m_download->state() == QWebEngineDownloadItem::DownloadInterrupted) {
         fail(m_download->interruptReasonString());
         return;
     }
-    // The network or the server: the engine may go on by itself, and the
-    // person can stop it; meanwhile the row says why it waits.
     updateInfoLabel();
 }
 
@@ -406,14 +404,17 @@ void DownloadWidget::finished()
     if (!m_download)
         return;
 
+    QString barText;
     switch (m_download->state()) {
     case QWebEngineDownloadItem::DownloadInterrupted:
         if (m_endText.isEmpty())
             m_endText = tr("Download interrupted: %1").arg(m_download->interruptReasonString());
+        barText = tr("Download interrupted");
         break;
     case QWebEngineDownloadItem::DownloadCancelled:
         if (m_endText.isEmpty())
             m_endText = tr("Download cancelled");
+        barText = tr("Download cancelled");
         break;
     case QWebEngineDownloadItem::DownloadCompleted:
         completed();
@@ -423,13 +424,16 @@ void DownloadWidget::finished()
     }
     m_openButton->setEnabled(false);
     discardFile();
+    // A failed row keeps what it said; one the person stopped ends here.
+    end(barText);
     updateInfoLabel();
 }
 
 void DownloadWidget::completed()
 {
     m_completed = true;
-    m_madeFile = false;
+    // The engine put the downloaded file at the name: it is the person's now.
+    m_madeFile.release();
     if (m_progressBar->maximum() == 0) {
         // No size was ever reported: stop the busy bar so the text shows.
         m_progressBar->setMaximum(100);

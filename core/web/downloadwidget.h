@@ -2,6 +2,8 @@
 
 #include "kelvracore_export.h"
 
+#include "web/madefile.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -23,6 +25,9 @@ class EllipseLabel;
 // One row of the downloads window. It chooses the target file of one web
 // engine download, follows its progress with a bar and a text of size, rate
 // and time left, and offers Stop while it runs and Open once it completed.
+// A download that ends without its file (stopped, cancelled, interrupted,
+// failed) ends the row too: its bar stops and says so, Stop goes, and the
+// row can be taken out of the list.
 // A row made without an engine download stands for a finished download
 // restored from the settings; the window sets it up with restoreCompleted().
 //
@@ -55,7 +60,8 @@ public:
     // row that was stopped, cancelled or interrupted never counts, so it is
     // never saved or shown as completed.
     bool downloadedSuccessfully() const;
-    // True when the row no longer runs: it completed, or the user stopped it.
+    // True when the row no longer runs: it completed, the user stopped it,
+    // or its download ended otherwise (cancelled, interrupted, failed).
     // Only such rows may be taken out of the list.
     bool isFinished() const;
     // True while the Stop button can be pressed.
@@ -69,6 +75,9 @@ public:
 Q_SIGNALS:
     // The row completed or the user stopped it.
     void statusChanged();
+    // The download ended without its file: cancelled, interrupted or failed.
+    // The row stays in the list, saying why.
+    void ended();
 
 private Q_SLOTS:
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
@@ -85,6 +94,8 @@ private:
     void completed();
     // Ends the row as failed, saying why; the download is cancelled.
     void fail(const QString &why);
+    // The row no longer runs: its bar stops and shows `barText`, Stop goes.
+    void end(const QString &barText);
     // Removes the file the row made, unless its download completed.
     void discardFile();
 
@@ -97,9 +108,11 @@ private:
     QPointer<QWebEngineDownloadItem> m_download;
     bool m_completed = false;
     bool m_restored = false;
-    // The row made the target file itself (it was not there before): it is
-    // removed again should the download end without completing.
-    bool m_madeFile = false;
+    // The target file, when the row made it itself (it was not there
+    // before): it is removed again should the download end without
+    // completing, as long as the name still leads to it.
+    MadeFile m_madeFile;
+    bool m_ended = false;
     // The info text of a row that ended without its file (cancelled, failed,
     // interrupted); progress reported later does not replace it.
     QString m_endText;

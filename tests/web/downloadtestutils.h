@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <sys/socket.h>
+
 // Answers every request with the start of a large file named `fileName` and
 // then keeps the connection open without sending more, so that a download
 // of it stays running until it is stopped.
@@ -38,6 +40,19 @@ public:
     }
 
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    // Drops every connection before the file is whole, as a broken network
+    // does, and takes no new one, so that the engine's tries to go on fail
+    // too.
+    void breakOff()
+    {
+        m_server.close();
+        for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
+            // Reset, not closed in order.
+            const linger now = { 1, 0 };
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            socket->abort();
+        }
+    }
     QUrl url() const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/%2")

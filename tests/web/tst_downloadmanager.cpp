@@ -1,9 +1,11 @@
 #include "app/settings.h"
 #include "downloadtestutils.h"
+#include "utils/plaintext.h"
 #include "web/downloadmanager.h"
 #include "web/downloadmodel.h"
 #include "web/downloadwidget.h"
 
+#include "diskfull.h"
 #include "httpserver.h"
 #include "signalwaiter.h"
 #include "testprofile.h"
@@ -26,6 +28,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWebEngineDownloadItem>
 #include <QWebEnginePage>
@@ -92,8 +95,12 @@ private Q_SLOTS:
     void serverNameStaysInFolder();
     void typedNameIsHeldToTheRule_data();
     void typedNameIsHeldToTheRule();
-    void unwritableDownloadFails_data();
-    void unwritableDownloadFails();
+    void failedDownloadEnds_data();
+    void failedDownloadEnds();
+    void rowRemovesOnlyItsOwnFile_data();
+    void rowRemovesOnlyItsOwnFile();
+    void quotedNameKeepsItsSentence_data();
+    void quotedNameKeepsItsSentence();
 
 private:
     // The row of a new download; `statusSpy`, when given, receives a spy on
@@ -133,6 +140,8 @@ private:
     // The files of those folders before a download, while m_watching.
     QSet<QString> m_filesBefore;
     bool m_watching = false;
+    // The engine's download of the last row startDownload() made.
+    QPointer<QWebEngineDownloadItem> m_lastDownload;
     HttpServer m_server;
     QWebEngineProfile *m_profile = nullptr;
 };
@@ -282,7 +291,8 @@ DownloadWidget *DownloadManagerTest::startDownload(
     // download is accepted. A small file may be complete by the time the
     // wait below returns, so the spy is attached before the accept.
     QMetaObject::Connection connection = connect(m_profile, &QWebEngineProfile::downloadRequested,
-        &manager, [&manager, statusSpy](QWebEngineDownloadItem *item) {
+        &manager, [this, &manager, statusSpy](QWebEngineDownloadItem *item) {
+            m_lastDownload = item;
             manager.downlaod(item);
             if (statusSpy)
                 statusSpy->reset(
@@ -705,10 +715,18 @@ void DownloadManagerTest::declinedDialog()
     QVERIFY2(asked == QLatin1String("Save File"),
         qPrintable(
             QStringLiteral("no question for the file; the row reads \"%1\"").arg(label(row, 1))));
-    QCOMPARE(label(row, 1), QStringLiteral("Download canceled: report.txt"));
-    QVERIFY(row->isStopEnabled());
-    QVERIFY(!row->isFinished());
+    QCOMPARE(label(row, 1),
+        QStringLiteral("Download canceled: ") + Kv::PlainText::isolated("report.txt"));
     QVERIFY(!QFile::exists(m_downloads + QStringLiteral("/report.txt")));
+    // Declining ended the download: the row runs no longer and goes with
+    // "Clean up".
+    QVERIFY2(!row->isStopEnabled() && button(row, QStringLiteral("Stop"))->isHidden(),
+        "the declined row still offers Stop");
+    QVERIFY(row->isFinished());
+    QCOMPARE(manager.activeDownloads(), 0);
+    QVERIFY(manager.cleanupButton()->isEnabled());
+    manager.cleanup();
+    QVERIFY2(manager.rows().isEmpty(), "\"Clean up\" left the declined row");
     manager.hide();
 }
 
@@ -725,6 +743,24 @@ QString rowState(const DownloadWidget *row)
 {
     return QStringLiteral("the row reads \"%1\"; the file is %2")
         .arg(row->infoText(), row->fileInfo().absoluteFilePath());
+}
+
+// True when the characters of `text` from `from` up to `to` stand on screen
+// in their order from left to right, as a sentence of this program reads.
+bool readsLeftToRight(const QString &text, int from, int to, QString *where)
+{
+    QTextLayout layout(text, QApplication::font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    for (int i = from; i < to; ++i) {
+        if (line.cursorToX(i) >= line.cursorToX(i + 1)) {
+            *where = QStringLiteral("\"%1\" stands right to left").arg(text.mid(from, to - from));
+            return false;
+        }
+    }
+    return true;
 }
 
 // True once the row's download ended: completed, or with a word on why not.
@@ -892,6 +928,9 @@ void DownloadManagerTest::typedNameIsHeldToTheRule_data()
     QTest::newRow("right-to-left override")
         << QString::fromUtf8("invoice\u202efdp.exe") << "invisible characters"
         << "invoice_fdp.exe";
+    QTest::newRow("end of isolation, then an override")
+        << QString::fromUtf8("a\u2069\u202efdp.exe") << "invisible characters"
+        << "a__fdp.exe";
     QTest::newRow("blank at the end") << "y.pdf "
                                       << "ends with blanks"
                                       << "y.pdf";
@@ -931,7 +970,14 @@ void DownloadManagerTest::typedNameIsHeldToTheRule()
     timer.stop();
     QVERIFY2(ended, qPrintable(QStringLiteral("the download never ended: ") + rowState(row)));
     QCOMPARE(answers.boxes.size(), 1);
-    QVERIFY2(answers.boxes.constFirst().contains(why), qPrintable(answers.boxes.constFirst()));
+    const QString box = answers.boxes.constFirst();
+    QVERIFY2(box.contains(why), qPrintable(box));
+    // The typed name, quoted, turns none of the words after it around.
+    const int tail = box.indexOf(QLatin1String("\" cannot be used as it is"));
+    const int lineEnd = box.indexOf(QLatin1Char('\n'), tail);
+    QVERIFY(tail > 0 && lineEnd > tail);
+    QString where;
+    QVERIFY2(readsLeftToRight(box.left(lineEnd), tail + 1, lineEnd, &where), qPrintable(where));
     QCOMPARE(answers.dialogs, 2);
     QCOMPARE(answers.offered.value(1), expected);
     QVERIFY2(row->downloadedSuccessfully(), qPrintable(rowState(row)));
@@ -944,32 +990,42 @@ void DownloadManagerTest::typedNameIsHeldToTheRule()
     manager.hide();
 }
 
-// A download whose file cannot be written ends as failed, says why in the
-// list, and leaves no file of its own behind: where the engine cannot finish
-// the file (another program put a folder at its name while it ran), and
-// where the folder takes no new file at all.
-void DownloadManagerTest::unwritableDownloadFails_data()
+// However a download ends without its file, the row ends with it: it says
+// why, its bar no longer runs, Stop is gone, the window counts it as done
+// and "Clean up" takes it out of the list; no file of the download is left
+// behind. The ways: the file cannot be written (another program put a folder
+// at its name, the folder takes no file, the file system is full, the folder
+// was removed), the network breaks off, the engine cancels it.
+void DownloadManagerTest::failedDownloadEnds_data()
 {
     QTest::addColumn<bool>("dialog");
-    QTest::addColumn<QString>("where"); // "name taken" or "folder"
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("info"); // how the row's text begins
 
+    const QString failed = QStringLiteral("Download failed: ");
     for (const bool dialog : { false, true }) {
         QTest::addRow("%s: a folder takes the name meanwhile", dialog ? "dialog" : "no dialog")
-            << dialog << "name taken";
+            << dialog << "name taken" << failed;
         QTest::addRow("%s: a folder that takes no files", dialog ? "dialog" : "no dialog")
-            << dialog << "folder";
+            << dialog << "folder" << failed;
     }
+    QTest::newRow("full file system") << false << "full" << failed;
+    QTest::newRow("folder removed meanwhile") << false << "folder removed" << failed;
+    QTest::newRow("network breaks off") << false << "reset" << failed;
+    QTest::newRow("cancelled by the engine") << false << "engine cancels"
+                                             << "Download cancelled";
 }
 
-void DownloadManagerTest::unwritableDownloadFails()
+void DownloadManagerTest::failedDownloadEnds()
 {
     QFETCH(bool, dialog);
-    QFETCH(QString, where);
+    QFETCH(QString, how);
+    QFETCH(QString, info);
 
     Settings settings;
     settings.setValue(QStringLiteral("Download-Settings/alwaysAsk"), dialog);
     QString folder = m_downloads;
-    if (where == QLatin1String("folder")) {
+    if (how == QLatin1String("folder")) {
         // The system's view of its processes: no file can be made there.
         folder = QStringLiteral("/proc");
         settings.setValue(QStringLiteral("Download-Settings/downloadDirectory"), folder);
@@ -978,7 +1034,11 @@ void DownloadManagerTest::unwritableDownloadFails()
     m_filesBefore = filesAround();
     m_watching = true;
 
-    // The body comes once the test is ready.
+    // The body comes once the test is ready; the network's roads go through
+    // a server that sends a part and then breaks off.
+    const bool network = how == QLatin1String("reset");
+    StallingServer breaking("report.txt");
+    QVERIFY(breaking.listen());
     m_server.setRoute("/held", attachment("report.txt", "text/plain", "held back\n"));
     m_server.holdBodyAfter("/held", 0);
 
@@ -986,44 +1046,198 @@ void DownloadManagerTest::unwritableDownloadFails()
     Answers answers;
     answerBoxes(timer, answers);
     DownloadManager manager;
-    DownloadWidget *row = startDownload(manager, m_server.url(QStringLiteral("/held")));
+    DownloadWidget *row
+        = startDownload(manager, network ? breaking.url() : m_server.url(QStringLiteral("/held")));
     QVERIFY(row);
     const QString target = QDir(folder).absoluteFilePath(QStringLiteral("report.txt"));
     QCOMPARE(row->fileInfo().absoluteFilePath(), target);
+    auto *bar = row->findChild<QProgressBar *>();
+    QVERIFY(bar);
     const QString kept = target + QStringLiteral("/kept");
-    if (where == QLatin1String("name taken")) {
+    std::unique_ptr<DiskFull> full;
+    if (how == QLatin1String("name taken")) {
         // The engine writes the file into place only at the end; the empty
         // file kept for it, if any, gives way to the folder.
         QFile::remove(target);
         QVERIFY(QDir().mkpath(target));
         QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+    } else if (how == QLatin1String("folder removed")) {
+        // Once the engine writes: removed before, the folder is simply made
+        // again by the engine and the download completes there.
+        const QString working = target + QStringLiteral(".download");
+        QVERIFY2(waitFor([&] { return QFileInfo::exists(working); }, 20000),
+            "the engine never began to write");
+        QVERIFY(QDir(m_downloads).removeRecursively());
+    } else if (how == QLatin1String("full")) {
+        full = std::make_unique<DiskFull>();
+    } else if (network) {
+        // Some of it came: the bar shows how much, then the road breaks.
+        QVERIFY(waitFor([bar] { return bar->value() > 0; }, 20000));
+        breaking.breakOff();
+    } else if (how == QLatin1String("engine cancels")) {
+        QVERIFY(m_lastDownload);
+        m_lastDownload->cancel();
     }
     m_server.release("/held");
-    const bool ended = waitFor([row] { return hasEnded(row); }, 20000);
+    const bool ended = waitFor([row] { return hasEnded(row); }, 30000);
+    full.reset();
     timer.stop();
     QVERIFY2(ended, qPrintable(QStringLiteral("the download never ended: ") + rowState(row)));
     QCOMPARE(answers.dialogs, dialog ? 1 : 0);
     QVERIFY2(!row->downloadedSuccessfully(), qPrintable(rowState(row)));
-    const QString info = row->infoText();
-    QVERIFY2(info.startsWith(QLatin1String("Download failed: ")) && info.size() > 20,
-        qPrintable(rowState(row)));
+    const QString text = row->infoText();
+    QVERIFY2(text.startsWith(info) && text.size() >= info.size(), qPrintable(rowState(row)));
     // The list says it too.
     QVERIFY(manager.model()
                 ->data(manager.model()->index(0, 0), Qt::ToolTipRole)
                 .toString()
-                .contains(QLatin1String("Download failed: ")));
+                .contains(info.trimmed()));
+
+    // The row no longer looks as if it ran.
+    QPushButton *stop = button(row, QStringLiteral("Stop"));
+    QVERIFY(stop);
+    QVERIFY2(stop->isHidden() && !stop->isEnabled(),
+        qPrintable(QStringLiteral("the ended row still offers Stop; ") + rowState(row)));
+    QVERIFY2(bar->maximum() > 0 && bar->isTextVisible()
+            && bar->format().startsWith(QLatin1String("Download "))
+            && bar->format() != QLatin1String("Download completed"),
+        qPrintable(QStringLiteral("the bar reads \"%1\" at %2 of %3")
+                       .arg(bar->format())
+                       .arg(bar->value())
+                       .arg(bar->maximum())));
+    QVERIFY(row->isFinished());
+    QCOMPARE(manager.activeDownloads(), 0);
+    QVERIFY(manager.cleanupButton()->isEnabled());
 
     // No file of the download is left, and what took its name stays; the
     // engine's own working file goes a moment after the end.
-    if (where == QLatin1String("name taken"))
+    if (how == QLatin1String("name taken"))
         QVERIFY(QFileInfo(target).isDir() && QFileInfo::exists(kept));
+    else if (how == QLatin1String("folder removed"))
+        // The row's own file went with the folder. The engine makes the
+        // folder again with an empty file at the name: not the row's to
+        // remove.
+        m_filesBefore.insert(target);
     else
         QVERIFY(!QFileInfo::exists(target));
     const bool clean = waitFor([&] { return filesAround() == m_filesBefore; }, 5000);
     QStringList left = (filesAround() - m_filesBefore).values();
     left.sort();
     QVERIFY2(clean, qPrintable(QStringLiteral("left: ") + left.join(QStringLiteral(", "))));
+
+    manager.cleanupButton()->click();
+    QVERIFY2(manager.rows().isEmpty(), "\"Clean up\" left the ended row");
+    QCOMPARE(manager.itemCountLabel()->text(), QStringLiteral("0 Downloads"));
     manager.hide();
+}
+
+// A row removes the file it made, and only that: should another program or
+// the person have put a file of their own at its name meanwhile, that file
+// stays, however the download ends.
+void DownloadManagerTest::rowRemovesOnlyItsOwnFile_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("replaced");
+
+    for (const char *end : { "stop", "engine cancels", "full file system", "window closes" }) {
+        QTest::addRow("%s, its own file", end) << QString::fromLatin1(end) << false;
+        QTest::addRow("%s, another file at its name", end) << QString::fromLatin1(end) << true;
+    }
+}
+
+void DownloadManagerTest::rowRemovesOnlyItsOwnFile()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, replaced);
+
+    m_server.setRoute("/held", attachment("report.txt", "text/plain", "held back\n"));
+    m_server.holdBodyAfter("/held", 0);
+    auto manager = std::make_unique<DownloadManager>();
+    QPointer<DownloadWidget> row = startDownload(*manager, m_server.url(QStringLiteral("/held")));
+    QVERIFY(row);
+    const QString target = m_downloads + QStringLiteral("/report.txt");
+    QCOMPARE(row->fileInfo().absoluteFilePath(), target);
+    QVERIFY(QFileInfo(target).isFile());
+
+    const QByteArray theirs("a file of someone else's\n");
+    if (replaced) {
+        QVERIFY(QFile::remove(target));
+        QFile other(target);
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(other.write(theirs), qint64(theirs.size()));
+        other.close();
+    }
+
+    QPointer<QWebEngineDownloadItem> item = m_lastDownload;
+    QVERIFY(item);
+    if (end == QLatin1String("stop")) {
+        QPushButton *stop = button(row, QStringLiteral("Stop"));
+        QVERIFY(stop);
+        stop->click();
+    } else if (end == QLatin1String("engine cancels")) {
+        item->cancel();
+    } else if (end == QLatin1String("full file system")) {
+        DiskFull full;
+        m_server.release("/held");
+        QVERIFY2(waitFor([&row] { return hasEnded(row); }, 20000), qPrintable(rowState(row)));
+    } else {
+        manager.reset();
+        QVERIFY(!row);
+    }
+    if (row)
+        QVERIFY2(waitFor([&row] { return hasEnded(row); }, 20000), qPrintable(rowState(row)));
+    m_server.release("/held");
+
+    if (replaced) {
+        QFile other(target);
+        QVERIFY2(other.open(QIODevice::ReadOnly), "the file put at the row's name was removed");
+        QCOMPARE(other.readAll(), theirs);
+    } else {
+        QVERIFY2(!QFileInfo::exists(target), "the row's own file was left");
+    }
+    if (manager)
+        manager->hide();
+}
+
+// A name from outside quoted in a sentence (a box, a warning, a row's text)
+// stays a unit of its own: whatever it holds, the words around it read as
+// written.
+void DownloadManagerTest::quotedNameKeepsItsSentence_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << "report.txt";
+    QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202efdp.exe");
+    QTest::newRow("right-to-left embedding") << QString::fromUtf8("a\u202bb.txt");
+    QTest::newRow("right-to-left isolate left open") << QString::fromUtf8("a\u2067b.txt");
+    QTest::newRow("end of isolation, then an override") << QString::fromUtf8("a\u2069\u202eb.txt");
+    QTest::newRow("two ends of isolation, then an override")
+        << QString::fromUtf8("a\u2069\u2069\u202eb.txt");
+    QTest::newRow("line break, then an override") << QString::fromUtf8("a\n\u202eb.txt");
+    QTest::newRow("paragraph separator, then an override")
+        << QString::fromUtf8("a\u2029\u202eb.txt");
+    QTest::newRow("right-to-left letters") << QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd 1.txt");
+    QTest::newRow("override at the end") << QString::fromUtf8("b.txt\u202e");
+    QTest::newRow("long, override at the cut")
+        << QString(Kv::PlainText::MaxShownLength - 2, QLatin1Char('a')) + QChar(0x202e)
+            + QStringLiteral("bbbb");
+}
+
+void DownloadManagerTest::quotedNameKeepsItsSentence()
+{
+    QFETCH(QString, name);
+
+    const QString head = QStringLiteral("The name \"");
+    const QString tail = QStringLiteral("\" cannot be used as it is");
+    const QString quoted = Kv::PlainText::isolated(name);
+    const QString sentence = head + quoted + tail;
+    QString where;
+    QVERIFY2(readsLeftToRight(sentence, 0, head.size() - 1, &where), qPrintable(where));
+    QVERIFY2(readsLeftToRight(sentence, sentence.size() - tail.size() + 1, sentence.size(), &where),
+        qPrintable(where));
+    // Every name is set apart alike, also one that turns nothing around.
+    QVERIFY2(quoted.startsWith(QChar(0x2068)) && quoted.endsWith(QChar(0x2069)),
+        "the name is not set apart");
 }
 
 KV_TEST_MAIN(DownloadManagerTest)
