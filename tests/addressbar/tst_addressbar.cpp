@@ -787,7 +787,8 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         " #field { left: 0; top: 120px; width: 200px } #send { left: 220px; top: 120px;"
         " width: 100px } #list { left: 0; top: 170px; width: 200px } #back { left: 340px;"
         " top: 170px; width: 100px } #open { left: 460px; top: 170px; width: 100px }"
-        " #part { position: absolute; top: 2000px }</style></head><body>"
+        " #part { position: absolute; top: 2000px }</style><script>window.clicks = 0;"
+        " addEventListener('click', function() { ++clicks; }, true);</script></head><body>"
         "<a id=link href='%1'>linked</a><a id=to-part href='#part'>part</a>"
         "<a id=to-redirect href='%2'>redirect</a>"
         "<form id=form action='%3'><input id=field name=q value=x><button id=send>Send</button>"
@@ -1020,15 +1021,31 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
     const auto runLater = [view](const QString &script, int ms = 0) {
         evaluate(view, QStringLiteral("setTimeout(function() { %1; }, %2)").arg(script).arg(ms));
     };
+    // A click on a blank spot of the page, which the page has handled on
+    // return. The engine gives the page its input on one road and the
+    // test's scripts on another, so a script given after the click may run
+    // before the page has the click: what the script does then comes first,
+    // and the click's press, taking the page's focus to its body, after it.
+    const auto clickBlankSpot = [&]() -> QString {
+        const int before = evaluate(view, QStringLiteral("clicks")).toInt();
+        QTest::mouseClick(content, Qt::LeftButton, {}, blankSpot);
+        if (waitFor([&] { return evaluate(view, QStringLiteral("clicks")).toInt() > before; }))
+            return QString();
+        return QStringLiteral("the page never had the click on its blank spot");
+    };
     // The person gives the page the keys with a click; the page has one of
     // its elements focused.
-    const auto focusInPage = [&](const QString &id) {
-        QTest::mouseClick(content, Qt::LeftButton, {}, blankSpot);
+    const auto focusInPage = [&](const QString &id) -> QString {
+        const QString unclicked = clickBlankSpot();
+        if (!unclicked.isEmpty())
+            return unclicked;
         const QString script
             = QStringLiteral("document.getElementById('%1').focus(); document.hasFocus()"
                              " && document.activeElement.id == '%1'")
                   .arg(id);
-        return waitFor([&] { return evaluate(view, script).toBool(); });
+        if (waitFor([&] { return evaluate(view, script).toBool(); }))
+            return QString();
+        return QStringLiteral("the page's element %1 never had the keys").arg(id);
     };
     const auto listPopup = [&] {
         QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(100, 185));
@@ -1052,7 +1069,8 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         break;
     }
     case FocusedLinkEnter:
-        QVERIFY(focusInPage(QStringLiteral("link")));
+        if (const QString unfocused = focusInPage(QStringLiteral("link")); !unfocused.isEmpty())
+            QFAIL(qPrintable(unfocused));
         QTest::keyClick(content, Qt::Key_Return);
         break;
     case RedirectingLink:
@@ -1097,7 +1115,8 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         break;
     }
     case ClosedListStepped:
-        QVERIFY(focusInPage(QStringLiteral("list")));
+        if (const QString unfocused = focusInPage(QStringLiteral("list")); !unfocused.isEmpty())
+            QFAIL(qPrintable(unfocused));
         QTest::keyClick(content, Qt::Key_Down);
         break;
     case PageBackButton:
@@ -1136,8 +1155,10 @@ void AddressBarTest::typedTextGivesWayToThePersonsNavigation()
         runLater(QStringLiteral("document.getElementById('link').click()"));
         break;
     case ScriptLinkClickLater:
-        // Seconds after the person's click, well beyond any answer to it.
-        QTest::mouseClick(content, Qt::LeftButton, {}, blankSpot);
+        // Seconds after the page handled the person's click, well beyond
+        // any answer to it.
+        if (const QString unclicked = clickBlankSpot(); !unclicked.isEmpty())
+            QFAIL(qPrintable(unclicked));
         runLater(QStringLiteral("document.getElementById('link').click()"), 3000);
         break;
     case ScriptFormSubmit:
