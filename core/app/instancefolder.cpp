@@ -509,8 +509,8 @@ bool chooseAgain()
         return false;
     qCWarning(lcInstanceFolder).noquote()
         << "The instances' folder" << QFile::decodeName(folders.instances)
-        << "is not a folder of this user's own any more - using" << QFile::decodeName(ruled)
-        << "instead";
+        << (nameFree(folders.instances) ? "cannot be used" : "is not a folder of this user's own")
+        << "- using" << QFile::decodeName(ruled) << "instead";
     folders.instances = ruled;
     return true;
 }
@@ -528,9 +528,18 @@ QByteArray meetingPath()
     return cleanPath(data) + "/Kelvra/instances";
 }
 
-int openMeeting(QString *error)
+int openMeeting(QString *error, bool create)
 {
     const QByteArray folder = meetingPath();
+    if (!create) {
+        struct stat info = {};
+        if (::lstat(folder.constData(), &info) != 0) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(
+                    QFile::decodeName(folder), qt_error_string(errno));
+            return -1;
+        }
+    }
     const QByteArray program = folder.left(folder.lastIndexOf('/'));
     // The folders above the program's own are the person's, as the data
     // folder makes them; the program's own is its owner's alone.

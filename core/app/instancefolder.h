@@ -76,7 +76,8 @@ KELVRA_CORE_EXPORT void choose(const QByteArray &serverName);
 // this user's folder name).
 KELVRA_CORE_EXPORT bool useFolder(const QByteArray &folder);
 // The rules' choice again, as after another user's entry took the name of
-// the folder chosen: true when that is another folder than the one chosen.
+// the folder chosen, or where the folder chosen cannot be made: true when
+// that is another folder than the one chosen.
 KELVRA_CORE_EXPORT bool chooseAgain();
 // Whether something other than a folder of this user's holds the name of
 // the instances' folder: a link, a file, another user's entry.
@@ -136,9 +137,10 @@ KELVRA_CORE_EXPORT int openOwnFile(
 // a lock on it for its whole life, and it records there where it serves.
 KELVRA_CORE_EXPORT QByteArray meetingPath();
 // The meeting place opened once it passed the owner check (made for the
-// owner alone when missing, with the data folder it lies in); -1 when it
-// cannot be, and `error` says why.
-KELVRA_CORE_EXPORT int openMeeting(QString *error = nullptr);
+// owner alone when missing and `create` is set, with the data folder it
+// lies in); -1 when it cannot be, and `error` says why (errno ENOENT: it is
+// not there and not to be made).
+KELVRA_CORE_EXPORT int openMeeting(QString *error = nullptr, bool create = true);
 
 // The record of where the serving instance listens: a plain file of this
 // user's alone, with no other name, in the meeting place. Its text is

@@ -890,8 +890,13 @@ bool SingleApplicationPrivate::lockMeeting(int timeout)
 {
     if (m_meetingLock >= 0)
         return true;
+    // A start that never serves makes no meeting place: where there is none,
+    // no instance serves that holds its lock.
+    const bool create = !m_options.testFlag(SingleApplication::SecondaryOnly);
     QString problem;
-    const Descriptor meeting(InstanceFolder::openMeeting(&problem));
+    const Descriptor meeting(InstanceFolder::openMeeting(&problem, create));
+    if (!meeting.isValid() && !create)
+        return true;
     if (!meeting.isValid()) {
         if (!m_meetingReported)
             qCWarning(lcSingleApp) << "The meeting place of the instances cannot be made ("
@@ -901,7 +906,9 @@ bool SingleApplicationPrivate::lockMeeting(int timeout)
         return true;
     }
     const QByteArray name = QFile::encodeName(m_blockServerName + QLatin1String(".lock"));
-    Descriptor fd(InstanceFolder::openOwnFile(meeting.get(), name, true));
+    Descriptor fd(InstanceFolder::openOwnFile(meeting.get(), name, create));
+    if (!fd.isValid() && !create && errno == ENOENT)
+        return true;
     if (!fd.isValid()) {
         if (!m_meetingReported)
             qCWarning(lcSingleApp) << "Cannot open the lock file of the meeting place"
@@ -2375,13 +2382,14 @@ SingleApplication::SingleApplication(
     // Nothing is made in the instances' folder, nor taken from it, before it
     // is known to be a folder of this user's alone. Another user may take
     // its name between the look and the open, in a temporary folder anyone
-    // can write to: the start goes on where the rules put the folder then.
+    // can write to, and a folder a running instance recorded may have become
+    // one this start cannot make: the start goes on where the rules put the
+    // folder then (and still finds a running instance by its record).
     QString blockError;
     bool folderThere = InstanceFolder::isThere(&blockError);
-    for (int attempt = 0; !folderThere && attempt < 10 && InstanceFolder::heldByAnother();
-         ++attempt) {
-        testPoint("folder-taken");
-        InstanceFolder::chooseAgain();
+    for (int attempt = 0; !folderThere && attempt < 10; ++attempt) {
+        if (!InstanceFolder::chooseAgain() && !InstanceFolder::heldByAnother())
+            break;
         d->tagOwner();
         folderThere = InstanceFolder::isThere(&blockError);
     }
