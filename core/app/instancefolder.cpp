@@ -546,8 +546,8 @@ int openMeeting(QString *error, bool create)
     QDir().mkpath(QFile::decodeName(program.left(program.lastIndexOf('/'))));
     if (::mkdir(program.constData(), S_IRWXU) != 0 && errno != EEXIST) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(
-                QFile::decodeName(program), qt_error_string(errno));
+            *error
+                = QStringLiteral("%1: %2").arg(QFile::decodeName(program), qt_error_string(errno));
         return -1;
     }
     QString problem;
@@ -601,17 +601,17 @@ QByteArray readRecord(int meeting, const QByteArray &name)
     if (!fd.isValid()) {
         if (errno == ENOENT)
             return QByteArray();
-        return ignored(errno == ELOOP ? QStringLiteral("it is a link")
-                                      : QStringLiteral("it cannot be opened (%1)")
-                                            .arg(qt_error_string(errno)));
+        return ignored(errno == ELOOP
+                ? QStringLiteral("it is a link")
+                : QStringLiteral("it cannot be opened (%1)").arg(qt_error_string(errno)));
     }
     struct stat info = {};
     if (::fstat(fd.get(), &info) != 0)
         return ignored(qt_error_string(errno));
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1
         || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return ignored(QStringLiteral(
-            "it is no plain file of this user's alone with no other name"));
+        return ignored(
+            QStringLiteral("it is no plain file of this user's alone with no other name"));
     if (info.st_size > MaxRecordSize)
         return ignored(QStringLiteral("it is longer than a record"));
     QByteArray text(int(MaxRecordSize) + 1, Qt::Uninitialized);
@@ -653,7 +653,8 @@ bool writeRecord(int meeting, const QByteArray &name, const QByteArray &folder)
         return false;
     qint64 written = 0;
     while (written < text.size()) {
-        const ssize_t put = ::write(fd.get(), text.constData() + written, size_t(text.size() - written));
+        const ssize_t put
+            = ::write(fd.get(), text.constData() + written, size_t(text.size() - written));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {

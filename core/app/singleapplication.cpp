@@ -922,8 +922,9 @@ bool SingleApplicationPrivate::lockMeeting(int timeout)
     bool busy = false;
     while (!setLock(fd.get(), F_WRLCK, StartLockByte)) {
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-            qCWarning(lcSingleApp) << "Cannot lock the lock file of the meeting place:"
-                                   << qt_error_string(errno) << "- going on without it";
+            qCWarning(lcSingleApp)
+                << "Cannot lock the lock file of the meeting place:" << qt_error_string(errno)
+                << "- going on without it";
             return true;
         }
         if (!busy) {

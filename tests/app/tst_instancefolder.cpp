@@ -5,10 +5,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,8 +17,8 @@
 #include <climits>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <paths.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -153,7 +153,8 @@ QString roadOf(int folder, const QByteArray &path, const QByteArray &name,
     if (reached != 0)
         problem = QStringLiteral("bound, but not reached: %1").arg(qt_error_string(reached));
     else if (s_roadsTaken.size() != 2 || s_roadsTaken.first() != s_roadsTaken.last())
-        problem = QStringLiteral("bound and reached through %1").arg(s_roadsTaken.join(QLatin1String(" and ")));
+        problem = QStringLiteral("bound and reached through %1")
+                      .arg(s_roadsTaken.join(QLatin1String(" and ")));
     return s_roadsTaken.value(0);
 }
 
@@ -193,9 +194,8 @@ QString triedUnderTheFilter()
     // And in the order addressIn() takes them: the descriptor's view while
     // there is one; without it, and with a path too long for an address,
     // the child's road, the thread's being refused.
-    for (const auto &expected :
-        { qMakePair(QByteArray(), QStringLiteral("the descriptor's view")),
-            qMakePair(QByteArray("path,thread,child"), QStringLiteral("a child process")) }) {
+    for (const auto &expected : { qMakePair(QByteArray(), QStringLiteral("the descriptor's view")),
+             qMakePair(QByteArray("path,thread,child"), QStringLiteral("a child process")) }) {
         QString problem;
         const QString road = roadOf(folder.get(), path, "t", expected.first, problem);
         if (!problem.isEmpty() || road != expected.second)
@@ -322,7 +322,8 @@ void InstanceFolderTest::roadsInTheirOrder_data()
     const QString child = QStringLiteral("a child process");
     QTest::newRow("every road") << QByteArray() << false << view;
     QTest::newRow("without /proc, a short path") << QByteArray("path,thread,child") << true << path;
-    QTest::newRow("without /proc, a long path") << QByteArray("path,thread,child") << false << thread;
+    QTest::newRow("without /proc, a long path")
+        << QByteArray("path,thread,child") << false << thread;
     QTest::newRow("without /proc, unshare refused, a long path")
         << QByteArray("path,child") << false << child;
     QTest::newRow("the child alone") << QByteArray("child") << true << child;
@@ -532,14 +533,22 @@ void InstanceFolderTest::recordIsReadWithCare_data()
     QTest::newRow("empty") << "file" << QByteArray() << false;
     QTest::newRow("cut short") << "file" << good.chopped(1) << false;
     QTest::newRow("cut in its first line") << "file" << good.left(10) << false;
-    QTest::newRow("another version") << "file" << QByteArray("kelvra-instances 2\n/tmp/x" + own + "\n") << false;
+    QTest::newRow("another version")
+        << "file" << QByteArray("kelvra-instances 2\n/tmp/x" + own + "\n") << false;
     QTest::newRow("two folders") << "file" << good + "/tmp/y" + own + "\n" << false;
-    QTest::newRow("a relative folder") << "file" << InstanceFolder::recordText("tmp" + own) << false;
-    QTest::newRow("a folder of another name") << "file" << InstanceFolder::recordText("/etc") << false;
+    QTest::newRow("a relative folder")
+        << "file" << InstanceFolder::recordText("tmp" + own) << false;
+    QTest::newRow("a folder of another name")
+        << "file" << InstanceFolder::recordText("/etc") << false;
     QTest::newRow("another user's folder name")
-        << "file" << InstanceFolder::recordText("/tmp/kelvra-" + QByteArray::number(quint64(::geteuid()) + 1)) << false;
-    QTest::newRow("a path that climbs") << "file" << InstanceFolder::recordText("/tmp/../etc" + own) << false;
-    QTest::newRow("a null byte") << "file" << InstanceFolder::recordText(QByteArray("/tmp\0x", 6) + own) << false;
+        << "file"
+        << InstanceFolder::recordText("/tmp/kelvra-" + QByteArray::number(quint64(::geteuid()) + 1))
+        << false;
+    QTest::newRow("a path that climbs")
+        << "file" << InstanceFolder::recordText("/tmp/../etc" + own) << false;
+    QTest::newRow("a null byte") << "file"
+                                 << InstanceFolder::recordText(QByteArray("/tmp\0x", 6) + own)
+                                 << false;
     QTest::newRow("far too long") << "file" << good + QByteArray(100000, 'x') << false;
 }
 
@@ -556,7 +565,8 @@ void InstanceFolderTest::recordIsReadWithCare()
     QTemporaryDir base(QStringLiteral(_PATH_TMP "kvr-XXXXXX"));
     QVERIFY(base.isValid());
     QString problem;
-    const Descriptor meeting(InstanceFolder::openOwnerFolder(QFile::encodeName(base.path()), problem));
+    const Descriptor meeting(
+        InstanceFolder::openOwnerFolder(QFile::encodeName(base.path()), problem));
     QVERIFY2(meeting.isValid(), qPrintable(problem));
     const QByteArray at = QFile::encodeName(base.filePath(QStringLiteral("server.where")));
     const QByteArray elsewhere = QFile::encodeName(base.filePath(QStringLiteral("elsewhere")));
@@ -596,7 +606,8 @@ void InstanceFolderTest::recordIsReadWithCare()
     if (entry != QLatin1String("another user's")) {
         const QByteArray own = "/kelvra-" + QByteArray::number(quint64(::geteuid()));
         if (entry == QLatin1String("folder"))
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("instances' folder")));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("instances' folder")));
         QVERIFY(InstanceFolder::writeRecord(meeting.get(), "server.where", "/tmp/written" + own));
         QCOMPARE(InstanceFolder::readRecord(meeting.get(), "server.where"), "/tmp/written" + own);
         struct stat info = {};

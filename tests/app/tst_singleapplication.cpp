@@ -385,19 +385,23 @@ Child SingleApplicationTest::startChild(const QString &mode, const QString &flag
     if (!tempDir.isEmpty())
         env.insert(QStringLiteral("TMPDIR"), tempDir);
     const QStringList variables = m_childEnvironment + environment;
-    const bool dataHomeNamed = std::any_of(variables.cbegin(), variables.cend(),
-        [](const QString &variable) { return variable.section(QLatin1Char('='), 0, 0) == QLatin1String("XDG_DATA_HOME"); });
+    const bool dataHomeNamed
+        = std::any_of(variables.cbegin(), variables.cend(), [](const QString &variable) {
+              return variable.section(QLatin1Char('='), 0, 0) == QLatin1String("XDG_DATA_HOME");
+          });
     if (!tempDir.isEmpty() && !dataHomeNamed) {
         auto &dataHome = m_dataHomes[tempDir];
         if (!dataHome)
-            dataHome = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/data-XXXXXX"));
+            dataHome = std::make_shared<QTemporaryDir>(
+                QDir::tempPath() + QStringLiteral("/data-XXXXXX"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
     }
     for (const QString &variable : variables) {
         if (!variable.contains(QLatin1Char('=')))
             env.remove(variable);
         else
-            env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+            env.insert(
+                variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     }
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(
@@ -1022,9 +1026,13 @@ void SingleApplicationTest::simultaneousStarts()
     // The second start waits for the first, or (wrongly) finds its own way.
     // Busy on the meeting place's lock, or where there is none, on the
     // instances' folder's.
-    QVERIFY(waitFor([&] { return secondHooks.reached(QStringLiteral("meeting-busy"))
-                          || secondHooks.reached(QStringLiteral("lock-busy"))
-        || second->canReadLine() || second->state() == QProcess::NotRunning; }, 20000));
+    QVERIFY(waitFor(
+        [&] {
+            return secondHooks.reached(QStringLiteral("meeting-busy"))
+                || secondHooks.reached(QStringLiteral("lock-busy")) || second->canReadLine()
+                || second->state() == QProcess::NotRunning;
+        },
+        20000));
     QVERIFY2(!second->canReadLine(), second->readLine().constData());
     QVERIFY(firstHooks.release(point));
 
@@ -2318,11 +2326,14 @@ void SingleApplicationTest::startsWithOtherFoldersMeet_data()
         { "runtime folder set and unset, the name taken",
             { QStringLiteral("TMPDIR=%T/a"), QStringLiteral("XDG_RUNTIME_DIR=%T/run"),
                 QStringLiteral("XDG_CACHE_HOME=%T/cache") },
-            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime, QStringLiteral("XDG_CACHE_HOME=%T/cache") },
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime,
+                QStringLiteral("XDG_CACHE_HOME=%T/cache") },
             true },
         { "cache folder differs without a runtime folder, the name taken",
-            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime, QStringLiteral("XDG_CACHE_HOME=%T/cache") },
-            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime, QStringLiteral("XDG_CACHE_HOME=%T/cache2") },
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime,
+                QStringLiteral("XDG_CACHE_HOME=%T/cache") },
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime,
+                QStringLiteral("XDG_CACHE_HOME=%T/cache2") },
             true },
         { "home differs with the same data folder, the name taken",
             { QStringLiteral("TMPDIR=%T/a"), withoutRuntime, QStringLiteral("XDG_CACHE_HOME"),
@@ -2351,14 +2362,16 @@ void SingleApplicationTest::startsWithOtherFoldersMeet()
     const QString folder = tempDir.path();
     for (const char *name : { "a", "b", "run", "cache", "cache2", "home", "home2", "data" })
         QVERIFY(QDir(folder).mkpath(QString::fromLatin1(name)));
-    QCOMPARE(::chmod(QFile::encodeName(tempDir.filePath(QStringLiteral("run"))).constData(), 0700), 0);
+    QCOMPARE(
+        ::chmod(QFile::encodeName(tempDir.filePath(QStringLiteral("run"))).constData(), 0700), 0);
     if (nameTaken) {
-        const QString problem
-            = giveFolderToAnother(QFile::encodeName(instanceDir(tempDir.filePath(QStringLiteral("a")))));
+        const QString problem = giveFolderToAnother(
+            QFile::encodeName(instanceDir(tempDir.filePath(QStringLiteral("a")))));
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
     }
-    const QString data = QStringLiteral("XDG_DATA_HOME=") + tempDir.filePath(QStringLiteral("data"));
+    const QString data
+        = QStringLiteral("XDG_DATA_HOME=") + tempDir.filePath(QStringLiteral("data"));
 
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
     auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
@@ -2376,7 +2389,7 @@ void SingleApplicationTest::startsWithOtherFoldersMeet()
     const QByteArray senderErrors = sender->readAllStandardError();
     QVERIFY2(senderRole.startsWith(QLatin1String("secondary ")),
         qPrintable(QStringLiteral("The later start was \"%1\": %2")
-                .arg(senderRole, QString::fromUtf8(senderErrors))));
+                       .arg(senderRole, QString::fromUtf8(senderErrors))));
     QVERIFY2(sent == QLatin1String("sent 1"), senderErrors.constData());
     QCOMPARE(sender->exitCode(), 0);
 
@@ -2408,7 +2421,8 @@ void SingleApplicationTest::startWhileThePrimaryDoesNotListen()
     QVERIFY(tempDir.isValid());
     QVERIFY(QDir(tempDir.path()).mkpath(QStringLiteral("a")));
     QVERIFY(QDir(tempDir.path()).mkpath(QStringLiteral("b")));
-    const QString data = QStringLiteral("XDG_DATA_HOME=") + tempDir.filePath(QStringLiteral("data"));
+    const QString data
+        = QStringLiteral("XDG_DATA_HOME=") + tempDir.filePath(QStringLiteral("data"));
     StartHooks primaryHooks;
     StartHooks senderHooks;
     QVERIFY(primaryHooks.folder.isValid() && senderHooks.folder.isValid());
@@ -2442,8 +2456,10 @@ void SingleApplicationTest::startWhileThePrimaryDoesNotListen()
     if (moment == QLatin1String("first")) {
         // It waits for the primary's turn to end.
         const bool waits = waitFor(
-            [&] { return senderHooks.reached(QStringLiteral("meeting-busy"))
-                      || sender->canReadLine() || sender->state() == QProcess::NotRunning; },
+            [&] {
+                return senderHooks.reached(QStringLiteral("meeting-busy")) || sender->canReadLine()
+                    || sender->state() == QProcess::NotRunning;
+            },
             20000);
         QVERIFY2(waits && senderHooks.reached(QStringLiteral("meeting-busy")),
             qPrintable(QStringLiteral("The later start did not wait for the first: %1 %2")
@@ -2488,8 +2504,9 @@ void SingleApplicationTest::folderTakenAsAStartLooks()
     auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
         tempDir.path(), hooks.environment(QStringLiteral("chosen")) + environment, true);
     QByteArray errors;
-    QVERIFY2(waitFor([&] { return hooks.reached(QStringLiteral("chosen"))
-                               || primary->canReadLine(); }, 20000)
+    QVERIFY2(
+        waitFor([&] { return hooks.reached(QStringLiteral("chosen")) || primary->canReadLine(); },
+            20000)
             && hooks.reached(QStringLiteral("chosen")),
         "The start was not held between its look at the folder and its open");
     const QString problem = giveFolderToAnother(QFile::encodeName(instanceDir(tempDir.path())));
@@ -2554,7 +2571,7 @@ void SingleApplicationTest::folderTakenWhileServing()
     QVERIFY(waitForEnd(primary.get()));
     errors += primary->readAllStandardError();
     QVERIFY2(primary->exitCode() == 143, errors.constData());
-    QVERIFY2(errors.contains("not a folder of this user's own any more"), errors.constData());
+    QVERIFY2(errors.contains("is not a folder of this user's own - using"), errors.constData());
     QFile session(sessionPath);
     QVERIFY(session.open(QIODevice::ReadOnly));
     QCOMPARE(session.readAll(), QByteArray("URL:handed"));
@@ -2568,8 +2585,8 @@ void SingleApplicationTest::noRoadToTheSocket()
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/noroad-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
-    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
-        tempDir.path(), {}, true);
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
     auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
         { QStringLiteral("URL:unreached") }, tempDir.path(),
@@ -3037,8 +3054,8 @@ void SingleApplicationTest::healthyServerKeepsListening()
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/healthy-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
-    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"),
-        { sessionPath }, tempDir.path(), {}, true);
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
     QLocalSocket idle;

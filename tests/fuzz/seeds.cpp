@@ -892,7 +892,8 @@ static void writeInstanceRecordSeeds()
         QFile written(folder.filePath(QString::fromLatin1(record.tag)));
         if (!written.open(QIODevice::ReadOnly))
             qFatal("Cannot read %s", qPrintable(written.fileName()));
-        writeSeed(QStringLiteral("instancerecord"), QString::fromLatin1(record.tag), written.readAll());
+        writeSeed(
+            QStringLiteral("instancerecord"), QString::fromLatin1(record.tag), written.readAll());
     }
     ::close(meeting);
 }

@@ -564,7 +564,8 @@ void StartupTest::handOverWithALongTempFolder_data()
     QTest::addColumn<QString>("roads");
     QTest::addColumn<QString>("road");
     const QString withoutProc = QStringLiteral("path,thread,child");
-    QTest::newRow("100 characters") << 100 << 0 << QString() << QStringLiteral("the descriptor's view");
+    QTest::newRow("100 characters")
+        << 100 << 0 << QString() << QStringLiteral("the descriptor's view");
     QTest::newRow("181 characters, without /proc")
         << 181 << 0 << withoutProc << QStringLiteral("a thread of its own");
     QTest::newRow("181 characters, without /proc, unshare refused (EPERM)")
