@@ -160,10 +160,13 @@ int &prepareEnvironment(int &argc)
 
 // A private window neither serves nor reaches the running browser: a later
 // plain start must find the normal browser, or become it, and never hand its
-// address to a private process.
+// address to a private process. A start that only prints the help or the
+// authors serves nobody either, and makes nothing in the data folder.
 SingleApplication::Options instanceOptions(const QStringList &arguments)
 {
-    return arguments.size() >= 2 && CommandLineOption::isPrivateStart(arguments)
+    return arguments.size() >= 2
+            && (CommandLineOption::isPrivateStart(arguments)
+                || CommandLineOption::isPrintingStart(arguments))
         ? SingleApplication::PerUserInstance | SingleApplication::SecondaryOnly
         : SingleApplication::Options(SingleApplication::PerUserInstance);
 }

@@ -219,6 +219,14 @@ bool CommandLineOption::isPrivateStart(const QStringList &arguments)
         && parser.isSet(QStringLiteral("private-browsing"));
 }
 
+bool CommandLineOption::isPrintingStart(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    declareOptions(parser);
+    parser.parse(arguments);
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("authors"));
+}
+
 QString CommandLineOption::profileName(const QStringList &arguments)
 {
     QCommandLineParser parser;

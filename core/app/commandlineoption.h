@@ -46,6 +46,9 @@ public:
     // browsing. Needs no application object: the instance role is chosen
     // before there is one.
     static bool isPrivateStart(const QStringList &arguments);
+    // Whether these arguments ask only for a text to be printed (the help,
+    // the authors): such a start neither serves nor opens anything.
+    static bool isPrintingStart(const QStringList &arguments);
     // The profile these arguments name (empty when none), read as the
     // actions read it. Needs no application object either.
     static QString profileName(const QStringList &arguments);

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -344,6 +345,22 @@ int byChild(int folder, int fd, const QByteArray &name, Call call, bool &served)
     return result;
 }
 
+// Whether the road may be tried here: every road, unless
+// KELVRA_INSTANCE_ROADS names the only ones.
+bool roadAllowed(Road road)
+{
+    const QByteArray named = qgetenv("KELVRA_INSTANCE_ROADS");
+    if (named.isNull())
+        return true;
+    static const char *const names[] = { "view", "path", "thread", "child" };
+    return named.split(',').contains(names[int(road)]);
+}
+
+// The largest record read: a path and a line of its own.
+constexpr qint64 MaxRecordSize = PATH_MAX + 64;
+const char RecordHead[] = "kelvra-instances ";
+const char RecordVersion[] = "1";
+
 const char *roadName(Road road)
 {
     switch (road) {
@@ -471,6 +488,195 @@ void choose(const QByteArray &serverName)
         folders.instances = folder;
         return;
     }
+}
+
+bool useFolder(const QByteArray &folder)
+{
+    QString problem;
+    if (parseRecord(recordText(folder), &problem).isEmpty())
+        return false;
+    decideTempFolder();
+    decided().instances = folder;
+    return true;
+}
+
+bool chooseAgain()
+{
+    decideTempFolder();
+    const QByteArray ruled = places().first();
+    Places &folders = decided();
+    if (ruled == folders.instances)
+        return false;
+    qCWarning(lcInstanceFolder).noquote()
+        << "The instances' folder" << QFile::decodeName(folders.instances)
+        << (nameFree(folders.instances) ? "cannot be used" : "is not a folder of this user's own")
+        << "- using" << QFile::decodeName(ruled) << "instead";
+    folders.instances = ruled;
+    return true;
+}
+
+bool heldByAnother()
+{
+    return !nameFree(path());
+}
+
+QByteArray meetingPath()
+{
+    QByteArray data = qgetenv("XDG_DATA_HOME");
+    if (!data.startsWith('/'))
+        data = QFile::encodeName(QDir::homePath()) + "/.local/share";
+    return cleanPath(data) + "/Kelvra/instances";
+}
+
+int openMeeting(QString *error, bool create)
+{
+    const QByteArray folder = meetingPath();
+    if (!create) {
+        struct stat info = {};
+        if (::lstat(folder.constData(), &info) != 0) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(
+                    QFile::decodeName(folder), qt_error_string(errno));
+            return -1;
+        }
+    }
+    const QByteArray program = folder.left(folder.lastIndexOf('/'));
+    // The folders above the program's own are the person's, as the data
+    // folder makes them; the program's own is its owner's alone.
+    QDir().mkpath(QFile::decodeName(program.left(program.lastIndexOf('/'))));
+    if (::mkdir(program.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        if (error)
+            *error
+                = QStringLiteral("%1: %2").arg(QFile::decodeName(program), qt_error_string(errno));
+        return -1;
+    }
+    QString problem;
+    const int fd = openOwnerFolder(folder, problem);
+    if (fd < 0 && error)
+        *error = problem;
+    return fd;
+}
+
+QByteArray recordText(const QByteArray &folder)
+{
+    return QByteArray(RecordHead) + RecordVersion + '\n' + folder + '\n';
+}
+
+QByteArray parseRecord(const QByteArray &text, QString *problem)
+{
+    const auto refused = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return QByteArray();
+    };
+    if (text.size() > MaxRecordSize)
+        return refused(QStringLiteral("it is longer than a record"));
+    const int end = text.indexOf('\n');
+    if (!text.startsWith(RecordHead) || end < 0)
+        return refused(QStringLiteral("it is no record of the instances"));
+    if (text.mid(int(sizeof(RecordHead)) - 1, end - int(sizeof(RecordHead)) + 1) != RecordVersion)
+        return refused(QStringLiteral("it is a record of another version"));
+    const QByteArray folder = text.mid(end + 1);
+    if (!folder.endsWith('\n') || folder.count('\n') != 1)
+        return refused(QStringLiteral("it is cut short or has more than one folder"));
+    const QByteArray path = folder.chopped(1);
+    // Only a folder a start of this user could have chosen: this user's
+    // name for it, at a plain absolute path.
+    if (!path.startsWith('/') || path.contains('\0') || path.size() >= PATH_MAX
+        || cleanPath(path) != path || path.mid(path.lastIndexOf('/') + 1) != ownName())
+        return refused(QStringLiteral("it names no instances' folder of this user"));
+    return path;
+}
+
+QByteArray readRecord(int meeting, const QByteArray &name)
+{
+    const auto ignored = [&name](const QString &why) {
+        qCWarning(lcInstanceFolder).noquote()
+            << "The instances' record" << QFile::decodeName(meetingPath() + '/' + name)
+            << "is ignored:" << why;
+        return QByteArray();
+    };
+    const Descriptor fd(::openat(
+        meeting, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isValid()) {
+        if (errno == ENOENT)
+            return QByteArray();
+        return ignored(errno == ELOOP
+                ? QStringLiteral("it is a link")
+                : QStringLiteral("it cannot be opened (%1)").arg(qt_error_string(errno)));
+    }
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0)
+        return ignored(qt_error_string(errno));
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1
+        || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return ignored(
+            QStringLiteral("it is no plain file of this user's alone with no other name"));
+    if (info.st_size > MaxRecordSize)
+        return ignored(QStringLiteral("it is longer than a record"));
+    QByteArray text(int(MaxRecordSize) + 1, Qt::Uninitialized);
+    qint64 size = 0;
+    while (size < text.size()) {
+        const ssize_t got
+            = ::pread(fd.get(), text.data() + size, size_t(text.size() - size), off_t(size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return ignored(qt_error_string(errno));
+        if (got == 0)
+            break;
+        size += got;
+    }
+    text.truncate(int(size));
+    QString problem;
+    const QByteArray folder = parseRecord(text, &problem);
+    if (folder.isEmpty())
+        return ignored(problem);
+    return folder;
+}
+
+bool writeRecord(int meeting, const QByteArray &name, const QByteArray &folder)
+{
+    const QByteArray text = recordText(folder);
+    QString problem;
+    if (parseRecord(text, &problem).isEmpty()) {
+        errno = EINVAL;
+        return false;
+    }
+    // Made whole under a name of this process's, then put in place at once:
+    // a start reads the former record or this one, never a part.
+    const QByteArray made = name + ".new-" + QByteArray::number(qint64(::getpid()));
+    ::unlinkat(meeting, made.constData(), 0);
+    Descriptor fd(::openat(meeting, made.constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR));
+    if (!fd.isValid())
+        return false;
+    qint64 written = 0;
+    while (written < text.size()) {
+        const ssize_t put
+            = ::write(fd.get(), text.constData() + written, size_t(text.size() - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            const int code = put < 0 ? errno : ENOSPC;
+            ::unlinkat(meeting, made.constData(), 0);
+            errno = code;
+            return false;
+        }
+        written += put;
+    }
+    fd.reset(-1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::renameat(meeting, made.constData(), meeting, name.constData()) == 0)
+            return true;
+        // A folder in the way is set aside, never followed.
+        if (attempt > 0 || !removeEntry(meeting, name))
+            break;
+    }
+    const int code = errno;
+    ::unlinkat(meeting, made.constData(), 0);
+    errno = code;
+    return false;
 }
 
 QByteArray path()
@@ -727,8 +933,11 @@ int addressBy(Road road, int folder, const QByteArray &folderPath, int fd, const
     return 0;
 }
 
-int addressIn(int folder, const QByteArray &folderPath, int fd, const QByteArray &name, Call call)
+int addressIn(int folder, const QByteArray &folderPath, int fd, const QByteArray &name, Call call,
+    Road *used, bool *noRoad)
 {
+    if (noRoad)
+        *noRoad = false;
     if (call == Call::Connect) {
         // Only a socket is connected to: a link at the name is not
         // followed, and counts as a socket nobody listens on (the primary
@@ -745,6 +954,8 @@ int addressIn(int folder, const QByteArray &folderPath, int fd, const QByteArray
     int error = ENOSYS;
     for (const Road road :
         { Road::DescriptorView, Road::FolderPath, Road::OwnThread, Road::Child }) {
+        if (!roadAllowed(road))
+            continue;
         bool served = false;
         error = addressBy(road, folder, folderPath, fd, name, call, served);
         if (!served)
@@ -753,8 +964,12 @@ int addressIn(int folder, const QByteArray &folderPath, int fd, const QByteArray
             qCDebug(lcInstanceFolder).noquote()
                 << (call == Call::Bind ? "Bound" : "Reached") << QFile::decodeName(name)
                 << "through" << roadName(road);
-        break;
+        if (used)
+            *used = road;
+        return error;
     }
+    if (noRoad)
+        *noRoad = true;
     return error;
 }
 
@@ -767,8 +982,12 @@ Listener listenerAt(const QByteArray &folderPath, const QByteArray &name)
     if (!fd.isValid())
         return Listener::None;
     Listener listener = Listener::None;
-    const int error = addressIn(folder.get(), folderPath, fd.get(), name, Call::Connect);
-    if (error == 0) {
+    bool noRoad = false;
+    const int error
+        = addressIn(folder.get(), folderPath, fd.get(), name, Call::Connect, nullptr, &noRoad);
+    if (noRoad) {
+        listener = Listener::Unreachable;
+    } else if (error == 0) {
         uint user = 0;
         listener = peerOf(fd.get(), &user, nullptr) && user == ::geteuid() ? Listener::Own
                                                                            : Listener::Other;

@@ -70,6 +70,18 @@ KELVRA_CORE_EXPORT bool holdTempFolder();
 // where a process of this user answers on a socket of that name becomes the
 // instances' folder; where none does, the first of them.
 KELVRA_CORE_EXPORT void choose(const QByteArray &serverName);
+// Makes `folder` the instances' folder, as a running instance recorded it
+// (see the meeting place below); false, and nothing changes, when it is no
+// name a start could have chosen (an absolute clean path whose last part is
+// this user's folder name).
+KELVRA_CORE_EXPORT bool useFolder(const QByteArray &folder);
+// The rules' choice again, as after another user's entry took the name of
+// the folder chosen, or where the folder chosen cannot be made: true when
+// that is another folder than the one chosen.
+KELVRA_CORE_EXPORT bool chooseAgain();
+// Whether something other than a folder of this user's holds the name of
+// the instances' folder: a link, a file, another user's entry.
+KELVRA_CORE_EXPORT bool heldByAnother();
 // Where a start may have met the others, in the order they are looked in:
 // the folder the rules give now (the temporary folder's, or the runtime
 // folder's when another user's entry holds that name), then TMPDIR's, the
@@ -117,6 +129,36 @@ KELVRA_CORE_EXPORT bool clearEntry(int folder, const QByteArray &name);
 KELVRA_CORE_EXPORT int openOwnFile(
     int folder, const QByteArray &name, bool create, bool *made = nullptr, bool *stuck = nullptr);
 
+// The meeting place: a folder of this user's alone in the program's data
+// folder (XDG_DATA_HOME, or ~/.local/share), where the profiles are. Unlike
+// the instances' folder it does not move with the temporary or runtime
+// folder a start was given, so every start of the same profiles finds it:
+// the starts take turns under a lock file there, the serving instance holds
+// a lock on it for its whole life, and it records there where it serves.
+KELVRA_CORE_EXPORT QByteArray meetingPath();
+// The meeting place opened once it passed the owner check (made for the
+// owner alone when missing and `create` is set, with the data folder it
+// lies in); -1 when it cannot be, and `error` says why (errno ENOENT: it is
+// not there and not to be made).
+KELVRA_CORE_EXPORT int openMeeting(QString *error = nullptr, bool create = true);
+
+// The record of where the serving instance listens: a plain file of this
+// user's alone, with no other name, in the meeting place. Its text is
+//   "kelvra-instances 1\n<the instances' folder, absolute>\n".
+// The text of a record of `folder`.
+KELVRA_CORE_EXPORT QByteArray recordText(const QByteArray &folder);
+// The folder a record's text names; empty, and `problem` says why, when the
+// text is damaged, of another version, or names no folder a start of this
+// user could have chosen.
+KELVRA_CORE_EXPORT QByteArray parseRecord(const QByteArray &text, QString *problem = nullptr);
+// The folder the record `name` of the meeting place open as `meeting`
+// names; empty when there is none, and (with a warning) when the entry is no
+// plain file of this user's alone or its text is not a record.
+KELVRA_CORE_EXPORT QByteArray readRecord(int meeting, const QByteArray &name);
+// Writes the record `name` of `folder` whole, in place of the former one;
+// false, and errno says why, when it cannot be.
+KELVRA_CORE_EXPORT bool writeRecord(int meeting, const QByteArray &name, const QByteArray &folder);
+
 // The ways a socket's address can lead into an opened folder.
 enum class Road {
     // /proc/self/fd/<folder>/<name>: needs /proc.
@@ -136,9 +178,13 @@ enum class Call { Bind, Connect };
 // `folder` (whose path is `folderPath`) on the first road that serves; 0, or
 // an error number. A bound entry is checked through the descriptor; a
 // connection is made only to a socket (a link at the name counts as nobody
-// listening), and callers check the peer.
-KELVRA_CORE_EXPORT int addressIn(
-    int folder, const QByteArray &folderPath, int fd, const QByteArray &name, Call call);
+// listening), and callers check the peer. `used` tells the road that served;
+// `noRoad` that none could serve here (the error is then the last road's).
+// With KELVRA_INSTANCE_ROADS set (a comma-separated list of "view", "path",
+// "thread" and "child"), only the roads it names are tried, as on a system
+// that allows no others.
+KELVRA_CORE_EXPORT int addressIn(int folder, const QByteArray &folderPath, int fd,
+    const QByteArray &name, Call call, Road *used = nullptr, bool *noRoad = nullptr);
 // The same on one road alone; `served` false when that road cannot serve
 // here (the error then says why).
 KELVRA_CORE_EXPORT int addressBy(Road road, int folder, const QByteArray &folderPath, int fd,
@@ -146,8 +192,9 @@ KELVRA_CORE_EXPORT int addressBy(Road road, int folder, const QByteArray &folder
 
 // Who listens on the socket `name` of a folder: nobody (a refusal tells
 // nothing of a server between two listens), a process of another user, or
-// one of this user. An answer proves a listener.
-enum class Listener { None, Other, Own };
+// one of this user; or not known, as no road to the socket serves here. An
+// answer proves a listener.
+enum class Listener { None, Other, Own, Unreachable };
 KELVRA_CORE_EXPORT Listener listenerAt(const QByteArray &folderPath, const QByteArray &name);
 // The same in the instances' folder.
 KELVRA_CORE_EXPORT Listener listener(const QByteArray &name);

@@ -128,6 +128,10 @@ void InstanceListener::takeConnections()
             stopWatching();
             ::close(m_fd);
             m_fd = -1;
+            // What was taken is its owner's before the stop: closing the
+            // server would drop it unread.
+            if (taken)
+                emit newConnection();
             emit stopped();
             return;
         }

@@ -29,7 +29,8 @@ public:
     bool listen(int fd);
     // False once closed, and once it stopped by itself: when the system
     // refused it a connection for want of descriptors or memory, it closes
-    // its socket (errorString() says why), tells so (stopped()), and its
+    // its socket (errorString() says why), announces the connections it took
+    // before (newConnection()), tells that it stopped (stopped()), and its
     // owner listens anew.
     bool isListening() const { return m_fd >= 0; }
     // Stops listening, drops the connections not yet taken, and forgets

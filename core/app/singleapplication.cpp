@@ -532,11 +532,31 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
         // these may remove.
         qDeleteAll(m_formerMemory);
         m_formerMemory.clear();
+        // Last: a start that finds the meeting place's primary lock free
+        // finds the block free too.
+        leaveMeeting();
         unlockStarts();
     }
+    leaveMeeting();
+    unlockMeeting();
 }
 
 bool SingleApplicationPrivate::lockStarts(int timeout, QString *stuck)
+{
+    // The meeting place's first: every start takes it, whatever folder it
+    // meets the others in, and always before the folder's.
+    const QDeadlineTimer meetingDeadline(timeout);
+    if (!lockMeeting(timeout))
+        return false;
+    timeout = int(qMax<qint64>(1, meetingDeadline.remainingTime()));
+    if (!lockFolderStarts(timeout, stuck)) {
+        unlockMeeting();
+        return false;
+    }
+    return true;
+}
+
+bool SingleApplicationPrivate::lockFolderStarts(int timeout, QString *stuck)
 {
     bool blocked = false;
     const int fd = openLockFile(m_blockServerName, true, &blocked);
@@ -575,13 +595,14 @@ bool SingleApplicationPrivate::lockStarts(int timeout, QString *stuck)
 
 void SingleApplicationPrivate::unlockStarts()
 {
-    if (m_lockFile < 0)
-        return;
-    // Explicitly: a child being started holds the same open file until it
-    // runs its own program.
-    setLock(m_lockFile, F_UNLCK, StartLockByte);
-    ::close(m_lockFile);
-    m_lockFile = -1;
+    if (m_lockFile >= 0) {
+        // Explicitly: a child being started holds the same open file until
+        // it runs its own program.
+        setLock(m_lockFile, F_UNLCK, StartLockByte);
+        ::close(m_lockFile);
+        m_lockFile = -1;
+    }
+    unlockMeeting();
 }
 
 bool SingleApplicationPrivate::holdPrimaryLock()
@@ -837,17 +858,227 @@ void SingleApplicationPrivate::genBlockServerName()
         hash.addData(userIdentity());
     const QByteArray name = hash.result();
     m_blockServerName = QString::fromLatin1(QByteArray(name).toBase64().replace('/', '_'));
-    // Where the starts meet: where one of this name serves already, or
-    // where the rules put the folder now.
-    InstanceFolder::choose(m_blockServerName.toLatin1());
+    m_nameDigest = name;
+    // Every start of the same profiles meets in the meeting place, whatever
+    // its temporary or runtime folder: an instance that serves holds its
+    // primary lock and recorded there where it listens. Where none does
+    // (or one of an earlier version, which knows no meeting place), the
+    // starts meet where one of this name answers already, or where the
+    // rules put the folder now.
+    m_meetingTimedOut = !lockMeeting(StartLockTimeout);
+    m_servedByAnother = m_meetingLock >= 0 && servedByAnother();
+    testPoint("met");
+    if (!m_servedByAnother || !followRecord())
+        InstanceFolder::choose(m_blockServerName.toLatin1());
+    tagOwner();
+    testPoint("chosen");
+}
+
+void SingleApplicationPrivate::tagOwner()
+{
     // The server listens in the instances' folder, so a block is this
     // instance's only if its owner used the same folder: a start with
     // another temporary folder whose block's key happens to match must not
     // take that primary for its own.
-    hash.reset();
-    hash.addData(name);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(m_nameDigest);
     hash.addData(QFile::encodeName(instancePath(QString())));
     m_ownerTag = hash.result();
+}
+
+bool SingleApplicationPrivate::lockMeeting(int timeout)
+{
+    if (m_meetingLock >= 0)
+        return true;
+    // A start that never serves makes no meeting place: where there is none,
+    // no instance serves that holds its lock.
+    const bool create = !m_options.testFlag(SingleApplication::SecondaryOnly);
+    QString problem;
+    const Descriptor meeting(InstanceFolder::openMeeting(&problem, create));
+    if (!meeting.isValid() && !create)
+        return true;
+    if (!meeting.isValid()) {
+        if (!m_meetingReported)
+            qCWarning(lcSingleApp) << "The meeting place of the instances cannot be made ("
+                                   << problem << "); starts with another temporary folder"
+                                   << "may not meet this one";
+        m_meetingReported = true;
+        return true;
+    }
+    const QByteArray name = QFile::encodeName(m_blockServerName + QLatin1String(".lock"));
+    Descriptor fd(InstanceFolder::openOwnFile(meeting.get(), name, create));
+    if (!fd.isValid() && !create && errno == ENOENT)
+        return true;
+    if (!fd.isValid()) {
+        if (!m_meetingReported)
+            qCWarning(lcSingleApp) << "Cannot open the lock file of the meeting place"
+                                   << QFile::decodeName(InstanceFolder::meetingPath() + '/' + name)
+                                   << ":" << qt_error_string(errno) << "- going on without it";
+        m_meetingReported = true;
+        return true;
+    }
+    const QDeadlineTimer deadline(timeout);
+    unsigned long pause = 1;
+    bool busy = false;
+    while (!setLock(fd.get(), F_WRLCK, StartLockByte)) {
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            qCWarning(lcSingleApp)
+                << "Cannot lock the lock file of the meeting place:" << qt_error_string(errno)
+                << "- going on without it";
+            return true;
+        }
+        if (!busy) {
+            busy = true;
+            testPoint("meeting-busy");
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(pause);
+        pause = qMin(pause * 2, 20ul);
+    }
+    m_meetingLock = fd.release();
+    return true;
+}
+
+void SingleApplicationPrivate::unlockMeeting()
+{
+    if (m_meetingLock < 0)
+        return;
+    setLock(m_meetingLock, F_UNLCK, StartLockByte);
+    ::close(m_meetingLock);
+    m_meetingLock = -1;
+}
+
+bool SingleApplicationPrivate::servedByAnother() const
+{
+    // This process's own primary lock is on another open file of the same
+    // file, and shows as held too: it serves, but not another.
+    if (m_meetingLock < 0 || m_meetingPrimary >= 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = PrimaryLockByte;
+    probe.l_len = 1;
+    return ::fcntl(m_meetingLock, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool SingleApplicationPrivate::meetingPrimaryLives() const
+{
+    const Descriptor meeting(InstanceFolder::openMeeting());
+    const QByteArray name = QFile::encodeName(m_blockServerName + QLatin1String(".lock"));
+    const Descriptor fd(meeting.isValid()
+            ? ::openat(meeting.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+            : -1);
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = PrimaryLockByte;
+    probe.l_len = 1;
+    return fd.isValid() && ::fcntl(fd.get(), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool SingleApplicationPrivate::followRecord()
+{
+    const Descriptor meeting(InstanceFolder::openMeeting());
+    if (!meeting.isValid())
+        return false;
+    const QByteArray folder = InstanceFolder::readRecord(
+        meeting.get(), QFile::encodeName(m_blockServerName + QLatin1String(".where")));
+    if (folder.isEmpty() || !InstanceFolder::useFolder(folder))
+        return false;
+    // Its name taken by another user since: the instance serves where the
+    // rules put the folder now as soon as it sees it.
+    if (InstanceFolder::heldByAnother()) {
+        InstanceFolder::chooseAgain();
+        return false;
+    }
+    if (folder != m_followed)
+        qCDebug(lcSingleApp) << "The running instance serves from" << QFile::decodeName(folder);
+    m_followed = folder;
+    return true;
+}
+
+void SingleApplicationPrivate::holdMeetingPrimary()
+{
+    if (m_meetingLock < 0)
+        return;
+    Descriptor meeting(InstanceFolder::openMeeting());
+    const QByteArray name = QFile::encodeName(m_blockServerName + QLatin1String(".lock"));
+    Descriptor fd(meeting.isValid() ? InstanceFolder::openOwnFile(meeting.get(), name, true) : -1);
+    const QDeadlineTimer deadline(PrimaryLockTimeout);
+    while (fd.isValid() && !setLock(fd.get(), F_WRLCK, PrimaryLockByte)) {
+        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || deadline.hasExpired()) {
+            fd.reset(-1);
+            break;
+        }
+        QThread::msleep(5);
+    }
+    if (!fd.isValid()) {
+        qCWarning(lcSingleApp) << "Cannot take the primary lock of the meeting place:"
+                               << qt_error_string(errno)
+                               << "- starts with another temporary folder may not find this one";
+        return;
+    }
+    m_meetingPrimary = fd.release();
+    m_meetingFolder = meeting.release();
+    keepMeeting();
+}
+
+void SingleApplicationPrivate::keepMeeting()
+{
+    if (m_meetingPrimary < 0)
+        return;
+    const QByteArray lockName = QFile::encodeName(m_blockServerName + QLatin1String(".lock"));
+    const QByteArray recordName = QFile::encodeName(m_blockServerName + QLatin1String(".where"));
+    // Removed, the lock file keeps this process's lock on a file no start
+    // opens any more: the lock is taken on the file made anew.
+    struct stat held = {};
+    struct stat there = {};
+    if (::fstat(m_meetingPrimary, &held) == 0
+        && (::fstatat(m_meetingFolder, lockName.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0
+            || held.st_dev != there.st_dev || held.st_ino != there.st_ino)) {
+        const int fd = InstanceFolder::openOwnFile(m_meetingFolder, lockName, true);
+        if (fd >= 0 && setLock(fd, F_WRLCK, PrimaryLockByte)) {
+            ::close(m_meetingPrimary);
+            m_meetingPrimary = fd;
+            qCWarning(lcSingleApp) << "The lock file of the meeting place was removed; took the"
+                                      " primary lock on the file made anew";
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    // Where every start looks for this process: the folder it listens in.
+    const QByteArray folder = InstanceFolder::path();
+    if (InstanceFolder::readRecord(m_meetingFolder, recordName) == folder)
+        return;
+    if (InstanceFolder::writeRecord(m_meetingFolder, recordName, folder)) {
+        qCDebug(lcSingleApp) << "Recorded the instances' folder" << QFile::decodeName(folder);
+        m_recordReported = false;
+    } else if (!m_recordReported) {
+        qCWarning(lcSingleApp) << "Cannot record where this instance serves:"
+                               << qt_error_string(errno)
+                               << "- starts with another temporary folder may not find it";
+        m_recordReported = true;
+    }
+}
+
+void SingleApplicationPrivate::leaveMeeting()
+{
+    if (m_meetingPrimary >= 0) {
+        // Under the meeting place's start lock: no later primary has
+        // recorded its own yet.
+        const QByteArray recordName
+            = QFile::encodeName(m_blockServerName + QLatin1String(".where"));
+        if (m_meetingLock >= 0
+            && InstanceFolder::readRecord(m_meetingFolder, recordName) == InstanceFolder::path())
+            ::unlinkat(m_meetingFolder, recordName.constData(), 0);
+        ::close(m_meetingPrimary);
+        m_meetingPrimary = -1;
+    }
+    if (m_meetingFolder >= 0)
+        ::close(m_meetingFolder);
+    m_meetingFolder = -1;
 }
 
 SingleApplicationPrivate::InstanceBlock *SingleApplicationPrivate::block() const
@@ -859,6 +1090,9 @@ void SingleApplicationPrivate::startPrimary(bool resetCount)
 {
     installSignalHandlers();
     const bool locked = holdPrimaryLock();
+    // Before it listens: from now on no start serves beside it, whatever
+    // its folders, and each finds where it serves.
+    holdMeetingPrimary();
 
     m_clock.start();
     m_connectionLimit = ConnectionLimit;
@@ -1074,6 +1308,7 @@ bool SingleApplicationPrivate::listen()
         return false;
     }
     m_socketPath = QFile::encodeName(instancePath(m_blockServerName));
+    keepMeeting();
     return true;
 }
 
@@ -1110,6 +1345,9 @@ void SingleApplicationPrivate::serverStopped()
     // finds a descriptor. A server that could not listen at all is only
     // tried again.
     const bool stoppedItself = !m_server->errorString().isEmpty();
+    // Every connection the server took is this process's to answer; closing
+    // the server would drop those not handed on yet.
+    slotConnectionEstablished();
     if (stoppedItself) {
         const int open = openConnections();
         qCWarning(lcSingleApp).nospace()
@@ -1239,9 +1477,16 @@ void SingleApplicationPrivate::watchServer()
     const bool closely = m_lastRepair >= 0 && m_clock.elapsed() - m_lastRepair < CloseWatchTime;
     m_watchTimer->setInterval(closely ? CloseWatchInterval : WatchInterval);
 
+    // Removed by a cleaner, the folder's name may have been taken by another
+    // user meanwhile: the process serves where the rules put the folder now,
+    // and records it there for the starts to find.
+    if (m_server && !m_stopped && InstanceFolder::heldByAnother())
+        InstanceFolder::chooseAgain();
     // A cleaner may remove the temporary folder itself: it is made again
     // before the files are made anew in it, and none is made elsewhere.
     const bool folderThere = InstanceFolder::isThere();
+    if (m_server && !m_stopped)
+        keepMeeting();
     if (folderThere)
         keepPrimaryLock();
     if (folderThere && m_server && !m_stopped && !m_relistenQueued) {
@@ -1336,6 +1581,7 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
     const QDeadlineTimer reachAgain(qMin<qint64>(ReachAgainTimeout, deadline.remainingTime()));
     Descriptor connected;
     int error = 0;
+    bool noRoad = false;
     for (;;) {
         // A socket of its own each time: a connection that was made but
         // not through the folder opened is not used.
@@ -1350,19 +1596,36 @@ bool SingleApplicationPrivate::connectSocket(const QDeadlineTimer &deadline)
         wait.tv_usec = suseconds_t((left % 1000) * 1000);
         ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
         // The folder is opened again each time: the one that was there may
-        // have been removed and made anew.
+        // have been removed and made anew, or the instance that serves may
+        // have moved, and recorded where to.
+        if (m_servedByAnother)
+            followRecord();
         const Descriptor folder(InstanceFolder::openToReach());
+        // A folder that is not this user's own holds no socket of this
+        // user's: nobody listens there yet.
         error = folder.isValid() ? InstanceFolder::addressIn(folder.get(), InstanceFolder::path(),
-                    fd.get(), QFile::encodeName(m_blockServerName), InstanceFolder::Call::Connect)
+                    fd.get(), QFile::encodeName(m_blockServerName), InstanceFolder::Call::Connect,
+                    nullptr, &noRoad)
+            : errno == EPERM     ? ENOENT
                                  : errno;
         if (error == 0) {
             connected.reset(fd.release());
             break;
         }
+        if (noRoad) {
+            // Not a primary between two listens: waiting changes nothing.
+            qCWarning(lcSingleApp).noquote()
+                << "Cannot reach the running instance: the system allows no road to its socket"
+                << QFile::decodeName(InstanceFolder::path()) + QLatin1Char('/') + m_blockServerName
+                << "(" + qt_error_string(error) + ")";
+            return false;
+        }
         if (deadline.hasExpired())
             break;
         if (error == ENOENT || error == ECONNREFUSED) {
-            if (reachAgain.hasExpired())
+            // An instance that holds the meeting place's primary lock lives,
+            // and listens again soon: it is waited for as long as the send.
+            if (reachAgain.hasExpired() && !(m_servedByAnother && meetingPrimaryLives()))
                 break;
             QThread::msleep(10);
         } else if (error != EINTR) {
@@ -1554,6 +1817,22 @@ SingleApplication::TakeOver SingleApplicationPrivate::takeOver(int timeout)
         // to let go of the block.
         if (!lockStarts(int(qMax<qint64>(1, deadline.remainingTime()))))
             return SingleApplication::PrimaryStays;
+        // The primary that did not take the message holds the meeting
+        // place's primary lock until it has ended, and a start that came
+        // first from then on: later messages go to where it serves.
+        m_servedByAnother = servedByAnother();
+        if (m_servedByAnother) {
+            followRecord();
+            unlockStarts();
+            if (formerPrimaryEnded()) {
+                forgetPrimaryProcess();
+                return SingleApplication::AnotherServes;
+            }
+            if (deadline.hasExpired())
+                return SingleApplication::PrimaryStays;
+            QThread::msleep(20);
+            continue;
+        }
         InstanceBlock *instances = block();
         if (instances->primaryRunning != 0 && primaryGone()) {
             qCWarning(lcSingleApp)
@@ -2093,11 +2372,29 @@ SingleApplication::SingleApplication(
 {
     SingleApplicationPrivate *d = d_ptr;
     d->genBlockServerName();
+    if (d->m_meetingTimedOut) {
+        qCCritical(lcSingleApp) << "Another start of" << QCoreApplication::applicationName()
+                                << "held the instance lock for too long";
+        delete d_ptr;
+        d_ptr = nullptr;
+        ::exit(EXIT_FAILURE);
+    }
 
     // Nothing is made in the instances' folder, nor taken from it, before it
-    // is known to be a folder of this user's alone.
+    // is known to be a folder of this user's alone. Another user may take
+    // its name between the look and the open, in a temporary folder anyone
+    // can write to, and a folder a running instance recorded may have become
+    // one this start cannot make: the start goes on where the rules put the
+    // folder then (and still finds a running instance by its record).
     QString blockError;
-    if (!InstanceFolder::isThere(&blockError)) {
+    bool folderThere = InstanceFolder::isThere(&blockError);
+    for (int attempt = 0; !folderThere && attempt < 10; ++attempt) {
+        if (!InstanceFolder::chooseAgain() && !InstanceFolder::heldByAnother())
+            break;
+        d->tagOwner();
+        folderThere = InstanceFolder::isThere(&blockError);
+    }
+    if (!folderThere) {
         delete d_ptr;
         d_ptr = nullptr;
         cannotStart(blockError);
@@ -2218,8 +2515,11 @@ SingleApplication::SingleApplication(
         // primary in it. The primary's socket still leads to it, and is
         // made anew should it have gone too; removing it to serve here
         // would leave that primary unreachable beside a second one.
+        // An instance that holds the meeting place's primary lock serves,
+        // wherever it listens and whatever its block: a start never serves
+        // beside it, also while it is between two listens.
         const bool servedElsewhere = block->primaryRunning == 0 && !options.testFlag(SecondaryOnly)
-            && d->servedElsewhere();
+            && (d->m_servedByAnother || d->servedElsewhere());
         if (block->primaryRunning == 0 && !options.testFlag(SecondaryOnly) && !servedElsewhere) {
             // The former primary is gone; the secondaries keep their numbers.
             testPoint("primary-chosen");

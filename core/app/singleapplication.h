@@ -10,8 +10,13 @@ class SingleApplicationPrivate;
 // One primary browser process per user and program. A later start of the same
 // program finds the primary through a named shared-memory block and a local
 // server of the same name, and may hand its requests over as instance messages.
-// Starts take turns under a lock file beside the server's socket, so that two
-// starts at the same moment never both become the primary.
+// Starts take turns under a lock file in the meeting place, a folder in the
+// program's data folder that every start of the same profiles finds whatever
+// temporary or runtime folder it was given, and under a lock file beside the
+// server's socket, so that two starts at the same moment never both become
+// the primary. The primary holds a lock on the meeting place's file for its
+// whole life and records there where it serves: a start that finds that lock
+// held hands over to it, wherever it serves, and never serves beside it.
 //
 // Signals: SIGTERM, SIGINT and SIGHUP ask for an orderly quit
 // (terminationRequested); crash signals release the primary's flags in the block

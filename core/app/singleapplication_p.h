@@ -101,6 +101,15 @@ private:
 // short while at most, and tells each that its message was not taken,
 // before it stops listening.
 //
+// Every start first takes the start lock of the meeting place (see
+// InstanceFolder::meetingPath()), which does not move with the temporary or
+// runtime folder; the primary holds that place's primary lock for its life
+// and keeps the record there of the instances' folder it listens in up to
+// date. A start that finds the primary lock held by another process follows
+// the record and hands over, also while that primary is between two listens;
+// the files in the instances' folder described below decide only where no
+// primary holds it (one of an earlier version, or no meeting place).
+//
 // The block's data is read and written only under the start lock, an
 // open-file lock on a file beside the server's socket that the system drops
 // with the process: starts, and the primary's quit, take turns, so exactly
@@ -168,13 +177,42 @@ public:
     // of bounds: the rest cannot be read.
     static bool takeMessages(QByteArray &bytes, QList<QByteArray> &messages);
 
+    // Names the block and the server, meets the other starts in the
+    // meeting place (lockMeeting()) and chooses the instances' folder:
+    // where the record of an instance that serves says, else by the rules.
     void genBlockServerName();
+    // The tag of a block of this name in the instances' folder chosen.
+    void tagOwner();
+    // Takes the start lock of the meeting place (see
+    // InstanceFolder::meetingPath()), which every start of the same
+    // profiles takes whatever temporary or runtime folder it was given;
+    // false when another process held it all that time. Without a meeting
+    // place (one that cannot be made) the start goes on without it.
+    bool lockMeeting(int timeout);
+    void unlockMeeting();
+    // Whether another process holds the primary lock of the meeting place:
+    // an instance serves, wherever it listens. Callers hold its start lock.
+    bool servedByAnother() const;
+    // Whether a process holds the meeting place's primary lock now, looked
+    // at without its start lock.
+    bool meetingPrimaryLives() const;
+    // Makes the folder the serving instance recorded the instances' folder;
+    // false when there is no record to follow.
+    bool followRecord();
+    // The primary's share of the meeting place: its primary lock, held for
+    // the process's life, and the record of where it serves, kept up to
+    // date as it listens anew; given up as it ends.
+    void holdMeetingPrimary();
+    void keepMeeting();
+    void leaveMeeting();
     // Takes the start lock, waiting at most `timeout`; false when another
     // process held it all that time. A lock file that cannot be used is
     // reported and passed over, unless its name is held by an entry that can
     // be neither removed nor set aside: then false, and `stuck` (when given)
     // names it.
     bool lockStarts(int timeout, QString *stuck = nullptr);
+    // The folder's start lock alone.
+    bool lockFolderStarts(int timeout, QString *stuck);
     void unlockStarts();
     // Takes the primary lock for the rest of this process's life; false
     // when it cannot be had.
@@ -272,6 +310,20 @@ public:
     bool m_refuse = false; // the receiver refuses the message it is handed
     int m_lockFile = -1; // the start lock's file while it is held
     int m_primaryLock = -1; // the primary lock's file, held by the primary
+    // The meeting place's start lock's file while it is held, the file of
+    // its primary lock held by the primary, and the place itself while the
+    // primary serves.
+    int m_meetingLock = -1;
+    int m_meetingPrimary = -1;
+    int m_meetingFolder = -1;
+    bool m_meetingTimedOut = false;
+    // Another process held the meeting place's primary lock as this start
+    // looked: it serves, and this start never serves beside it.
+    bool m_servedByAnother = false;
+    bool m_meetingReported = false;
+    bool m_recordReported = false;
+    QByteArray m_followed; // the folder last followed to
+    QByteArray m_nameDigest; // the digest the block server name was made from
 
     // Messages read whole that wait for the receiver.
     int waitingMessages() const { return int(m_waiting.size()); }

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +18,7 @@
 
 #include <fcntl.h>
 #include <paths.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -39,11 +42,15 @@ private Q_SLOTS:
     void roads();
     void roadsWhereUnshareIsRefused_data();
     void roadsWhereUnshareIsRefused();
+    void roadsInTheirOrder_data();
+    void roadsInTheirOrder();
     void connectsOnlyToASocket_data();
     void connectsOnlyToASocket();
     void entryInTheWayGoes_data();
     void entryInTheWayGoes();
     void startsMeetWhereOneServes();
+    void recordIsReadWithCare_data();
+    void recordIsReadWithCare();
 };
 
 namespace {
@@ -102,6 +109,55 @@ bool connectionWaits(int fd)
         && credentials.uid == ::geteuid();
 }
 
+// The roads addressIn() said it took, as its debug messages tell them.
+QStringList s_roadsTaken;
+QtMessageHandler s_formerHandler = nullptr;
+
+void noteRoad(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const int through = message.indexOf(QLatin1String(" through "));
+    if (type == QtDebugMsg && through >= 0)
+        s_roadsTaken << message.mid(through + 9);
+    else if (s_formerHandler)
+        s_formerHandler(type, context, message);
+}
+
+// The road addressIn() takes to bind a new socket at `name` in the folder,
+// and to connect to it, with only the roads `allowed` names (all when
+// null); empty where none serves. Says what went wrong in `problem`.
+QString roadOf(int folder, const QByteArray &path, const QByteArray &name,
+    const QByteArray &allowed, QString &problem)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvra.singleapplication.debug=true"));
+    s_formerHandler = qInstallMessageHandler(noteRoad);
+    s_roadsTaken.clear();
+    if (allowed.isNull())
+        qunsetenv("KELVRA_INSTANCE_ROADS");
+    else
+        qputenv("KELVRA_INSTANCE_ROADS", allowed);
+    const Descriptor server(newSocket());
+    const int bound = InstanceFolder::addressIn(folder, path, server.get(), name, Call::Bind);
+    int reached = -1;
+    if (bound == 0 && ::listen(server.get(), 8) == 0) {
+        const Descriptor client(newSocket());
+        reached = InstanceFolder::addressIn(folder, path, client.get(), name, Call::Connect);
+        if (reached == 0 && !connectionWaits(server.get()))
+            problem = QStringLiteral("the connection did not reach the socket");
+    }
+    qunsetenv("KELVRA_INSTANCE_ROADS");
+    qInstallMessageHandler(s_formerHandler);
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvra.singleapplication.debug=false"));
+    ::unlinkat(folder, name.constData(), 0);
+    if (bound != 0)
+        return QString();
+    if (reached != 0)
+        problem = QStringLiteral("bound, but not reached: %1").arg(qt_error_string(reached));
+    else if (s_roadsTaken.size() != 2 || s_roadsTaken.first() != s_roadsTaken.last())
+        problem = QStringLiteral("bound and reached through %1")
+                      .arg(s_roadsTaken.join(QLatin1String(" and ")));
+    return s_roadsTaken.value(0);
+}
+
 // Started again with RefusalVariable: under the filter, the thread's road
 // is refused with that error, the child's serves, and the working folder
 // stays. Says what went wrong, if anything.
@@ -133,6 +189,20 @@ QString triedUnderTheFilter()
         Road::Child, folder.get(), path, client.get(), "s", Call::Connect, served);
     if (!served || result != 0 || !connectionWaits(fd.get()))
         return QStringLiteral("the child's road did not connect: %1").arg(qt_error_string(result));
+    if (workingFolder() != before)
+        return QStringLiteral("the working folder changed");
+    // And in the order addressIn() takes them: the descriptor's view while
+    // there is one; without it, and with a path too long for an address,
+    // the child's road, the thread's being refused.
+    for (const auto &expected : { qMakePair(QByteArray(), QStringLiteral("the descriptor's view")),
+             qMakePair(QByteArray("path,thread,child"), QStringLiteral("a child process")) }) {
+        QString problem;
+        const QString road = roadOf(folder.get(), path, "t", expected.first, problem);
+        if (!problem.isEmpty() || road != expected.second)
+            return QStringLiteral("with the roads \"%1\": %2 (%3)")
+                .arg(QString::fromLatin1(expected.first),
+                    road.isEmpty() ? QStringLiteral("none served") : road, problem);
+    }
     if (workingFolder() != before)
         return QStringLiteral("the working folder changed");
     return QString();
@@ -236,6 +306,53 @@ void InstanceFolderTest::roadsWhereUnshareIsRefused()
     QVERIFY(child.waitForFinished(60000));
     const QByteArray said = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+}
+
+void InstanceFolderTest::roadsInTheirOrder_data()
+{
+    // The roads the system allows (all when null), as on systems without
+    // /proc, or where unshare is refused, and the folder's path.
+    QTest::addColumn<QByteArray>("allowed");
+    QTest::addColumn<bool>("shortPath");
+    // The road taken; none when empty.
+    QTest::addColumn<QString>("road");
+    const QString view = QStringLiteral("the descriptor's view");
+    const QString path = QStringLiteral("the folder's path");
+    const QString thread = QStringLiteral("a thread of its own");
+    const QString child = QStringLiteral("a child process");
+    QTest::newRow("every road") << QByteArray() << false << view;
+    QTest::newRow("without /proc, a short path") << QByteArray("path,thread,child") << true << path;
+    QTest::newRow("without /proc, a long path")
+        << QByteArray("path,thread,child") << false << thread;
+    QTest::newRow("without /proc, unshare refused, a long path")
+        << QByteArray("path,child") << false << child;
+    QTest::newRow("the child alone") << QByteArray("child") << true << child;
+    QTest::newRow("no road") << QByteArray("") << true << QString();
+}
+
+void InstanceFolderTest::roadsInTheirOrder()
+{
+    QFETCH(QByteArray, allowed);
+    QFETCH(bool, shortPath);
+    QFETCH(QString, road);
+
+    // addressIn() takes the first road the system allows, binds and
+    // connects on the same one, and where none serves says so and binds
+    // nothing.
+    QTemporaryDir base(QStringLiteral(_PATH_TMP "kvf-XXXXXX"));
+    QVERIFY(base.isValid());
+    const QByteArray path
+        = QFile::encodeName(shortPath ? base.path() : deepFolder(base.path(), 300));
+    QVERIFY(QDir().mkpath(QFile::decodeName(path)));
+    QString problem;
+    const Descriptor folder(InstanceFolder::openOwnerFolder(path, problem));
+    QVERIFY2(folder.isValid(), qPrintable(problem));
+    const QByteArray before = workingFolder();
+    const QString taken = roadOf(folder.get(), path, "s", allowed, problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(taken, road);
+    QCOMPARE(workingFolder(), before);
+    QVERIFY(!isSocketIn(folder.get(), "s"));
 }
 
 void InstanceFolderTest::connectsOnlyToASocket_data()
@@ -393,6 +510,117 @@ void InstanceFolderTest::startsMeetWhereOneServes()
     QCOMPARE(InstanceFolder::path(), runtime);
     QCOMPARE(InstanceFolder::listener(name), InstanceFolder::Listener::Own);
     ::unlinkat(folder.get(), name.constData(), 0);
+}
+
+void InstanceFolderTest::recordIsReadWithCare_data()
+{
+    // What is at the record's name in the meeting place; the folder read
+    // from it (none when empty).
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("followed");
+    const QByteArray own = "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+    const QByteArray good = InstanceFolder::recordText("/tmp/x" + own);
+    QTest::newRow("a record") << "file" << good << true;
+    QTest::newRow("a record at a long path")
+        << "file" << InstanceFolder::recordText("/home/me/" + QByteArray(300, 'd') + own) << true;
+    QTest::newRow("nothing") << "nothing" << QByteArray() << false;
+    QTest::newRow("a link to a record") << "link" << good << false;
+    QTest::newRow("a record with a second name") << "hard link" << good << false;
+    QTest::newRow("a record others may read") << "open to others" << good << false;
+    QTest::newRow("a folder") << "folder" << QByteArray() << false;
+    QTest::newRow("another user's record") << "another user's" << good << false;
+    QTest::newRow("empty") << "file" << QByteArray() << false;
+    QTest::newRow("cut short") << "file" << good.chopped(1) << false;
+    QTest::newRow("cut in its first line") << "file" << good.left(10) << false;
+    QTest::newRow("another version")
+        << "file" << QByteArray("kelvra-instances 2\n/tmp/x" + own + "\n") << false;
+    QTest::newRow("two folders") << "file" << good + "/tmp/y" + own + "\n" << false;
+    QTest::newRow("a relative folder")
+        << "file" << InstanceFolder::recordText("tmp" + own) << false;
+    QTest::newRow("a folder of another name")
+        << "file" << InstanceFolder::recordText("/etc") << false;
+    QTest::newRow("another user's folder name")
+        << "file"
+        << InstanceFolder::recordText("/tmp/kelvra-" + QByteArray::number(quint64(::geteuid()) + 1))
+        << false;
+    QTest::newRow("a path that climbs")
+        << "file" << InstanceFolder::recordText("/tmp/../etc" + own) << false;
+    QTest::newRow("a null byte") << "file"
+                                 << InstanceFolder::recordText(QByteArray("/tmp\0x", 6) + own)
+                                 << false;
+    QTest::newRow("far too long") << "file" << good + QByteArray(100000, 'x') << false;
+}
+
+void InstanceFolderTest::recordIsReadWithCare()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, followed);
+
+    // The record is outside data: only a plain file of this user's alone,
+    // with no other name, holding a record of this version that names a
+    // folder a start of this user could have chosen, is followed; anything
+    // else is passed over with a warning, never followed.
+    QTemporaryDir base(QStringLiteral(_PATH_TMP "kvr-XXXXXX"));
+    QVERIFY(base.isValid());
+    QString problem;
+    const Descriptor meeting(
+        InstanceFolder::openOwnerFolder(QFile::encodeName(base.path()), problem));
+    QVERIFY2(meeting.isValid(), qPrintable(problem));
+    const QByteArray at = QFile::encodeName(base.filePath(QStringLiteral("server.where")));
+    const QByteArray elsewhere = QFile::encodeName(base.filePath(QStringLiteral("elsewhere")));
+    const auto write = [&text](const QByteArray &path) {
+        QFile file(QFile::decodeName(path));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size()
+            && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    };
+    if (entry == QLatin1String("file") || entry == QLatin1String("open to others")
+        || entry == QLatin1String("another user's")) {
+        QVERIFY(write(at));
+    } else if (entry == QLatin1String("link")) {
+        QVERIFY(write(elsewhere));
+        QCOMPARE(::symlink(elsewhere.constData(), at.constData()), 0);
+    } else if (entry == QLatin1String("hard link")) {
+        QVERIFY(write(elsewhere));
+        QCOMPARE(::link(elsewhere.constData(), at.constData()), 0);
+    } else if (entry == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(at.constData(), 0700), 0);
+    }
+    if (entry == QLatin1String("open to others"))
+        QCOMPARE(::chmod(at.constData(), 0644), 0);
+    if (entry == QLatin1String("another user's")) {
+        const passwd *other = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+            QSKIP("Needs root and the user nobody, to give an entry to another user");
+        QCOMPARE(::chown(at.constData(), other->pw_uid, other->pw_gid), 0);
+    }
+    if (!followed && entry != QLatin1String("nothing"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is ignored")));
+    const QByteArray folder = InstanceFolder::readRecord(meeting.get(), "server.where");
+    QCOMPARE(folder.isEmpty(), !followed);
+    if (followed)
+        QCOMPARE(InstanceFolder::recordText(folder), text);
+
+    // Written, it reads back whole, in place of whatever was there.
+    if (entry != QLatin1String("another user's")) {
+        const QByteArray own = "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+        if (entry == QLatin1String("folder"))
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("instances' folder")));
+        QVERIFY(InstanceFolder::writeRecord(meeting.get(), "server.where", "/tmp/written" + own));
+        QCOMPARE(InstanceFolder::readRecord(meeting.get(), "server.where"), "/tmp/written" + own);
+        struct stat info = {};
+        QCOMPARE(::lstat(at.constData(), &info), 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        // What a link led to is left as it was.
+        if (entry == QLatin1String("link") || entry == QLatin1String("hard link")) {
+            QFile kept(QFile::decodeName(elsewhere));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), text);
+        }
+    }
 }
 
 int main(int argc, char **argv)

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <paths.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void takesEveryConnection();
     void waitsForAConnection();
     void closingRemovesNothing();
+    void announcesWhatItTookBeforeItStops();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -131,6 +133,62 @@ void InstanceListenerTest::closingRemovesNothing()
     QCOMPARE(::fstatat(m_folderFd, "server", &info, AT_SYMLINK_NOFOLLOW), 0);
     QVERIFY(S_ISSOCK(info.st_mode));
     QVERIFY(m_listener->errorString().isEmpty());
+}
+
+void InstanceListenerTest::announcesWhatItTookBeforeItStops()
+{
+    // Four clients with room for two more descriptors: the server takes two,
+    // the system refuses it the third, and it stops. The two it took are
+    // announced before it says it stopped, and its owner, which closes it
+    // then, has them whole.
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(m_path);
+        QVERIFY(clients.back()->waitForConnected(5000));
+        clients.back()->write("client " + QByteArray::number(i));
+        QVERIFY(clients.back()->waitForBytesWritten(5000));
+    }
+    QList<QLocalSocket *> taken;
+    bool stopped = false;
+    int takenAtTheStop = -1;
+    connect(m_listener.get(), &InstanceListener::newConnection, this, [&] {
+        while (QLocalSocket *socket = m_listener->nextPendingConnection())
+            taken << socket;
+    });
+    connect(m_listener.get(), &InstanceListener::stopped, this, [&] {
+        takenAtTheStop = taken.size();
+        stopped = true;
+        // As the primary does: it listens anew, closing the server first.
+        m_listener->close();
+    });
+    // Every descriptor the process may have is taken, but two.
+    rlimit limit = {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = qMin<rlim_t>(limit.rlim_max, 4096);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    QVERIFY(fillers.size() > 2);
+    for (int i = 0; i < 2; ++i) {
+        ::close(fillers.back());
+        fillers.pop_back();
+    }
+    const bool stops = waitFor([&] { return stopped; }, 10000);
+    for (const int fd : fillers)
+        ::close(fd);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    QVERIFY(stops);
+    QVERIFY2(takenAtTheStop >= 2,
+        qPrintable(QStringLiteral("%1 connections handed on before the stop").arg(takenAtTheStop)));
+    for (QLocalSocket *socket : qAsConst(taken)) {
+        QCOMPARE(socket->state(), QLocalSocket::ConnectedState);
+        QVERIFY(socket->bytesAvailable() > 0 || socket->waitForReadyRead(5000));
+        QVERIFY(socket->readAll().startsWith("client "));
+    }
+    qDeleteAll(taken);
 }
 
 KV_TEST_CORE_MAIN(InstanceListenerTest)

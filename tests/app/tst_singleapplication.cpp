@@ -316,6 +316,13 @@ private Q_SLOTS:
     void fullTempFolder();
     void instancesFolderOfAnotherUser_data();
     void instancesFolderOfAnotherUser();
+    void startsWithOtherFoldersMeet_data();
+    void startsWithOtherFoldersMeet();
+    void startWhileThePrimaryDoesNotListen_data();
+    void startWhileThePrimaryDoesNotListen();
+    void folderTakenAsAStartLooks();
+    void folderTakenWhileServing();
+    void noRoadToTheSocket();
     void sendMessageInPrimaryFails();
     void rawConnection_data();
     void rawConnection();
@@ -334,9 +341,12 @@ private Q_SLOTS:
 
 private:
     // Starts a copy of this executable as a secondary (or, with another
-    // temporary folder, as an instance of a block of its own).
-    // `environment` holds NAME=value pairs; `readErrors` keeps the child's
-    // error output for the test instead of passing it on.
+    // temporary folder, as an instance of a block of its own: each such
+    // folder comes with a data folder of its own, whose meeting place the
+    // starts given that folder share, unless `environment` names one).
+    // `environment` holds NAME=value pairs, and NAME alone for a variable
+    // the child goes without; `readErrors` keeps the child's error output
+    // for the test instead of passing it on.
     Child startChild(const QString &mode, const QString &flags, const QStringList &messages = {},
         const QString &tempDir = QString(), const QStringList &environment = {},
         bool readErrors = false);
@@ -361,6 +371,8 @@ private:
     QString m_childFolder;
     // The test process's working folder, which nothing may change.
     QString m_workingFolder;
+    // The data folders of the temporary folders given to children.
+    QHash<QString, std::shared_ptr<QTemporaryDir>> m_dataHomes;
 };
 
 Child SingleApplicationTest::startChild(const QString &mode, const QString &flags,
@@ -372,8 +384,25 @@ Child SingleApplicationTest::startChild(const QString &mode, const QString &flag
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!tempDir.isEmpty())
         env.insert(QStringLiteral("TMPDIR"), tempDir);
-    for (const QString &variable : m_childEnvironment + environment)
-        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    const QStringList variables = m_childEnvironment + environment;
+    const bool dataHomeNamed
+        = std::any_of(variables.cbegin(), variables.cend(), [](const QString &variable) {
+              return variable.section(QLatin1Char('='), 0, 0) == QLatin1String("XDG_DATA_HOME");
+          });
+    if (!tempDir.isEmpty() && !dataHomeNamed) {
+        auto &dataHome = m_dataHomes[tempDir];
+        if (!dataHome)
+            dataHome = std::make_shared<QTemporaryDir>(
+                QDir::tempPath() + QStringLiteral("/data-XXXXXX"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
+    }
+    for (const QString &variable : variables) {
+        if (!variable.contains(QLatin1Char('=')))
+            env.remove(variable);
+        else
+            env.insert(
+                variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    }
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(
         readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
@@ -442,6 +471,7 @@ void SingleApplicationTest::cleanup()
     m_mountSetup.clear();
     m_sharedMounts = nullptr;
     m_childFolder.clear();
+    m_dataHomes.clear();
     // Binding and connecting change no thread's working folder.
     QCOMPARE(QDir::currentPath(), m_workingFolder);
 }
@@ -994,8 +1024,15 @@ void SingleApplicationTest::simultaneousStarts()
     auto second = startChild(QStringLiteral("send"), QStringLiteral("patient"),
         { QStringLiteral("URL:second") }, tempDir.path(), secondHooks.environment());
     // The second start waits for the first, or (wrongly) finds its own way.
-    QVERIFY(waitFor([&] { return secondHooks.reached(QStringLiteral("lock-busy"))
-        || second->canReadLine() || second->state() == QProcess::NotRunning; }, 20000));
+    // Busy on the meeting place's lock, or where there is none, on the
+    // instances' folder's.
+    QVERIFY(waitFor(
+        [&] {
+            return secondHooks.reached(QStringLiteral("meeting-busy"))
+                || secondHooks.reached(QStringLiteral("lock-busy")) || second->canReadLine()
+                || second->state() == QProcess::NotRunning;
+        },
+        20000));
     QVERIFY2(!second->canReadLine(), second->readLine().constData());
     QVERIFY(firstHooks.release(point));
 
@@ -1240,11 +1277,17 @@ void SingleApplicationTest::lostSocketFileIsMadeAgain()
         };
         StartHooks senderHooks;
         QVERIFY(senderHooks.folder.isValid());
+        QTemporaryDir apart(QDir::tempPath() + QStringLiteral("/apart-XXXXXX"));
+        QVERIFY(apart.isValid());
         if (startWaitsAt.isEmpty()) {
             QVERIFY2(primarySaid("Listening for other instances again"), errors.constData());
             send(QStringLiteral("URL:after"));
         } else {
-            QProcess *sender = send(QStringLiteral("URL:after"), senderHooks.environment());
+            // A start that finds no meeting place shared with the primary
+            // (see startsWithOtherFoldersMeet()), which would tell it that
+            // the primary lives: it has the files in the folder alone.
+            QProcess *sender = send(QStringLiteral("URL:after"),
+                senderHooks.environment() << QStringLiteral("XDG_DATA_HOME=") + apart.path());
             // The start waits for the primary, or (wrongly) finds its own way.
             QVERIFY(waitFor(
                 [&] {
@@ -1382,9 +1425,15 @@ void SingleApplicationTest::lockMovedWhileAStartWaits()
     const QString lockPath = socketPath + QStringLiteral(".lock");
     const QDir folder(instanceDir(tempDir.path()));
     Child sender;
+    // A start that finds no meeting place shared with the primary (see
+    // startsWithOtherFoldersMeet()), which would tell it that the primary
+    // lives: it has the files in the folder alone.
+    QTemporaryDir apart(QDir::tempPath() + QStringLiteral("/apart-XXXXXX"));
+    QVERIFY(apart.isValid());
     const auto startSender = [&] {
         sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
-            { QStringLiteral("URL:after") }, tempDir.path(), senderHooks.environment());
+            { QStringLiteral("URL:after") }, tempDir.path(),
+            senderHooks.environment() << QStringLiteral("XDG_DATA_HOME=") + apart.path());
     };
     const auto senderAt = [&](const char *point) {
         return waitFor(
@@ -2224,6 +2273,337 @@ void SingleApplicationTest::instancesFolderOfAnotherUser()
     QCOMPARE(session.readAll(), QByteArray("URL:handed\nURL:later"));
 }
 
+namespace {
+
+// Gives a new folder at `path` to the user nobody, as another user makes
+// the instances' folder's name first in a shared temporary folder; empty,
+// or why it cannot be.
+QString giveFolderToAnother(const QByteArray &path)
+{
+    const passwd *other = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+        return QStringLiteral("Needs root and the user nobody, to give an entry to another user");
+    if (::mkdir(path.constData(), 0700) != 0
+        || ::chown(path.constData(), other->pw_uid, other->pw_gid) != 0)
+        return QStringLiteral("Cannot give %1 to another user: %2")
+            .arg(QFile::decodeName(path), qt_error_string(errno));
+    return QString();
+}
+
+// The variables with "%T" for the test's folder.
+QStringList inFolder(const QStringList &variables, const QString &folder)
+{
+    QStringList result;
+    for (const QString &variable : variables)
+        result << QString(variable).replace(QStringLiteral("%T"), folder);
+    return result;
+}
+
+} // namespace
+
+void SingleApplicationTest::startsWithOtherFoldersMeet_data()
+{
+    // The environment of the browser that serves, and of a later start,
+    // differing in a variable that moves the instances' folder but not the
+    // profiles (the data folder is the same): a terminal's and a desktop
+    // program's, an ssh or cron session's and the desktop's.
+    QTest::addColumn<QStringList>("served");
+    QTest::addColumn<QStringList>("started");
+    // Another user's folder holds the instances' folder's name in %T/a.
+    QTest::addColumn<bool>("nameTaken");
+    const QString withoutRuntime = QStringLiteral("XDG_RUNTIME_DIR");
+    const struct
+    {
+        const char *name;
+        QStringList one;
+        QStringList other;
+        bool nameTaken;
+    } rows[] = {
+        { "TMPDIR differs", { QStringLiteral("TMPDIR=%T/a") }, { QStringLiteral("TMPDIR=%T/b") },
+            false },
+        { "TMPDIR set and unset", { QStringLiteral("TMPDIR=%T/a") }, { QStringLiteral("TMPDIR") },
+            false },
+        { "runtime folder set and unset, the name taken",
+            { QStringLiteral("TMPDIR=%T/a"), QStringLiteral("XDG_RUNTIME_DIR=%T/run"),
+                QStringLiteral("XDG_CACHE_HOME=%T/cache") },
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime,
+                QStringLiteral("XDG_CACHE_HOME=%T/cache") },
+            true },
+        { "cache folder differs without a runtime folder, the name taken",
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime,
+                QStringLiteral("XDG_CACHE_HOME=%T/cache") },
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime,
+                QStringLiteral("XDG_CACHE_HOME=%T/cache2") },
+            true },
+        { "home differs with the same data folder, the name taken",
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime, QStringLiteral("XDG_CACHE_HOME"),
+                QStringLiteral("HOME=%T/home") },
+            { QStringLiteral("TMPDIR=%T/a"), withoutRuntime, QStringLiteral("XDG_CACHE_HOME"),
+                QStringLiteral("HOME=%T/home2") },
+            true },
+    };
+    for (const auto &row : rows) {
+        QTest::newRow(row.name) << row.one << row.other << row.nameTaken;
+        QTest::newRow(qPrintable(QLatin1String(row.name) + QStringLiteral(", the other way")))
+            << row.other << row.one << row.nameTaken;
+    }
+}
+
+void SingleApplicationTest::startsWithOtherFoldersMeet()
+{
+    QFETCH(QStringList, served);
+    QFETCH(QStringList, started);
+    QFETCH(bool, nameTaken);
+
+    // Whatever folder each was given, the later start hands its request to
+    // the browser that serves: it never serves beside it.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/meet-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString folder = tempDir.path();
+    for (const char *name : { "a", "b", "run", "cache", "cache2", "home", "home2", "data" })
+        QVERIFY(QDir(folder).mkpath(QString::fromLatin1(name)));
+    QCOMPARE(
+        ::chmod(QFile::encodeName(tempDir.filePath(QStringLiteral("run"))).constData(), 0700), 0);
+    if (nameTaken) {
+        const QString problem = giveFolderToAnother(
+            QFile::encodeName(instanceDir(tempDir.filePath(QStringLiteral("a")))));
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+    }
+    const QString data
+        = QStringLiteral("XDG_DATA_HOME=") + tempDir.filePath(QStringLiteral("data"));
+
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        QString(), inFolder(served, folder) << data, true);
+    QByteArray errors;
+    const QString role = readLine(primary.get());
+    errors += primary->readAllStandardError();
+    QVERIFY2(role == QLatin1String("primary 0"), errors.constData());
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, QString(), inFolder(started, folder) << data, true);
+    const QString senderRole = readLine(sender.get());
+    const QString sent = readLine(sender.get());
+    QVERIFY(waitForEnd(sender.get()));
+    const QByteArray senderErrors = sender->readAllStandardError();
+    QVERIFY2(senderRole.startsWith(QLatin1String("secondary ")),
+        qPrintable(QStringLiteral("The later start was \"%1\": %2")
+                       .arg(senderRole, QString::fromUtf8(senderErrors))));
+    QVERIFY2(sent == QLatin1String("sent 1"), senderErrors.constData());
+    QCOMPARE(sender->exitCode(), 0);
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    errors += primary->readAllStandardError();
+    QVERIFY2(primary->exitCode() == 143, errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::startWhileThePrimaryDoesNotListen_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("before its first listen") << QStringLiteral("first");
+    QTest::newRow("its socket removed, not noticed yet") << QStringLiteral("removed");
+    QTest::newRow("between two listens") << QStringLiteral("between");
+}
+
+void SingleApplicationTest::startWhileThePrimaryDoesNotListen()
+{
+    QFETCH(QString, moment);
+
+    // A browser that serves but does not listen at this moment, reached by
+    // a start with another temporary folder: the start never takes itself
+    // for the first, and hands over once it listens.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/quiet-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    QVERIFY(QDir(tempDir.path()).mkpath(QStringLiteral("a")));
+    QVERIFY(QDir(tempDir.path()).mkpath(QStringLiteral("b")));
+    const QString data
+        = QStringLiteral("XDG_DATA_HOME=") + tempDir.filePath(QStringLiteral("data"));
+    StartHooks primaryHooks;
+    StartHooks senderHooks;
+    QVERIFY(primaryHooks.folder.isValid() && senderHooks.folder.isValid());
+    const QString pause = moment == QLatin1String("first") ? QStringLiteral("primary-chosen")
+        : moment == QLatin1String("between")               ? QStringLiteral("listen-again")
+                                                           : QString();
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.filePath(QStringLiteral("a")), primaryHooks.environment(pause) << data, true);
+    QByteArray errors;
+    const auto primaryErrors = [&] {
+        errors += primary->readAllStandardError();
+        return errors;
+    };
+    if (moment == QLatin1String("first")) {
+        QVERIFY2(waitFor([&] { return primaryHooks.reached(pause); }, 20000),
+            primaryErrors().constData());
+    } else {
+        QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+        const QString socket = instanceDir(tempDir.filePath(QStringLiteral("a"))) + QLatin1Char('/')
+            + app()->blockServerName();
+        QVERIFY(QFile::remove(socket));
+        if (moment == QLatin1String("between"))
+            QVERIFY2(waitFor([&] { return primaryHooks.reached(pause); }, 20000),
+                primaryErrors().constData());
+    }
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.filePath(QStringLiteral("b")),
+        senderHooks.environment() << data, true);
+    if (moment == QLatin1String("first")) {
+        // It waits for the primary's turn to end.
+        const bool waits = waitFor(
+            [&] {
+                return senderHooks.reached(QStringLiteral("meeting-busy")) || sender->canReadLine()
+                    || sender->state() == QProcess::NotRunning;
+            },
+            20000);
+        QVERIFY2(waits && senderHooks.reached(QStringLiteral("meeting-busy")),
+            qPrintable(QStringLiteral("The later start did not wait for the first: %1 %2")
+                           .arg(QString::fromUtf8(sender->readAll()),
+                               QString::fromUtf8(sender->readAllStandardError()))));
+        QVERIFY(primaryHooks.release(pause));
+        QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    }
+    const QString role = readLine(sender.get());
+    QVERIFY2(role.startsWith(QLatin1String("secondary ")),
+        qPrintable(QStringLiteral("The later start was \"%1\": %2")
+                       .arg(role, QString::fromUtf8(sender->readAllStandardError()))));
+    if (moment == QLatin1String("between"))
+        QVERIFY(primaryHooks.release(pause));
+    QVERIFY2(readLine(sender.get()) == QLatin1String("sent 1"),
+        sender->readAllStandardError().constData());
+    QVERIFY(waitForEnd(sender.get()));
+    QCOMPARE(sender->exitCode(), 0);
+
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QVERIFY2(primary->exitCode() == 143, primaryErrors().constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::folderTakenAsAStartLooks()
+{
+    // Another user makes the instances' folder's name between the start's
+    // look at it and its open: the start goes on in the runtime folder,
+    // never to a box, and a later start meets it there.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/race-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString runtime = tempDir.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QStringList environment = { QStringLiteral("XDG_RUNTIME_DIR=") + runtime };
+    StartHooks hooks;
+    QVERIFY(hooks.folder.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), hooks.environment(QStringLiteral("chosen")) + environment, true);
+    QByteArray errors;
+    QVERIFY2(
+        waitFor([&] { return hooks.reached(QStringLiteral("chosen")) || primary->canReadLine(); },
+            20000)
+            && hooks.reached(QStringLiteral("chosen")),
+        "The start was not held between its look at the folder and its open");
+    const QString problem = giveFolderToAnother(QFile::encodeName(instanceDir(tempDir.path())));
+    QVERIFY(hooks.release(QStringLiteral("chosen")));
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    const QString role = readLine(primary.get());
+    errors += primary->readAllStandardError();
+    QVERIFY2(role == QLatin1String("primary 0"), errors.constData());
+    QVERIFY(QFileInfo::exists(instanceDir(runtime) + QLatin1Char('/') + app()->blockServerName()));
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.path(), environment, true);
+    QVERIFY(readLine(sender.get()).startsWith(QLatin1String("secondary ")));
+    QVERIFY2(readLine(sender.get()) == QLatin1String("sent 1"),
+        sender->readAllStandardError().constData());
+    QVERIFY(waitForEnd(sender.get()));
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    errors += primary->readAllStandardError();
+    QVERIFY2(primary->exitCode() == 143, errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::folderTakenWhileServing()
+{
+    // A cleaner removes the folder the browser serves from, and another
+    // user takes its name: the browser serves from the runtime folder from
+    // then on, and later starts find it there.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/cleaned-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString runtime = tempDir.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QStringList environment = { QStringLiteral("XDG_RUNTIME_DIR=") + runtime };
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath },
+        tempDir.path(), environment, true);
+    QByteArray errors;
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    const QString served = instanceDir(tempDir.path());
+    QVERIFY(QDir(served).removeRecursively());
+    const QString problem = giveFolderToAnother(QFile::encodeName(served));
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:handed") }, tempDir.path(), environment, true);
+    const QString role = readLine(sender.get());
+    QVERIFY2(role.startsWith(QLatin1String("secondary ")),
+        qPrintable(QStringLiteral("The later start was \"%1\": %2")
+                       .arg(role, QString::fromUtf8(sender->readAllStandardError()))));
+    const QString sent = readLine(sender.get());
+    QVERIFY(waitForEnd(sender.get()));
+    errors += primary->readAllStandardError();
+    QVERIFY2(sent == QLatin1String("sent 1"),
+        qPrintable(sent + QLatin1Char(' ') + QString::fromUtf8(sender->readAllStandardError())
+            + QStringLiteral("\nThe browser: ") + QString::fromUtf8(errors)));
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    errors += primary->readAllStandardError();
+    QVERIFY2(primary->exitCode() == 143, errors.constData());
+    QVERIFY2(errors.contains("is not a folder of this user's own - using"), errors.constData());
+    QFile session(sessionPath);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    QCOMPARE(session.readAll(), QByteArray("URL:handed"));
+}
+
+void SingleApplicationTest::noRoadToTheSocket()
+{
+    // Where the system allows no road to the running browser's socket, the
+    // start says so at once: the browser is not quitting, and its request
+    // is not its own to open.
+    QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/noroad-XXXXXX"));
+    QVERIFY(tempDir.isValid());
+    const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
+    QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
+    auto sender = startChild(QStringLiteral("send"), QStringLiteral("patient"),
+        { QStringLiteral("URL:unreached") }, tempDir.path(),
+        { QStringLiteral("KELVRA_INSTANCE_ROADS=") }, true);
+    QVERIFY(readLine(sender.get()).startsWith(QLatin1String("secondary ")));
+    const QString sent = readLine(sender.get());
+    QVERIFY(waitForEnd(sender.get()));
+    const QByteArray said = sender->readAllStandardError();
+    QVERIFY2(sent == QLatin1String("sent 0") && said.contains("allows no road")
+            && !said.contains("on its way out") && !said.contains("listens no more"),
+        qPrintable(sent + QLatin1Char(' ') + QString::fromUtf8(said)));
+    QCOMPARE(primary->state(), QProcess::Running);
+    QVERIFY(signalChild(primary.get()));
+    QVERIFY(waitForEnd(primary.get()));
+    QCOMPARE(primary->exitCode(), 143);
+}
+
 void SingleApplicationTest::sendMessageInPrimaryFails()
 {
     QSignalSpy received(app(), &SingleApplication::receivedMessage);
@@ -2612,8 +2992,7 @@ void SingleApplicationTest::idleConnectionsAreBounded()
 void SingleApplicationTest::serverListensAgain_data()
 {
     QTest::addColumn<QString>("flags");
-    QTest::newRow("server as the toolkit makes it") << QStringLiteral("quit,fewfiles");
-    QTest::newRow("server without children") << QStringLiteral("quit,fewfiles,nochildren");
+    QTest::newRow("server short of descriptors") << QStringLiteral("quit,fewfiles");
 }
 
 void SingleApplicationTest::serverListensAgain()
@@ -2621,10 +3000,8 @@ void SingleApplicationTest::serverListensAgain()
     QFETCH(QString, flags);
 
     // A primary short of file descriptors: taking one more connection fails,
-    // which stops the toolkit's server and removes its socket file. The
-    // primary listens again, keeping fewer connections, and a later start
-    // hands over to it. It sees the stop through the server's own interface,
-    // whatever objects the toolkit keeps inside.
+    // which stops its server. The primary listens again, keeping fewer
+    // connections, and a later start hands over to it.
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/fewfiles-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
@@ -2671,15 +3048,14 @@ void SingleApplicationTest::serverListensAgain()
 
 void SingleApplicationTest::healthyServerKeepsListening()
 {
-    // A toolkit whose server keeps none of its helpers as children: a
-    // server that never stopped is never taken for stopped. A connection
+    // A server that never stopped is never taken for stopped. A connection
     // is held open until the primary closes it as idle, after looking at
     // its server every second for the whole idle time.
     QTemporaryDir tempDir(QDir::tempPath() + QStringLiteral("/healthy-XXXXXX"));
     QVERIFY(tempDir.isValid());
     const QString sessionPath = tempDir.filePath(QStringLiteral("session"));
-    auto primary = startChild(QStringLiteral("serve"), QStringLiteral("quit,nochildren"),
-        { sessionPath }, tempDir.path(), {}, true);
+    auto primary = startChild(
+        QStringLiteral("serve"), QStringLiteral("quit"), { sessionPath }, tempDir.path(), {}, true);
     QCOMPARE(readLine(primary.get()), QStringLiteral("primary 0"));
 
     QLocalSocket idle;
@@ -2778,24 +3154,7 @@ void SingleApplicationTest::signalHandling()
 //   for the primary as long as the browser does), private (never the
 //   primary), quitmessage ("serve": the message QUIT ends the event loop,
 //   and its handling takes longer than one turn of deliveries), fewfiles
-//   (a dozen file descriptors left once started), nochildren (the local
-//   server keeps no child objects, as a toolkit build may do).
-static QObject *s_adoptedChildren = nullptr;
-
-// Takes every object the toolkit gives a local server as a child, as soon
-// as it is added; the objects go on working for the server.
-static bool adoptServerChildren(void **data)
-{
-    // Only the server's own events are looked at: the hook sees every
-    // event of the process.
-    auto *receiver = static_cast<QObject *>(data[0]);
-    if (!qobject_cast<QLocalServer *>(receiver))
-        return false;
-    auto *event = static_cast<QEvent *>(data[1]);
-    if (event->type() == QEvent::ChildAdded)
-        static_cast<QChildEvent *>(event)->child()->setParent(s_adoptedChildren);
-    return false;
-}
+//   (a dozen file descriptors left once started).
 
 // The process's working folder.
 static QByteArray workingFolder()
@@ -2824,12 +3183,6 @@ static int childMain(int argc, char **argv)
         return 4;
     };
     const QList<QByteArray> flags = QByteArray(argc > 3 ? argv[3] : "").split(',');
-    // Outlives the application, whose server's helpers it may hold.
-    QObject adoptedChildren;
-    if (flags.contains("nochildren")) {
-        s_adoptedChildren = &adoptedChildren;
-        QInternal::registerCallback(QInternal::EventNotifyCallback, adoptServerChildren);
-    }
     SingleApplication::Options options = SingleApplication::PerUserInstance;
     if (flags.contains("notify"))
         options |= SingleApplication::NotifySecondaryStart;

@@ -10,6 +10,7 @@
 #include "bookmarks/htmlexporter.h"
 #include "app/restoredata.h"
 #include "app/settings.h"
+#include "app/instancefolder.h"
 #include "app/keptrequests.h"
 #include "app/singleapplication_p.h"
 #include "app/sqldatabase.h"
@@ -57,6 +58,9 @@
 #include <QVector>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -864,6 +868,36 @@ static void writeKeptRequestSeeds()
     }
 }
 
+// The records of where the running instance serves, written the way the
+// serving instance writes them: in the temporary folder, in a runtime
+// folder, and at a long path.
+static void writeInstanceRecordSeeds()
+{
+    const QByteArray own = "/kelvra-" + QByteArray::number(quint64(::geteuid()));
+    const struct
+    {
+        const char *tag;
+        QByteArray folder;
+    } records[] = {
+        { "temporary-folder", "/tmp" + own },
+        { "runtime-folder", "/run/user/1000" + own },
+        { "long-path", "/home/me/" + QByteArray(200, 'd') + "/tmp" + own },
+    };
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.path());
+    const int meeting = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const auto &record : records) {
+        if (!InstanceFolder::writeRecord(meeting, record.tag, record.folder))
+            qFatal("Cannot write the record %s", record.tag);
+        QFile written(folder.filePath(QString::fromLatin1(record.tag)));
+        if (!written.open(QIODevice::ReadOnly))
+            qFatal("Cannot read %s", qPrintable(written.fileName()));
+        writeSeed(
+            QStringLiteral("instancerecord"), QString::fromLatin1(record.tag), written.readAll());
+    }
+    ::close(meeting);
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -898,6 +932,7 @@ int main(int argc, char **argv)
     writeCookiePolicySeeds();
     writeInstanceMessageSeeds();
     writeKeptRequestSeeds();
+    writeInstanceRecordSeeds();
     writeProfilesFileSeeds();
     writeProxySeeds();
     return 0;

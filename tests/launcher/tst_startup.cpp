@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTextCodec>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void handOverWithALongTempFolder_data();
     void handOverWithALongTempFolder();
     void unwritableTempFolderGivesWay();
+    void handOverFromAnotherEnvironment_data();
+    void handOverFromAnotherEnvironment();
     void instancesFolderNotTheOwners_data();
     void instancesFolderNotTheOwners();
     void stuckEntryInTheInstancesFolder_data();
@@ -66,7 +69,12 @@ private:
     // Prepares the profile so that a start shows the box; false when the
     // test knows no way to.
     bool prepare(StartupBox box, QStringList &arguments);
-    void servesAndTakesAHandOver(const QList<QPair<QString, QString>> &environment);
+    // `road`: the road to the server's socket both must take, as their
+    // debug messages tell it; any when empty. `startedEnvironment`: the
+    // later start's, when it differs.
+    void servesAndTakesAHandOver(const QList<QPair<QString, QString>> &environment,
+        const QString &road = QString(),
+        const QList<QPair<QString, QString>> *startedEnvironment = nullptr);
 
     std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<HttpServer> m_server;
@@ -515,21 +523,33 @@ void StartupTest::burstWhileTheTempFolderGoes()
 
 // A browser started with the environment serves, and a later start with
 // the same environment hands its address over to it and ends.
-void StartupTest::servesAndTakesAHandOver(const QList<QPair<QString, QString>> &environment)
+void StartupTest::servesAndTakesAHandOver(const QList<QPair<QString, QString>> &environment,
+    const QString &road, const QList<QPair<QString, QString>> *startedEnvironment)
 {
     QProcess *primary
         = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/primary")).toString() },
             QProcess::SeparateChannels, environment);
-    QVERIFY2(
-        m_server->waitForRequest("/primary", 60000), primary->readAllStandardError().constData());
+    QByteArray primarySaid;
+    QVERIFY2(m_server->waitForRequest("/primary", 60000),
+        (primarySaid += primary->readAllStandardError()).constData());
     QProcess *sender
         = m_processes.start(*m_profile, { m_server->url(QStringLiteral("/handed")).toString() },
-            QProcess::SeparateChannels, environment);
-    QVERIFY(BrowserProcesses::waitForExit(sender, 45000));
+            QProcess::SeparateChannels, startedEnvironment ? *startedEnvironment : environment);
+    QByteArray senderSaid;
+    QVERIFY2(BrowserProcesses::waitForExit(sender, 45000),
+        (senderSaid += sender->readAllStandardError()).constData());
+    senderSaid += sender->readAllStandardError();
     QVERIFY2(sender->exitStatus() == QProcess::NormalExit && sender->exitCode() == 0,
-        sender->readAllStandardError().constData());
+        senderSaid.constData());
     QVERIFY(m_server->waitForRequest("/handed", 30000));
     QCOMPARE(primary->state(), QProcess::Running);
+    if (road.isEmpty())
+        return;
+    primarySaid += primary->readAllStandardError();
+    const QRegularExpression bound(QStringLiteral("Bound \\S+ through ") + road);
+    const QRegularExpression reached(QStringLiteral("Reached \\S+ through ") + road);
+    QVERIFY2(QString::fromUtf8(primarySaid).contains(bound), primarySaid.constData());
+    QVERIFY2(QString::fromUtf8(senderSaid).contains(reached), senderSaid.constData());
 }
 
 void StartupTest::handOverWithALongTempFolder_data()
@@ -538,15 +558,28 @@ void StartupTest::handOverWithALongTempFolder_data()
     // The error unshare() gives the browsers, as the filters of container
     // engines and sandboxes do; 0: allowed.
     QTest::addColumn<int>("refusal");
-    QTest::newRow("100 characters") << 100 << 0;
-    QTest::newRow("181 characters, unshare refused (EPERM)") << 181 << EPERM;
-    QTest::newRow("100 characters, unshare refused (ENOSYS)") << 100 << ENOSYS;
+    // The roads to a socket the system allows (KELVRA_INSTANCE_ROADS), and
+    // the one taken. Without /proc the descriptor's view is none; the
+    // folder's path does not fit a socket's address.
+    QTest::addColumn<QString>("roads");
+    QTest::addColumn<QString>("road");
+    const QString withoutProc = QStringLiteral("path,thread,child");
+    QTest::newRow("100 characters")
+        << 100 << 0 << QString() << QStringLiteral("the descriptor's view");
+    QTest::newRow("181 characters, without /proc")
+        << 181 << 0 << withoutProc << QStringLiteral("a thread of its own");
+    QTest::newRow("181 characters, without /proc, unshare refused (EPERM)")
+        << 181 << EPERM << withoutProc << QStringLiteral("a child process");
+    QTest::newRow("100 characters, without /proc, unshare refused (ENOSYS)")
+        << 100 << ENOSYS << withoutProc << QStringLiteral("a child process");
 }
 
 void StartupTest::handOverWithALongTempFolder()
 {
     QFETCH(int, length);
     QFETCH(int, refusal);
+    QFETCH(QString, roads);
+    QFETCH(QString, road);
 
     // A temporary folder of a hundred characters or more: the instance
     // server's socket lies deeper than a socket's address reaches by its
@@ -555,14 +588,67 @@ void StartupTest::handOverWithALongTempFolder()
     QString temp = m_profile->root() + QStringLiteral("/a-longer-temporary-folder-");
     temp += QString(qMax(0, length - temp.size()), QLatin1Char('x'));
     QVERIFY(QDir().mkpath(temp));
-    const QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
+    QList<QPair<QString, QString>> environment = { { QStringLiteral("TMPDIR"), temp } };
+    if (!roads.isNull())
+        environment.append({ QStringLiteral("KELVRA_INSTANCE_ROADS"), roads });
     m_processes.setRefusedUnshare(refusal);
     const auto allowed = qScopeGuard([this] {
         m_processes.stopAll();
         m_processes.setRefusedUnshare(0);
     });
 
-    servesAndTakesAHandOver(environment);
+    servesAndTakesAHandOver(environment, road);
+}
+
+void StartupTest::handOverFromAnotherEnvironment_data()
+{
+    // The browser's environment and a later start's, as a terminal's and a
+    // desktop program's link differ: the temporary folder, or the runtime
+    // folder, set for one and not for the other.
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<bool>("setFirst");
+    QTest::newRow("TMPDIR set, then unset") << QStringLiteral("TMPDIR") << true;
+    QTest::newRow("TMPDIR unset, then set") << QStringLiteral("TMPDIR") << false;
+    QTest::newRow("XDG_RUNTIME_DIR set, then unset") << QStringLiteral("XDG_RUNTIME_DIR") << true;
+    QTest::newRow("XDG_RUNTIME_DIR unset, then set") << QStringLiteral("XDG_RUNTIME_DIR") << false;
+}
+
+void StartupTest::handOverFromAnotherEnvironment()
+{
+    QFETCH(QString, variable);
+    QFETCH(bool, setFirst);
+
+    // The later start hands its address over, whatever folder its
+    // environment gives it: it never shows that the profile is in use.
+    // Browsers without TMPDIR serve from the system's temporary folder:
+    // they share a folder of their own at that place.
+    if (!SharedMounts::possible())
+        QSKIP("Needs mount namespaces (as root), to keep the instances' folder in the system's"
+              " temporary folder to this test's browsers");
+    SharedMounts mounts { QString() };
+    QVERIFY(mounts.isValid());
+    m_processes.setSharedMounts(&mounts);
+    const auto unshared = qScopeGuard([this] {
+        m_processes.stopAll();
+        m_processes.setSharedMounts(nullptr);
+    });
+    QList<QPair<QString, QString>> set;
+    if (variable == QLatin1String("XDG_RUNTIME_DIR")) {
+        // Another user's folder holds the name in the temporary folder: the
+        // browser serves from a runtime folder, the one named or its own.
+        const passwd *other = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+            QSKIP("Needs root and the user nobody, to give an entry to another user");
+        const QByteArray taken = QFile::encodeName(
+            m_profile->tempDir() + QStringLiteral("/kelvra-") + QString::number(::geteuid()));
+        QVERIFY(::mkdir(taken.constData(), 0700) == 0);
+        QCOMPARE(::chown(taken.constData(), other->pw_uid, other->pw_gid), 0);
+        set.append({ variable, m_profile->runtimeDir() });
+    } else {
+        set.append({ variable, m_profile->tempDir() });
+    }
+    const QList<QPair<QString, QString>> unset = { { variable, QString() } };
+    servesAndTakesAHandOver(setFirst ? set : unset, QString(), setFirst ? &unset : &set);
 }
 
 void StartupTest::unwritableTempFolderGivesWay()
