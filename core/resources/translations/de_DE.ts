@@ -1513,6 +1513,14 @@ Der Dialog bietet nun „%3“ an.</translation>
         <source>Download cancelled</source>
         <translation>Download abgebrochen</translation>
     </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Download interrupted</source>
+        <translation>Download unterbrochen</translation>
+    </message>
 </context>
 <context>
     <name>Kv::EllipseLabel</name>

@@ -1513,6 +1513,14 @@ La boîte de dialogue propose maintenant « %3 ».</translation>
         <source>Download cancelled</source>
         <translation>Téléchargement annulé</translation>
     </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Échec du téléchargement</translation>
+    </message>
+    <message>
+        <source>Download interrupted</source>
+        <translation>Téléchargement interrompu</translation>
+    </message>
 </context>
 <context>
     <name>Kv::EllipseLabel</name>
