@@ -149,6 +149,13 @@ enum class Place {
     OnlyTabOfWindow,
     // The only tab of a space of its own, right of the window's first.
     OnlyTabOfSpace,
+    // The first tab, with a tab left of it whose page (a field that has the
+    // focus in it and notes the keys it gets) loaded in the background and
+    // was never shown.
+    BesideAFreshTab,
+    // The same, whose page is still on its way: the server answers it only
+    // once the window did what the row says.
+    BesideATabOnItsWay,
 };
 
 // What keeps the page busy while the input comes.
@@ -165,6 +172,19 @@ enum class Busy {
 // idle page: tabs by the path of their page, "new" for a new empty tab.
 struct Outcome
 {
+    Outcome(const QStringList &tabs = {}, const QString &current = {}, const QString &keysIn = {},
+        const QStringList &order = {}, const QString &lateLink = {},
+        const QStringList &heldPages = {}, const QString &barText = QString())
+        : tabs(tabs)
+        , current(current)
+        , keysIn(keysIn)
+        , order(order)
+        , lateLink(lateLink)
+        , heldPages(heldPages)
+        , barText(barText)
+    {
+    }
+
     // The tabs of the page's space, left to right; none when the space went.
     QStringList tabs;
     QString current;
@@ -176,6 +196,11 @@ struct Outcome
     QStringList order;
     // A link the page opens itself once its script has ended.
     QString lateLink;
+    // Pages the server holds back until the window did what the row says.
+    QStringList heldPages;
+    // The text the address bar of the tab shown holds in the end, where
+    // the typed keys go there.
+    QString barText;
 };
 
 // Notes, in order, the shortcuts that act and the tabs that open and show
@@ -581,6 +606,14 @@ void LinkClicksTest::initTestCase()
         "addEventListener('keydown', function(e) { presses.push('key ' + e.key); });"
         "addEventListener('mousemove', function(e) { lastMove = e.clientX + ',' + e.clientY; });"
         "</script></head><body>beside</body></html>");
+    // A field that takes the focus as its page loads, and notes the keys the
+    // page gets; link 4 opens such a page too.
+    const QByteArray field
+        = "<html><head><title>Field</title><script>window.presses = [];"
+          "addEventListener('keydown', function(e) { presses.push('key ' + e.key); }, true);"
+          "</script></head><body><input id='field' autofocus></body></html>";
+    for (const char *path : { "/field", "/slow", "/l/4" })
+        m_server.setRoute(path, field);
     m_wheelLines = QApplication::wheelScrollLines();
     QVERIFY(waitFor(
         [this] { return Kv::Application::instance()->getWindow() && tabs()->count() == 1; }));
@@ -1336,10 +1369,77 @@ void LinkClicksTest::laterInputWaits_data()
     keyRow("F5 after a middle click", { click, windowKey(Qt::Key_F5, Qt::NoModifier) }, Place::Tab,
         Busy::InBursts,
         { { page, link }, page, QString(), { opened, QStringLiteral("key F5") }, QString() });
+    // The link's tab shows for the first time, its page on its way: the key
+    // goes to its field once the page shows.
     keyRow("Ctrl+Tab and a key after a middle click", { click, ctrlTab, key }, Place::BesideATab,
         Busy::InBursts,
-        { { beside, page, link }, link, QString(), { opened, QStringLiteral("show ") + link },
+        { { beside, page, link }, link, link, { opened, QStringLiteral("show ") + link },
             QString() });
+    keyRow("Ctrl+Tab and keys after a middle click on a link whose page comes late",
+        { click, ctrlTab, key, key, key }, Place::BesideATab, Busy::InBursts,
+        { { beside, page, link }, link, link, { opened, QStringLiteral("show ") + link },
+            QString(), { link } });
+
+    // Keys typed right after a step to a tab shown for the first time, its
+    // page loaded in the background or still on its way, go to its page's
+    // field as they do once the tab has been shown before.
+    const QString field = QStringLiteral("/field");
+    const QString slow = QStringLiteral("/slow");
+    const QVector<Gesture> threeKeys { key, key, key };
+    for (const Gesture &step : { ctrlTab, ctrlShiftTab }) {
+        const QString name = step.other == Qt::Key_Tab ? QStringLiteral("Ctrl+Tab")
+                                                       : QStringLiteral("Ctrl+Shift+Tab");
+        keyRow(qPrintable(name + QStringLiteral(" and keys to a loaded tab shown for the first time")),
+            QVector<Gesture> { step } + threeKeys, Place::BesideAFreshTab, Busy::No,
+            { { field, page }, field, field, { QStringLiteral("show ") + field }, QString() });
+        keyRow(qPrintable(name + QStringLiteral(" and keys to a tab whose page is on its way")),
+            QVector<Gesture> { step } + threeKeys, Place::BesideATabOnItsWay, Busy::No,
+            { { slow, page }, slow, slow, { QStringLiteral("show ") + slow }, QString(),
+                { slow } });
+    }
+    keyRow("Ctrl+Shift+Tab and keys after a middle click, to a loaded tab shown for the first time",
+        QVector<Gesture> { click, ctrlShiftTab } + threeKeys, Place::BesideAFreshTab,
+        Busy::InBursts,
+        { { field, page, link }, field, field, { opened, QStringLiteral("show ") + field },
+            QString() });
+    keyRow("Ctrl+Shift+Tab and keys after a middle click, to a tab whose page is on its way",
+        QVector<Gesture> { click, ctrlShiftTab } + threeKeys, Place::BesideATabOnItsWay,
+        Busy::InBursts,
+        { { slow, page, link }, slow, slow, { opened, QStringLiteral("show ") + slow }, QString(),
+            { slow } });
+
+    // A burst of Ctrl+W closes as many tabs as it has presses, the pages of
+    // the tabs loaded or still on their way, and whether the presses waited
+    // behind the clicks that opened the tabs or not.
+    {
+        QVector<Gesture> clicks;
+        QStringList links;
+        for (int link = 20; link < 25; ++link) {
+            clicks.append({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, link });
+            links << QStringLiteral("/l/%1").arg(link);
+        }
+        // The step shows the first link's tab; each close shows the tab
+        // before it, the last link's tab is left.
+        QVector<Gesture> closes { ctrlTab };
+        QStringList closedOrder;
+        for (int i = 0; i < links.size() - 1; ++i)
+            closedOrder << QStringLiteral("tab (gone)");
+        closedOrder << QStringLiteral("tab ") + links.last();
+        for (int i = 0; i < links.size(); ++i) {
+            closes.append(windowKey(Qt::Key_W, ctrl));
+            closedOrder << QStringLiteral("show (gone)") << QStringLiteral("key Ctrl+W");
+        }
+        closedOrder << QStringLiteral("show ") + links.last();
+        for (const bool loading : { false, true }) {
+            keyRow(qPrintable(QStringLiteral("Ctrl+Tab and five Ctrl+W after five middle clicks"
+                                             " on links whose pages %1")
+                                  .arg(loading ? QStringLiteral("come late")
+                                               : QStringLiteral("come at once"))),
+                clicks + closes, Place::OnlyTabOfWindow, Busy::No,
+                { { links.last() }, links.last(), QString(), closedOrder, QString(),
+                    loading ? links : QStringList() });
+        }
+    }
     keyRow("Ctrl+Shift+Tab and a key after a middle click", { click, ctrlShiftTab, key },
         Place::BesideATab, Busy::InBursts,
         { { beside, page, link }, beside, beside, { opened, QStringLiteral("show ") + beside },
@@ -1415,8 +1515,12 @@ void LinkClicksTest::laterInputWaits()
     QPointer<Kv::BrowserWindow> ownWindow;
     QPointer<Kv::TabWidget> ownSpace;
     QPointer<Kv::WebTab> beside;
+    for (const QString &held : outcome.heldPages)
+        m_server.hold(held.toUtf8());
     const auto back = qScopeGuard([&] {
         m_server.release("/busy");
+        for (const QString &held : outcome.heldPages)
+            m_server.release(held.toUtf8());
         m_tab = first;
         if (ownSpace)
             grid->removeTabsSpace(ownSpace);
@@ -1455,6 +1559,24 @@ void LinkClicksTest::laterInputWaits()
                 == QStringLiteral("%1,3").arg(x);
         }));
         firstSpace->setCurrentIndex(firstSpace->indexOf(first));
+        break;
+    }
+    case Place::BesideAFreshTab:
+    case Place::BesideATabOnItsWay: {
+        const bool onItsWay = place == Place::BesideATabOnItsWay;
+        const QString path = onItsWay ? QStringLiteral("/slow") : QStringLiteral("/field");
+        const int index = firstSpace->addView(
+            Kv::LoadRequest(m_server.url(path)), Kv::Application::BackgroundTab);
+        beside = firstSpace->webTab(index);
+        firstSpace->moveTab(index, 0);
+        QVERIFY(waitFor([&] { return firstSpace->indexOf(beside) == 0; }));
+        if (onItsWay) {
+            QVERIFY2(outcome.heldPages.contains(path), "the row does not hold the page back");
+            QVERIFY(m_server.waitForRequest(path.toUtf8()));
+        } else {
+            QVERIFY(waitFor([&] { return beside->webView()->url().path() == path; }));
+            QVERIFY(waitFor([&] { return !beside->webView()->isLoading(); }));
+        }
         break;
     }
     case Place::OnlyTabOfWindow:
@@ -1548,8 +1670,11 @@ void LinkClicksTest::checkOutcome(
     QPointer<Kv::TabWidget> space = m_tab->tabWidget();
     QPointer<Kv::BrowserWindow> window = qobject_cast<Kv::BrowserWindow *>(m_tab->window());
     OrderLog log(space, { QKeySequence(QStringLiteral("Ctrl+Q")) });
-    const bool typed = std::any_of(gestures.cbegin(), gestures.cend(),
+    const int typed = std::count_if(gestures.cbegin(), gestures.cend(),
         [](const Gesture &gesture) { return gesture.kind == Gesture::Key; });
+    QStringList typedKeys;
+    for (int i = 0; i < typed; ++i)
+        typedKeys << QStringLiteral("key a");
 
     for (const Gesture &gesture : gestures)
         post(gesture);
@@ -1584,13 +1709,40 @@ void LinkClicksTest::checkOutcome(
                  },
                  settle),
         qPrintable(report()));
+    // The keys were typed while the pages held back were on their way.
+    for (const QString &held : outcome.heldPages)
+        m_server.release(held.toUtf8());
     if (!outcome.keysIn.isEmpty()) {
         Kv::WebTab *keysTab = tabOf(outcome.keysIn);
         QVERIFY(keysTab);
-        QVERIFY2(waitFor([&] { return keysOf(keysTab) == QStringList { "key a" }; }),
-            qPrintable(QStringLiteral("%1\nthe page %2 had the keys %3, the page of the clicks %4")
+        QVERIFY2(waitFor([&] { return keysOf(keysTab) == typedKeys; }, settle),
+            qPrintable(QStringLiteral("%1\nthe page %2 had the keys %3, the page of the clicks"
+                                      " %4; the address bar of the tab shown holds \"%5\"")
                            .arg(road, outcome.keysIn, keysOf(keysTab).join(QLatin1Char(' ')),
-                               tab ? keysOf(tab).join(QLatin1Char(' ')) : QString())));
+                               tab ? keysOf(tab).join(QLatin1Char(' ')) : QString(),
+                               space && space->webTab()
+                                   ? space->webTab()->addressBar()->text()
+                                   : QString())));
+        // In the page's field, where the person typed them.
+        if (evaluate(keysTab->webView(), QStringLiteral("!!document.getElementById('field')"))
+                .toBool()) {
+            QCOMPARE(evaluate(keysTab->webView(),
+                         QStringLiteral("document.getElementById('field').value"))
+                         .toString(),
+                QString(typed, QLatin1Char('a')));
+        }
+    }
+    if (!outcome.barText.isNull()) {
+        QVERIFY2(waitFor([&] {
+            return space && space->webTab()
+                && space->webTab()->addressBar()->text() == outcome.barText;
+        }),
+            qPrintable(QStringLiteral("%1\nthe address bar of the tab shown holds \"%2\";"
+                                      " expected \"%3\"")
+                           .arg(road,
+                               space && space->webTab() ? space->webTab()->addressBar()->text()
+                                                        : QStringLiteral("(no tab)"),
+                               outcome.barText)));
     }
     if (busy == Busy::Endless)
         m_server.release("/busy");
@@ -1618,9 +1770,8 @@ void LinkClicksTest::checkOutcome(
                 },
                 settle));
         }
-        const QStringList expected = typed && outcome.keysIn == OrderLog::name(tab.data())
-            ? QStringList { QStringLiteral("key a") }
-            : QStringList();
+        const QStringList expected
+            = typed && outcome.keysIn == OrderLog::name(tab.data()) ? typedKeys : QStringList();
         QVERIFY2(keysOf(tab) == expected,
             qPrintable(QStringLiteral("%1\nthe page of the clicks had the keys %2")
                            .arg(road, keysOf(tab).join(QLatin1Char(' ')))));
