@@ -1182,7 +1182,7 @@ bool WebView::filterInput(QEvent *event, const InputKind &kind)
 {
     if (event == m_passing)
         return false;
-    if (holdsInput() && event != m_replacing) {
+    if ((holdsInput() || windowHoldsKeys()) && event != m_replacing) {
         HeldInput held;
         held.event = kind.copy(*event);
         held.kind = &kind;
@@ -1356,6 +1356,9 @@ void WebView::releaseHeldInput()
     // after then goes on from its destructor.
     QPointer<WebView> self(this);
     while (self && !m_question && !m_heldInput.empty()) {
+        // Keys the window holds came first.
+        if (windowHoldsKeys())
+            return;
         const HeldInput held = std::move(m_heldInput.front());
         m_heldInput.pop_front();
         if (held.action) {
@@ -1384,6 +1387,17 @@ void WebView::releaseHeldInput()
     }
     if (self)
         watchHeldKeys();
+}
+
+bool WebView::windowHoldsKeys()
+{
+    auto *window = qobject_cast<BrowserWindow *>(this->window());
+    if (!window || !window->keysWaiting())
+        return false;
+    // The view's input goes on once they went on.
+    connect(window, &BrowserWindow::keysWentOn, this, &WebView::releaseHeldInput,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    return true;
 }
 
 void WebView::watchHeldKeys()

@@ -278,6 +278,9 @@ private:
     void decideWithoutAnswer(const char *why);
     void openClickedLink(const QMouseEvent &release);
     void releaseHeldInput();
+    // The window holds keys typed before (see BrowserWindow): the view's
+    // input waits behind them, and goes on once they went on.
+    bool windowHoldsKeys();
     // Keeps the wait for a key of the window's, or a close, behind a click
     // bounded.
     void watchHeldKeys();

@@ -171,6 +171,7 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     , m_keepPagesClearTimer(new QTimer(this))
     , m_frontCloseWait(new QTimer(this))
     , m_drawWait(new QTimer(this))
+    , m_pageWait(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -244,6 +245,13 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     m_drawWait->setSingleShot(true);
     m_drawWait->setInterval(2000);
     connect(m_drawWait, &QTimer::timeout, this, &BrowserWindow::releaseKeysLater);
+    m_pageWait->setSingleShot(true);
+    m_pageWait->setInterval(10000);
+    connect(m_pageWait, &QTimer::timeout, this, [this] {
+        if (keysAwaitPage())
+            keysStopAwaitingPage();
+        releaseKeysLater();
+    });
 
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);
 }
@@ -1744,6 +1752,8 @@ bool BrowserWindow::takeKey(QWidget *receiver, QEvent *event)
         copy = std::make_unique<QKeyEvent>(*static_cast<QKeyEvent *>(event));
     m_waitingKeys.push_back(std::move(copy));
     event->accept();
+    if (keysAwaitPage() && !m_pageWait->isActive())
+        m_pageWait->start();
     if (!keysWait(m_waitingKeys.front().get()))
         releaseKeys();
     return true;
@@ -1788,6 +1798,8 @@ void BrowserWindow::releaseKeys()
             return;
         m_deliveringKey = false;
     }
+    m_pageWait->stop();
+    emit keysWentOn();
 }
 
 bool BrowserWindow::keysHeldElsewhere(QWidget *focus) const

@@ -144,6 +144,8 @@ public:
     // front tab waits for that answer are for the tab that comes to the
     // front once it went, as on an idle page: they wait for it.
     void frontTabCloseAsked(WebTab *tab);
+    // Whether keys typed into the window wait for it to tell where they go.
+    bool keysWaiting() const { return !m_waitingKeys.empty(); }
 
     // The image blurred with its edges clamped, at its own size.
     static QImage applyBlur(const QImage *image, double radius, bool quality = true,
@@ -151,6 +153,8 @@ public:
 
 Q_SIGNALS:
     void mouseOver(bool state);
+    // The keys that waited in the window have all gone on.
+    void keysWentOn();
     void tabWidgetChanged(Kv::TabWidget *tabWidget);
 
 public Q_SLOTS:
@@ -344,6 +348,9 @@ private:
     QPointer<WebView> m_drawWaitView;
     quint64 m_drawWaitGeneration = 0;
     QTimer *m_drawWait;
+    // How long keys wait for a page on its way at most: then they go to
+    // the tab's address bar.
+    QTimer *m_pageWait;
     bool m_keysScheduled = false;
     KeysReason m_keysReason = KeysReason::Lost;
     // The space the window last made current (border, title, menus). The

@@ -30,6 +30,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -92,6 +96,12 @@ struct Gesture
         TabTrip,
         // The page's tab, space or window closed by the road `other`.
         Close,
+        // Ctrl+Tab and Ctrl+W: the next tab is closed, and the page's tab
+        // comes back to the front.
+        CloseTrip,
+        // Ctrl+Tab, the key A and Ctrl+Shift+Tab, the page of the next tab
+        // replaced once it came to the front.
+        ReplaceTrip,
     };
     Kind kind = Click;
     Qt::MouseButton button = Qt::NoButton;
@@ -132,6 +142,10 @@ struct Gesture
             return QKeySequence(other | int(modifiers)).toString(QKeySequence::PortableText);
         case TabTrip:
             return QStringLiteral("Ctrl+Tab, key A, Ctrl+Shift+Tab");
+        case CloseTrip:
+            return QStringLiteral("Ctrl+Tab, Ctrl+W");
+        case ReplaceTrip:
+            return QStringLiteral("Ctrl+Tab, key A (the tab's page replaced), Ctrl+Shift+Tab");
         case Close:
             return closeRoadName(other);
         }
@@ -559,6 +573,8 @@ private:
     static QStringList keysOf(Kv::WebTab *tab);
 
     HttpServer m_server;
+    // Connections that act once, dropped after each test row.
+    QList<std::shared_ptr<QMetaObject::Connection>> m_onceConnections;
     QPointer<Kv::TabWidget> m_space;
     Kv::WebTab *m_tab = nullptr;
     int m_wheelLines = 0;
@@ -633,6 +649,9 @@ void LinkClicksTest::init()
 
 void LinkClicksTest::cleanup()
 {
+    for (const auto &once : qAsConst(m_onceConnections))
+        disconnect(*once);
+    m_onceConnections.clear();
     QApplication::setWheelScrollLines(m_wheelLines);
     QWebEnginePage *page = view()->page();
     page->setAudioMuted(false);
@@ -945,6 +964,34 @@ void LinkClicksTest::post(const Gesture &gesture)
         postKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         postKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         break;
+    case Gesture::CloseTrip:
+        postKey(Qt::Key_Tab, Qt::ControlModifier);
+        postKey(Qt::Key_W, Qt::ControlModifier);
+        break;
+    case Gesture::ReplaceTrip: {
+        // Once the step shows the next tab, its page is replaced, while
+        // the keys after the step may still wait for it.
+        Kv::TabWidget *space = m_tab->tabWidget();
+        auto once = std::make_shared<QMetaObject::Connection>();
+        m_onceConnections.append(once);
+        *once = connect(space, &Kv::TabWidget::currentChanged, this, [this, space, once] {
+            disconnect(*once);
+            QPointer<Kv::WebTab> shown = space->webTab();
+            if (shown && shown != m_tab) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [shown] {
+                        if (shown)
+                            shown->unload();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        postKey(Qt::Key_Tab, Qt::ControlModifier);
+        postKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        postKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        break;
+    }
     case Gesture::Close:
         postClose(CloseRoad(gesture.other));
         break;
@@ -1037,6 +1084,8 @@ void LinkClicksTest::checkBurst(
     // that acts, each step away from the page and back.
     QStringList expectedOrder;
     bool tripped = false;
+    // Tabs closed by the gestures.
+    int closed = 0;
     for (const Gesture &gesture : gestures) {
         const QPoint at = linkPoint(gesture.link, qAbs(gesture.link));
         const QString press = QStringLiteral("%1@%2,%3")
@@ -1064,12 +1113,20 @@ void LinkClicksTest::checkBurst(
             expectedOrder << QStringLiteral("key ") + gesture.describe();
             break;
         case Gesture::TabTrip:
+        case Gesture::ReplaceTrip:
             // With no other tab to go to, the key is the page's.
             tripped = true;
-            if (tabsBefore + expectedTabs.size() > 1)
+            if (tabsBefore + expectedTabs.size() - closed > 1)
                 expectedOrder << QStringLiteral("show elsewhere") << QStringLiteral("show here");
             else
                 expectedPresses << QStringLiteral("key a");
+            break;
+        case Gesture::CloseTrip:
+            // Made only where there is another tab to close.
+            tripped = true;
+            ++closed;
+            expectedOrder << QStringLiteral("show elsewhere") << QStringLiteral("key Ctrl+W")
+                          << QStringLiteral("show here");
             break;
         case Gesture::ReleaseElsewhere:
         case Gesture::Move:
@@ -1081,6 +1138,16 @@ void LinkClicksTest::checkBurst(
 
     OrderLog log(space, {});
     const QString here = OrderLog::name(m_tab);
+    // A tab closed is named no more: where tabs close, only the order of the
+    // tabs opening tells, not their names.
+    const auto anonymous = [&](QStringList entries) {
+        for (QString &entry : entries) {
+            if (closed > 0 && entry.startsWith(QLatin1String("tab ")))
+                entry = QStringLiteral("tab");
+        }
+        return entries;
+    };
+    expectedOrder = anonymous(expectedOrder);
     const auto order = [&] {
         QStringList entries;
         for (QString entry : log.entries()) {
@@ -1089,7 +1156,7 @@ void LinkClicksTest::checkBurst(
                                                                : QStringLiteral("show elsewhere");
             entries << entry;
         }
-        return entries;
+        return anonymous(entries);
     };
     const auto opened = [space] {
         QStringList paths;
@@ -1116,7 +1183,7 @@ void LinkClicksTest::checkBurst(
             .arg(road)
             .arg(space->count() - tabsBefore)
             .arg(opened().join(QLatin1Char(' ')))
-            .arg(expectedTabs.size())
+            .arg(expectedTabs.size() - closed)
             .arg(expectedTabs.join(QLatin1Char(' ')), order().join(QStringLiteral(", ")),
                 expectedOrder.join(QStringLiteral(", ")));
     };
@@ -1132,9 +1199,27 @@ void LinkClicksTest::checkBurst(
                   .arg(input()->mapFromGlobal(QCursor::pos()).x())
                   .arg(input()->mapFromGlobal(QCursor::pos()).y())));
 
-    // The tabs are all there by now; their pages may still be on their way.
-    QVERIFY2(space->count() == tabsBefore + expectedTabs.size(), qPrintable(report()));
-    QVERIFY2(order() == expectedOrder, qPrintable(report()));
+    // The keys the window held (for a page to draw itself, a tab to close)
+    // have gone on, and the tabs are all there by now; their pages may still
+    // be on their way.
+    auto *window = qobject_cast<Kv::BrowserWindow *>(m_tab->window());
+    QVERIFY(window);
+    const auto settled = [&] {
+        return !window->keysWaiting()
+            && space->count() == tabsBefore + expectedTabs.size() - closed
+            && order() == expectedOrder;
+    };
+    // The report can be longer than a failure's message may be.
+    if (!waitFor(settled, settle))
+        qWarning().noquote() << report() << "\nkeys waiting in the window:" << window->keysWaiting();
+    QVERIFY2(waitFor(
+                 [&] {
+                     return !window->keysWaiting()
+                         && space->count() == tabsBefore + expectedTabs.size() - closed
+                         && order() == expectedOrder;
+                 },
+                 settle),
+        qPrintable(report()));
     // Background tabs open after the last one, unless another tab was shown
     // meanwhile: then the order in which they opened tells.
     if (!tripped)
@@ -1205,7 +1290,7 @@ void LinkClicksTest::fastClicks()
 void LinkClicksTest::generatedRoads_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : { 1u, 2u, 3u, 4u })
+    for (quint32 seed : { 1u, 2u, 3u, 4u, 5u, 6u })
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
@@ -1232,16 +1317,23 @@ void LinkClicksTest::generatedRoads()
     const auto place = [&] { return random.bounded(6) == 0 ? -1 : random.bounded(links); };
     QVector<Gesture> gestures;
     QStringList steps;
+    // The tabs the gestures opened and left open so far.
+    int others = 0;
     for (int step = 0; step < 24; ++step) {
         Gesture gesture;
-        const int kind = random.bounded(13);
+        const int kind = random.bounded(15);
         gesture.kind = kind < 6 ? Gesture::Click
             : kind < 7          ? Gesture::DoubleClick
             : kind < 8          ? Gesture::ReleaseElsewhere
             : kind < 10         ? Gesture::Move
             : kind < 11         ? Gesture::Key
             : kind < 12         ? Gesture::WindowKey
-                                : Gesture::TabTrip;
+            : kind < 13         ? Gesture::TabTrip
+            : kind < 14         ? Gesture::CloseTrip
+                                : Gesture::ReplaceTrip;
+        // Only a tab the gestures opened is closed.
+        if (gesture.kind == Gesture::CloseTrip && others == 0)
+            gesture.kind = Gesture::TabTrip;
         const int how = random.bounded(5);
         gesture.button = how < 2 ? Qt::MiddleButton : Qt::LeftButton;
         gesture.modifiers = how < 4 && how >= 1 ? Qt::ControlModifier : Qt::NoModifier;
@@ -1271,6 +1363,8 @@ void LinkClicksTest::generatedRoads()
             break;
         case Gesture::Key:
         case Gesture::TabTrip:
+        case Gesture::CloseTrip:
+        case Gesture::ReplaceTrip:
             gesture.button = Qt::NoButton;
             gesture.modifiers = Qt::NoModifier;
             break;
@@ -1287,9 +1381,29 @@ void LinkClicksTest::generatedRoads()
         }
         gestures.append(gesture);
         steps << gesture.describe();
+        if (gesture.kind == Gesture::Click && gesture.opensLink())
+            ++others;
+        else if (gesture.kind == Gesture::DoubleClick)
+            others += 2;
+        else if (gesture.kind == Gesture::CloseTrip)
+            --others;
     }
-    checkBurst(gestures,
-        QStringLiteral("seed %1, steps:\n  %2").arg(seed).arg(steps.join(QStringLiteral("\n  "))));
+    const QString road
+        = QStringLiteral("seed %1, steps:\n  %2").arg(seed).arg(steps.join(QStringLiteral("\n  ")));
+    const Kv::WebView::HeldInputLedger before = Kv::WebView::heldInputLedger();
+    checkBurst(gestures, road);
+    // Every event a view held went on: none went with a view, a page or a
+    // process.
+    const auto ledger = [] { return Kv::WebView::heldInputLedger(); };
+    QVERIFY2(waitFor([&] { return ledger().held == ledger().delivered; }),
+        qPrintable(QStringLiteral("%1\nthe views held %2 events and let %3 of them go on")
+                       .arg(road)
+                       .arg(ledger().held - before.held)
+                       .arg(ledger().delivered - before.delivered)));
+    QVERIFY2(ledger().unreceived == before.unreceived,
+        qPrintable(QStringLiteral("%1\n%2 held events found nothing to take them")
+                       .arg(road)
+                       .arg(ledger().unreceived - before.unreceived)));
 }
 
 void LinkClicksTest::laterInputWaits_data()
@@ -1363,6 +1477,19 @@ void LinkClicksTest::laterInputWaits_data()
             { opened, QStringLiteral("key Ctrl+T"), QStringLiteral("show new"),
                 QStringLiteral("tab new") },
             QString() });
+    // The view of the click closed by a key it held: the keys held after it
+    // go on, in order, to where the keyboard is once the tab went.
+    {
+        Outcome closedThenNew { { link, QStringLiteral("new") }, QStringLiteral("new"), QString(),
+            { opened, QStringLiteral("key Ctrl+W"), QStringLiteral("show ") + link,
+                QStringLiteral("key Ctrl+T"), QStringLiteral("show new"),
+                QStringLiteral("tab new") } };
+        closedThenNew.barText = QStringLiteral("a");
+        keyRow("Ctrl+W, Ctrl+T and a key after a middle click, the tab of the click closed by"
+               " the key it held",
+            { click, windowKey(Qt::Key_W, ctrl), windowKey(Qt::Key_T, ctrl), key },
+            Place::OnlyTabOfWindow, Busy::InBursts, closedThenNew);
+    }
     keyRow("Ctrl+Q after a middle click", { click, windowKey(Qt::Key_Q, ctrl) }, Place::Tab,
         Busy::InBursts,
         { { page, link }, page, QString(), { opened, QStringLiteral("key Ctrl+Q") }, QString() });
@@ -1849,6 +1976,7 @@ void LinkClicksTest::pageGoesWhileAClickWaits_data()
     QTest::newRow("tab unloaded, then loaded again") << 1;
     QTest::newRow("page left for another document") << 2;
     QTest::newRow("page left for another document of its site, still busy") << 3;
+    QTest::newRow("page's process ended") << 4;
 }
 
 // A click waits for a busy page to tell whether it lies on a link, and the
@@ -1858,9 +1986,11 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
 {
     QFETCH(int, how);
     const bool closeTab = how == 0;
+    // The page whose process ended is left in a tab of its own.
+    const bool ownTab = closeTab || how == 4;
     Kv::WebTab *const first = m_tab;
     const auto back = qScopeGuard([&] { m_tab = first; });
-    if (closeTab) {
+    if (ownTab) {
         const int index = tabs()->addView(
             Kv::LoadRequest(QUrl(QStringLiteral("about:blank"))), Kv::Application::SelectTab);
         m_tab = tabs()->webTab(index);
@@ -1877,8 +2007,18 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
         if (wait)
             wait->setInterval(interval);
     });
+    // Keys of the window's and the page's wait behind the click: Ctrl+T and
+    // a key for the new tab's address bar.
+    input()->setFocus();
+    QVERIFY(waitFor([this] { return input()->hasFocus(); }));
+    const quint64 heldBefore = Kv::WebView::heldInputLedger().held;
+    const int tabsBefore = tabs()->count() - (closeTab ? 1 : 0);
     post({ Gesture::Click, Qt::MiddleButton, Qt::NoModifier, how >= 2 ? -1 : 4 });
+    postKey(Qt::Key_T, Qt::ControlModifier);
+    postKey(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QVERIFY(waitFor([&] { return wait->isActive(); }));
+    QVERIFY2(waitFor([&] { return Kv::WebView::heldInputLedger().held >= heldBefore + 4; }),
+        "the keys after the click did not wait behind it");
 
     if (closeTab) {
         QPointer<Kv::TabbedWebView> gone = view();
@@ -1892,6 +2032,16 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
         tabs()->setCurrentIndex(0);
     } else if (how == 1) {
         m_tab->unload();
+        m_server.release("/busy");
+    } else if (how == 4) {
+        const qint64 process = view()->page()->renderProcessPid();
+        QVERIFY(process > 0);
+        bool ended = false;
+        QObject guard;
+        connect(view()->page(), &QWebEnginePage::renderProcessTerminated, &guard,
+            [&ended] { ended = true; });
+        QCOMPARE(::kill(pid_t(process), SIGKILL), 0);
+        QVERIFY(waitFor([&] { return ended; }));
         m_server.release("/busy");
     } else if (how == 3) {
         // A page that starts a load answers nothing more about the document
@@ -1939,6 +2089,38 @@ void LinkClicksTest::pageGoesWhileAClickWaits()
         m_server.release("/busy");
         QVERIFY(waitFor([&] { return !loaded.isEmpty(); }));
     }
+    // The keys held behind the click went on to where the keyboard was:
+    // Ctrl+T opened a tab, the key went to its address bar.
+    const auto newTabs = [&] {
+        QStringList bars;
+        for (int i = 0; i < tabs()->count(); ++i) {
+            if (OrderLog::name(tabs()->webTab(i)) == QLatin1String("new"))
+                bars << QStringLiteral("\"%1\"").arg(tabs()->webTab(i)->addressBar()->text());
+        }
+        return bars;
+    };
+    QVERIFY2(waitFor([&] {
+        return tabs()->count() == tabsBefore + 1 && newTabs() == QStringList { "\"a\"" };
+    }),
+        qPrintable(QStringLiteral("Ctrl+T and a key waited behind the click, and the page went:"
+                                  " the space has %1 tabs, %2 before; new tabs with address bars"
+                                  " holding %3")
+                       .arg(tabs()->count())
+                       .arg(tabsBefore)
+                       .arg(newTabs().join(QLatin1Char(' ')))));
+    for (int i = tabs()->count() - 1; i >= 0; --i) {
+        if (OrderLog::name(tabs()->webTab(i)) == QLatin1String("new"))
+            tabs()->closeTab(i);
+    }
+    QVERIFY(waitFor([&] {
+        const Kv::WebView::HeldInputLedger ledger = Kv::WebView::heldInputLedger();
+        return ledger.held == ledger.delivered;
+    }));
+    if (how == 4) {
+        tabs()->closeTab(tabs()->indexOf(m_tab));
+        m_tab = first;
+    }
+    tabs()->setCurrentIndex(tabs()->indexOf(m_tab));
     // The page of the first tab, loaded anew, has all the input and only
     // the input that came after.
     QVERIFY2(loadManyLinks(), "the page of the first tab does not get the pointer's moves");
