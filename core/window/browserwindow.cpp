@@ -1715,6 +1715,22 @@ bool BrowserWindow::takeKey(QWidget *receiver, QEvent *event)
 {
     if (m_deliveringKey || receiver->window() != this)
         return false;
+    // A modifier by itself types nothing and goes nowhere of its own: the
+    // menu bar watches Alt pressed and let go, wherever the keys are.
+    if (event->type() != QEvent::InputMethod) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            return false;
+        default:
+            break;
+        }
+    }
     // Only keys for where the keyboard is: one sent to a widget of its own
     // choosing goes there.
     const bool keyboards = receiver == QApplication::focusWidget()
