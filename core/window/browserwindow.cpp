@@ -1525,6 +1525,9 @@ void BrowserWindow::scheduleKeys(KeysReason reason)
 
 void BrowserWindow::settleKeys(KeysReason reason)
 {
+    // Keys that waited for the keys to settle go on once they did.
+    if (!m_waitingKeys.empty())
+        releaseKeysLater();
     if (m_keysScheduled) {
         reason = qMax(reason, m_keysReason);
         m_keysScheduled = false;
@@ -1641,6 +1644,9 @@ void BrowserWindow::frontTabCloseAsked(WebTab *tab)
         return;
     m_frontClosing = tab;
     m_frontCloseWait->start();
+    // The keys that waited for it go on once it went.
+    connect(tab, &QObject::destroyed, this, &BrowserWindow::releaseKeysLater,
+        Qt::UniqueConnection);
 }
 
 bool BrowserWindow::keysWait(const QEvent *key) const
@@ -1746,6 +1752,9 @@ bool BrowserWindow::takeKey(QWidget *receiver, QEvent *event)
     // window's does not wait for it, and neither does what waits before it.
     if (isWindowKey(event) && !frontCloseWaits() && keysAwaitPage())
         keysStopAwaitingPage();
+    // Keys that waited for what is over by now go first.
+    if (!m_waitingKeys.empty() && !keysWait(m_waitingKeys.front().get()))
+        releaseKeys();
     const bool wait = !m_waitingKeys.empty() || keysWait(event);
     QWidget *keys = QApplication::focusWidget();
     if (event->type() == QEvent::ShortcutOverride) {
