@@ -1737,6 +1737,10 @@ bool BrowserWindow::takeKey(QWidget *receiver, QEvent *event)
             break;
         }
     }
+    // The release of a key whose press went on unheld ends a key already
+    // given: it waits for nothing, and nothing waits behind it.
+    if (event->type() == QEvent::KeyRelease && m_waitingKeys.empty())
+        return false;
     // Only keys for where the keyboard is: one sent to a widget of its own
     // choosing goes there.
     const bool keyboards = receiver == QApplication::focusWidget()
@@ -1782,6 +1786,15 @@ bool BrowserWindow::takeKey(QWidget *receiver, QEvent *event)
     if (!keysWait(m_waitingKeys.front().get()))
         releaseKeys();
     return true;
+}
+
+bool BrowserWindow::keysWaiting()
+{
+    // Keys whose wait is over (the tab of a close went, the page drew) go
+    // on now, before anything that asks.
+    if (!m_waitingKeys.empty() && !m_deliveringKey && !keysWait(m_waitingKeys.front().get()))
+        releaseKeys();
+    return !m_waitingKeys.empty();
 }
 
 void BrowserWindow::releaseKeysLater()

@@ -144,8 +144,9 @@ public:
     // front tab waits for that answer are for the tab that comes to the
     // front once it went, as on an idle page: they wait for it.
     void frontTabCloseAsked(WebTab *tab);
-    // Whether keys typed into the window wait for it to tell where they go.
-    bool keysWaiting() const { return !m_waitingKeys.empty(); }
+    // Whether keys typed into the window wait for it to tell where they go;
+    // those whose wait is over go on first.
+    bool keysWaiting();
 
     // The image blurred with its edges clamped, at its own size.
     static QImage applyBlur(const QImage *image, double radius, bool quality = true,
