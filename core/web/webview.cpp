@@ -32,7 +32,6 @@
 #include <QWebEngineContextMenuData>
 #include <QWebEngineHistory>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -123,20 +122,6 @@ bool isPersonGesture(QEvent::Type type)
 // then, and the key or close acts, so that the person can always leave or
 // close it.
 constexpr int heldKeyWaitMs = 2000;
-
-// How often a view that shows asks its page whether the document has drawn
-// itself yet.
-constexpr int drawLookMs = 10;
-// How many times in a row it asks at most, unless asked to look again.
-constexpr int drawLookLimit = 300;
-
-// Run in the page's world of the program's own: true once the document has
-// drawn itself, which asks for a drawing first. A document that is not on
-// screen draws nothing.
-const char drawnScript[]
-    = "(function() { if (!window.__kelvraDrawn) { window.__kelvraDrawn = 1;"
-      " requestAnimationFrame(function() { window.__kelvraDrawn = 2; }); }"
-      " return window.__kelvraDrawn === 2; })()";
 
 template<typename Event> std::unique_ptr<QEvent> copyOf(const QEvent &event)
 {
@@ -234,17 +219,12 @@ WebView::WebView(QWidget *parent)
     m_keyWaitTimer->setSingleShot(true);
     m_keyWaitTimer->setInterval(heldKeyWaitMs);
     connect(m_keyWaitTimer, &QTimer::timeout, this, &WebView::heldKeyWaited);
-    m_drawLookTimer = new QTimer(this);
-    m_drawLookTimer->setSingleShot(true);
-    m_drawLookTimer->setInterval(drawLookMs);
-    connect(m_drawLookTimer, &QTimer::timeout, this, &WebView::lookWhetherPageDrawn);
 }
 
 WebView::~WebView()
 {
-    // A close that waited for a click here goes on, and so does the input
-    // held behind it: the keys to where the keyboard is then.
-    handOnHeldInput();
+    // A close that waited for a click here goes on.
+    runHeldActionsLater();
     if (PluginProxy *plugins = pluginHub())
         plugins->emitWebPageDeleted(m_page);
 }
@@ -262,7 +242,6 @@ void WebView::setPage(WebPage *page)
     dropHeldInput("its page was replaced");
     forgetPersonInput();
     m_navigationOnItsWay = false;
-    forgetPageDrawn();
     if (m_page) {
         // A load cut off by the page change did not succeed: listeners must
         // not count it as a loaded page.
@@ -297,11 +276,8 @@ void WebView::setPage(WebPage *page)
                 pageNavigates(isMainFrame);
         });
     connect(page, &QWebEnginePage::urlChanged, this, [this, page] {
-        if (page == m_page) {
+        if (page == m_page)
             pageUrlChanged();
-            forgetPageDrawn();
-            lookWhetherPageDrawn();
-        }
     });
     connect(page, &QWebEnginePage::loadFinished, this, [this, page] {
         if (page == m_page)
@@ -312,7 +288,6 @@ void WebView::setPage(WebPage *page)
         if (page == m_page) {
             dropHeldInput("the page's process ended");
             forgetPersonInput();
-            forgetPageDrawn();
         }
     });
     // A new document may not answer the questions about the last one.
@@ -338,7 +313,6 @@ void WebView::setPage(WebPage *page)
     // opening a large session.
     if (isVisible())
         ensureActions();
-    lookWhetherPageDrawn();
     emit pageChanged(page);
     if (PluginProxy *plugins = pluginHub())
         plugins->emitWebPageCreated(page);
@@ -709,45 +683,6 @@ void WebView::stop()
 // that of the page's own pop-ups (a <select>'s list). The address bar has
 // the view forget the input once the person types there.
 
-void WebView::forgetPageDrawn()
-{
-    m_pageDrawn = false;
-    m_drawQuestion = false;
-    m_drawLooks = 0;
-    m_drawLookTimer->stop();
-    ++m_drawGeneration;
-}
-
-void WebView::lookWhetherPageDrawn()
-{
-    if (m_pageDrawn || m_drawQuestion || !m_page || !isVisible())
-        return;
-    // A page that does not draw (its script never ends, its process went)
-    // is not asked without end; asked again, it is looked at once more.
-    if (sender() == m_drawLookTimer && ++m_drawLooks > drawLookLimit)
-        return;
-    m_drawQuestion = true;
-    const quint64 generation = m_drawGeneration;
-    WebPage *page = m_page;
-    QPointer<WebView> self(this);
-    // The engine hands pending answers back from the page's destructor.
-    QPointer<QObject> pageAlive = page->lifetimeGuard();
-    page->runJavaScript(QString::fromLatin1(drawnScript), QWebEngineScript::ApplicationWorld,
-        [self, pageAlive, page, generation](const QVariant &drawn) {
-            if (!pageAlive || !self || generation != self->m_drawGeneration)
-                return;
-            self->m_drawQuestion = false;
-            if (self->m_page != page)
-                return;
-            if (drawn.toBool()) {
-                self->m_pageDrawn = true;
-                emit self->pageDrawnNow();
-                return;
-            }
-            self->m_drawLookTimer->start();
-        });
-}
-
 void WebView::forgetPersonInput()
 {
     m_personInput = PersonInput::None;
@@ -974,7 +909,6 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
                 return true;
             break;
         case QEvent::Show:
-            lookWhetherPageDrawn();
             emit inputWidgetShown();
             break;
         case QEvent::FocusIn:
@@ -1003,12 +937,8 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Wheel:
             return true;
         case QEvent::Hide:
-            forgetPageDrawn();
             if (isFullScreen())
                 triggerPageAction(QWebEnginePage::ExitFullScreen);
-            break;
-        case QEvent::Show:
-            lookWhetherPageDrawn();
             break;
         default:
             break;
@@ -1182,7 +1112,7 @@ bool WebView::filterInput(QEvent *event, const InputKind &kind)
 {
     if (event == m_passing)
         return false;
-    if ((holdsInput() || windowHoldsKeys()) && event != m_replacing) {
+    if (holdsInput() && event != m_replacing) {
         HeldInput held;
         held.event = kind.copy(*event);
         held.kind = &kind;
@@ -1190,7 +1120,6 @@ bool WebView::filterInput(QEvent *event, const InputKind &kind)
         held.windowKey = event->type() == QEvent::KeyPress
             && mayBeWindowKey(static_cast<const QKeyEvent *>(event));
         m_heldInput.push_back(std::move(held));
-        ++s_heldInputLedger.held;
         watchHeldKeys();
         event->accept();
         return true;
@@ -1352,13 +1281,9 @@ void WebView::openClickedLink(const QMouseEvent &release)
 
 void WebView::releaseHeldInput()
 {
-    // A handler, a shortcut or the page may close this view: what is held
-    // after then goes on from its destructor.
+    // A handler, a shortcut or the page may close this view.
     QPointer<WebView> self(this);
     while (self && !m_question && !m_heldInput.empty()) {
-        // Keys the window holds came first.
-        if (windowHoldsKeys())
-            return;
         const HeldInput held = std::move(m_heldInput.front());
         m_heldInput.pop_front();
         if (held.action) {
@@ -1366,7 +1291,6 @@ void WebView::releaseHeldInput()
                 held.action();
             continue;
         }
-        ++s_heldInputLedger.delivered;
         QEvent *const event = held.event.get();
         event->setAccepted(false);
         if (held.kind->toKeyboard) {
@@ -1387,17 +1311,6 @@ void WebView::releaseHeldInput()
     }
     if (self)
         watchHeldKeys();
-}
-
-bool WebView::windowHoldsKeys()
-{
-    auto *window = qobject_cast<BrowserWindow *>(this->window());
-    if (!window || !window->keysWaiting())
-        return false;
-    // The view's input goes on once they went on.
-    connect(window, &BrowserWindow::keysWentOn, this, &WebView::releaseHeldInput,
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    return true;
 }
 
 void WebView::watchHeldKeys()
@@ -1433,87 +1346,20 @@ void WebView::dropHeldInput(const char *why)
     m_question.reset();
     m_questionTimer->stop();
     m_keyWaitTimer->stop();
+    runHeldActionsLater();
     m_takenButton = Qt::NoButton;
-    // Only the click goes: what was held behind it goes on, in order, once
-    // the view is through with its change (a new page, a process gone).
-    // Until then new input waits behind it, as it did behind the click.
-    if (!m_heldInput.empty() && !m_releaseQueued) {
-        m_releaseQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_releaseQueued = false;
-                releaseHeldInput();
-            },
-            Qt::QueuedConnection);
+}
+
+void WebView::runHeldActionsLater()
+{
+    // Not at once: the view may be in the middle of a change of its page,
+    // or going.
+    for (HeldInput &held : m_heldInput) {
+        if (held.action && held.context)
+            QMetaObject::invokeMethod(
+                held.context.data(), std::move(held.action), Qt::QueuedConnection);
     }
-}
-
-void WebView::handOnHeldInput()
-{
-    // The actions run from the event loop, in their places; the keys and
-    // input-method text go to where the keyboard is by then, the pointer's
-    // input to whatever lies under it in its window then, as the window
-    // system would have sent them had they not waited here.
-    QPointer<QWidget> window = this->window();
-    const bool ownWindow = window && window != this;
-    auto rest = std::make_shared<std::deque<HeldInput>>(std::move(m_heldInput));
     m_heldInput.clear();
-    if (rest->empty())
-        return;
-    QMetaObject::invokeMethod(
-        qApp,
-        [rest, window, ownWindow] {
-            for (HeldInput &held : *rest) {
-                if (held.action) {
-                    if (held.context)
-                        held.action();
-                    continue;
-                }
-                ++s_heldInputLedger.delivered;
-                QEvent *const event = held.event.get();
-                event->setAccepted(false);
-                if (held.kind->toKeyboard) {
-                    QWidget *keys = QApplication::focusWidget();
-                    if (!keys)
-                        keys = QApplication::activeWindow();
-                    if (keys)
-                        QCoreApplication::sendEvent(keys, event);
-                    else
-                        ++s_heldInputLedger.unreceived;
-                    continue;
-                }
-                if (!ownWindow || !window || !window->windowHandle()) {
-                    ++s_heldInputLedger.unreceived;
-                    continue;
-                }
-                // Where the window system puts it: in the window's own
-                // coordinates.
-                if (event->type() == QEvent::Wheel) {
-                    const auto *wheel = static_cast<const QWheelEvent *>(event);
-                    QWheelEvent moved(QPointF(window->mapFromGlobal(
-                                          wheel->globalPosition().toPoint())),
-                        wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                        wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
-                        wheel->source());
-                    QCoreApplication::sendEvent(window->windowHandle(), &moved);
-                } else {
-                    const auto *mouse = static_cast<const QMouseEvent *>(event);
-                    QMouseEvent moved(mouse->type(), mouse->windowPos(), mouse->windowPos(),
-                        mouse->screenPos(), mouse->button(), mouse->buttons(), mouse->modifiers(),
-                        mouse->source());
-                    QCoreApplication::sendEvent(window->windowHandle(), &moved);
-                }
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-WebView::HeldInputLedger WebView::s_heldInputLedger;
-
-WebView::HeldInputLedger WebView::heldInputLedger()
-{
-    return s_heldInputLedger;
 }
 
 bool WebView::whenClicksDecided(

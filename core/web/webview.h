@@ -94,29 +94,7 @@ public:
     static bool whenClicksDecided(
         const QList<WebView *> &views, QObject *context, const std::function<void()> &then);
 
-    // How much of the person's input the views of this process held behind
-    // a click, and how much of it they let go of since: to the page, the
-    // keyboard or the window (`delivered`), the latter including what had
-    // nothing left to take it (`unreceived`: its window went). Held input is
-    // never destroyed: once every view lets go, `held` and `delivered` agree.
-    struct HeldInputLedger
-    {
-        quint64 held = 0;
-        quint64 delivered = 0;
-        quint64 unreceived = 0;
-    };
-    static HeldInputLedger heldInputLedger();
-
     QWidget *inputWidget() const;
-    // Whether the document shown has drawn itself since the view was shown
-    // or the document came. Before that its page may drop keys, and the
-    // field it gives the focus as it loads (autofocus) does not have it
-    // yet: keys typed for it wait (see BrowserWindow).
-    bool pageDrawn() const { return m_pageDrawn; }
-    // Counts the times the view forgot that its page drew.
-    quint64 drawGeneration() const { return m_drawGeneration; }
-    // Asks the page, while the view shows, until the document drew itself.
-    void lookWhetherPageDrawn();
     // The person typed elsewhere, in the address bar: what they gave the
     // page before is no part of where it goes next.
     void forgetPersonInput();
@@ -166,8 +144,6 @@ Q_SIGNALS:
     // The engine's widget that takes the page's input was shown: keys given
     // to the view before, while it was hidden, could not reach the page.
     void inputWidgetShown();
-    // The document shown drew itself: see pageDrawn().
-    void pageDrawnNow();
 
 public Q_SLOTS:
     void zoomIn();
@@ -278,28 +254,19 @@ private:
     void decideWithoutAnswer(const char *why);
     void openClickedLink(const QMouseEvent &release);
     void releaseHeldInput();
-    // The window holds keys typed before (see BrowserWindow): the view's
-    // input waits behind them, and goes on once they went on.
-    bool windowHoldsKeys();
     // Keeps the wait for a key of the window's, or a close, behind a click
     // bounded.
     void watchHeldKeys();
     void passToPage(QEvent *event);
-    // The click waiting for the page is dropped (the page went or moved);
-    // the input held behind it goes on from the event loop, in order.
     void dropHeldInput(const char *why);
-    // The view goes: the held actions run from the event loop, in order,
-    // and the held events go on among them to where they would have gone
-    // unheld.
-    void handOnHeldInput();
+    // Lets go of the held input: the actions among it run from the event
+    // loop, in order, the events are dropped.
+    void runHeldActionsLater();
     // The page accepted a navigation, or its address changed: the person's
     // when it follows their latest input in the page at once.
     void pageNavigates(bool isMainFrame);
     void pageUrlChanged();
     void pageTookInput(const QEvent *event);
-    // The document shown is another one, or is out of sight: it has to
-    // draw itself again before it takes keys for sure.
-    void forgetPageDrawn();
     void askWhetherInputHandled(quint64 count);
     void inputHandled(quint64 count);
     // Whether a navigation now follows the person's latest input in the
@@ -346,16 +313,6 @@ private:
         QPointer<QObject> context;
     };
     std::deque<HeldInput> m_heldInput;
-    // A release of the held input is on its way from the event loop.
-    bool m_releaseQueued = false;
-    bool m_pageDrawn = false;
-    // Counts the times the view forgot that its page drew: an answer given
-    // before the last time counts for nothing.
-    quint64 m_drawGeneration = 0;
-    bool m_drawQuestion = false;
-    int m_drawLooks = 0;
-    QTimer *m_drawLookTimer = nullptr;
-    static HeldInputLedger s_heldInputLedger;
     // A held event on its way to the page, which the filter lets pass.
     QEvent *m_passing = nullptr;
     // The copy of a held event from the window system being handled now.

@@ -34,8 +34,6 @@
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QIODevice>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -169,9 +167,6 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     , m_shotTimer(new QTimer(this))
     , m_placeFloatingButtonTimer(new QTimer(this))
     , m_keepPagesClearTimer(new QTimer(this))
-    , m_frontCloseWait(new QTimer(this))
-    , m_drawWait(new QTimer(this))
-    , m_pageWait(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -236,22 +231,6 @@ BrowserWindow::BrowserWindow(Application::WindowType type, const QUrl &startUrl)
     // to a widget, also a press on one that takes no focus.
     connect(qApp, &QApplication::focusChanged, this, &BrowserWindow::followFocus);
     qApp->installEventFilter(this);
-
-    // As long as a key of the window's waits behind a click on a page that
-    // does not answer.
-    m_frontCloseWait->setSingleShot(true);
-    m_frontCloseWait->setInterval(2000);
-    connect(m_frontCloseWait, &QTimer::timeout, this, &BrowserWindow::releaseKeysLater);
-    m_drawWait->setSingleShot(true);
-    m_drawWait->setInterval(2000);
-    connect(m_drawWait, &QTimer::timeout, this, &BrowserWindow::releaseKeysLater);
-    m_pageWait->setSingleShot(true);
-    m_pageWait->setInterval(10000);
-    connect(m_pageWait, &QTimer::timeout, this, [this] {
-        if (keysAwaitPage())
-            keysStopAwaitingPage();
-        releaseKeysLater();
-    });
 
     QTimer::singleShot(10, this, &BrowserWindow::postLaunch);
 }
@@ -990,9 +969,6 @@ void BrowserWindow::markCurrent()
 
 void BrowserWindow::followFocus(QWidget *old, QWidget *now)
 {
-    // Keys that waited for the strip to hand them on go where they went.
-    if (!m_waitingKeys.empty())
-        releaseKeysLater();
     const bool fromHere = old && old == m_lastFocus;
     if (!now || now->window() != this) {
         // Let go of in the active window (a widget that had them deleted or
@@ -1200,17 +1176,6 @@ void BrowserWindow::toggleFullScreen()
 
 bool BrowserWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-        if (watched->isWidgetType() && takeKey(static_cast<QWidget *>(watched), event))
-            return true;
-        break;
-    default:
-        break;
-    }
     // Only a press that came from the pointer is the person's: one a
     // program sends (a page's synthetic events, a widget forwarding a
     // press) moves nothing. The same press passes here again for each
@@ -1525,9 +1490,6 @@ void BrowserWindow::scheduleKeys(KeysReason reason)
 
 void BrowserWindow::settleKeys(KeysReason reason)
 {
-    // Keys that waited for the keys to settle go on once they did.
-    if (!m_waitingKeys.empty())
-        releaseKeysLater();
     if (m_keysScheduled) {
         reason = qMax(reason, m_keysReason);
         m_keysScheduled = false;
@@ -1603,241 +1565,6 @@ void BrowserWindow::settleKeys(KeysReason reason)
     if (reason == KeysReason::Navigated && place == tab->addressBar())
         tab->addressBar()->selectAll();
     place->setFocus(Qt::OtherFocusReason);
-    if (!m_waitingKeys.empty())
-        releaseKeysLater();
-}
-
-namespace {
-
-// A key the window or the application may take rather than the page: with
-// Ctrl, Alt or Meta, a function key or Escape; not a modifier by itself.
-bool isWindowKey(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
-        && event->type() != QEvent::ShortcutOverride)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    switch (key->key()) {
-    case Qt::Key_Control:
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        return false;
-    case Qt::Key_Escape:
-        return true;
-    default:
-        break;
-    }
-    if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35)
-        return true;
-    return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
-} // namespace
-
-void BrowserWindow::frontTabCloseAsked(WebTab *tab)
-{
-    if (!tab || tabWidget() != tab->tabWidget() || tab->tabWidget()->weTab() != tab)
-        return;
-    m_frontClosing = tab;
-    m_frontCloseWait->start();
-    // The keys that waited for it go on once it went.
-    connect(tab, &QObject::destroyed, this, &BrowserWindow::releaseKeysLater,
-        Qt::UniqueConnection);
-}
-
-bool BrowserWindow::keysWait(const QEvent *key) const
-{
-    // A key of the window's needs no page: it waits for a drawing only
-    // behind keys that do.
-    return frontCloseWaits() || keysAwaitPage() || (keysAwaitDrawing() && !isWindowKey(key));
-}
-
-bool BrowserWindow::keysAwaitDrawing() const
-{
-    return m_drawWaitView && m_drawWait->isActive() && !m_drawWaitView->pageDrawn()
-        && frontPageHasKeys(m_drawWaitView);
-}
-
-bool BrowserWindow::frontPageHasKeys(WebView *view) const
-{
-    TabWidget *space = m_tabsSpaceSplitter->tabWidget(-1);
-    WebTab *tab = space ? space->weTab() : nullptr;
-    QWidget *focus = focusWidget();
-    return tab && tab->webView() == view && focus
-        && (focus == view || view->isAncestorOf(focus));
-}
-
-void BrowserWindow::watchFrontPageDrawing()
-{
-    // The page of the front tab has the keys and has not drawn itself since
-    // it showed: keys wait for it, at most as long as a key of the window's
-    // waits behind a click.
-    TabWidget *space = m_tabsSpaceSplitter->tabWidget(-1);
-    WebTab *tab = space ? space->weTab() : nullptr;
-    WebView *view = tab ? tab->webView() : nullptr;
-    if (!view || view->pageDrawn() || !frontPageHasKeys(view))
-        return;
-    if (m_drawWaitView == view && m_drawWaitGeneration == view->drawGeneration())
-        return;
-    m_drawWaitGeneration = view->drawGeneration();
-    if (m_drawWaitView)
-        disconnect(m_drawWaitView, &WebView::pageDrawnNow, this, &BrowserWindow::releaseKeysLater);
-    m_drawWaitView = view;
-    connect(view, &WebView::pageDrawnNow, this, &BrowserWindow::releaseKeysLater);
-    m_drawWait->start();
-    view->lookWhetherPageDrawn();
-}
-
-bool BrowserWindow::frontCloseWaits() const
-{
-    TabWidget *space = m_tabsSpaceSplitter->tabWidget(-1);
-    return space && m_frontClosing && m_frontCloseWait->isActive()
-        && space->weTab() == m_frontClosing;
-}
-
-bool BrowserWindow::keysAwaitPage() const
-{
-    TabWidget *space = m_tabsSpaceSplitter->tabWidget(-1);
-    return space && m_keysAwaitPage && focusWidget() == space->tabBar();
-}
-
-
-void BrowserWindow::keysStopAwaitingPage()
-{
-    disconnect(m_keysAwaitPage);
-    // Text typed for the page goes to the tab's address bar instead, where
-    // the person sees it; a key of the window's acts from the strip.
-    TabWidget *space = m_tabsSpaceSplitter->tabWidget(-1);
-    WebTab *tab = space ? space->weTab() : nullptr;
-    if (tab && !m_waitingKeys.empty())
-        tab->addressBar()->setFocus(Qt::OtherFocusReason);
-}
-
-bool BrowserWindow::takeKey(QWidget *receiver, QEvent *event)
-{
-    if (m_deliveringKey || receiver->window() != this)
-        return false;
-    // A modifier by itself types nothing and goes nowhere of its own: the
-    // menu bar watches Alt pressed and let go, wherever the keys are.
-    if (event->type() != QEvent::InputMethod) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Control:
-        case Qt::Key_Shift:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-            return false;
-        default:
-            break;
-        }
-    }
-    // The release of a key whose press went on unheld ends a key already
-    // given: it waits for nothing, and nothing waits behind it.
-    if (event->type() == QEvent::KeyRelease && m_waitingKeys.empty())
-        return false;
-    // Only keys for where the keyboard is: one sent to a widget of its own
-    // choosing goes there.
-    const bool keyboards = receiver == QApplication::focusWidget()
-        || (event->type() == QEvent::KeyPress && receiver == m_keysMovedFrom);
-    if (!keyboards)
-        return false;
-    if (event->type() == QEvent::KeyPress)
-        m_keysMovedFrom.clear();
-    if (m_keysScheduled)
-        settleKeys(KeysReason::Lost);
-    watchFrontPageDrawing();
-    // A page on its way may take long, or never come: a key of the
-    // window's does not wait for it, and neither does what waits before it.
-    if (isWindowKey(event) && !frontCloseWaits() && keysAwaitPage())
-        keysStopAwaitingPage();
-    // Keys that waited for what is over by now go first.
-    if (!m_waitingKeys.empty() && !keysWait(m_waitingKeys.front().get()))
-        releaseKeys();
-    const bool wait = !m_waitingKeys.empty() || keysWait(event);
-    QWidget *keys = QApplication::focusWidget();
-    if (event->type() == QEvent::ShortcutOverride) {
-        // A key that waits acts as no shortcut now: its press comes, waits
-        // and tries the shortcut again when it goes on.
-        if (wait) {
-            event->accept();
-            return true;
-        }
-        if (keys != receiver)
-            m_keysMovedFrom = receiver;
-        return false;
-    }
-    if (!wait && keys == receiver)
-        return false;
-    std::unique_ptr<QEvent> copy;
-    if (event->type() == QEvent::InputMethod)
-        copy = std::make_unique<QInputMethodEvent>(*static_cast<QInputMethodEvent *>(event));
-    else
-        copy = std::make_unique<QKeyEvent>(*static_cast<QKeyEvent *>(event));
-    m_waitingKeys.push_back(std::move(copy));
-    event->accept();
-    if (keysAwaitPage() && !m_pageWait->isActive())
-        m_pageWait->start();
-    if (!keysWait(m_waitingKeys.front().get()))
-        releaseKeys();
-    return true;
-}
-
-bool BrowserWindow::keysWaiting()
-{
-    // Keys whose wait is over (the tab of a close went, the page drew) go
-    // on now, before anything that asks.
-    if (!m_waitingKeys.empty() && !m_deliveringKey && !keysWait(m_waitingKeys.front().get()))
-        releaseKeys();
-    return !m_waitingKeys.empty();
-}
-
-void BrowserWindow::releaseKeysLater()
-{
-    if (m_keysReleaseQueued || m_waitingKeys.empty())
-        return;
-    m_keysReleaseQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_keysReleaseQueued = false;
-            releaseKeys();
-        },
-        Qt::QueuedConnection);
-}
-
-void BrowserWindow::releaseKeys()
-{
-    if (m_deliveringKey)
-        return;
-    QPointer<BrowserWindow> self(this);
-    while (!m_waitingKeys.empty()) {
-        if (m_keysScheduled)
-            settleKeys(KeysReason::Lost);
-        watchFrontPageDrawing();
-        if (isWindowKey(m_waitingKeys.front().get()) && !frontCloseWaits() && keysAwaitPage())
-            keysStopAwaitingPage();
-        if (keysWait(m_waitingKeys.front().get()))
-            return;
-        const std::unique_ptr<QEvent> event = std::move(m_waitingKeys.front());
-        m_waitingKeys.pop_front();
-        QWidget *keys = QApplication::focusWidget();
-        if (!keys || keys->window() != this)
-            keys = this;
-        event->setAccepted(false);
-        m_deliveringKey = true;
-        QCoreApplication::sendEvent(keys, event.get());
-        if (!self)
-            return;
-        m_deliveringKey = false;
-    }
-    m_pageWait->stop();
-    emit keysWentOn();
 }
 
 bool BrowserWindow::keysHeldElsewhere(QWidget *focus) const

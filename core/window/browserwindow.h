@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <QVector>
 
-#include <deque>
 #include <memory>
 
 class QAction;
@@ -27,7 +26,6 @@ class DelayedFileWatcher;
 class FirstFrameWatcher;
 class TabbedWebView;
 class TabWidget;
-class WebView;
 class TitleBar;
 class WebPage;
 class WebTab;
@@ -139,14 +137,6 @@ public:
     // Called by the grid when it took a tab space out; `taker` took its
     // room, and takes over when the space went while it was current.
     void tabsSpaceRemoved(TabWidget *removed, TabWidget *taker);
-    // Called by a tab space that asked the page of a tab to close: the page
-    // answers from its own process. Keys typed while the current space's
-    // front tab waits for that answer are for the tab that comes to the
-    // front once it went, as on an idle page: they wait for it.
-    void frontTabCloseAsked(WebTab *tab);
-    // Whether keys typed into the window wait for it to tell where they go;
-    // those whose wait is over go on first.
-    bool keysWaiting();
 
     // The image blurred with its edges clamped, at its own size.
     static QImage applyBlur(const QImage *image, double radius, bool quality = true,
@@ -154,8 +144,6 @@ public:
 
 Q_SIGNALS:
     void mouseOver(bool state);
-    // The keys that waited in the window have all gone on.
-    void keysWentOn();
     void tabWidgetChanged(Kv::TabWidget *tabWidget);
 
 public Q_SLOTS:
@@ -231,23 +219,6 @@ private:
     // The keys are held by something the person uses outside the pages: a
     // menu or tool bar of the window, a space's side bar.
     bool keysHeldElsewhere(QWidget *focus) const;
-    // Every key typed into the window goes to the widget that has the
-    // keyboard when it is delivered, as settled: keys that come while the
-    // keys are still to be settled (a tab came to the front in this turn of
-    // events) settle them first, and keys that come while the window cannot
-    // tell where they go (the front tab's page not shown yet, its close on
-    // its way) wait, in order, and go on once it can. True when the window
-    // took the event: held, or handed on to where the keys are.
-    bool takeKey(QWidget *receiver, QEvent *event);
-    bool keysWait(const QEvent *key) const;
-    bool frontCloseWaits() const;
-    bool keysAwaitPage() const;
-    bool keysAwaitDrawing() const;
-    bool frontPageHasKeys(WebView *view) const;
-    void watchFrontPageDrawing();
-    void keysStopAwaitingPage();
-    void releaseKeysLater();
-    void releaseKeys();
     void makeCurrent(TabWidget *tabWidget);
     // Shows which space is current: its border, the floating button over
     // it. Held while the pointer presses.
@@ -331,27 +302,6 @@ private:
     // The front tab's page whose own widget was not shown when the keys went
     // to it: they wait on its space's strip until it shows.
     QMetaObject::Connection m_keysAwaitPage;
-    // The keys that wait, in the order they came.
-    std::deque<std::unique_ptr<QEvent>> m_waitingKeys;
-    bool m_keysReleaseQueued = false;
-    // A waiting key is on its way to where the keys are: all key events
-    // pass meanwhile.
-    bool m_deliveringKey = false;
-    // The widget that had the keys when a key's shortcut was tried, before
-    // they were settled elsewhere: that key's press comes to it.
-    QPointer<QWidget> m_keysMovedFrom;
-    // The front tab whose page was asked to close, and how long keys wait
-    // for its answer at most: a page may refuse, or never answer.
-    QPointer<WebTab> m_frontClosing;
-    QTimer *m_frontCloseWait;
-    // The front tab's page that had not drawn itself when keys came for it,
-    // and how long they wait for it at most.
-    QPointer<WebView> m_drawWaitView;
-    quint64 m_drawWaitGeneration = 0;
-    QTimer *m_drawWait;
-    // How long keys wait for a page on its way at most: then they go to
-    // the tab's address bar.
-    QTimer *m_pageWait;
     bool m_keysScheduled = false;
     KeysReason m_keysReason = KeysReason::Lost;
     // The space the window last made current (border, title, menus). The

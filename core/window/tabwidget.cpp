@@ -618,8 +618,6 @@ void TabWidget::requestCloseTab(int index)
     if (count() > 1) {
         // The page may run its unload handlers; when it agrees, its view
         // asks for the close.
-        if (m_window)
-            m_window->frontTabCloseAsked(tab);
         view->page()->triggerAction(QWebEnginePage::RequestClose);
         return;
     }
