@@ -1823,29 +1823,21 @@ SingleApplication::TakeOver SingleApplicationPrivate::takeOver(int timeout)
         m_servedByAnother = servedByAnother();
         if (m_servedByAnother) {
             followRecord();
-            unlockStarts();
-            if (formerPrimaryEnded()) {
-                forgetPrimaryProcess();
-                return SingleApplication::AnotherServes;
+        } else {
+            InstanceBlock *instances = block();
+            if (instances->primaryRunning != 0 && primaryGone()) {
+                qCWarning(lcSingleApp)
+                    << "The primary instance ended without releasing the instance block";
+                instances->primaryRunning = 0;
+                instances->primaryLocked = 0;
             }
-            if (deadline.hasExpired())
-                return SingleApplication::PrimaryStays;
-            QThread::msleep(20);
-            continue;
-        }
-        InstanceBlock *instances = block();
-        if (instances->primaryRunning != 0 && primaryGone()) {
-            qCWarning(lcSingleApp)
-                << "The primary instance ended without releasing the instance block";
-            instances->primaryRunning = 0;
-            instances->primaryLocked = 0;
-        }
-        if (instances->primaryRunning == 0 && !servedElsewhere()) {
-            startPrimary(false);
-            unlockStarts();
-            forgetPrimaryProcess();
-            qCInfo(lcSingleApp) << "Serving in the place of the primary instance that ended";
-            return SingleApplication::TookOver;
+            if (instances->primaryRunning == 0 && !servedElsewhere()) {
+                startPrimary(false);
+                unlockStarts();
+                forgetPrimaryProcess();
+                qCInfo(lcSingleApp) << "Serving in the place of the primary instance that ended";
+                return SingleApplication::TookOver;
+            }
         }
         unlockStarts();
         // Someone serves: the primary on its way out, or a start that took
